@@ -89,6 +89,12 @@ public:
     explicit FormatException(const std::string& message) : Exception(message) {}
 };
 
+// A file could not be read or written. The message names the file and the system's reason.
+class IOException : public Exception {
+public:
+    explicit IOException(const std::string& message) : Exception(message) {}
+};
+
 namespace Content {
 // A missing or malformed asset. The message names the asset.
 class ContentLoadException : public Exception {

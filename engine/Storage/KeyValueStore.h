@@ -1,0 +1,79 @@
+#pragma once
+// The save store: string keys to values, kept in two files in the Documents folder (the list of
+// keys and the list of values, paired by position) and written only when something changed.
+//
+// Saving is crash-safe: each file is written beside its target, flushed and renamed over it,
+// values first; a complete key list beside its target marks the new pair as committed, and the
+// next load finishes or discards an interrupted save. Loading never fails: a damaged file is
+// moved aside and the entries that still pair up are kept.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/Storage/StoreValue.h"
+
+namespace Quenby::Storage {
+
+// The points of a save at which a test can stop the process.
+enum class SaveStep {
+    ValuesOpened,
+    ValuesHalfWritten,
+    ValuesWritten,
+    ValuesSynced,
+    KeysOpened,
+    KeysHalfWritten,
+    KeysWritten,
+    KeysSynced,
+    ValuesRenamed,
+    KeysRenamed,
+};
+
+class KeyValueStore {
+public:
+    static constexpr const char* KeyFileName = "keys.data";
+    static constexpr const char* ValueFileName = "values.data";
+    static constexpr const char* PendingSuffix = ".new";
+    static constexpr const char* DamagedSuffix = ".bad";
+
+    // The folder of the two files. Initialize fills it with the user's Documents folder when empty.
+    static std::string DocumentsPath;
+
+    static void Initialize();
+    static void Load();
+    static bool ContainsKey(const std::string& key);
+    // Throws KeyNotFoundException for a missing key.
+    static const StoreValue& Get(const std::string& key);
+    // The value as T; a missing key throws KeyNotFoundException, another kind InvalidCastException.
+    template <typename T>
+    static const T& GetAs(const std::string& key) { return Get(key).As<T>(); }
+    // An equal value changes nothing; anything else replaces or adds and marks the store dirty.
+    static void Set(const std::string& key, StoreValue value);
+    static void Remove(const std::string& key);
+    // Writes both files when dirty. I/O errors throw IOException and leave the store dirty.
+    static void Save();
+
+    static bool IsDirty() { return dirty_; }
+    static size_t Count() { return entries_.size(); }
+    static std::vector<std::string> Keys();
+
+    // Called at each step of a save; for tests that interrupt a save.
+    static void SetSaveStepHook(std::function<void(SaveStep)> hook) { saveStepHook_ = std::move(hook); }
+
+    static std::string DefaultDocumentsPath();
+
+private:
+    static void Add(std::string key, StoreValue value);
+    static void Step(SaveStep step) {
+        if (saveStepHook_) saveStepHook_(step);
+    }
+
+    static inline std::vector<std::pair<std::string, StoreValue>> entries_;
+    static inline std::unordered_map<std::string, size_t> index_;
+    static inline bool dirty_ = false;
+    static inline std::function<void(SaveStep)> saveStepHook_;
+};
+
+}  // namespace Quenby::Storage

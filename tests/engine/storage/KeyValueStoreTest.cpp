@@ -1,0 +1,248 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/Storage/StoreFileFormat.h"
+#include "tests/engine/storage/StoreTestSupport.h"
+
+using StoreTest::ReadBytes;
+using StoreTest::WriteBytes;
+
+using namespace Quenby::Storage;
+using Corbel::Framework::DateTime;
+using Corbel::Framework::DateTimeKind;
+namespace Format = Quenby::Storage::StoreFileFormat;
+namespace fs = std::filesystem;
+
+namespace {
+
+class KeyValueStoreTest : public StoreTest::StoreFolder {
+protected:
+    void WritePair(const std::vector<std::string>& keys, const std::vector<StoreValue>& values) {
+        std::vector<const StoreValue*> ptrs;
+        for (const auto& v : values) ptrs.push_back(&v);
+        WriteBytes(KeyFile(), Format::WriteStringList(keys));
+        WriteBytes(ValueFile(), Format::WriteObjectList(ptrs));
+    }
+};
+
+TEST_F(KeyValueStoreTest, FirstRunStartsEmptyAndTheFirstSaveWritesEveryKindBack) {
+    EXPECT_FALSE(KeyValueStore::ContainsKey("coins"));
+    EXPECT_FALSE(KeyValueStore::IsDirty());
+    EXPECT_THROW(KeyValueStore::Get("coins"), Corbel::Framework::KeyNotFoundException);
+
+    const DateTime stamp(2013, 5, 17, 10, 30, 0, DateTimeKind::Utc);
+    KeyValueStore::Set("music", true);
+    KeyValueStore::Set("coins", int32_t(-250));
+    KeyValueStore::Set("score", int64_t(1) << 40);
+    KeyValueStore::Set("best", 12.375f);
+    KeyValueStore::Set("ratio", 0.1);
+    KeyValueStore::Set("name", "Zell");
+    KeyValueStore::Set("stamp", stamp);
+    KeyValueStore::Set("cheat", EnumValue{"ZellCore.Cheats.CheatKind", 3});
+    KeyValueStore::Set("cheat2", EnumValue{"ZellCore.Cheats.CheatKind", 1});
+    KeyValueStore::Set("mode", EnumValue{"ZellCore.Mode", 7});
+    KeyValueStore::Set("empty", "");
+    EXPECT_TRUE(KeyValueStore::IsDirty());
+    KeyValueStore::Save();
+    EXPECT_FALSE(KeyValueStore::IsDirty());
+    ASSERT_TRUE(fs::exists(KeyFile()));
+    ASSERT_TRUE(fs::exists(ValueFile()));
+
+    KeyValueStore::Initialize();
+    EXPECT_FALSE(KeyValueStore::IsDirty());
+    EXPECT_EQ(KeyValueStore::Keys(), (std::vector<std::string>{"music", "coins", "score", "best", "ratio", "name",
+                                                               "stamp", "cheat", "cheat2", "mode", "empty"}));
+    EXPECT_TRUE(KeyValueStore::GetAs<bool>("music"));
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>("coins"), -250);
+    EXPECT_EQ(KeyValueStore::GetAs<int64_t>("score"), int64_t(1) << 40);
+    EXPECT_EQ(KeyValueStore::GetAs<float>("best"), 12.375f);
+    EXPECT_EQ(KeyValueStore::GetAs<double>("ratio"), 0.1);
+    EXPECT_EQ(KeyValueStore::GetAs<std::string>("name"), "Zell");
+    EXPECT_EQ(KeyValueStore::GetAs<DateTime>("stamp").Ticks, stamp.Ticks);
+    EXPECT_EQ(KeyValueStore::GetAs<DateTime>("stamp").Kind, DateTimeKind::Utc);
+    EXPECT_EQ(KeyValueStore::GetAs<EnumValue>("cheat"), (EnumValue{"ZellCore.Cheats.CheatKind", 3}));
+    EXPECT_EQ(KeyValueStore::GetAs<EnumValue>("cheat2"), (EnumValue{"ZellCore.Cheats.CheatKind", 1}));
+    EXPECT_EQ(KeyValueStore::GetAs<EnumValue>("mode"), (EnumValue{"ZellCore.Mode", 7}));
+    EXPECT_EQ(KeyValueStore::GetAs<std::string>("empty"), "");
+    EXPECT_THROW(KeyValueStore::GetAs<int32_t>("music"), Corbel::Framework::InvalidCastException);
+    EXPECT_EQ(DamagedCount(), 0);
+}
+
+TEST_F(KeyValueStoreTest, SettingAnEqualValueLeavesTheStoreCleanAndSaveWritesNothing) {
+    KeyValueStore::Set("flag", true);
+    KeyValueStore::Set("coins", int32_t(5));
+    KeyValueStore::Set("nan", std::numeric_limits<float>::quiet_NaN());
+    KeyValueStore::Save();
+    fs::remove(KeyFile());
+    fs::remove(ValueFile());
+
+    KeyValueStore::Set("flag", true);
+    KeyValueStore::Set("coins", int32_t(5));
+    KeyValueStore::Set("nan", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(KeyValueStore::IsDirty());
+    KeyValueStore::Save();
+    EXPECT_FALSE(fs::exists(KeyFile()));
+
+    // Another kind with the same number is a change.
+    KeyValueStore::Set("coins", int64_t(5));
+    EXPECT_TRUE(KeyValueStore::IsDirty());
+}
+
+TEST_F(KeyValueStoreTest, KeysAndValuesPairByPosition) {
+    WritePair({"c", "a", "b"}, {StoreValue(int32_t(3)), StoreValue(int32_t(1)), StoreValue("two")});
+    KeyValueStore::Initialize();
+    EXPECT_EQ(KeyValueStore::Keys(), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>("c"), 3);
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>("a"), 1);
+    EXPECT_EQ(KeyValueStore::GetAs<std::string>("b"), "two");
+}
+
+TEST_F(KeyValueStoreTest, TheFileLayoutIsAListObjectStream) {
+    std::vector<uint8_t> bytes = Format::WriteStringList({"a"});
+    std::string name = Format::StringListTypeName;
+    std::vector<uint8_t> expected = {0x00, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0,
+                                     0x04, 1, 0, 0, 0, uint8_t(name.size())};
+    expected.insert(expected.end(), name.begin(), name.end());
+    for (uint8_t b : std::vector<uint8_t>{3, 0, 0, 0, 6, '_', 'i', 't', 'e', 'm', 's', 5, '_', 's', 'i', 'z', 'e',
+                                          8, '_', 'v', 'e', 'r', 's', 'i', 'o', 'n', 6, 0, 0, 8, 8,
+                                          9, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,  // _items ref, _size, _version
+                                          17, 2, 0, 0, 0, 4, 0, 0, 0,               // string array of capacity 4
+                                          6, 3, 0, 0, 0, 1, 'a',                    // the element
+                                          13, 3,                                    // three empty slots
+                                          11})
+        expected.push_back(b);
+    ASSERT_LT(name.size(), 128u);  // a one-byte length
+    EXPECT_EQ(bytes, expected);
+}
+
+struct BadFileCase {
+    const char* name;
+    // Damages the pair written by the test: a three-entry pair a=1, b=2, c=3.
+    void (*damage)(const fs::path& keys, const fs::path& values);
+    size_t keptEntries;
+    int damagedFiles;
+};
+
+void Truncate(const fs::path& p, size_t drop) {
+    auto b = ReadBytes(p);
+    b.resize(b.size() - drop);
+    WriteBytes(p, b);
+}
+
+const BadFileCase kBadFiles[] = {
+    {"value list missing", [](const fs::path&, const fs::path& v) { fs::remove(v); }, 0, 0},
+    {"key list truncated", [](const fs::path& k, const fs::path&) { Truncate(k, 6); }, 2, 1},
+    {"value list truncated", [](const fs::path&, const fs::path& v) { Truncate(v, 8); }, 2, 1},
+    {"key list empty", [](const fs::path& k, const fs::path&) { WriteBytes(k, {}); }, 0, 1},
+    {"value list is garbage", [](const fs::path&, const fs::path& v) { WriteBytes(v, std::vector<uint8_t>(40, 0xA5)); }, 0, 1},
+    {"key list holds the value list", [](const fs::path& k, const fs::path& v) { fs::copy_file(v, k, fs::copy_options::overwrite_existing); }, 0, 1},
+    {"value list holds the key list", [](const fs::path& k, const fs::path& v) { fs::copy_file(k, v, fs::copy_options::overwrite_existing); }, 0, 1},
+    {"fewer values than keys",
+     [](const fs::path&, const fs::path& v) {
+         StoreValue one(int32_t(1));
+         WriteBytes(v, Format::WriteObjectList({&one}));
+     },
+     1, 2},
+    {"value of a kind never written",
+     [](const fs::path&, const fs::path& v) {
+         auto b = ReadBytes(v);
+         // The last value (c = 3) is a primitive record: code 8, type 8, four bytes. Make it a decimal.
+         const uint8_t three[] = {0, 0, 0, 3};  // little-endian 3, read backwards
+         auto it = std::search(b.rbegin(), b.rend(), std::begin(three), std::end(three));
+         ASSERT_NE(it, b.rend());
+         *(it + 5) = 5;
+         WriteBytes(v, b);
+     },
+     2, 1},
+    {"value list is a folder",
+     [](const fs::path&, const fs::path& v) {
+         fs::remove(v);
+         fs::create_directory(v);
+     },
+     0, 1},
+};
+
+TEST_F(KeyValueStoreTest, ABadFileKeepsWhatPairsUpMovesTheFileAsideAndStarts) {
+    for (const auto& c : kBadFiles) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WritePair({"a", "b", "c"}, {StoreValue(int32_t(1)), StoreValue(int32_t(2)), StoreValue(int32_t(3))});
+        c.damage(KeyFile(), ValueFile());
+
+        ASSERT_NO_THROW(KeyValueStore::Initialize());
+        EXPECT_EQ(KeyValueStore::Count(), c.keptEntries);
+        std::vector<std::string> all{"a", "b", "c"};
+        for (size_t i = 0; i < c.keptEntries; ++i) EXPECT_EQ(KeyValueStore::GetAs<int32_t>(all[i]), int32_t(i + 1));
+        EXPECT_EQ(DamagedCount(), c.damagedFiles);
+
+        // What was kept is on disk as a sound pair again.
+        KeyValueStore::Initialize();
+        EXPECT_EQ(KeyValueStore::Count(), c.keptEntries);
+        EXPECT_EQ(DamagedCount(), c.damagedFiles);
+    }
+}
+
+TEST_F(KeyValueStoreTest, ASecondDamagedFileDoesNotReplaceTheFirst) {
+    for (int round = 0; round < 2; ++round) {
+        WriteBytes(KeyFile(), {1, 2, 3});
+        KeyValueStore::Initialize();
+    }
+    EXPECT_EQ(DamagedCount(), 2);
+}
+
+// A save killed at each of its steps leaves either the old pair or the new pair.
+TEST_F(KeyValueStoreTest, ASaveKilledAtAnyStepNeverLosesTheLastSavedPair) {
+    const int lastStep = int(SaveStep::KeysRenamed);
+    for (int stop = 0; stop <= lastStep; ++stop) {
+        SCOPED_TRACE("killed at step " + std::to_string(stop));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        KeyValueStore::Initialize();
+        KeyValueStore::Set("coins", int32_t(10));
+        KeyValueStore::Set("level", int32_t(1));
+        KeyValueStore::Save();
+
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KeyValueStore::SetSaveStepHook([stop](SaveStep s) {
+                if (int(s) == stop) ::_exit(0);
+            });
+            KeyValueStore::Set("coins", int32_t(20));
+            KeyValueStore::Set("stars", int32_t(3));  // the new pair is longer
+            KeyValueStore::Save();
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+
+        KeyValueStore::Initialize();
+        EXPECT_EQ(DamagedCount(), 0);
+        // A complete pending key list commits the new pair.
+        bool committed = stop >= int(SaveStep::KeysWritten);
+        if (committed) {
+            EXPECT_EQ(KeyValueStore::Count(), 3u);
+            EXPECT_EQ(KeyValueStore::GetAs<int32_t>("coins"), 20);
+            EXPECT_EQ(KeyValueStore::GetAs<int32_t>("stars"), 3);
+        } else {
+            EXPECT_EQ(KeyValueStore::Count(), 2u);
+            EXPECT_EQ(KeyValueStore::GetAs<int32_t>("coins"), 10);
+        }
+        EXPECT_EQ(KeyValueStore::GetAs<int32_t>("level"), 1);
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().extension(), ".data") << e.path();
+    }
+}
+
+TEST_F(KeyValueStoreTest, AFailedSaveThrowsAndStaysDirty) {
+    KeyValueStore::DocumentsPath = (folder / "blocked" / "docs").string();
+    WriteBytes(folder / "blocked", {0});  // a file where a folder must be
+    KeyValueStore::Set("coins", int32_t(1));
+    EXPECT_THROW(KeyValueStore::Save(), Corbel::Framework::IOException);
+    EXPECT_TRUE(KeyValueStore::IsDirty());
+}
+
+}  // namespace
