@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/Exceptions.h"
+#include "framework/graphics/Texture2D.h"
+#include "platform/image/ImageDecoder.h"
+#include "tests/framework/graphics/TestImages.h"
+
+using namespace Corbel::Framework;
+using namespace Corbel::Framework::Graphics;
+
+TEST(Texture2DLayout, PowerOfTwoSidesHalvedToFit) {
+    struct Case {
+        float pointW, pointH;
+        int pixelW, pixelH;
+        Texture2D::Layout expected;
+    } cases[] = {
+        {1500, 700, 1500, 700, {1500, 700, 750, 350, 1024, 512, 1}},
+        {1024, 1024, 1024, 1024, {1024, 1024, 1024, 1024, 1024, 1024, 0}},
+        {1025, 10, 1025, 10, {1025, 10, 512, 5, 1024, 8, 1}},
+        {100, 60, 100, 60, {100, 60, 100, 60, 128, 64, 0}},
+        {4100, 3, 4100, 3, {4100, 3, 512, 0, 1024, 0, 3}},
+        {50, 30, 100, 60, {50, 30, 100, 60, 128, 64, 0}},  // double-resolution image
+        {10.5f, 7.9f, 21, 15, {10, 7, 21, 15, 32, 16, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixelW) + "x" + std::to_string(c.pixelH));
+        const auto l = Texture2D::ComputeLayout(c.pointW, c.pointH, c.pixelW, c.pixelH);
+        EXPECT_EQ(l.Width, c.expected.Width);
+        EXPECT_EQ(l.Height, c.expected.Height);
+        EXPECT_EQ(l.PixelWidth, c.expected.PixelWidth);
+        EXPECT_EQ(l.PixelHeight, c.expected.PixelHeight);
+        EXPECT_EQ(l.TextureWidth, c.expected.TextureWidth);
+        EXPECT_EQ(l.TextureHeight, c.expected.TextureHeight);
+        EXPECT_EQ(l.Halvings, c.expected.Halvings);
+    }
+}
+
+TEST(Texture2DLayout, HalvingAveragesPremultipliedBlocks) {
+    Platform::DecodedImage image;
+    image.PixelWidth = 4;
+    image.PixelHeight = 2;
+    // Left block: opaque red and transparent pixels; right block: all half-transparent white.
+    image.Rgba = {255, 0, 0, 255, 0, 0, 0, 0,     255, 255, 255, 128, 255, 255, 255, 128,
+                  255, 0, 0, 255, 0, 255, 0, 0,   255, 255, 255, 128, 255, 255, 255, 128};
+    Texture2D::Layout l;
+    l.PixelWidth = 2;
+    l.PixelHeight = 1;
+    l.Halvings = 1;
+    uint8_t out[8];
+    Texture2D::Compose(image, l, out, 8);
+    EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), (std::array<int, 4>{128, 0, 0, 128}));
+    EXPECT_EQ((std::array<int, 4>{out[4], out[5], out[6], out[7]}), (std::array<int, 4>{128, 128, 128, 128}));
+}
+
+class Texture2DFile : public GLFixture {
+protected:
+    void SetUp() override {
+        GLFixture::SetUp();
+        dir = TestImages::TempDir("texture");
+    }
+    std::string dir;
+};
+
+TEST_F(Texture2DFile, PngIsPaddedPremultipliedAndReadBack) {
+    auto path = TestImages::WritePng(dir + "/panel.png", 100, 60, [](int x, int) {
+        return x < 50 ? std::array<uint8_t, 4>{255, 0, 0, 255} : std::array<uint8_t, 4>{0, 0, 255, 64};
+    });
+    auto t = Texture2D::FromFile(device.get(), path);
+    EXPECT_EQ(t->Name, "panel");
+    EXPECT_EQ(t->Width(), 100);
+    EXPECT_EQ(t->Height(), 60);
+    EXPECT_EQ(t->TextureWidth(), 128);
+    EXPECT_EQ(t->TextureHeight(), 64);
+    EXPECT_EQ(t->Bounds(), Rectangle(0, 0, 100, 60));
+    EXPECT_FLOAT_EQ(t->TexCoordScaleU(), 1.0f / 128);
+    EXPECT_NE(t->GLName(), 0u);
+    std::vector<Color> data;
+    t->GetData(data);
+    ASSERT_EQ(data.size(), 6000u);
+    EXPECT_EQ(data[0], Color(255, 0, 0, 255));
+    EXPECT_EQ(data[99], Color(0, 0, 64, 64));  // premultiplied
+    t->Dispose();
+    EXPECT_TRUE(t->IsDisposed());
+    t->Dispose();
+}
+
+TEST_F(Texture2DFile, HalvedImageAndDoubleResolutionName) {
+    auto big = Texture2D::FromFile(device.get(), TestImages::WriteSolidPng(dir + "/wide.png", 1500, 700, {0, 255, 0, 255}));
+    EXPECT_EQ(big->TextureWidth(), 1024);
+    EXPECT_EQ(big->TextureHeight(), 512);
+    EXPECT_EQ(big->PixelWidth(), 750);
+    EXPECT_EQ(big->PixelHeight(), 350);
+    EXPECT_EQ(big->Width(), 1500);
+    EXPECT_FLOAT_EQ(big->TexCoordScaleU(), 750.0f / 1500.0f / 1024.0f);
+    std::vector<Color> data;
+    big->GetData(data);
+    EXPECT_EQ(data.size(), 750u * 350u);
+
+    auto retina = Texture2D::FromFile(device.get(), TestImages::WriteSolidPng(dir + "/ship@2x.png", 64, 32, {1, 2, 3, 255}));
+    EXPECT_EQ(retina->Name, "ship@2x");
+    EXPECT_EQ(retina->Width(), 32);
+    EXPECT_EQ(retina->Height(), 16);
+    EXPECT_EQ(retina->PixelWidth(), 64);
+    EXPECT_FLOAT_EQ(retina->TexCoordScaleU(), 2.0f / 64.0f);
+}
+
+TEST_F(Texture2DFile, JpegIsOpaque) {
+    auto t = Texture2D::FromPath(device.get(), TestImages::WriteJpeg(dir + "/sky.jpg", 20, 10, {0, 0, 255}));
+    EXPECT_EQ(t->Width(), 20);
+    EXPECT_EQ(t->TextureWidth(), 32);
+    std::vector<Color> data;
+    t->GetData(data);
+    EXPECT_EQ(data[5].GetA(), 255);
+    EXPECT_GT(data[5].GetB(), 240);
+}
+
+TEST_F(Texture2DFile, BadImagesNameThePath) {
+    FILE* f = std::fopen((dir + "/junk.png").c_str(), "wb");
+    std::fputs("not an image at all", f);
+    std::fclose(f);
+    f = std::fopen((dir + "/cut.png").c_str(), "wb");
+    std::fwrite("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 1, 16, f);
+    std::fclose(f);
+    TestImages::WriteSolidPng(dir + "/dot@2x.png", 1, 1, {0, 0, 0, 255});  // half a point
+    for (std::string name : {"missing.png", "junk.png", "cut.png", "dot@2x.png"}) {
+        SCOPED_TRACE(name);
+        try {
+            Texture2D::FromFile(device.get(), dir + "/" + name);
+            ADD_FAILURE() << "loaded";
+        } catch (const Content::ContentLoadException& e) {
+            EXPECT_NE(std::string(e.what()).find(dir + "/" + name), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(Texture2D::FromImage(nullptr, "x"), ArgumentNullException);
+}
