@@ -52,15 +52,38 @@ SoundEffect::SoundEffect(const std::string& path, bool isMusic) : path_(path) {
     source->VariablePackets = source->DataFormat.BytesPerPacket == 0 || source->DataFormat.FramesPerPacket == 0;
     source->File = std::move(file);
     source_ = std::move(source);
-    (void)isMusic;
+    if (!isMusic) firstInstance_ = std::make_unique<SoundEffectInstance>(*this, false);
 }
 
-SoundEffect::~SoundEffect() = default;
+SoundEffect::~SoundEffect() { Dispose(); }
 
 bool SoundEffect::Play() { return Play(1.0f, 0.0f, 0.0f); }
 
-bool SoundEffect::Play(float volume, float pitch, float pan) { return true; }
+bool SoundEffect::Play(float volume, float pitch, float pan) {
+    if (IsDisposed()) throw ObjectDisposedException("SoundEffect");
+    std::unique_ptr<SoundEffectInstance> instance;
+    if (!pool_.empty() && pool_.front()->IsFinished()) {
+        instance = std::move(pool_.front());
+        pool_.pop_front();
+        instance->Stop();
+    } else if (firstInstance_) {
+        instance = std::move(firstInstance_);
+    } else {
+        instance = std::make_unique<SoundEffectInstance>(*this, false);
+    }
+    instance->Volume(volume);
+    instance->Play();
+    pool_.push_back(std::move(instance));
+    return true;
+}
 
-void SoundEffect::Dispose() { source_.reset(); }
+void SoundEffect::Dispose() {
+    if (IsDisposed()) return;
+    for (auto& instance : pool_) instance->Dispose();
+    pool_.clear();
+    firstInstance_.reset();
+    source_->Disposed.store(true);
+    source_.reset();
+}
 
 }  // namespace Corbel::Framework::Audio

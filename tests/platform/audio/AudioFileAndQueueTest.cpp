@@ -1,0 +1,222 @@
+#include "platform/audio/AudioFile.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioQueue.h"
+#include "platform/audio/AudioSession.h"
+#include "tools/soundmaker/SoundMaker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace Platform;
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::path(testing::TempDir()) / ("platform_audio_" + name)).string();
+}
+
+class AudioFileTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(AudioFileTest, ReadsEveryContainerAsPcm16) {
+    const std::string path = TempPath(std::string("tone.") + GetParam());
+    SoundMaker::Options options;
+    options.SampleRate = 22050;
+    options.Channels = 2;
+    SoundMaker::Write(path, {{440.0, 0.1}}, options);
+
+    auto file = AudioFile::OpenForReading(path);
+    ASSERT_NE(file, nullptr);
+    const AudioStreamFormat& f = file->DataFormat();
+    EXPECT_EQ(f.SampleRate, 22050.0);
+    EXPECT_EQ(f.FormatId, kAudioFormatLinearPCM);
+    EXPECT_EQ(f.ChannelsPerFrame, 2u);
+    EXPECT_EQ(f.FramesPerPacket, 1u);
+    EXPECT_EQ(f.BytesPerPacket, 4u);
+    EXPECT_EQ(file->MaximumPacketSize(), 4u);
+    EXPECT_NEAR(double(file->PacketCount()), 2205.0, 2.0);
+
+    // Read the whole file in two pieces, then again from the start.
+    std::vector<std::int16_t> samples(2 * 4000);
+    std::uint32_t packets = 1000, bytes = 0;
+    ASSERT_EQ(file->ReadPackets(0, packets, samples.data(), bytes, nullptr), kAudioOk);
+    EXPECT_EQ(packets, 1000u);
+    EXPECT_EQ(bytes, 4000u);
+    packets = 4000;
+    std::vector<AudioPacketDescription> descriptions(4000);
+    ASSERT_EQ(file->ReadPackets(1000, packets, samples.data(), bytes, descriptions.data()), kAudioOk);
+    EXPECT_EQ(std::int64_t(packets), file->PacketCount() - 1000);
+    EXPECT_EQ(descriptions[1].StartOffset, 4);
+    packets = 10;
+    ASSERT_EQ(file->ReadPackets(file->PacketCount(), packets, samples.data(), bytes, nullptr), kAudioOk);
+    EXPECT_EQ(packets, 0u);
+    packets = 10;
+    ASSERT_EQ(file->ReadPackets(0, packets, samples.data(), bytes, nullptr), kAudioOk);
+    EXPECT_EQ(packets, 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, AudioFileTest, testing::Values("wav", "aiff", "caf", "ogg"));
+
+TEST(AudioFile, MissingUndecodableAndEmptyFiles) {
+    AudioStatus status = kAudioOk;
+    EXPECT_EQ(AudioFile::OpenForReading(TempPath("missing.wav"), &status), nullptr);
+    EXPECT_NE(status, kAudioOk);
+
+    const std::string text = TempPath("text.wav");
+    std::ofstream(text) << "not a sound";
+    EXPECT_EQ(AudioFile::OpenForReading(text), nullptr);
+
+    const std::string empty = TempPath("empty.wav");
+    SoundMaker::Write(empty, {});
+    auto file = AudioFile::OpenForReading(empty);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->MaximumPacketSize(), 0u);
+}
+
+TEST(AudioFile, InjectedReadFailure) {
+    const std::string path = TempPath("fail.wav");
+    SoundMaker::Write(path, {{440.0, 0.1}});
+    auto file = AudioFile::OpenForReading(path);
+    ASSERT_NE(file, nullptr);
+    file->FailReadsFrom(100);
+    std::vector<std::int16_t> samples(200);
+    std::uint32_t packets = 100, bytes = 0;
+    EXPECT_EQ(file->ReadPackets(0, packets, samples.data(), bytes, nullptr), kAudioOk);
+    packets = 100;
+    EXPECT_NE(file->ReadPackets(50, packets, samples.data(), bytes, nullptr), kAudioOk);
+    EXPECT_EQ(packets, 0u);
+}
+
+AudioStreamFormat Mono16(double rate = 22050) {
+    AudioStreamFormat f;
+    f.SampleRate = rate;
+    f.FormatId = kAudioFormatLinearPCM;
+    f.ChannelsPerFrame = 1;
+    f.BitsPerChannel = 16;
+    f.BytesPerFrame = 2;
+    f.BytesPerPacket = 2;
+    f.FramesPerPacket = 1;
+    return f;
+}
+
+class ManualQueueTest : public testing::Test {
+protected:
+    void SetUp() override { AudioOutput::SetMode(AudioOutput::Mode::Manual); }
+
+    void MakeQueue() {
+        queue = AudioQueue::NewOutput(Mono16(), [this](AudioQueueBuffer* b) { completed.push_back(b); });
+        ASSERT_NE(queue, nullptr);
+        queue->SetRunningListener([this](bool running) { runningChanges.push_back(running); });
+        for (auto& b : buffers) {
+            ASSERT_EQ(queue->AllocateBuffer(64, &b), kAudioOk);
+            b->AudioDataByteSize = 64;
+        }
+    }
+    void TearDown() override {
+        if (queue) queue->Dispose();
+    }
+
+    std::shared_ptr<AudioQueue> queue;
+    AudioQueueBuffer* buffers[2]{};
+    std::vector<AudioQueueBuffer*> completed;
+    std::vector<bool> runningChanges;
+};
+
+TEST_F(ManualQueueTest, BuffersCompleteInOrderOnlyWhileRunning) {
+    MakeQueue();
+    ASSERT_EQ(queue->EnqueueBuffer(buffers[0], 0, nullptr), kAudioOk);
+    ASSERT_EQ(queue->EnqueueBuffer(buffers[1], 0, nullptr), kAudioOk);
+    EXPECT_EQ(queue->EnqueueBuffer(buffers[0], 0, nullptr), kAudioQueueBufferEnqueuedTwice);
+    EXPECT_EQ(AudioOutput::CompleteBuffers(), 0);  // not started
+
+    ASSERT_EQ(queue->Start(), kAudioOk);
+    EXPECT_TRUE(queue->IsRunning());
+    EXPECT_EQ(AudioOutput::CompleteBuffers(), 1);
+    ASSERT_EQ(queue->Pause(), kAudioOk);
+    EXPECT_FALSE(queue->IsRunning());
+    EXPECT_TRUE(queue->IsPaused());
+    EXPECT_EQ(AudioOutput::CompleteBuffers(), 0);
+    queue->Start();
+    EXPECT_EQ(AudioOutput::CompleteBuffers(), 1);
+    EXPECT_EQ(completed, (std::vector<AudioQueueBuffer*>{buffers[0], buffers[1]}));
+    EXPECT_EQ(queue->BytesPlayed(), 128u);
+    EXPECT_EQ(runningChanges, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(ManualQueueTest, StopLaterPlaysOutStopNowDrops) {
+    MakeQueue();
+    queue->EnqueueBuffer(buffers[0], 0, nullptr);
+    queue->Start();
+    queue->Stop(false);
+    EXPECT_TRUE(queue->IsRunning());
+    EXPECT_EQ(AudioOutput::CompleteBuffers(), 1);
+    EXPECT_TRUE(queue->IsRunning());
+    AudioOutput::CompleteBuffers();  // ran dry: stops
+    EXPECT_FALSE(queue->IsRunning());
+    EXPECT_EQ(runningChanges, (std::vector<bool>{true, false}));
+
+    queue->EnqueueBuffer(buffers[0], 0, nullptr);
+    queue->EnqueueBuffer(buffers[1], 0, nullptr);
+    queue->Start();
+    queue->Stop(true);
+    EXPECT_EQ(queue->EnqueuedCount(), 0u);
+    EXPECT_FALSE(queue->IsBufferEnqueued(buffers[1]));
+    EXPECT_EQ(completed.size(), 1u);  // dropped buffers are not handed back
+}
+
+TEST_F(ManualQueueTest, RejectsForeignEmptyAndDisposedUse) {
+    MakeQueue();
+    AudioQueueBuffer stranger;
+    stranger.AudioDataByteSize = 4;
+    EXPECT_EQ(queue->EnqueueBuffer(&stranger, 0, nullptr), kAudioQueueInvalidBuffer);
+    buffers[0]->AudioDataByteSize = 0;
+    EXPECT_EQ(queue->EnqueueBuffer(buffers[0], 0, nullptr), kAudioQueueBufferEmpty);
+
+    AudioStreamFormat floatFormat = Mono16();
+    floatFormat.BitsPerChannel = 32;
+    EXPECT_EQ(AudioQueue::NewOutput(floatFormat, nullptr), nullptr);
+
+    const auto live = AudioOutput::LiveQueues().size();
+    queue->Dispose();
+    EXPECT_EQ(AudioOutput::LiveQueues().size(), live - 1);
+    EXPECT_EQ(queue->Start(), kAudioQueueDisposed);
+    queue.reset();
+}
+
+TEST_F(ManualQueueTest, InjectedStartFailuresAndInterruption) {
+    MakeQueue();
+    queue->EnqueueBuffer(buffers[0], 0, nullptr);
+    AudioOutput::FailNextStarts(1, kAudioHardwareInUse);
+    EXPECT_EQ(queue->Start(), kAudioHardwareInUse);
+    EXPECT_FALSE(queue->IsRunning());
+    EXPECT_EQ(queue->Start(), kAudioOk);
+
+    AudioSession::BeginInterruption();  // suspends, keeps the buffers
+    EXPECT_FALSE(queue->IsRunning());
+    EXPECT_EQ(queue->EnqueuedCount(), 1u);
+    queue->Start();
+    EXPECT_EQ(AudioOutput::CompleteBuffers(), 1);
+}
+
+TEST(AudioOutputClock, ManualSleepOnlyCounts) {
+    AudioOutput::SetMode(AudioOutput::Mode::Manual);
+    const auto before = AudioOutput::ManualTimeSlept();
+    AudioOutput::Sleep(std::chrono::milliseconds(10));
+    AudioOutput::Sleep(std::chrono::milliseconds(10));
+    EXPECT_EQ((AudioOutput::ManualTimeSlept() - before).count(), 20);
+}
+
+TEST(AudioSessionStandIn, CategoryFailuresAndActivation) {
+    EXPECT_EQ(AudioSession::Initialize(), kAudioOk);
+    EXPECT_EQ(AudioSession::SetCategory(kAudioSessionCategoryAmbientSound), kAudioOk);
+    EXPECT_EQ(AudioSession::Category(), kAudioSessionCategoryAmbientSound);
+    AudioSession::FailCategoryChanges(true);
+    EXPECT_NE(AudioSession::SetCategory(kAudioSessionCategorySoloAmbientSound), kAudioOk);
+    EXPECT_EQ(AudioSession::Category(), kAudioSessionCategoryAmbientSound);
+    AudioSession::FailCategoryChanges(false);
+    EXPECT_EQ(AudioSession::SetActive(true), kAudioOk);
+    EXPECT_TRUE(AudioSession::IsActive());
+}
+
+}  // namespace

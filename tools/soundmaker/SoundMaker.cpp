@@ -1,0 +1,63 @@
+#include "tools/soundmaker/SoundMaker.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace SoundMaker {
+
+namespace {
+
+int FormatFor(const std::string& path) {
+    const auto dot = path.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+    if (ext == "wav") return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    if (ext == "aiff" || ext == "aif") return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    if (ext == "caf") return SF_FORMAT_CAF | SF_FORMAT_PCM_16;
+    if (ext == "ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    throw std::runtime_error("unknown sound file type: " + path);
+}
+
+}  // namespace
+
+void Write(const std::string& path, const std::vector<Note>& notes, const Options& options) {
+    SF_INFO info{};
+    info.samplerate = options.SampleRate;
+    info.channels = options.Channels;
+    info.format = FormatFor(path);
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    std::vector<float> frame(std::size_t(options.Channels));
+    for (const Note& note : notes) {
+        const auto frames = static_cast<long>(std::lround(note.Seconds * options.SampleRate));
+        for (long i = 0; i < frames; ++i) {
+            const double t = double(i) / options.SampleRate;
+            const double envelope = options.Amplitude * std::exp(-options.Decay * t);
+            const double value = note.Frequency > 0 ? envelope * std::sin(2 * std::numbers::pi * note.Frequency * t) : 0;
+            for (float& sample : frame) sample = float(value);
+            sf_writef_float(file, frame.data(), 1);
+        }
+    }
+    sf_close(file);
+}
+
+void WriteClick(const std::string& path) {
+    Options options;
+    options.Amplitude = 0.8;
+    options.Decay = 60.0;
+    Write(path, {{1760.0, 0.06}}, options);
+}
+
+void WriteSong(const std::string& path) {
+    Options options;
+    options.Amplitude = 0.3;
+    options.Decay = 3.0;
+    const double c = 261.63, e = 329.63, g = 392.00, a = 440.00, f = 349.23;
+    Write(path, {{c, 0.25}, {e, 0.25}, {g, 0.25}, {e, 0.25}, {a, 0.25}, {g, 0.25}, {f, 0.25}, {e, 0.25},
+                 {c, 0.25}, {g, 0.25}, {e, 0.25}, {c, 0.5}, {0, 0.25}},
+          options);
+}
+
+}  // namespace SoundMaker

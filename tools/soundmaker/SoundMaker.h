@@ -1,0 +1,28 @@
+#pragma once
+// Writes small synthetic sound files: sine notes one after another, each fading out.
+#include <string>
+#include <vector>
+
+namespace SoundMaker {
+
+struct Note {
+    double Frequency;  // Hz; 0 is a rest
+    double Seconds;
+};
+
+struct Options {
+    int SampleRate = 22050;
+    int Channels = 1;
+    double Amplitude = 0.5;
+    double Decay = 0.0;  // exponential fade per second within each note
+};
+
+// The container and encoding follow the extension: .wav, .aiff, .caf (16-bit PCM) or .ogg (Vorbis).
+// Throws std::runtime_error naming the file when it cannot be written.
+void Write(const std::string& path, const std::vector<Note>& notes, const Options& options = {});
+
+// The demo's sounds.
+void WriteClick(const std::string& path);
+void WriteSong(const std::string& path);
+
+}  // namespace SoundMaker
