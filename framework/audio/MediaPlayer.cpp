@@ -41,6 +41,14 @@ void ApplyVolume(PlayerState& player) {
     if (player.CurrentInstance) player.CurrentInstance->Volume(player.IsMuted ? 0.0f : player.Volume);
 }
 
+// Runs f on the player's state under the player lock.
+template <typename F>
+auto Locked(F&& f) {
+    PlayerState& player = Player();
+    std::lock_guard lock(player.Lock);
+    return f(player);
+}
+
 }  // namespace
 
 void MediaPlayer::Play(const std::shared_ptr<Song>& song) {
@@ -64,54 +72,44 @@ void MediaPlayer::Stop() {
 }
 
 void MediaPlayer::Pause() {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    if (player.CurrentInstance) player.CurrentInstance->Pause();
+    Locked([&](PlayerState& player) { if (player.CurrentInstance) player.CurrentInstance->Pause(); });
 }
 
 void MediaPlayer::Resume() {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    if (player.CurrentInstance) player.CurrentInstance->Resume();
+    Locked([&](PlayerState& player) { if (player.CurrentInstance) player.CurrentInstance->Resume(); });
 }
 
 bool MediaPlayer::IsMuted() {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    return player.IsMuted;
+    return Locked([&](PlayerState& player) { return player.IsMuted; });
 }
 
 void MediaPlayer::IsMuted(bool muted) {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    player.IsMuted = muted;
-    ApplyVolume(player);
+    Locked([&](PlayerState& player) {
+        player.IsMuted = muted;
+        ApplyVolume(player);
+    });
 }
 
 float MediaPlayer::Volume() {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    return player.Volume;
+    return Locked([&](PlayerState& player) { return player.Volume; });
 }
 
 void MediaPlayer::Volume(float volume) {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    player.Volume = volume;
-    ApplyVolume(player);
+    Locked([&](PlayerState& player) {
+        player.Volume = volume;
+        ApplyVolume(player);
+    });
 }
 
 bool MediaPlayer::IsRepeating() {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    return player.IsRepeating;
+    return Locked([&](PlayerState& player) { return player.IsRepeating; });
 }
 
 void MediaPlayer::IsRepeating(bool repeating) {
-    PlayerState& player = Player();
-    std::lock_guard lock(player.Lock);
-    player.IsRepeating = repeating;
-    if (player.CurrentInstance) player.CurrentInstance->IsLooped(repeating);
+    Locked([&](PlayerState& player) {
+        player.IsRepeating = repeating;
+        if (player.CurrentInstance) player.CurrentInstance->IsLooped(repeating);
+    });
 }
 
 bool MediaPlayer::GameHasControl() { return !Audio::AudioSessionManager::OtherAudioWasPlayingAtStart(); }
