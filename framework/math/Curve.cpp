@@ -90,7 +90,7 @@ float Curve::Evaluate(float position) const {
     const float span = last.Position() - first.Position();
     if (span == 0.0f || !std::isfinite(span)) return before ? first.Value : last.Value;
 
-    const double cycle = GetNumberOfCycle(position);
+    const double cycle = GetNumberOfCycle(position, span);
     switch (before ? PreLoop : PostLoop) {
     case CurveLoopType::CycleOffset:
         return float(double(GetCurvePosition(float(position - cycle * span))) +
@@ -110,10 +110,8 @@ float Curve::Evaluate(float position) const {
 
 // Whole cycles from the first key, rounded towards minus infinity except that an exact negative
 // count goes one further (-1 gives -2). Kept as a double so that no float reaches an integer cast.
-double Curve::GetNumberOfCycle(float position) const {
-    const float first = Keys[0]->Position();
-    const float last = Keys[Keys.Count() - 1]->Position();
-    float n = float((double(position) - first) / (double(last) - first));
+double Curve::GetNumberOfCycle(float position, float span) const {
+    float n = float((double(position) - Keys[0]->Position()) / span);
     if (n < 0.0f) n -= 1.0f;
     return std::trunc(double(n));
 }

@@ -61,7 +61,7 @@ public:
 
 private:
     float GetCurvePosition(float position) const;
-    double GetNumberOfCycle(float position) const;
+    double GetNumberOfCycle(float position, float span) const;
 };
 
 }  // namespace Corbel::Framework
