@@ -47,6 +47,7 @@ public:
     void SwapBuffers() override { glFinish(); }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
+    void* GetProcAddress(const char* name) const override { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 private:
     int width_, height_;
@@ -57,7 +58,8 @@ private:
 
 class WindowContext final : public GLContext {
 public:
-    explicit WindowContext(SDL_Window* window) : window_(window) {
+    WindowContext(SDL_Window* window, bool shareWithCurrent) : window_(window) {
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shareWithCurrent ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
@@ -70,6 +72,7 @@ public:
     void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
     int Width() const override { int w, h; SDL_GL_GetDrawableSize(window_, &w, &h); return w; }
     int Height() const override { int w, h; SDL_GL_GetDrawableSize(window_, &w, &h); return h; }
+    void* GetProcAddress(const char* name) const override { return SDL_GL_GetProcAddress(name); }
 
 private:
     SDL_Window* window_;
@@ -83,11 +86,16 @@ std::unique_ptr<GLContext> GLContext::CreateHeadless(int width, int height) {
 }
 
 std::unique_ptr<GLContext> GLContext::CreateForWindow(SDL_Window* window) {
-    return std::make_unique<WindowContext>(window);
+    return std::make_unique<WindowContext>(window, false);
 }
 
-std::vector<uint8_t> GLContext::ReadPixels() const {
-    int w = Width(), h = Height();
+std::unique_ptr<GLContext> GLContext::CreateSharedForWindow(SDL_Window* window) {
+    return std::make_unique<WindowContext>(window, true);
+}
+
+std::vector<uint8_t> GLContext::ReadPixels() const { return ReadBoundPixels(Width(), Height()); }
+
+std::vector<uint8_t> ReadBoundPixels(int w, int h) {
     std::vector<uint8_t> bottomUp(size_t(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

@@ -17,6 +17,8 @@ public:
     virtual void SwapBuffers() = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // An OpenGL ES entry point that the library does not export (extensions).
+    virtual void* GetProcAddress(const char* name) const = 0;
 
     // RGBA8 pixels of the colour buffer, top row first.
     std::vector<uint8_t> ReadPixels() const;
@@ -25,7 +27,12 @@ public:
     static std::unique_ptr<GLContext> CreateHeadless(int width, int height);
     // The GLES 1.1 context of an SDL window created with SDL_WINDOW_OPENGL.
     static std::unique_ptr<GLContext> CreateForWindow(SDL_Window* window);
+    // A second context of the window sharing objects (textures) with the current one.
+    static std::unique_ptr<GLContext> CreateSharedForWindow(SDL_Window* window);
 };
+
+// RGBA8 pixels of the bound frame buffer's lower-left width x height area, top row first.
+std::vector<uint8_t> ReadBoundPixels(int width, int height);
 
 // Writes RGBA8 pixels (top row first) as a PNG file. Returns false with a message on failure.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error);

@@ -1,0 +1,149 @@
+#include "platform/host/GLView.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/host/HostClock.h"
+#include "platform/host/HostDisplay.h"
+
+namespace Platform {
+namespace {
+
+struct FramebufferApi {
+    PFNGLGENFRAMEBUFFERSOESPROC GenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSOESPROC DeleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFEROESPROC BindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DOESPROC FramebufferTexture2D = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSOESPROC CheckFramebufferStatus = nullptr;
+};
+
+const FramebufferApi& Api() {
+    static FramebufferApi api = [] {
+        FramebufferApi a;
+        a.GenFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSOESPROC>(HostDisplay::GetProcAddress("glGenFramebuffersOES"));
+        a.DeleteFramebuffers = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSOESPROC>(HostDisplay::GetProcAddress("glDeleteFramebuffersOES"));
+        a.BindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(HostDisplay::GetProcAddress("glBindFramebufferOES"));
+        a.FramebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DOESPROC>(HostDisplay::GetProcAddress("glFramebufferTexture2DOES"));
+        a.CheckFramebufferStatus = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSOESPROC>(HostDisplay::GetProcAddress("glCheckFramebufferStatusOES"));
+        if (!a.GenFramebuffers || !a.BindFramebuffer || !a.FramebufferTexture2D)
+            throw std::runtime_error("OpenGL ES: no frame-buffer objects (GL_OES_framebuffer_object)");
+        return a;
+    }();
+    return api;
+}
+
+double SecondsSince(int64_t& last) {
+    int64_t now = HostClock::NowTicks();
+    double seconds = last < 0 ? 0.0 : double(now - last) / HostClock::TicksPerSecond;
+    last = now;
+    return seconds;
+}
+
+}  // namespace
+
+std::function<void(GLView&)> GLView::AfterFiring;
+
+GLView::GLView(RectF frame) : View(frame) {}
+
+GLView::~GLView() {
+    Stop();
+    if (framebuffer_ && HostDisplay::IsOpen()) {
+        MakeCurrent();
+        Api().DeleteFramebuffers(1, &framebuffer_);
+        glDeleteTextures(1, &colorTexture_);
+    }
+}
+
+void GLView::CreateFrameBuffer() {
+    ConfigureLayer();
+    MakeCurrent();
+    int width = int(std::lround(Bounds().Width * ContentsScale));
+    int height = int(std::lround(Bounds().Height * ContentsScale));
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    const auto& api = Api();
+    if (!framebuffer_) api.GenFramebuffers(1, &framebuffer_);
+    if (!colorTexture_) glGenTextures(1, &colorTexture_);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    api.BindFramebuffer(GL_FRAMEBUFFER_OES, framebuffer_);
+    api.FramebufferTexture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, colorTexture_, 0);
+    if (api.CheckFramebufferStatus && api.CheckFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES)
+        throw std::runtime_error("OpenGL ES: the colour buffer is incomplete");
+    bufferWidth_ = width;
+    bufferHeight_ = height;
+    glViewport(0, 0, width, height);
+}
+
+void GLView::DestroyFrameBuffer() {
+    if (!framebuffer_) return;
+    MakeCurrent();
+    Api().BindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    Api().DeleteFramebuffers(1, &framebuffer_);
+    glDeleteTextures(1, &colorTexture_);
+    framebuffer_ = 0;
+    colorTexture_ = 0;
+    bufferWidth_ = bufferHeight_ = 0;
+}
+
+int GLView::RenderbufferWidth() const { return bufferWidth_; }
+int GLView::RenderbufferHeight() const { return bufferHeight_; }
+
+void GLView::MakeCurrent() { HostDisplay::Context().MakeCurrent(); }
+
+void GLView::BindFrameBuffer() {
+    if (framebuffer_) Api().BindFramebuffer(GL_FRAMEBUFFER_OES, framebuffer_);
+}
+
+void GLView::SwapBuffers() {
+    BindFrameBuffer();
+    HostDisplay::Present(*this);
+}
+
+std::vector<uint8_t> GLView::ReadPixels() const {
+    const_cast<GLView*>(this)->MakeCurrent();
+    const_cast<GLView*>(this)->BindFrameBuffer();
+    return ReadBoundPixels(bufferWidth_, bufferHeight_);
+}
+
+void GLView::LayoutSubviews() {
+    // A turned or resized view gets a colour buffer of its new size.
+    if (!framebuffer_) return;
+    DestroyFrameBuffer();
+    CreateFrameBuffer();
+}
+
+void GLView::Run(double rate) {
+    Stop();
+    periodTicks_ = int64_t(10'000'000.0 / rate + 0.5);
+    CreateFrameBuffer();
+    OnLoad();
+    lastUpdate_ = lastRender_ = -1;
+    timer_ = RunLoop::Main().AddRepeatingTimer(periodTicks_, [this] { Fire(); });
+}
+
+void GLView::Stop() {
+    if (!timer_) return;
+    RunLoop::Main().Invalidate(timer_);
+    timer_ = 0;
+}
+
+void GLView::Fire() {
+    OnUpdateFrame(SecondsSince(lastUpdate_));
+    MakeCurrent();
+    BindFrameBuffer();
+    OnRenderFrame(SecondsSince(lastRender_));
+    if (AfterFiring) AfterFiring(*this);
+}
+
+}  // namespace Platform

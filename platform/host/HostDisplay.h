@@ -1,0 +1,36 @@
+#pragma once
+// The host's one OpenGL ES 1.1 context: headless (EGL pbuffer) or an SDL window that shows the game view's
+// colour buffer turned to the interface orientation.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/host/GLContext.h"
+
+struct SDL_Window;
+
+namespace Platform {
+
+class GLView;
+
+class HostDisplay {
+public:
+    // Throws std::runtime_error when no context can be made.
+    static void OpenHeadless();
+    static void OpenWindow(const std::string& title, int width, int height);
+    static void Close();
+    static bool IsOpen();
+    static bool IsHeadless();
+
+    static GLContext& Context();
+    static void* GetProcAddress(const char* name);
+    static SDL_Window* Window();
+    // Window pixels per screen point, for mapping mouse positions to points.
+    static float PixelsPerPoint();
+    static void ResizeWindow(int width, int height);
+
+    // Shows the view's colour buffer (window only; headless keeps it for read-back).
+    static void Present(const GLView& view);
+};
+
+}  // namespace Platform

@@ -1,0 +1,108 @@
+#include "platform/host/HostOptions.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace Platform {
+namespace {
+
+bool ValidVersion(const std::string& v) {
+    // Digits, optionally followed by ".digits" parts.
+    if (v.empty() || !std::isdigit(static_cast<unsigned char>(v.front())) || v.back() == '.') return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        if (c == '.' ? (i + 1 < v.size() && v[i + 1] == '.') : !std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return v.size() < 16;
+}
+
+bool ParseCount(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    out = std::atoi(text.c_str());
+    return out > 0;
+}
+
+}  // namespace
+
+std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv, std::string& error) {
+    HostOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        auto takeValue = [&](std::string& out) {
+            if (hasInlineValue) {
+                out = value;
+            } else if (i + 1 < argc) {
+                out = argv[++i];
+            } else {
+                error = arg + " needs a value";
+                return false;
+            }
+            if (out.empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            o.Help = true;
+        } else if (arg == "--headless" && !hasInlineValue) {
+            o.Headless = true;
+        } else if (arg == "--device") {
+            if (!takeValue(o.Device)) return std::nullopt;
+            if (o.Device != "phone" && o.Device != "phone-tall" && o.Device != "tablet") {
+                error = "--device must be phone, phone-tall or tablet, not '" + o.Device + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--os") {
+            if (!takeValue(o.OsVersion)) return std::nullopt;
+            if (!ValidVersion(o.OsVersion)) {
+                error = "--os takes a version such as 6.1, not '" + o.OsVersion + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--frames") {
+            std::string n;
+            if (!takeValue(n)) return std::nullopt;
+            if (!ParseCount(n, o.Frames)) {
+                error = "--frames takes a positive whole number, not '" + n + "'";
+                return std::nullopt;
+            }
+        } else if (arg == "--screenshot") {
+            if (!takeValue(o.Screenshot)) return std::nullopt;
+        } else if (arg == "--documents") {
+            if (!takeValue(o.Documents)) return std::nullopt;
+        } else if (arg == "--content") {
+            if (!takeValue(o.Content)) return std::nullopt;
+        } else if (arg == "--input") {
+            if (!takeValue(o.Input)) return std::nullopt;
+        } else {
+            error = "unknown option '" + std::string(argv[i]) + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string HostOptions::Usage(const std::string& program) {
+    return "usage: " + program + " [options]\n"
+           "  --device phone|phone-tall|tablet  the device the game is told it runs on (phone)\n"
+           "  --os VERSION                      the OS version it reports (6.1; 5.1 runs the older paths)\n"
+           "  --headless                        no window: an off-screen buffer and a virtual 1/60 s clock\n"
+           "  --frames N                        stop after N frame ticks\n"
+           "  --screenshot FILE.png             write the last frame as a PNG\n"
+           "  --documents DIR                   the Documents folder\n"
+           "  --content DIR                     the bundle root\n"
+           "  --input FILE                      scripted touches, keys and alert answers, by frame\n"
+           "  --help                            this text\n"
+           "In a window, F12 turns the interface to the other orientation.\n";
+}
+
+}  // namespace Platform

@@ -1,0 +1,24 @@
+#pragma once
+// The host's command line.
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+struct HostOptions {
+    std::string Device = "phone";
+    std::string OsVersion = "6.1";
+    bool Headless = false;
+    int Frames = 0;  // 0: run until quit
+    std::string Screenshot;
+    std::string Documents;
+    std::string Content;
+    std::string Input;
+    bool Help = false;
+
+    // Returns the options, or nothing with a message in error.
+    static std::optional<HostOptions> Parse(int argc, const char* const* argv, std::string& error);
+    static std::string Usage(const std::string& program);
+};
+
+}  // namespace Platform

@@ -1,0 +1,49 @@
+#pragma once
+// The main run loop: repeating timers, delayed calls and an event source, all on the calling thread.
+// With the virtual clock it jumps straight to the next due timer, so a run is repeatable and instant.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Platform {
+
+class RunLoop {
+public:
+    using TimerId = uint64_t;
+
+    static RunLoop& Main();
+
+    // Fires every periodTicks (100 ns ticks), first one period from now.
+    TimerId AddRepeatingTimer(int64_t periodTicks, std::function<void()> callback);
+    // Calls once after delayTicks.
+    TimerId PerformAfter(int64_t delayTicks, std::function<void()> callback);
+    void Invalidate(TimerId id);
+    bool HasTimers() const { return !timers_.empty(); }
+
+    // Polled once per loop turn (window events); returns false to end the loop.
+    std::function<bool()> EventSource;
+
+    // Runs until Stop, until the event source says so, or (virtual clock) until nothing is scheduled.
+    void Run();
+    void Stop() { stopped_ = true; }
+    bool IsStopped() const { return stopped_; }
+    // Fires the next due timer (virtual clock: advancing to it). Returns false when none is scheduled.
+    bool RunOne();
+    // Drops every timer and the stop request.
+    void Reset();
+
+private:
+    struct Timer {
+        TimerId id;
+        int64_t due;
+        int64_t period;  // 0 for a delayed call
+        std::function<void()> callback;
+    };
+    size_t NextDue() const;
+
+    std::vector<Timer> timers_;
+    TimerId nextId_ = 1;
+    bool stopped_ = false;
+};
+
+}  // namespace Platform
