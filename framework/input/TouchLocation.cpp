@@ -1,0 +1,28 @@
+#include "framework/input/TouchLocation.h"
+
+#include <bit>
+
+namespace Corbel::Framework::Input::Touch {
+
+bool TouchLocation::TryGetPreviousLocation(TouchLocation& previous) const {
+    previous = TouchLocation(id_, previousState_, previousPosition_);
+    return previousState_ != TouchLocationState::Invalid;
+}
+
+bool TouchLocation::operator==(const TouchLocation& other) const {
+    return id_ == other.id_ && state_ == other.state_ && previousState_ == other.previousState_ &&
+           position_.X == other.position_.X && position_.Y == other.position_.Y &&
+           previousPosition_.X == other.previousPosition_.X && previousPosition_.Y == other.previousPosition_.Y;
+}
+
+std::int32_t TouchLocation::GetHashCode() const {
+    std::uint32_t sum = std::uint32_t(id_);
+    for (float value : {position_.X, position_.Y, previousPosition_.X, previousPosition_.Y})
+        sum += std::bit_cast<std::uint32_t>(value);
+    sum += std::uint32_t(state_) + std::uint32_t(previousState_);
+    return static_cast<std::int32_t>(sum);
+}
+
+std::string TouchLocation::ToString() const { return "Touch at " + position_.ToString(); }
+
+}  // namespace Corbel::Framework::Input::Touch

@@ -1,0 +1,232 @@
+#include "framework/core/Exceptions.h"
+#include "framework/input/Mouse.h"
+#include "framework/input/TouchPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Corbel::Framework;
+using namespace Corbel::Framework::Input;
+using namespace Corbel::Framework::Input::Touch;
+using S = TouchLocationState;
+
+// Hands one event's touches to the panel the way the view does, under the touch lock.
+template <typename F>
+void Event(F&& touches) {
+    std::lock_guard lock(TouchPanel::TouchLock);
+    touches();
+}
+
+struct Seen {
+    int Id;
+    S State;
+    float X, Y;
+    S Previous;
+};
+
+void ExpectSnapshot(const TouchCollection& snapshot, std::initializer_list<Seen> expected) {
+    ASSERT_EQ(snapshot.Count(), int(expected.size()));
+    int i = 0;
+    for (const Seen& e : expected) {
+        const TouchLocation& t = snapshot[i++];
+        EXPECT_EQ(t.Id(), e.Id);
+        EXPECT_EQ(t.State(), e.State) << "touch " << e.Id;
+        EXPECT_EQ(t.Position().X, e.X) << "touch " << e.Id;
+        EXPECT_EQ(t.Position().Y, e.Y) << "touch " << e.Id;
+        TouchLocation previous;
+        EXPECT_EQ(t.TryGetPreviousLocation(previous), e.Previous != S::Invalid);
+        EXPECT_EQ(previous.State(), e.Previous) << "touch " << e.Id;
+        EXPECT_EQ(previous.Id(), e.Id);
+    }
+}
+
+class TouchPanelTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(TouchPanel::GetState().Count(), 0) << "a touch leaked from another test"; }
+    void TearDown() override {
+        TouchPanel::GetState();
+        EXPECT_EQ(TouchPanel::GetState().Count(), 0);
+    }
+};
+
+TEST_F(TouchPanelTest, PressedIsSeenOnceThenMoved) {
+    Event([] { TouchPanel::TouchPressed(7, 10, 20); });
+    ExpectSnapshot(TouchPanel::GetState(), {{7, S::Pressed, 10, 20, S::Invalid}});
+    ExpectSnapshot(TouchPanel::GetState(), {{7, S::Moved, 10, 20, S::Pressed}});
+    Event([] { TouchPanel::TouchMoved(7, 15, 25); });
+    const TouchCollection moved = TouchPanel::GetState();
+    ExpectSnapshot(moved, {{7, S::Moved, 15, 25, S::Moved}});
+    TouchLocation previous;
+    moved[0].TryGetPreviousLocation(previous);
+    EXPECT_EQ(previous.Position().X, 10.0f);
+    Event([] { TouchPanel::TouchReleased(7, 16, 26, false); });
+    ExpectSnapshot(TouchPanel::GetState(), {{7, S::Released, 16, 26, S::Moved}});
+    ExpectSnapshot(TouchPanel::GetState(), {});
+}
+
+TEST_F(TouchPanelTest, MoveBeforeTheFirstSnapshotIsDropped) {
+    Event([] {
+        TouchPanel::TouchPressed(1, 5, 5);
+        TouchPanel::TouchMoved(1, 50, 50);
+    });
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Pressed, 5, 5, S::Invalid}});
+    Event([] { TouchPanel::TouchReleased(1, 50, 50, false); });
+}
+
+TEST_F(TouchPanelTest, TapBetweenSnapshotsIsReportedOnceAsReleased) {
+    Event([] {
+        TouchPanel::TouchPressed(1, 3, 4);
+        TouchPanel::TouchReleased(1, 3, 4, false);
+    });
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Released, 3, 4, S::Pressed}});
+    ExpectSnapshot(TouchPanel::GetState(), {});
+}
+
+TEST_F(TouchPanelTest, CancelledTouchIsReportedOnceAsInvalid) {
+    Event([] { TouchPanel::TouchPressed(2, 1, 1); });
+    TouchPanel::GetState();
+    Event([] { TouchPanel::TouchReleased(2, 9, 9, true); });
+    ExpectSnapshot(TouchPanel::GetState(), {{2, S::Invalid, 9, 9, S::Moved}});
+    ExpectSnapshot(TouchPanel::GetState(), {});
+}
+
+TEST_F(TouchPanelTest, SixthFingerIsIgnoredAndReleasesCompactTheSet) {
+    Event([] {
+        for (int id = 1; id <= 6; ++id) TouchPanel::TouchPressed(id, id * 10, 0);
+    });
+    EXPECT_EQ(TouchPanel::GetState().Count(), 5);
+    Event([] {
+        TouchPanel::TouchMoved(6, 1, 1);
+        TouchPanel::TouchReleased(6, 1, 1, false);
+        EXPECT_EQ(TouchPanel::FindTouchIndex(6), -1);
+        TouchPanel::TouchReleased(2, 20, 0, false);
+    });
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Moved, 10, 0, S::Pressed},
+                                            {2, S::Released, 20, 0, S::Moved},
+                                            {3, S::Moved, 30, 0, S::Pressed},
+                                            {4, S::Moved, 40, 0, S::Pressed},
+                                            {5, S::Moved, 50, 0, S::Pressed}});
+    // The released touch left; the last one took its place.
+    const TouchCollection after = TouchPanel::GetState();
+    ASSERT_EQ(after.Count(), 4);
+    EXPECT_EQ(after[1].Id(), 5);
+    Event([] {
+        EXPECT_EQ(TouchPanel::FindTouchIndex(5), 1);
+        for (int id : {1, 3, 4, 5}) TouchPanel::TouchReleased(id, 0, 0, false);
+    });
+}
+
+TEST_F(TouchPanelTest, MouseFollowsOnlyTheFirstFingerDown) {
+    Event([] { TouchPanel::TouchPressed(1, 10, 10); });
+    Event([] { TouchPanel::TouchPressed(2, 90, 90); });
+    Event([] { TouchPanel::TouchMoved(2, 80, 80); });
+    MouseState mouse = Mouse::GetState();
+    EXPECT_EQ(mouse.X, 10);
+    EXPECT_EQ(mouse.LeftButton, 1);
+    Event([] { TouchPanel::TouchMoved(1, 12, 14); });
+    mouse = Mouse::GetState();
+    EXPECT_EQ(mouse.X, 12);
+    EXPECT_EQ(mouse.Y, 14);
+    Event([] { TouchPanel::TouchReleased(1, 12, 14, false); });
+    EXPECT_EQ(Mouse::GetState().LeftButton, 0);
+    // The second finger does not take over; the next press does, even past five touches.
+    Event([] { TouchPanel::TouchMoved(2, 70, 70); });
+    EXPECT_EQ(Mouse::GetState().X, 12);
+    Event([] { TouchPanel::TouchPressed(3, 33, 33); });
+    EXPECT_EQ(Mouse::GetState().X, 33);
+    // After a cancel the button keeps its pressed value.
+    Event([] { TouchPanel::TouchReleased(3, 33, 33, true); });
+    EXPECT_EQ(Mouse::GetState().LeftButton, 1);
+    mouse = Mouse::GetState();
+    EXPECT_EQ(mouse.MiddleButton + mouse.RightButton + mouse.ScrollWheelValue + mouse.XButton1 + mouse.XButton2, 0);
+    Event([] { TouchPanel::TouchReleased(2, 0, 0, false); });
+    EXPECT_EQ(TouchPanel::GetCapabilities().MaximumTouchCount, 5);
+    EXPECT_TRUE(TouchPanel::GetCapabilities().IsConnected);
+}
+
+TEST(TouchLocationTest, EqualityHashAndPrevious) {
+    const TouchLocation fresh(4, S::Pressed, Vector2(1, 2));
+    TouchLocation previous(9, S::Moved, Vector2(7, 7), S::Moved, Vector2(3, 3));
+    EXPECT_FALSE(fresh.TryGetPreviousLocation(previous));
+    EXPECT_EQ(previous, TouchLocation(4, S::Invalid, Vector2(0, 0)));
+
+    const TouchLocation a(1, S::Moved, Vector2(1.5f, -2), S::Pressed, Vector2(1, 1));
+    EXPECT_EQ(a, TouchLocation(1, S::Moved, Vector2(1.5f, -2), S::Pressed, Vector2(1, 1)));
+    EXPECT_NE(a, TouchLocation(1, S::Moved, Vector2(1.5f, -2), S::Pressed, Vector2(1, 2)));
+    EXPECT_NE(a, TouchLocation(1, S::Moved, Vector2(1.5f, -2), S::Moved, Vector2(1, 1)));
+    // 1 + bits(1.5) + bits(-2) + bits(1) + bits(1) + 3 + 2, wrapping.
+    const std::uint32_t sum = 1u + 0x3FC00000u + 0xC0000000u + 0x3F800000u + 0x3F800000u + 3u + 2u;
+    EXPECT_EQ(a.GetHashCode(), static_cast<std::int32_t>(sum));
+    EXPECT_NE(a.ToString().find(Vector2(1.5f, -2).ToString()), std::string::npos);
+}
+
+TEST(TouchCollectionTest, ListOperations) {
+    TouchCollection c;
+    EXPECT_FALSE(c.IsConnected());
+    EXPECT_FALSE(c.IsReadOnly());
+    for (int id = 0; id < 4; ++id) c.Add(TouchLocation(id, S::Pressed, Vector2(float(id), 0)));
+    c.RemoveAt(1);
+    ASSERT_EQ(c.Count(), 3);
+    EXPECT_EQ(c[1].Id(), 3);
+    EXPECT_EQ(c.IndexOf(TouchLocation(2, S::Pressed, Vector2(2, 0))), 2);
+    EXPECT_FALSE(c.Contains(TouchLocation(2, S::Moved, Vector2(2, 0))));
+    c[0] = TouchLocation(8, S::Moved, Vector2(8, 8));
+    TouchLocation found;
+    EXPECT_TRUE(c.FindById(8, found));
+    EXPECT_EQ(found.Position().X, 8.0f);
+    EXPECT_FALSE(c.FindById(1, found));
+    EXPECT_EQ(found, TouchLocation());
+
+    EXPECT_THROW((void)c[3], IndexOutOfRangeException);
+    EXPECT_THROW((void)c[-1], IndexOutOfRangeException);
+    EXPECT_THROW(c.RemoveAt(3), ArgumentOutOfRangeException);
+    EXPECT_THROW(c.Insert(0, found), NotSupportedException);
+    EXPECT_THROW(c.Remove(found), NotImplementedException);
+    c.Add(found);
+    c.Add(found);
+    EXPECT_THROW(c.Add(found), InvalidOperationException);
+
+    TouchLocation out[6];
+    try {
+        c.CopyTo(nullptr, 0, 0);
+        ADD_FAILURE();
+    } catch (const ArgumentNullException& e) {
+        EXPECT_EQ(e.ParamName, "array");
+    }
+    try {
+        c.CopyTo(out, 6, -1);
+        ADD_FAILURE();
+    } catch (const ArgumentOutOfRangeException& e) {
+        EXPECT_EQ(e.ParamName, "arrayIndex");
+    }
+    try {
+        c.CopyTo(out, 6, 2);
+        ADD_FAILURE();
+    } catch (const ArgumentOutOfRangeException& e) {
+        EXPECT_EQ(e.ParamName, "array");
+    }
+    c.CopyTo(out, 6, 1);
+    EXPECT_EQ(out[1].Id(), 8);
+    EXPECT_EQ(out[5], c[4]);
+    c.Clear();
+    EXPECT_EQ(c.Count(), 0);
+}
+
+TEST(TouchCollectionTest, EnumeratorWalksACopy) {
+    TouchCollection c;
+    c.Add(TouchLocation(1, S::Pressed, Vector2()));
+    c.Add(TouchLocation(2, S::Pressed, Vector2()));
+    auto e = c.GetEnumerator();
+    EXPECT_THROW((void)e.Current(), IndexOutOfRangeException);
+    c.Clear();  // the enumerator has its own copy
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current().Id(), 1);
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_FALSE(e.MoveNext());
+    e.Reset();
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.Current().Id(), 1);
+}
+
+}  // namespace
