@@ -1,0 +1,35 @@
+#pragma once
+// Scripted input for headless runs: touches, keys and alert answers, by frame.
+//
+//   # comment (also after an event)
+//   <frame> touch down|move|up|cancel <finger> <x> <y>   x, y in points
+//   <frame> key down|up <KeyName>                        a key name such as Left, A, Space, F1
+//   <frame> alert <button index>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct ScriptEvent {
+    int Frame = 0;
+    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp, AlertAnswer } Type = Kind::TouchDown;
+    int Finger = 0;
+    float X = 0.0f, Y = 0.0f;
+    std::string Key;
+    int Answer = 0;
+};
+
+class InputScript {
+public:
+    // Throws std::runtime_error naming the file and the line of a line it cannot read.
+    static InputScript Load(const std::string& path);
+    // The frame's events in file order; empty for a frame without any.
+    const std::vector<ScriptEvent>& EventsForFrame(int frame) const;
+private:
+    static InputScript Parse(const std::string& text, const std::string& name);
+
+    std::map<int, std::vector<ScriptEvent>> byFrame_;
+};
+
+}  // namespace Platform

@@ -1,0 +1,75 @@
+#include "platform/host/InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Platform::InputScript;
+using Kind = Platform::ScriptEvent::Kind;
+
+std::string WriteScript(const std::string& name, const std::string& text) {
+    const std::string path = (std::filesystem::path(testing::TempDir()) / name).string();
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(InputScriptTest, ReadsEveryKindByFrameInFileOrder) {
+    const std::string path = WriteScript("input_script.txt", "# a tap and a key\n"
+                           "\n"
+                           "3 touch down 0 10.5 20\n"
+                           "3 key down Left   # held for two frames\n"
+                           "4 touch move 0 11 21\n"
+                           "5 touch up 0 11 21\n"
+                           "5 key up Left\n"
+                           "  9 touch cancel 1 0 0\r\n"
+                           "12 alert 1\n"
+                           "3 touch down 1 30 40\n");
+    const InputScript script = InputScript::Load(path);
+
+    const auto& three = script.EventsForFrame(3);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0].Type, Kind::TouchDown);
+    EXPECT_EQ(three[0].Finger, 0);
+    EXPECT_EQ(three[0].X, 10.5f);
+    EXPECT_EQ(three[0].Y, 20.0f);
+    EXPECT_EQ(three[1].Type, Kind::KeyDown);
+    EXPECT_EQ(three[1].Key, "Left");
+    EXPECT_EQ(three[2].Finger, 1);
+    EXPECT_EQ(script.EventsForFrame(4)[0].Type, Kind::TouchMove);
+    EXPECT_EQ(script.EventsForFrame(5)[0].Type, Kind::TouchUp);
+    EXPECT_EQ(script.EventsForFrame(5)[1].Type, Kind::KeyUp);
+    EXPECT_EQ(script.EventsForFrame(9)[0].Type, Kind::TouchCancel);
+    EXPECT_EQ(script.EventsForFrame(12)[0].Type, Kind::AlertAnswer);
+    EXPECT_EQ(script.EventsForFrame(12)[0].Answer, 1);
+    EXPECT_EQ(script.EventsForFrame(12)[0].Frame, 12);
+    EXPECT_TRUE(script.EventsForFrame(6).empty());
+}
+
+TEST(InputScriptTest, BadLinesNameTheFileAndLine) {
+    const char* bad[] = {
+        "x touch down 0 1 1", "-1 alert 0",          "3 touch press 0 1 1", "3 touch down 0 1",
+        "3 touch down 0 1 y", "3 touch down 0 1 nan", "3 key down",          "3 key hold A",
+        "3 alert",            "3 alert first",       "3 jump",              "99999999999 alert 0",
+    };
+    const std::string path = WriteScript("moves.txt", "");
+    for (const char* line : bad) {
+        WriteScript("moves.txt", std::string("# ok\n1 alert 0\n") + line + "\n");
+        try {
+            InputScript::Load(path);
+            ADD_FAILURE() << "accepted: " << line;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(path + ":3:", 0), 0u) << error.what();
+        }
+    }
+    try {
+        InputScript::Load("/nonexistent/script.txt");
+        ADD_FAILURE();
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("/nonexistent/script.txt"), std::string::npos);
+    }
+}
+
+}  // namespace
