@@ -149,8 +149,9 @@ void SpriteBatch::DrawInternal(const Texture2D* texture, Vector2 position, const
         currentTint_ = color;
     }
     const Rectangle src = source ? *source : texture->Bounds();
-    const float c = static_cast<float>(std::cos(static_cast<double>(rotation)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(rotation)));
+    // cos 0 and sin 0 are exactly 1 and 0; most sprites are not rotated.
+    const float c = rotation == 0.0f ? 1.0f : static_cast<float>(std::cos(static_cast<double>(rotation)));
+    const float s = rotation == 0.0f ? 0.0f : static_cast<float>(std::sin(static_cast<double>(rotation)));
     const float m11 = c * scale.X, m12 = s * scale.X;
     const float m21 = -s * scale.Y, m22 = c * scale.Y;
     const float tx = position.X - (origin.X * m11 + origin.Y * m21);
