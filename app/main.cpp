@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/demo/DemoApplication.h"
@@ -14,6 +15,8 @@
 #include "platform/host/HostClock.h"
 #include "platform/host/HostDisplay.h"
 #include "platform/host/HostOptions.h"
+#include "platform/host/InputScript.h"
+#include "framework/input/TouchPanel.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/Window.h"
 
@@ -96,8 +99,24 @@ int main(int argc, char** argv) {
         return 0;
     }
     Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options->Device, options->OsVersion));
-    if (!options->Input.empty())
-        std::fprintf(stderr, "zell: --input: the script reader is not in this build yet; running without input\n");
+    std::optional<Platform::InputScript> script;
+    if (!options->Input.empty()) {
+        try {
+            script = Platform::InputScript::Load(options->Input);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "zell: %s\n", e.what());
+            return 2;
+        }
+    }
+    {
+        using Corbel::Framework::Input::Touch::TouchPanel;
+        auto& t = Corbel::Framework::CorbelTouchGameView::Touches;
+        t.Lock = [] { TouchPanel::TouchLock.lock(); };
+        t.Unlock = [] { TouchPanel::TouchLock.unlock(); };
+        t.Pressed = TouchPanel::TouchPressed;
+        t.Moved = TouchPanel::TouchMoved;
+        t.Released = TouchPanel::TouchReleased;
+    }
 
     try {
         if (options->Headless) {
@@ -120,6 +139,38 @@ int main(int argc, char** argv) {
 
     int firings = 0;
     int status = 0;
+    int delivered = -1;
+    if (script) {
+        // Each frame's events go in before that frame tick's update; the first tick is frame 0.
+        auto previous = Platform::RunLoop::Main().EventSource;
+        Platform::RunLoop::Main().EventSource = [&, previous] {
+            if (previous && !previous()) return false;
+            auto* view = GraphicsDeviceManager::CurrentGameView;
+            if (!view || delivered >= firings) return true;
+            delivered = firings;
+            for (const auto& ev : script->EventsForFrame(firings)) {
+                Platform::Touch t;
+                t.Handle = uintptr_t(ev.Finger) + 2;
+                t.X = ev.X;
+                t.Y = ev.Y;
+                using K = Platform::ScriptEvent::Kind;
+                switch (ev.Type) {
+                case K::TouchDown: t.Phase = Platform::TouchPhase::Began; view->TouchesBegan({t}); break;
+                case K::TouchMove: t.Phase = Platform::TouchPhase::Moved; view->TouchesMoved({t}); break;
+                case K::TouchUp: t.Phase = Platform::TouchPhase::Ended; view->TouchesEnded({t}); break;
+                case K::TouchCancel: t.Phase = Platform::TouchPhase::Cancelled; view->TouchesCancelled({t}); break;
+                case K::KeyDown:
+                    if (ev.Key == "F12") {
+                        if (auto* win = Platform::Window::KeyWindow()) win->RotateToNext();
+                    }
+                    // TODO(input): Keyboard::SetKeyState(KeysFromName(ev.Key), true) once the feed exists.
+                    break;
+                default: break;  // key up, alert answers: for their stand-ins
+                }
+            }
+            return true;
+        };
+    }
     Platform::GLView::AfterFiring = [&](Platform::GLView& view) {
         ++firings;
         if (options->Frames > 0 && firings >= options->Frames) {
