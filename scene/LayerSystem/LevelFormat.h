@@ -1,0 +1,57 @@
+#pragma once
+// Every fixed word of the level files and of the layers that read them, in one place.
+// A level is a folder; each layer reads the file named by its layer name inside it.
+
+namespace Quenby::LayerSystem::LevelFormat {
+
+// Level folder and file names.
+inline constexpr char FileSeparator = '/';
+inline constexpr const char* LevelFolder = "Levels";
+
+// Container elements.
+inline constexpr const char* RevisionElement = "info";
+inline constexpr const char* RevisionAttribute = "version";
+inline constexpr const char* DepthElement = "depth";
+inline constexpr const char* DepthAttribute = "value";
+// Removed from a depth element's text before it is split into lines.
+inline constexpr char RemovedCharacter = '\r';
+// Shorter pieces of a depth element's text are not records.
+inline constexpr int MinimumRecordLength = 4;
+
+// Per-layer file names.
+inline constexpr const char* AssetLayerFile = "assets.xml";
+inline constexpr const char* ParticleLayerFile = "particles.xml";
+inline constexpr const char* TerrainLayerFile = "terrain.xml";
+inline constexpr const char* ObjectLayerFile = "items.xml";
+inline constexpr const char* ZoomZoneLayerFile = "camera.xml";
+
+// Placed assets: "file <content name>" starts the records of one texture.
+inline constexpr const char* AssetHeaderKeyword = "file";
+inline constexpr const char* AssetPlainSegment = "img";
+inline constexpr const char* AssetPlainDisplayName = "#";
+
+// Terrain: control points, the marker word, then one type per convex polygon.
+inline constexpr const char* TerrainTypesMarker = "types";
+inline constexpr const char* TerrainBodyTag = "terrain";
+
+// Particle box kinds.
+inline constexpr const char* AreaBoxKind = "Area";
+inline constexpr const char* RisingBoxKind = "RisingBox";
+inline constexpr const char* DriftBoxKind = "Drift";
+inline constexpr const char* NewParticleBoxTexture = "Particles/dust";
+
+// Editor names of the layers.
+inline constexpr const char* LayerIndexWord = "Layer";
+inline constexpr const char* AssetBrowserTitle = "Choose Texture";
+inline constexpr const char* ParticleDisplayName = "Particle Fields";
+inline constexpr const char* ParticleDescription = "box";
+inline constexpr const char* TerrainDisplayName = "Terrain Pieces";
+inline constexpr const char* TerrainDescription = "outlines";
+inline constexpr const char* TerrainPaletteTitle = "Terrain Palette";
+inline constexpr const char* ObjectDisplayName = "Level Items";
+inline constexpr const char* ObjectDescription = "placeable";
+inline constexpr const char* ObjectKindMenuTitle = "Choose a Kind";
+inline constexpr const char* ZoomZoneDisplayName = "Zoom Zone Set";
+inline constexpr const char* ZoomZoneDescription = "cam";
+
+}  // namespace Quenby::LayerSystem::LevelFormat

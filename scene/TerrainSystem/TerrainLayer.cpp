@@ -1,0 +1,161 @@
+#include "scene/TerrainSystem/TerrainLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Content/ContentCache.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "physics/dynamics/PhysicsWorld.h"
+#include "scene/Editor/EditorGrid.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/LayerSystem/RecordText.h"
+#include "scene/TerrainSystem/TerrainType.h"
+
+namespace Quenby::TerrainSystem {
+
+using Corbel::Framework::Color;
+namespace Format = LayerSystem::LevelFormat;
+
+TerrainLayer::TerrainLayer(PhysicsWorld* world) : EditableLayerBase(1.0f), world(world) {}
+
+std::string TerrainLayer::GetName() { return Format::TerrainLayerFile; }
+std::string TerrainLayer::GetDisplayName() { return Format::TerrainDisplayName; }
+std::string TerrainLayer::GetDescription() { return Format::TerrainDescription; }
+
+void TerrainLayer::Load(ContentCache*, const RecordList& records, float) {
+    LayerSystem::ReadEachRecord(records.size(), [&](size_t i) {
+        pieces.push_back(std::make_unique<TerrainPiece>(world, records[i]));
+    });
+}
+
+std::optional<TerrainLayer::RecordList> TerrainLayer::Save(float depth) {
+    if (depth != 1.0f) return std::nullopt;
+    RecordList records;
+    for (const auto& piece : pieces) records.push_back(piece->ToString());
+    return records;
+}
+
+void TerrainLayer::RegisterDepths(ContentCache* cache) { content = cache; }
+
+void TerrainLayer::ReleaseSelection() { SelectedPiece = nullptr; }
+
+void TerrainLayer::HandleEditorInput(const GameTime&, InputState&, EditorGrid& editorGrid) { grid = &editorGrid; }
+
+TerrainPiece* TerrainLayer::AddPiece(std::unique_ptr<TerrainPiece> piece, const VertexList& outline, bool takeControlPoints) {
+    if (takeControlPoints) piece->SetControlPoints(outline);
+    // Smooth refills the piece's own outline, so a caller passing it gets the smoothed one.
+    const bool ownOutline = &outline == &piece->Outline;
+    const VertexList given = outline;
+    piece->Smooth();
+    piece->Rebuild(ownOutline ? piece->Outline : given);
+    pieces.push_back(std::move(piece));
+    modified = true;
+    return pieces.back().get();
+}
+
+TerrainPiece* TerrainLayer::AddPiece(std::unique_ptr<TerrainPiece> piece, bool takeControlPoints) {
+    TerrainPiece& p = *piece;
+    return AddPiece(std::move(piece), p.Outline, takeControlPoints);
+}
+
+void TerrainLayer::RemoveBodies(TerrainPiece& piece) {
+    if (world)
+        for (auto* body : piece.Bodies) world->RemoveBody(body);
+    piece.ForgetBodies();
+}
+
+std::unique_ptr<TerrainPiece> TerrainLayer::RemovePiece(const TerrainPiece* piece, bool markModified) {
+    auto it = std::find_if(pieces.begin(), pieces.end(), [&](const auto& p) { return p.get() == piece; });
+    if (it == pieces.end()) return nullptr;
+    std::unique_ptr<TerrainPiece> removed = std::move(*it);
+    pieces.erase(it);
+    RemoveBodies(*removed);
+    if (SelectedPiece == removed.get()) SelectedPiece = nullptr;
+    if (markModified) modified = true;
+    return removed;
+}
+
+bool TerrainLayer::AnyPieceAt(Vector2 point) const {
+    return std::any_of(pieces.begin(), pieces.end(), [&](const auto& p) { return p->BodyAt(point) != nullptr; });
+}
+
+void TerrainLayer::ChangeSmoothing(int32_t delta) {
+    if (!SelectedPiece) return;
+    SelectedPiece->SmoothingSteps += delta;
+    SelectedPiece->Smooth();
+    SelectedPiece->Partition(SelectedPiece->Outline);
+    if (grid) grid->SetCursorPosition(SelectedPiece->Centre);
+}
+
+void TerrainLayer::IncreaseSmoothing() { ChangeSmoothing(1); }
+void TerrainLayer::DecreaseSmoothing() { ChangeSmoothing(-1); }
+
+bool TerrainLayer::CompareAngles(Vector2 a, Vector2 b) {
+    return std::atan2(static_cast<double>(a.Y), static_cast<double>(a.X)) >
+           std::atan2(static_cast<double>(b.Y), static_cast<double>(b.X));
+}
+
+TerrainLayer::VertexList TerrainLayer::SortAroundCentroid(const VertexList& points) {
+    if (points.empty()) return points;
+    Vector2 sum(0.0f, 0.0f);
+    for (const Vector2& p : points) sum = sum + p;
+    const Vector2 c = sum / static_cast<float>(points.Count());
+    VertexList offsets;
+    for (const Vector2& p : points) offsets.Add(p - c);
+    std::stable_sort(offsets.begin(), offsets.end(), CompareAngles);
+    for (Vector2& p : offsets) p = p + c;
+    return offsets;
+}
+
+std::string TerrainLayer::PointsToText(const VertexList& points) {
+    std::string text;
+    for (const Vector2& p : points) text += "(" + LayerSystem::FloatText(p.X) + "," + LayerSystem::FloatText(p.Y) + ") ";
+    return text;
+}
+
+void TerrainLayer::MergeTouchingPieces() {
+    for (int pass = 0; pass < 5; ++pass) {
+        for (size_t j = 0; j < pieces.size(); ++j) {
+            for (size_t k = 1; k < pieces.size(); ++k) {
+                if (k == j) continue;
+                const VertexList shared = pieces[j]->SharedControlPoints(*pieces[k]);
+                if (shared.Count() != 2) continue;
+                VertexList merged;
+                for (const Vector2& p : pieces[j]->ControlPoints)
+                    if (!shared.Contains(p)) merged.Add(p);
+                for (const Vector2& p : pieces[k]->ControlPoints)
+                    if (!shared.Contains(p)) merged.Add(p);
+                merged = SortAroundCentroid(merged);
+                if (merged.Count() < TerrainPiece::MinControlPoints) continue;
+                RemoveBodies(*pieces[j]);
+                RemoveBodies(*pieces[k]);
+                if (SelectedPiece == pieces[j].get() || SelectedPiece == pieces[k].get()) SelectedPiece = nullptr;
+                pieces[j] = std::make_unique<TerrainPiece>(world, merged);
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(k));
+                if (j > k) --j;
+                --k;
+                modified = true;
+            }
+        }
+    }
+}
+
+void TerrainLayer::DrawEditing(ILayer::SpriteBatch& batch, Rectangle) {
+    if (!(selectedForEditing || ShowAll) || !Content::ContentCache::Pixel) return;
+    for (const auto& piece : pieces) {
+        for (size_t i = 0; i < piece->Polygons.size(); ++i) {
+            const VertexList& polygon = piece->Polygons[i];
+            const Color colour = EditorColorOf(piece->PolygonTypes[i]);
+            for (int v = 0; v < polygon.Count(); ++v) {
+                const Vector2 a = polygon[static_cast<size_t>(v)], b = polygon.NextVertex(v);
+                const Vector2 d = b - a;
+                const float length = std::sqrt(d.X * d.X + d.Y * d.Y);
+                batch.Draw(Content::ContentCache::Pixel, a, std::nullopt, colour,
+                           static_cast<float>(std::atan2(d.Y, d.X)), Vector2(0.0f, 0.5f), Vector2(length, 2.0f),
+                           Corbel::Framework::SpriteEffects::None, 0.0f);
+            }
+        }
+    }
+}
+
+}  // namespace Quenby::TerrainSystem

@@ -1,0 +1,227 @@
+#include "scene/TerrainSystem/TerrainPiece.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Physics/BodyTag.h"
+#include "engine/Physics/UnitConverter.h"
+#include "engine/Utilities/FloatToInt.h"
+#include "engine/Utilities/Parser.h"
+#include "framework/core/Exceptions.h"
+#include "physics/collision/shapes/Shapes.h"
+#include "physics/common/decomposition/EarClippingPartition.h"
+#include "physics/dynamics/Body.h"
+#include "physics/dynamics/PhysicsWorld.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/LayerSystem/RecordText.h"
+#include "scene/TerrainSystem/TerrainType.h"
+
+namespace Quenby::TerrainSystem {
+
+using Corbel::Framework::ArgumentOutOfRangeException;
+using Corbel::Framework::FormatException;
+using GirderPhysics::Collision::Shapes::PolygonShape;
+using GirderPhysics::Common::Decomposition::EarClippingPartition;
+using GirderPhysics::Dynamics::BodyType;
+using Physics::BodyTag;
+using Physics::UnitConverter;
+using Utilities::Parser;
+namespace Format = LayerSystem::LevelFormat;
+
+namespace {
+
+float RoundTo(double value, double factor) { return static_cast<float>(std::nearbyint(value * factor) / factor); }
+
+int32_t RoundToInt(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+std::shared_ptr<BodyTag> TerrainTag(const TerrainPiece::VertexList& polygon, int32_t code) {
+    return std::make_shared<BodyTag>(Format::TerrainBodyTag, static_cast<float>(polygon.Count()), code);
+}
+
+}  // namespace
+
+TerrainPiece::TerrainPiece(PhysicsWorld* world, int32_t steps, float scaleX, float scaleY)
+    : World(world), SmoothingSteps(steps), Scale(scaleX, scaleY) {}
+
+TerrainPiece::TerrainPiece(PhysicsWorld* world, const VertexList& vertices)
+    : World(world), ControlPoints(vertices), Outline(vertices) {
+    Rebuild(Outline);
+}
+
+TerrainPiece::TerrainPiece(PhysicsWorld* world, const TerrainPiece& source, int32_t steps, float scaleX, float scaleY)
+    : World(world),
+      ControlPoints(source.ControlPoints),
+      Outline(source.Outline),
+      PolygonTypes(source.PolygonTypes),
+      SmoothingSteps(steps),
+      Scale(scaleX, scaleY) {
+    UpdateShape();
+    Partition(Outline);
+}
+
+TerrainPiece::TerrainPiece(PhysicsWorld* world, const std::string& text, Vector2 offset) : World(world) {
+    const auto fields = LayerSystem::SplitFields(text);
+    SmoothingSteps = Parser::ParseInt(LayerSystem::FieldAt(fields, 0, "smoothing steps"));
+    const Vector2 scale = Parser::ParseVector2(LayerSystem::FieldAt(fields, 1, "scale"));
+    Scale = Vector2(RoundTo(scale.X, 1000.0), RoundTo(scale.Y, 1000.0));
+    VertexList points;
+    size_t i = 2;
+    for (; i < fields.size() && fields[i] != Format::TerrainTypesMarker; ++i) {
+        const Vector2 p = Parser::ParseVector2(fields[i]);
+        points.Add(Vector2(std::nearbyint(p.X), std::nearbyint(p.Y)) + offset);
+    }
+    if (points.Count() < MinControlPoints)
+        throw FormatException("terrain record with " + std::to_string(points.Count()) + " control points (at least " +
+                              std::to_string(MinControlPoints) + " needed)");
+    for (++i; i < fields.size(); ++i)
+        if (!fields[i].empty()) PolygonTypes.push_back(Parser::ParseInt(fields[i]));
+    SetControlPoints(points);
+    Smooth();
+    Rebuild(Outline);
+}
+
+std::unique_ptr<TerrainPiece> TerrainPiece::Clone() const {
+    return std::make_unique<TerrainPiece>(World, *this, SmoothingSteps, Scale.X, Scale.Y);
+}
+
+std::string TerrainPiece::RecordText(bool centred) const {
+    std::string text = std::to_string(SmoothingSteps) + " " + Parser::FormatVector2(Scale) + " ";
+    for (const Vector2& p : ControlPoints)
+        text += (centred ? Parser::FormatVector2(p - Centre) : Parser::FormatVector2Rounded(p)) + " ";
+    text += std::string(Format::TerrainTypesMarker) + " ";
+    for (int32_t type : PolygonTypes) text += std::to_string(type) + " ";
+    return LayerSystem::TrimText(text);
+}
+
+std::string TerrainPiece::ToString() const { return RecordText(false); }
+
+std::string TerrainPiece::ToTemplateString() const { return RecordText(true); }
+
+void TerrainPiece::Smooth() {
+    const int32_t n = ControlPoints.Count();
+    if (n > 0) SmoothingSteps = std::min(SmoothingSteps, MaxOutlinePoints / n - 1);
+    if (SmoothingSteps <= 0 || n == 0) {
+        SmoothingSteps = std::max(SmoothingSteps, 0);
+        Outline = VertexList(ControlPoints);
+        UpdateShape();
+        return;
+    }
+    const auto& c = ControlPoints;
+    Outline.Clear();
+    for (int32_t i = 0; i < n; ++i) {
+        const Vector2 p0 = c[static_cast<size_t>(i == 0 ? n - 1 : i - 1)];
+        const Vector2 p1 = c[static_cast<size_t>(i)];
+        const Vector2 p2 = c[static_cast<size_t>((i + 1) % n)];
+        const Vector2 p3 = c[static_cast<size_t>((i + 2) % n)];
+        Outline.Add(p1);
+        for (int32_t k = 1; k <= SmoothingSteps; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(SmoothingSteps + 1);
+            Outline.Add(Vector2::CatmullRom(p0, p1, p2, p3, t));
+        }
+    }
+    UpdateShape();
+}
+
+void TerrainPiece::Partition(const VertexList& outline) {
+    Polygons.clear();
+    for (VertexList& piece : EarClippingPartition::ConvexPartition(outline)) Polygons.push_back(std::move(piece));
+    SyncPolygonTypes();
+}
+
+void TerrainPiece::SyncPolygonTypes() {
+    PolygonTypes.resize(Polygons.size(), 0);
+}
+
+void TerrainPiece::Rebuild(const VertexList& outline) {
+    const VertexList copy = outline;  // outline may be Outline itself
+    Outline = copy;
+    Bodies.clear();
+    Partition(copy);
+
+    // Every shape is made before any body, so a polygon the physics refuses leaves nothing in the world.
+    std::vector<Vector2> centres;
+    std::vector<PolygonShape> shapes;
+    for (const VertexList& polygon : Polygons) {
+        Vector2 sum(0.0f, 0.0f);
+        for (const Vector2& v : polygon) sum = sum + v;
+        const Vector2 c = sum / static_cast<float>(polygon.Count());
+        VertexList local;
+        for (const Vector2& v : polygon) local.Add(UnitConverter::ToSimUnits(v - c));
+        shapes.emplace_back(local, 1.0f);
+        centres.push_back(c);
+    }
+    if (World) {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            Body* body = World->CreateBody(TerrainTag(Polygons[i], 0));
+            body->SetPosition(UnitConverter::ToSimUnits(centres[i]));
+            body->SetBodyType(BodyType::Static);
+            body->CreateFixture(shapes[i]);
+            Bodies.push_back(body);
+            ApplyMaterial(PolygonTypes[i], body);
+        }
+    }
+    UpdateShape();
+}
+
+void TerrainPiece::ApplyMaterial(int32_t type, Body* body) {
+    auto it = std::find(Bodies.begin(), Bodies.end(), body);
+    if (it == Bodies.end()) throw ArgumentOutOfRangeException("body", "The body is not part of this terrain piece.");
+    const size_t index = static_cast<size_t>(it - Bodies.begin());
+    PolygonTypes[index] = type;
+    const auto material = MaterialOf(type);
+    if (!material) return;
+    body->SetFriction(material->Friction);
+    body->SetRestitution(material->Restitution);
+    if (material->TagCode) body->UserData = TerrainTag(Polygons[index], *material->TagCode);
+}
+
+int32_t TerrainPiece::GetPolygonType(const Body* body) const {
+    auto it = std::find(Bodies.begin(), Bodies.end(), body);
+    if (it == Bodies.end()) throw ArgumentOutOfRangeException("body", "The body is not part of this terrain piece.");
+    return PolygonTypes[static_cast<size_t>(it - Bodies.begin())];
+}
+
+void TerrainPiece::UpdateShape() {
+    Centre = Outline.Count() >= 3 ? Outline.GetCentroid() : Vector2(0.0f, 0.0f);
+    BaseShape.clear();
+    Left = Right = Top = Bottom = 0;
+    for (const Vector2& v : Outline) {
+        const Vector2 d = v - Centre;
+        BaseShape.push_back(Vector2::Divide(d, Scale));
+        if (d.X < static_cast<float>(Left)) Left = RoundToInt(d.X);
+        else if (d.X > static_cast<float>(Right)) Right = RoundToInt(d.X);
+        if (d.Y < static_cast<float>(Top)) Top = RoundToInt(d.Y);
+        else if (d.Y > static_cast<float>(Bottom)) Bottom = RoundToInt(d.Y);
+    }
+    Width = Right - Left;
+    Height = Bottom - Top;
+    const int32_t cx = std::isfinite(Centre.X) ? RoundToInt(Centre.X) : 0;
+    const int32_t cy = std::isfinite(Centre.Y) ? RoundToInt(Centre.Y) : 0;
+    Left += cx;
+    Right += cx;
+    Top += cy;
+    Bottom += cy;
+    Bounds = Rectangle(Left, Top, Width, Height);
+}
+
+TerrainPiece::Body* TerrainPiece::BodyAt(Vector2 point) const {
+    for (Body* body : Bodies)
+        for (const auto* fixture : body->FixtureList())
+            if (fixture->TestPoint(point)) return body;
+    return nullptr;
+}
+
+bool TerrainPiece::HasControlPointIn(const Rectangle& rectangle) const {
+    return std::any_of(ControlPoints.begin(), ControlPoints.end(), [&](const Vector2& p) {
+        return rectangle.Contains(Utilities::TruncateToInt(p.X), Utilities::TruncateToInt(p.Y));
+    });
+}
+
+TerrainPiece::VertexList TerrainPiece::SharedControlPoints(const TerrainPiece& other) const {
+    VertexList shared;
+    for (const Vector2& p : ControlPoints)
+        if (other.ControlPoints.Contains(p) && !shared.Contains(p)) shared.Add(p);
+    return shared;
+}
+
+}  // namespace Quenby::TerrainSystem

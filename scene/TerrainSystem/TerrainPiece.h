@@ -1,0 +1,85 @@
+#pragma once
+// A closed terrain outline through control points, smoothed with Catmull-Rom segments and cut into convex
+// static bodies whose material follows each polygon's terrain type. Positions are display units.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/math/Rectangle.h"
+#include "framework/math/Vector2.h"
+#include "physics/common/VertexList.h"
+
+namespace GirderPhysics::Dynamics {
+class Body;
+class PhysicsWorld;
+}  // namespace GirderPhysics::Dynamics
+
+namespace Quenby::TerrainSystem {
+
+class TerrainPiece {
+public:
+    using Vector2 = Corbel::Framework::Vector2;
+    using Rectangle = Corbel::Framework::Rectangle;
+    using VertexList = GirderPhysics::Common::VertexList;
+    using Body = GirderPhysics::Dynamics::Body;
+    using PhysicsWorld = GirderPhysics::Dynamics::PhysicsWorld;
+
+    static constexpr int MaxOutlinePoints = 100;
+    static constexpr int MinControlPoints = 3;
+
+    TerrainPiece(PhysicsWorld* world, int32_t steps, float scaleX, float scaleY);
+    // A plain polygon through the vertices, with its bodies.
+    TerrainPiece(PhysicsWorld* world, const VertexList& vertices);
+    // A copy of the source's shape and types. It has no bodies until it is rebuilt, so removing it
+    // never takes the source's bodies out of the world.
+    TerrainPiece(PhysicsWorld* world, const TerrainPiece& source, int32_t steps, float scaleX, float scaleY);
+    // Reads a terrain record; fewer than three control points, a missing field or a number that does not
+    // parse throws FormatException.
+    TerrainPiece(PhysicsWorld* world, const std::string& text, Vector2 offset = Vector2(0.0f, 0.0f));
+
+    std::unique_ptr<TerrainPiece> Clone() const;
+
+    std::string ToString() const;
+    std::string ToTemplateString() const;
+
+    void Smooth();
+    void Rebuild(const VertexList& outline);
+    void Partition(const VertexList& outline);
+    // Out of range when the body is not one of this piece's.
+    void ApplyMaterial(int32_t type, Body* body);
+    int32_t GetPolygonType(const Body* body) const;
+    void AddPolygonType(int32_t type) { PolygonTypes.push_back(type); }
+    void SetControlPoints(const VertexList& points) { ControlPoints = points; }
+    void UpdateShape();
+    // Simulation units.
+    Body* BodyAt(Vector2 point) const;
+    bool HasControlPointIn(const Rectangle& rectangle) const;
+    VertexList SharedControlPoints(const TerrainPiece& other) const;
+    int32_t OutlineIndexOf(int32_t controlIndex) const { return controlIndex * (SmoothingSteps + 1); }
+    int32_t ControlIndexOf(int32_t outlineIndex) const { return outlineIndex / (SmoothingSteps + 1); }
+    int32_t BodyCount() const { return static_cast<int32_t>(Bodies.size()); }
+    // Forgets the bodies without touching the world (the layer removes them from it first).
+    void ForgetBodies() { Bodies.clear(); }
+
+    PhysicsWorld* World;
+    std::vector<Vector2> BaseShape;
+    VertexList ControlPoints;
+    VertexList Outline;
+    std::vector<Body*> Bodies;
+    std::vector<VertexList> Polygons;
+    std::vector<int32_t> PolygonTypes;
+    int32_t SelectedIndex = 0;
+    int32_t SnapIndex = 0;
+    Vector2 Centre{0.0f, 0.0f};
+    int32_t SmoothingSteps = 0;
+    Vector2 Scale{1.0f, 1.0f};
+    int32_t Width = 0, Height = 0, Right = 0, Left = 0, Bottom = 0, Top = 0;
+    Rectangle Bounds;
+
+private:
+    std::string RecordText(bool centred) const;
+    void SyncPolygonTypes();
+};
+
+}  // namespace Quenby::TerrainSystem
