@@ -1,0 +1,259 @@
+#include "physics/common/decomposition/EarClippingPartition.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "framework/core/Exceptions.h"
+#include "physics/Settings.h"
+#include "physics/common/PhysicsMath.h"
+#include "physics/common/PolygonSimplifier.h"
+
+namespace GirderPhysics::Common::Decomposition {
+
+namespace {
+
+float Cross(float ax, float ay, float bx, float by) { return float(double(ax) * by - double(ay) * bx); }
+
+}  // namespace
+
+EarTriangle::EarTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
+    float cross = float(double(x2 - x1) * (y3 - y1) - double(x3 - x1) * (y2 - y1));
+    if (cross > 0) {
+        X = {x1, x2, x3};
+        Y = {y1, y2, y3};
+    } else {
+        X = {x1, x3, x2};
+        Y = {y1, y3, y2};
+    }
+}
+
+bool EarTriangle::Contains(float x, float y) const {
+    if (x < X[0] && x < X[1] && x < X[2]) return false;
+    if (x > X[0] && x > X[1] && x > X[2]) return false;
+    if (y < Y[0] && y < Y[1] && y < Y[2]) return false;
+    if (y > Y[0] && y > Y[1] && y > Y[2]) return false;
+    float v0x = X[2] - X[0], v0y = Y[2] - Y[0];
+    float v1x = X[1] - X[0], v1y = Y[1] - Y[0];
+    float v2x = x - X[0], v2y = y - Y[0];
+    float dot00 = float(double(v0x) * v0x + double(v0y) * v0y);
+    float dot01 = float(double(v0x) * v1x + double(v0y) * v1y);
+    float dot02 = float(double(v0x) * v2x + double(v0y) * v2y);
+    float dot11 = float(double(v1x) * v1x + double(v1y) * v1y);
+    float dot12 = float(double(v1x) * v2x + double(v1y) * v2y);
+    float inv = 1.0f / float(double(dot00) * dot11 - double(dot01) * dot01);
+    float u = float((double(dot11) * dot02 - double(dot01) * dot12) * inv);
+    float v = float((double(dot00) * dot12 - double(dot01) * dot02) * inv);
+    return u > 0 && v > 0 && u + v < 1;
+}
+
+ConvexPieces EarClippingPartition::ConvexPartition(const VertexList& polygon) {
+    return ConvexPartition(polygon, 2147483647, 0.0f);
+}
+
+ConvexPieces EarClippingPartition::ConvexPartition(const VertexList& polygon, int maxPolygons, float tolerance) {
+    ConvexPieces result;
+    if (polygon.Count() < 3) {
+        result.push_back(polygon);
+        return result;
+    }
+    bool stuck = false;
+    std::vector<EarTriangle> triangles;
+    if (polygon.IsCounterClockwise()) {
+        VertexList reversed = polygon;
+        reversed.Reverse();
+        triangles = ClipEars(reversed, &stuck);
+    } else {
+        triangles = ClipEars(polygon, &stuck);
+    }
+    if (triangles.empty()) throw Corbel::Framework::Exception("Polygon cannot be triangulated.");
+    if (stuck) {
+        result.Incomplete = true;
+        std::cerr << "Ear clipping got stuck on an outline of " << polygon.Count()
+                  << " vertices; only part of it was decomposed\n";
+    }
+    for (VertexList& piece : MergeTriangles(triangles, maxPolygons, tolerance))
+        result.push_back(PolygonSimplifier::RemoveCollinearPoints(piece, 0.0f));
+    for (size_t i = result.size(); i-- > 0;)
+        if (result[i].empty()) result.erase(result.begin() + long(i));
+    return result;
+}
+
+std::vector<EarTriangle> EarClippingPartition::ClipEars(const VertexList& polygon, bool* stuck) {
+    std::vector<EarTriangle> result;
+    int n = polygon.Count();
+    if (n < 3) return result;
+    VertexList a, b;
+    if (SplitAtPinchPoint(polygon, a, b)) {
+        result = ClipEars(a, stuck);
+        std::vector<EarTriangle> more = ClipEars(b, stuck);
+        result.insert(result.end(), more.begin(), more.end());
+        return result;
+    }
+    result.reserve(size_t(n - 2));
+    std::vector<float> xrem(static_cast<size_t>(n)), yrem(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        xrem[size_t(i)] = polygon[size_t(i)].X;
+        yrem[size_t(i)] = polygon[size_t(i)].Y;
+    }
+    int m = n;
+    while (m > 3) {
+        int earIndex = -1;
+        float bestScore = -10.0f;
+        for (int i = 0; i < m; ++i) {
+            if (!IsEarTip(i, xrem, yrem, m)) continue;
+            int lower = WrapIndex(i - 1, m), upper = WrapIndex(i + 1, m);
+            auto unit = [&](int from, int to) {
+                Vector2 d(xrem[size_t(to)] - xrem[size_t(from)], yrem[size_t(to)] - yrem[size_t(from)]);
+                d.Normalize();
+                return d;
+            };
+            Vector2 d1 = unit(i, upper), d2 = unit(lower, i), d3 = unit(upper, lower);
+            float c12 = std::fabs(Cross(d1.X, d1.Y, d2.X, d2.Y));
+            float c23 = std::fabs(Cross(d2.X, d2.Y, d3.X, d3.Y));
+            float c31 = std::fabs(Cross(d3.X, d3.Y, d1.X, d1.Y));
+            float score = std::min(c12, std::min(c23, c31));
+            if (score > bestScore) {
+                earIndex = i;
+                bestScore = score;
+            }
+        }
+        if (earIndex == -1) {
+            if (stuck) *stuck = true;
+            return result;
+        }
+        --m;
+        std::vector<float> newx(static_cast<size_t>(m)), newy(static_cast<size_t>(m));
+        for (int i = 0, k = 0; i <= m; ++i) {
+            if (i == earIndex) continue;
+            newx[size_t(k)] = xrem[size_t(i)];
+            newy[size_t(k)] = yrem[size_t(i)];
+            ++k;
+        }
+        int under = earIndex == 0 ? m : earIndex - 1;
+        int over = earIndex == m ? 0 : earIndex + 1;
+        result.emplace_back(xrem[size_t(earIndex)], yrem[size_t(earIndex)], xrem[size_t(over)], yrem[size_t(over)],
+                            xrem[size_t(under)], yrem[size_t(under)]);
+        xrem = std::move(newx);
+        yrem = std::move(newy);
+    }
+    result.emplace_back(xrem[1], yrem[1], xrem[2], yrem[2], xrem[0], yrem[0]);
+    return result;
+}
+
+bool EarClippingPartition::SplitAtPinchPoint(const VertexList& polygon, VertexList& a, VertexList& b) {
+    a = VertexList();
+    b = VertexList();
+    int n = polygon.Count();
+    if (n < 3) return false;
+    const float tolerance = 0.001f;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (j == i + 1) continue;
+            if (!(std::fabs(polygon[size_t(i)].X - polygon[size_t(j)].X) < tolerance &&
+                  std::fabs(polygon[size_t(i)].Y - polygon[size_t(j)].Y) < tolerance))
+                continue;
+            for (int k = i; k < j; ++k) a.Add(polygon[size_t(k)]);
+            for (int k = 0; k < n - (j - i); ++k) b.Add(polygon[size_t(WrapIndex(j + k, n))]);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EarClippingPartition::IsEarTip(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
+    if (i >= n || i < 0 || n < 3) return false;
+    int lower = i == 0 ? n - 1 : i - 1;
+    int upper = i == n - 1 ? 0 : i + 1;
+    float dx0 = xs[size_t(i)] - xs[size_t(lower)], dy0 = ys[size_t(i)] - ys[size_t(lower)];
+    float dx1 = xs[size_t(upper)] - xs[size_t(i)], dy1 = ys[size_t(upper)] - ys[size_t(i)];
+    if (Cross(dx0, dy0, dx1, dy1) > 0) return false;
+    EarTriangle ear(xs[size_t(i)], ys[size_t(i)], xs[size_t(upper)], ys[size_t(upper)], xs[size_t(lower)],
+                    ys[size_t(lower)]);
+    for (int j = 0; j < n; ++j) {
+        if (j == i || j == lower || j == upper) continue;
+        if (ear.Contains(xs[size_t(j)], ys[size_t(j)])) return false;
+    }
+    return true;
+}
+
+std::vector<VertexList> EarClippingPartition::MergeTriangles(const std::vector<EarTriangle>& triangles,
+                                                             int maxPolygons, float) {
+    std::vector<VertexList> result;
+    result.reserve(50);
+    size_t count = triangles.size();
+    if (count == 0) return result;
+    std::vector<bool> covered(count, false);
+    for (size_t i = 0; i < count; ++i) {
+        const EarTriangle& t = triangles[i];
+        covered[i] = (t.X[0] == t.X[1] && t.Y[0] == t.Y[1]) || (t.X[1] == t.X[2] && t.Y[1] == t.Y[2]) ||
+                     (t.X[0] == t.X[2] && t.Y[0] == t.Y[2]);
+    }
+    int polygonCount = 0;
+    for (;;) {
+        size_t current = count;
+        for (size_t i = 0; i < count; ++i)
+            if (!covered[i]) {
+                current = i;
+                break;
+            }
+        if (current == count) return result;
+        const EarTriangle& t = triangles[current];
+        VertexList poly(3);
+        for (int c = 0; c < 3; ++c) poly.Add(Vector2(t.X[size_t(c)], t.Y[size_t(c)]));
+        covered[current] = true;
+        for (size_t k = 0; k < 2 * count; ++k) {
+            size_t index = k >= count ? k - count : k;
+            if (covered[index]) continue;
+            VertexList grown;
+            if (!AttachTriangle(triangles[index], poly, grown)) continue;
+            if (grown.Count() > Settings::MaxPolygonVertices) continue;
+            if (grown.IsConvex()) {
+                poly = std::move(grown);
+                covered[index] = true;
+            }
+        }
+        if (polygonCount < maxPolygons && poly.Count() >= 3) result.push_back(poly);
+        if (poly.Count() >= 3) ++polygonCount;
+    }
+}
+
+bool EarClippingPartition::AttachTriangle(const EarTriangle& triangle, const VertexList& polygon, VertexList& grown) {
+    int firstP = -1, secondP = -1, firstT = -1, secondT = -1;
+    for (int i = 0; i < polygon.Count(); ++i) {
+        Vector2 v = polygon[size_t(i)];
+        for (int c = 0; c < 3; ++c) {
+            if (v.X != triangle.X[size_t(c)] || v.Y != triangle.Y[size_t(c)]) continue;
+            if (firstP == -1) {
+                firstP = i;
+                firstT = c;
+            } else {
+                secondP = i;
+                secondT = c;
+            }
+            break;
+        }
+    }
+    int last = polygon.Count() - 1;
+    if (firstP == 0 && secondP == last) {
+        firstP = last;
+        secondP = 0;
+    }
+    if (secondP == -1) return false;
+    int tip = 0;
+    if (tip == firstT || tip == secondT) tip = 1;
+    if (tip == firstT || tip == secondT) tip = 2;
+    grown = VertexList(polygon.Count() + 1);
+    for (int i = 0; i < polygon.Count(); ++i) {
+        grown.Add(polygon[size_t(i)]);
+        if (i == firstP) grown.Add(Vector2(triangle.X[size_t(tip)], triangle.Y[size_t(tip)]));
+    }
+    return true;
+}
+
+int EarClippingPartition::WrapIndex(int value, int modulus) {
+    int r = value % modulus;
+    while (r < 0) r += modulus;
+    return r;
+}
+
+}  // namespace GirderPhysics::Common::Decomposition

@@ -1,0 +1,432 @@
+#include "physics/dynamics/Body.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "framework/core/Exceptions.h"
+#include "physics/dynamics/PhysicsWorld.h"
+#include "physics/dynamics/joints/Joint.h"
+
+namespace GirderPhysics::Dynamics {
+
+namespace {
+
+int nextBodySerial = 0;
+
+EventToken NextHandlerToken() {
+    static std::atomic<EventToken> next{1};
+    return next.fetch_add(1);
+}
+
+b2Vec2 ToB2(Vector2 v) { return b2Vec2(v.X, v.Y); }
+Vector2 FromB2(b2Vec2 v) { return Vector2(v.x, v.y); }
+
+}  // namespace
+
+Body::Body(Token, PhysicsWorld* world, std::any userData)
+    : UserData(std::move(userData)), world_(world), serial_(nextBodySerial++) {
+    fixtures_.reserve(32);
+    fixtureList_.reserve(32);
+    def_.type = b2_staticBody;
+    def_.awake = true;
+    def_.allowSleep = true;
+    def_.enabled = true;
+}
+
+Body::~Body() = default;
+
+bool Body::Locked() const { return engine_ && world_->IsLocked(); }
+
+Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any userData) {
+    fixtures_.push_back(std::unique_ptr<Fixture>(new Fixture(this, shape, std::move(userData))));
+    Fixture* fixture = fixtures_.back().get();
+    fixtureList_.push_back(fixture);
+    if (engine_) {
+        if (Locked())
+            world_->Defer([this, fixture] {
+                if (engine_ && !fixture->engine_ &&
+                    std::find(fixtureList_.begin(), fixtureList_.end(), fixture) != fixtureList_.end())
+                    fixture->Realise(engine_);
+            });
+        else
+            fixture->Realise(engine_);
+    }
+    world_->FixtureAdded.Raise(fixture);
+    return fixture;
+}
+
+void Body::DestroyFixture(Fixture* fixture) {
+    if (Locked()) {
+        world_->Defer([this, fixture] { DestroyFixture(fixture); });
+        return;
+    }
+    auto it = std::find_if(fixtures_.begin(), fixtures_.end(), [&](auto& f) { return f.get() == fixture; });
+    if (it == fixtures_.end()) return;
+    if (engine_ && fixture->engine_) engine_->DestroyFixture(fixture->engine_);
+    fixture->Release();
+    retired_.push_back(std::move(*it));
+    fixtures_.erase(it);
+    fixtureList_.erase(std::find(fixtureList_.begin(), fixtureList_.end(), fixture));
+}
+
+void Body::Realise(b2World& world) {
+    def_.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    engine_ = world.CreateBody(&def_);
+    for (Fixture* f : fixtureList_) f->Realise(engine_);
+    if (forced_) {
+        engine_->ApplyForceToCenter(force_, true);
+        engine_->ApplyTorque(torque_, true);
+    }
+}
+
+void Body::Release(b2World& world) {
+    def_.type = engine_->GetType();
+    def_.position = engine_->GetPosition();
+    def_.angle = engine_->GetAngle();
+    def_.linearVelocity = engine_->GetLinearVelocity();
+    def_.angularVelocity = engine_->GetAngularVelocity();
+    def_.linearDamping = engine_->GetLinearDamping();
+    def_.angularDamping = engine_->GetAngularDamping();
+    def_.gravityScale = engine_->GetGravityScale();
+    def_.awake = engine_->IsAwake();
+    def_.allowSleep = engine_->IsSleepingAllowed();
+    def_.enabled = engine_->IsEnabled();
+    def_.fixedRotation = engine_->IsFixedRotation();
+    def_.bullet = engine_->IsBullet();
+    for (Fixture* f : fixtureList_) f->Release();
+    world.DestroyBody(engine_);
+    engine_ = nullptr;
+    for (auto& f : fixtures_) retired_.push_back(std::move(f));
+    fixtures_.clear();
+    fixtureList_.clear();
+    jointList_.clear();
+    force_.SetZero();
+    torque_ = 0;
+    forced_ = false;
+}
+
+BodyType Body::GetBodyType() const { return BodyType(engine_ ? engine_->GetType() : def_.type); }
+
+void Body::SetBodyType(BodyType type) {
+    if (Locked()) {
+        world_->Defer([this, type] { SetBodyType(type); });
+        return;
+    }
+    if (engine_)
+        engine_->SetType(b2BodyType(type));
+    else
+        def_.type = b2BodyType(type);
+}
+
+Vector2 Body::Position() const { return FromB2(engine_ ? engine_->GetPosition() : def_.position); }
+void Body::SetPosition(Vector2 position) { SetTransform(position, Rotation()); }
+float Body::Rotation() const { return engine_ ? engine_->GetAngle() : def_.angle; }
+void Body::SetRotation(float angle) { SetTransform(Position(), angle); }
+
+void Body::SetTransform(Vector2 position, float angle) {
+    if (Locked()) {
+        world_->Defer([this, position, angle] { SetTransform(position, angle); });
+        return;
+    }
+    if (engine_) {
+        engine_->SetTransform(ToB2(position), angle);
+    } else {
+        def_.position = ToB2(position);
+        def_.angle = angle;
+    }
+}
+
+Vector2 Body::LinearVelocity() const { return FromB2(engine_ ? engine_->GetLinearVelocity() : def_.linearVelocity); }
+
+void Body::SetLinearVelocity(Vector2 velocity) {
+    if (engine_) {
+        engine_->SetLinearVelocity(ToB2(velocity));
+    } else if (def_.type != b2_staticBody) {
+        def_.linearVelocity = ToB2(velocity);
+        if (b2Dot(def_.linearVelocity, def_.linearVelocity) > 0) def_.awake = true;
+    }
+}
+
+float Body::AngularVelocity() const { return engine_ ? engine_->GetAngularVelocity() : def_.angularVelocity; }
+
+void Body::SetAngularVelocity(float velocity) {
+    if (engine_) {
+        engine_->SetAngularVelocity(velocity);
+    } else if (def_.type != b2_staticBody) {
+        def_.angularVelocity = velocity;
+        if (velocity * velocity > 0) def_.awake = true;
+    }
+}
+
+float Body::LinearDamping() const { return engine_ ? engine_->GetLinearDamping() : def_.linearDamping; }
+void Body::SetLinearDamping(float damping) {
+    if (engine_)
+        engine_->SetLinearDamping(damping);
+    else
+        def_.linearDamping = damping;
+}
+float Body::AngularDamping() const { return engine_ ? engine_->GetAngularDamping() : def_.angularDamping; }
+void Body::SetAngularDamping(float damping) {
+    if (engine_)
+        engine_->SetAngularDamping(damping);
+    else
+        def_.angularDamping = damping;
+}
+float Body::GravityScale() const { return engine_ ? engine_->GetGravityScale() : def_.gravityScale; }
+void Body::SetGravityScale(float scale) {
+    if (engine_)
+        engine_->SetGravityScale(scale);
+    else
+        def_.gravityScale = scale;
+}
+bool Body::Awake() const { return engine_ ? engine_->IsAwake() : def_.awake; }
+void Body::SetAwake(bool flag) {
+    if (engine_)
+        engine_->SetAwake(flag);
+    else
+        def_.awake = flag;
+}
+bool Body::SleepingAllowed() const { return engine_ ? engine_->IsSleepingAllowed() : def_.allowSleep; }
+void Body::SetSleepingAllowed(bool flag) {
+    if (engine_)
+        engine_->SetSleepingAllowed(flag);
+    else
+        def_.allowSleep = flag;
+}
+bool Body::Enabled() const { return engine_ ? engine_->IsEnabled() : def_.enabled; }
+void Body::SetEnabled(bool flag) {
+    if (Locked()) {
+        world_->Defer([this, flag] { SetEnabled(flag); });
+        return;
+    }
+    if (engine_)
+        engine_->SetEnabled(flag);
+    else
+        def_.enabled = flag;
+}
+bool Body::FixedRotation() const { return engine_ ? engine_->IsFixedRotation() : def_.fixedRotation; }
+void Body::SetFixedRotation(bool flag) {
+    if (engine_)
+        engine_->SetFixedRotation(flag);
+    else
+        def_.fixedRotation = flag;
+}
+bool Body::IsBullet() const { return engine_ ? engine_->IsBullet() : def_.bullet; }
+void Body::SetIsBullet(bool flag) {
+    if (engine_)
+        engine_->SetBullet(flag);
+    else
+        def_.bullet = flag;
+}
+
+b2MassData Body::PendingMass() const {
+    b2MassData total{0.0f, b2Vec2(0, 0), 0.0f};
+    if (def_.type != b2_dynamicBody) return total;
+    b2Vec2 center(0, 0);
+    for (Fixture* f : fixtureList_) {
+        if (!(f->Density() > 0)) continue;
+        b2MassData m;
+        f->Shape().Engine().ComputeMass(&m, f->Density());
+        total.mass += m.mass;
+        center += m.mass * m.center;
+        total.I += m.I;
+    }
+    if (total.mass > 0)
+        center *= 1.0f / total.mass;
+    else
+        total.mass = 1.0f;
+    total.center = center;
+    if (def_.fixedRotation) total.I = total.mass * b2Dot(center, center);
+    return total;
+}
+
+float Body::Mass() const { return engine_ ? engine_->GetMass() : PendingMass().mass; }
+
+float Body::InverseMass() const {
+    float mass = Mass();
+    return GetBodyType() == BodyType::Dynamic && mass > 0 ? 1.0f / mass : 0.0f;
+}
+
+float Body::GetInertia() const { return engine_ ? engine_->GetInertia() : PendingMass().I; }
+
+float Body::InverseInertia() const {
+    if (GetBodyType() != BodyType::Dynamic || FixedRotation()) return 0.0f;
+    b2Vec2 c = ToB2(LocalCenter());
+    float inertia = GetInertia() - Mass() * b2Dot(c, c);
+    return inertia > 0 ? 1.0f / inertia : 0.0f;
+}
+
+Vector2 Body::LocalCenter() const { return FromB2(engine_ ? engine_->GetLocalCenter() : PendingMass().center); }
+
+Vector2 Body::WorldCenter() const {
+    if (engine_) return FromB2(engine_->GetWorldCenter());
+    return GetWorldPoint(LocalCenter());
+}
+
+void Body::RecordForce(Vector2 force, Vector2 point) {
+    b2Vec2 f = ToB2(force);
+    force_ += f;
+    torque_ += b2Cross(ToB2(point) - ToB2(WorldCenter()), f);
+    if (!forced_) {
+        forced_ = true;
+        world_->NoteForce(this);
+    }
+}
+
+void Body::RecordTorque(float torque) {
+    torque_ += torque;
+    if (!forced_) {
+        forced_ = true;
+        world_->NoteForce(this);
+    }
+}
+
+void Body::ApplyForce(Vector2 force) { ApplyForce(force, WorldCenter()); }
+
+void Body::ApplyForce(Vector2 force, Vector2 point) {
+    if (GetBodyType() != BodyType::Dynamic) return;
+    RecordForce(force, point);
+    if (engine_) engine_->ApplyForce(ToB2(force), ToB2(point), true);
+}
+
+void Body::ApplyTorque(float torque) {
+    if (GetBodyType() != BodyType::Dynamic) return;
+    RecordTorque(torque);
+    if (engine_) engine_->ApplyTorque(torque, true);
+}
+
+void Body::ApplyLinearImpulse(Vector2 impulse) { ApplyLinearImpulse(impulse, WorldCenter()); }
+
+void Body::ApplyLinearImpulse(Vector2 impulse, Vector2 point) {
+    if (engine_) {
+        engine_->ApplyLinearImpulse(ToB2(impulse), ToB2(point), true);
+        return;
+    }
+    if (def_.type != b2_dynamicBody) return;
+    def_.awake = true;
+    b2Vec2 j = ToB2(impulse);
+    def_.linearVelocity += InverseMass() * j;
+    def_.angularVelocity += InverseInertia() * b2Cross(ToB2(point) - ToB2(WorldCenter()), j);
+}
+
+void Body::ApplyAngularImpulse(float impulse) {
+    if (engine_) {
+        engine_->ApplyAngularImpulse(impulse, true);
+        return;
+    }
+    if (def_.type != b2_dynamicBody) return;
+    def_.awake = true;
+    def_.angularVelocity += InverseInertia() * impulse;
+}
+
+Vector2 Body::GetWorldPoint(Vector2 localPoint) const {
+    b2Transform xf(ToB2(Position()), b2Rot(Rotation()));
+    return FromB2(b2Mul(xf, ToB2(localPoint)));
+}
+
+Vector2 Body::GetLocalPoint(Vector2 worldPoint) const {
+    b2Transform xf(ToB2(Position()), b2Rot(Rotation()));
+    return FromB2(b2MulT(xf, ToB2(worldPoint)));
+}
+
+Vector2 Body::GetWorldVector(Vector2 localVector) const { return FromB2(b2Mul(b2Rot(Rotation()), ToB2(localVector))); }
+
+Vector2 Body::GetLocalVector(Vector2 worldVector) const {
+    return FromB2(b2MulT(b2Rot(Rotation()), ToB2(worldVector)));
+}
+
+Vector2 Body::GetLinearVelocityFromWorldPoint(Vector2 worldPoint) const {
+    b2Vec2 r = ToB2(worldPoint) - ToB2(WorldCenter());
+    return FromB2(ToB2(LinearVelocity()) + b2Cross(AngularVelocity(), r));
+}
+
+Vector2 Body::GetLinearVelocityFromLocalPoint(Vector2 localPoint) const {
+    return GetLinearVelocityFromWorldPoint(GetWorldPoint(localPoint));
+}
+
+EventToken Body::AddCollisionBegan(const CollisionBeginHandler& handler) {
+    EventToken token = NextHandlerToken();
+    auto& added = beganTokens_[token];
+    for (Fixture* f : fixtureList_) added.emplace_back(f, f->CollisionBegan.Add(handler));
+    return token;
+}
+
+EventToken Body::AddSeparated(const SeparationHandler& handler) {
+    EventToken token = NextHandlerToken();
+    auto& added = separatedTokens_[token];
+    for (Fixture* f : fixtureList_) added.emplace_back(f, f->Separated.Add(handler));
+    return token;
+}
+
+void Body::RemoveHandlers(std::map<EventToken, std::vector<std::pair<Fixture*, EventToken>>>& table,
+                          EventToken token, bool separation) {
+    auto it = table.find(token);
+    if (it == table.end()) return;
+    for (auto& [fixture, t] : it->second) {
+        if (separation)
+            fixture->Separated.Remove(t);
+        else
+            fixture->CollisionBegan.Remove(t);
+    }
+    table.erase(it);
+}
+
+void Body::RemoveCollisionBegan(EventToken token) { RemoveHandlers(beganTokens_, token, false); }
+void Body::RemoveSeparated(EventToken token) { RemoveHandlers(separatedTokens_, token, true); }
+
+float Body::Friction() const {
+    float sum = 0;
+    for (Fixture* f : fixtureList_) sum += f->Friction();
+    return sum / float(fixtureList_.size());
+}
+
+void Body::SetFriction(float value) {
+    for (Fixture* f : fixtureList_) f->SetFriction(value);
+}
+
+float Body::Restitution() const {
+    float sum = 0;
+    for (Fixture* f : fixtureList_) sum += f->Restitution();
+    return sum / float(fixtureList_.size());
+}
+
+void Body::SetRestitution(float value) {
+    for (Fixture* f : fixtureList_) f->SetRestitution(value);
+}
+
+void Body::SetCategories(int value) {
+    for (Fixture* f : fixtureList_) f->SetCategories(value);
+}
+
+void Body::SetCollisionMask(int value) {
+    for (Fixture* f : fixtureList_) f->SetCollisionMask(value);
+}
+
+void Body::SetGroupIndex(short value) {
+    for (Fixture* f : fixtureList_) f->SetGroupIndex(value);
+}
+
+void Body::SetIsSensor(bool value) {
+    for (Fixture* f : fixtureList_) f->SetIsSensor(value);
+}
+
+void Body::IgnoreBody(const Body* other) {
+    for (Fixture* f : fixtureList_)
+        for (Fixture* g : other->fixtureList_) f->IgnoreFixture(g);
+}
+
+void Body::UnignoreBody(const Body* other) {
+    for (Fixture* f : fixtureList_)
+        for (Fixture* g : other->fixtureList_) f->UnignoreFixture(g);
+}
+
+bool Body::ShouldCollideWith(const Body* other) const {
+    if (GetBodyType() != BodyType::Dynamic && other->GetBodyType() != BodyType::Dynamic) return false;
+    for (const Joints::Joint* j : jointList_) {
+        if (j->IsWorldAnchored() || j->CollideConnected()) continue;
+        if ((j->BodyA() == this && j->BodyB() == other) || (j->BodyA() == other && j->BodyB() == this)) return false;
+    }
+    return true;
+}
+
+}  // namespace GirderPhysics::Dynamics

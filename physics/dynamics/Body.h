@@ -1,0 +1,158 @@
+#pragma once
+// A rigid body of the layer. Until the world adds it at its next step the body keeps its state itself;
+// from then on it drives its engine body.
+#include <box2d/box2d.h>
+
+#include <any>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "framework/core/Event.h"
+#include "framework/math/Vector2.h"
+#include "physics/collision/shapes/Shapes.h"
+#include "physics/dynamics/Fixture.h"
+#include "physics/dynamics/Handlers.h"
+
+namespace GirderPhysics::Dynamics {
+
+class PhysicsWorld;
+namespace Joints {
+class Joint;
+}
+
+using Corbel::Framework::EventToken;
+using Corbel::Framework::Vector2;
+
+class Body {
+public:
+    ~Body();
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    PhysicsWorld* World() const { return world_; }
+    int Serial() const { return serial_; }
+    // True from the step that adds the body until the step that removes it.
+    bool InWorld() const { return engine_ != nullptr; }
+    const std::vector<Fixture*>& FixtureList() const { return fixtureList_; }
+    const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
+    std::any UserData;
+
+    // The shape is copied. A body in a stepping world gets its engine fixture after the step.
+    Fixture* CreateFixture(const Collision::Shapes::Shape& shape, std::any userData = {});
+    void DestroyFixture(Fixture* fixture);
+
+    BodyType GetBodyType() const;
+    void SetBodyType(BodyType type);
+    Vector2 Position() const;
+    void SetPosition(Vector2 position);
+    float Rotation() const;
+    void SetRotation(float angle);
+    void SetTransform(Vector2 position, float angle);
+    Vector2 LinearVelocity() const;
+    void SetLinearVelocity(Vector2 velocity);
+    float AngularVelocity() const;
+    void SetAngularVelocity(float velocity);
+    float LinearDamping() const;
+    void SetLinearDamping(float damping);
+    float AngularDamping() const;
+    void SetAngularDamping(float damping);
+    float GravityScale() const;
+    void SetGravityScale(float scale);
+    bool Awake() const;
+    void SetAwake(bool flag);
+    bool SleepingAllowed() const;
+    void SetSleepingAllowed(bool flag);
+    bool Enabled() const;
+    void SetEnabled(bool flag);
+    bool FixedRotation() const;
+    void SetFixedRotation(bool flag);
+    bool IsBullet() const;
+    void SetIsBullet(bool flag);
+
+    float Mass() const;
+    float InverseMass() const;
+    // About the body origin.
+    float GetInertia() const;
+    // About the mass centre; 0 with fixed rotation.
+    float InverseInertia() const;
+    Vector2 WorldCenter() const;
+    Vector2 LocalCenter() const;
+
+    void ApplyForce(Vector2 force);
+    void ApplyForce(Vector2 force, Vector2 point);
+    void ApplyForceAtPoint(Vector2 force, Vector2 point) { ApplyForce(force, point); }
+    void ApplyTorque(float torque);
+    void ApplyLinearImpulse(Vector2 impulse);
+    void ApplyLinearImpulse(Vector2 impulse, Vector2 point);
+    void ApplyAngularImpulse(float impulse);
+
+    Vector2 GetWorldPoint(Vector2 localPoint) const;
+    Vector2 GetLocalPoint(Vector2 worldPoint) const;
+    Vector2 GetWorldVector(Vector2 localVector) const;
+    Vector2 GetLocalVector(Vector2 worldVector) const;
+    Vector2 GetLinearVelocityFromWorldPoint(Vector2 worldPoint) const;
+    Vector2 GetLinearVelocityFromLocalPoint(Vector2 localPoint) const;
+
+    // Handlers go to the fixtures the body has now; the token removes them again.
+    EventToken AddCollisionBegan(const CollisionBeginHandler& handler);
+    void RemoveCollisionBegan(EventToken token);
+    EventToken AddSeparated(const SeparationHandler& handler);
+    void RemoveSeparated(EventToken token);
+
+    // The mean over the fixtures (NaN without fixtures); setting writes every fixture.
+    float Friction() const;
+    void SetFriction(float value);
+    float Restitution() const;
+    void SetRestitution(float value);
+    void SetCategories(int value);
+    void SetCollisionMask(int value);
+    void SetGroupIndex(short value);
+    void SetIsSensor(bool value);
+    void IgnoreBody(const Body* other);
+    void UnignoreBody(const Body* other);
+    void IgnoreCollisionWith(const Body* other) { IgnoreBody(other); }
+
+    // At least one body dynamic, and no joint between them that keeps them apart.
+    bool ShouldCollideWith(const Body* other) const;
+
+    b2Body* Engine() const { return engine_; }
+
+private:
+    friend class PhysicsWorld;
+    friend class Fixture;
+    struct Token {};
+
+public:
+    Body(Token, PhysicsWorld* world, std::any userData);
+
+private:
+    b2MassData PendingMass() const;
+    bool Locked() const;
+    void Realise(b2World& world);
+    void Release(b2World& world);
+    void RecordForce(Vector2 force, Vector2 point);
+    void RecordTorque(float torque);
+    void RemoveHandlers(std::map<EventToken, std::vector<std::pair<Fixture*, EventToken>>>& table, EventToken token,
+                        bool separation);
+
+    PhysicsWorld* world_;
+    int serial_;
+    b2BodyDef def_;
+    b2Body* engine_ = nullptr;
+    std::vector<std::unique_ptr<Fixture>> fixtures_;
+    std::vector<Fixture*> fixtureList_;
+    // Destroyed or dropped fixtures stay alive with the body so that handles held elsewhere stay valid.
+    std::vector<std::unique_ptr<Fixture>> retired_;
+    std::vector<Joints::Joint*> jointList_;
+    std::map<EventToken, std::vector<std::pair<Fixture*, EventToken>>> beganTokens_;
+    std::map<EventToken, std::vector<std::pair<Fixture*, EventToken>>> separatedTokens_;
+    // The forces accumulated for the next step, which the engine does not expose.
+    b2Vec2 force_{0, 0};
+    float torque_ = 0;
+    bool forced_ = false;
+    bool inPending_ = false;
+};
+
+}  // namespace GirderPhysics::Dynamics

@@ -1,0 +1,114 @@
+#include "physics/dynamics/Fixture.h"
+
+#include "physics/dynamics/Body.h"
+#include "physics/dynamics/PhysicsWorld.h"
+
+namespace GirderPhysics::Dynamics {
+
+namespace {
+int nextFixtureSerial = 0;
+}
+
+Fixture::Fixture(Body* body, const Collision::Shapes::Shape& shape, std::any userData)
+    : UserData(std::move(userData)), body_(body), shape_(shape.Clone()), serial_(nextFixtureSerial++) {}
+
+Fixture::~Fixture() = default;
+
+void Fixture::Realise(b2Body* body) {
+    b2FixtureDef def;
+    def.shape = &shape_->Engine();
+    def.density = shape_->Density;
+    def.friction = friction_;
+    def.restitution = restitution_;
+    def.isSensor = isSensor_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    engine_ = body->CreateFixture(&def);
+}
+
+void Fixture::Release() { engine_ = nullptr; }
+
+void Fixture::SetCategories(int value) {
+    if (value == categories_) return;
+    categories_ = value;
+    Refilter();
+}
+
+void Fixture::SetCollisionMask(int value) {
+    if (value == collisionMask_) return;
+    collisionMask_ = value;
+    Refilter();
+}
+
+void Fixture::SetGroupIndex(short value) {
+    if (value == groupIndex_) return;
+    groupIndex_ = value;
+    Refilter();
+}
+
+void Fixture::SetIsSensor(bool value) {
+    isSensor_ = value;
+    if (engine_) engine_->SetSensor(value);
+}
+
+namespace {
+
+// The engine mixes materials when a contact is made; existing contacts of the fixture are mixed again.
+void RemixContacts(b2Fixture* fixture, bool friction) {
+    for (b2ContactEdge* edge = fixture->GetBody()->GetContactList(); edge; edge = edge->next) {
+        b2Contact* c = edge->contact;
+        if (c->GetFixtureA() != fixture && c->GetFixtureB() != fixture) continue;
+        if (friction)
+            c->ResetFriction();
+        else
+            c->ResetRestitution();
+    }
+}
+
+}  // namespace
+
+void Fixture::SetFriction(float value) {
+    friction_ = value;
+    if (!engine_) return;
+    engine_->SetFriction(value);
+    RemixContacts(engine_, true);
+}
+
+void Fixture::SetRestitution(float value) {
+    restitution_ = value;
+    if (!engine_) return;
+    engine_->SetRestitution(value);
+    RemixContacts(engine_, false);
+}
+
+void Fixture::IgnoreFixture(const Fixture* other) {
+    if (!ignored_) ignored_ = std::make_unique<std::unordered_map<int, bool>>();
+    (*ignored_)[other->Serial()] = true;
+    Refilter();
+}
+
+void Fixture::UnignoreFixture(const Fixture* other) {
+    if (!ignored_) return;
+    auto it = ignored_->find(other->Serial());
+    if (it == ignored_->end()) return;
+    it->second = false;
+    Refilter();
+}
+
+bool Fixture::IgnoresFixture(const Fixture* other) const {
+    if (!ignored_) return false;
+    auto it = ignored_->find(other->Serial());
+    return it != ignored_->end() && it->second;
+}
+
+void Fixture::Refilter() {
+    if (engine_) engine_->Refilter();
+}
+
+bool Fixture::TestPoint(Vector2 point) const {
+    b2Vec2 p(point.X, point.Y);
+    if (engine_) return engine_->TestPoint(p);
+    b2Transform xf(b2Vec2(body_->Position().X, body_->Position().Y), b2Rot(body_->Rotation()));
+    return shape_->Engine().TestPoint(xf, p);
+}
+
+}  // namespace GirderPhysics::Dynamics

@@ -1,0 +1,362 @@
+#include "physics/dynamics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "framework/core/Exceptions.h"
+
+namespace GirderPhysics::Dynamics {
+
+using Joints::Joint;
+
+namespace {
+
+template <typename T>
+void AppendOnce(std::vector<T*>& list, T* item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+template <typename T>
+void EraseItem(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+bool SameFixtures(const b2Contact* c, const b2Fixture* a, const b2Fixture* b) {
+    return (c->GetFixtureA() == a && c->GetFixtureB() == b) || (c->GetFixtureA() == b && c->GetFixtureB() == a);
+}
+
+}  // namespace
+
+// The engine's filter, contact listener and destruction listener, answering with the layer's rules.
+struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2DestructionListener {
+    explicit Callbacks(PhysicsWorld* world) : world(world) {}
+    PhysicsWorld* world;
+
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        Fixture* a = Layer(fa);
+        Fixture* b = Layer(fb);
+        if (!a->GetBody()->ShouldCollideWith(b->GetBody())) return false;
+        if (!ContactManager::ShouldCollide(a, b)) return false;
+        if (world->contactManager_.PairFilter && !world->contactManager_.PairFilter(a, b)) return false;
+        // The fixtures' own vetoes are asked only when a pair is new, not when a contact is filtered again.
+        for (b2ContactEdge* e = fa->GetBody()->GetContactList(); e; e = e->next)
+            if (SameFixtures(e->contact, fa, fb)) return true;
+        if (a->PairFilter.HasHandlers() && !a->PairFilter.Raise(a, b)) return false;
+        if (b->PairFilter.HasHandlers() && !b->PairFilter.Raise(b, a)) return false;
+        return true;
+    }
+
+    void BeginContact(b2Contact* contact) override {
+        if (world->BeginContact(contact))
+            world->refused_.erase(contact);
+        else
+            world->refused_[contact] = Refusal{world->stepCount_, contact->GetFixtureA()->IsSensor() ||
+                                                                      contact->GetFixtureB()->IsSensor()};
+    }
+
+    void EndContact(b2Contact* contact) override {
+        auto it = world->refused_.find(contact);
+        if (it != world->refused_.end()) {
+            // A refused contact already counts as not touching.
+            world->refused_.erase(it);
+            return;
+        }
+        Contacts::Contact view(contact, world);
+        if (!contact->IsTouching()) {
+            // The shapes stopped touching; a contact that is destroyed while touching raises no separation.
+            Fixture* a = Layer(contact->GetFixtureA());
+            Fixture* b = Layer(contact->GetFixtureB());
+            if (a->Separated.HasHandlers()) a->Separated.Raise(a, b);
+            if (b->Separated.HasHandlers()) b->Separated.Raise(b, a);
+        }
+        if (world->contactManager_.ContactEnded) world->contactManager_.ContactEnded(&view);
+    }
+
+    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override {
+        if (!world->refused_.empty()) {
+            auto it = world->refused_.find(contact);
+            if (it != world->refused_.end()) {
+                if (it->second.step == world->stepCount_) {
+                    contact->SetEnabled(false);
+                } else {
+                    it->second.step = world->stepCount_;
+                    if (world->BeginContact(contact)) world->refused_.erase(contact);
+                }
+            }
+        }
+        if (world->contactManager_.PreSolve) {
+            Contacts::Contact view(contact, world);
+            world->contactManager_.PreSolve(&view, oldManifold);
+        }
+    }
+
+    void SayGoodbye(b2Joint* joint) override {
+        if (auto* layer = reinterpret_cast<Joint*>(joint->GetUserData().pointer)) layer->engine_ = nullptr;
+    }
+
+    void SayGoodbye(b2Fixture* fixture) override {
+        if (auto* layer = Layer(fixture)) layer->engine_ = nullptr;
+    }
+};
+
+Fixture* PhysicsWorld::Layer(const b2Fixture* fixture) {
+    return reinterpret_cast<Fixture*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+}
+
+PhysicsWorld::PhysicsWorld(Vector2 gravity)
+    : engine_(std::make_unique<b2World>(b2Vec2(gravity.X, gravity.Y))), callbacks_(std::make_unique<Callbacks>(this)) {
+    engine_->SetContactFilter(callbacks_.get());
+    engine_->SetContactListener(callbacks_.get());
+    engine_->SetDestructionListener(callbacks_.get());
+    b2BodyDef groundDef;
+    ground_ = engine_->CreateBody(&groundDef);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // The engine world frees its bodies, fixtures and joints itself; no callbacks run past this point.
+    engine_->SetContactListener(nullptr);
+    engine_->SetDestructionListener(nullptr);
+    engine_->SetContactFilter(nullptr);
+    engine_.reset();
+}
+
+Body* PhysicsWorld::CreateBody(std::any userData) {
+    ownedBodies_.push_back(std::make_unique<Body>(Body::Token{}, this, std::move(userData)));
+    Body* body = ownedBodies_.back().get();
+    AddBody(body);
+    return body;
+}
+
+void PhysicsWorld::Discard(Body* body) {
+    if (!body || body->InWorld() || !body->jointList_.empty()) return;
+    EraseItem(bodiesToAdd_, body);
+    EraseItem(bodiesToRemove_, body);
+    EraseItem(forcedBodies_, body);
+    auto it = std::find_if(ownedBodies_.begin(), ownedBodies_.end(), [&](auto& b) { return b.get() == body; });
+    if (it != ownedBodies_.end()) ownedBodies_.erase(it);
+}
+
+void PhysicsWorld::AddBody(Body* body) {
+    if (!body || body->world_ != this) throw Corbel::Framework::ArgumentException("The body belongs to another world.", "body");
+    AppendOnce(bodiesToAdd_, body);
+}
+
+void PhysicsWorld::RemoveBody(Body* body) {
+    if (!body) return;
+    AppendOnce(bodiesToRemove_, body);
+}
+
+Joint* PhysicsWorld::AddJoint(std::unique_ptr<Joint> joint) {
+    if (!joint) throw Corbel::Framework::ArgumentNullException("joint");
+    Joint* raw = joint.get();
+    ownedJoints_.push_back(std::move(joint));
+    AppendOnce(jointsToAdd_, raw);
+    return raw;
+}
+
+void PhysicsWorld::AddJoint(Joint* joint) {
+    bool owned = std::any_of(ownedJoints_.begin(), ownedJoints_.end(), [&](auto& j) { return j.get() == joint; });
+    if (!owned) throw Corbel::Framework::ArgumentException("The joint is not owned by this world.", "joint");
+    AppendOnce(jointsToAdd_, joint);
+}
+
+void PhysicsWorld::RemoveJoint(Joint* joint) {
+    if (joint) AppendOnce(jointsToRemove_, joint);
+}
+
+bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
+    return !refused_.empty() && refused_.count(contact) != 0;
+}
+
+void PhysicsWorld::ProcessChanges() {
+    std::vector<Body*> added = std::move(bodiesToAdd_);
+    bodiesToAdd_.clear();
+    for (Body* body : added) {
+        if (body->InWorld()) continue;
+        body->Realise(*engine_);
+        bodyList_.push_back(body);
+        BodyAdded.Raise(body);
+    }
+
+    std::vector<Joint*> joints = std::move(jointsToAdd_);
+    jointsToAdd_.clear();
+    for (Joint* joint : joints) {
+        if (joint->inWorld_) continue;
+        jointList_.push_back(joint);
+        joint->inWorld_ = true;
+        if (joint->bodyA_) AppendOnce(joint->bodyA_->jointList_, joint);
+        if (joint->bodyB_ && !joint->IsWorldAnchored()) AppendOnce(joint->bodyB_->jointList_, joint);
+        if (joint->enabled_) {
+            joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
+            if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
+        }
+        if (joint->SolvedByLayer()) {
+            layerJoints_.push_back(joint);
+            if (!joint->collideConnected_ && joint->bodyA_ && joint->bodyB_)
+                for (Fixture* f : joint->bodyA_->FixtureList()) f->Refilter();
+        }
+        JointAdded.Raise(joint);
+    }
+
+    std::vector<Body*> removed = std::move(bodiesToRemove_);
+    bodiesToRemove_.clear();
+    for (Body* body : removed) {
+        if (!body->InWorld()) continue;
+        for (Joint* joint : body->jointList_) AppendOnce(jointsToRemove_, joint);
+        for (auto it = refused_.begin(); it != refused_.end();) {
+            const b2Contact* c = it->first;
+            bool mine = c->GetFixtureA()->GetBody() == body->engine_ || c->GetFixtureB()->GetBody() == body->engine_;
+            it = mine ? refused_.erase(it) : std::next(it);
+        }
+        body->Release(*engine_);
+        EraseItem(bodyList_, body);
+        EraseItem(forcedBodies_, body);
+        BodyRemoved.Raise(body);
+    }
+
+    std::vector<Joint*> unjoined = std::move(jointsToRemove_);
+    jointsToRemove_.clear();
+    for (Joint* joint : unjoined) {
+        if (!joint->inWorld_) continue;
+        if (joint->bodyA_) EraseItem(joint->bodyA_->jointList_, joint);
+        if (joint->bodyB_) EraseItem(joint->bodyB_->jointList_, joint);
+        if (joint->engine_) {
+            engine_->DestroyJoint(joint->engine_);
+            joint->engine_ = nullptr;
+        }
+        joint->inWorld_ = false;
+        EraseItem(jointList_, joint);
+        EraseItem(layerJoints_, joint);
+        if (joint->bodyA_ && joint->bodyA_->InWorld()) joint->bodyA_->SetAwake(true);
+        if (joint->bodyB_ && !joint->IsWorldAnchored() && joint->bodyB_->InWorld()) joint->bodyB_->SetAwake(true);
+        JointRemoved.Raise(joint);
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    ProcessChanges();
+    if (dt == 0.0f || !Enabled) return;
+    ++stepCount_;
+    engine_->SetWarmStarting(Settings::EnableWarmstarting);
+    engine_->SetContinuousPhysics(Settings::ContinuousPhysics);
+    Joints::SolverStep step{dt, 1.0f / dt, invDt0_ * dt, Settings::EnableWarmstarting};
+    activeLayerJoints_.clear();
+    if (!layerJoints_.empty()) SolveLayerVelocities(step);
+    engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
+    if (!activeLayerJoints_.empty()) SolveLayerPositions();
+    invDt0_ = step.invDt;
+    BreakEngineJoints(step.invDt);
+    if (!refused_.empty()) AskRefusedSensors();
+    RunDeferred();
+    if (engine_->GetAutoClearForces()) ClearForces();
+}
+
+void PhysicsWorld::ClearForces() {
+    engine_->ClearForces();
+    for (Body* body : forcedBodies_) {
+        body->force_.SetZero();
+        body->torque_ = 0;
+        body->forced_ = false;
+    }
+    forcedBodies_.clear();
+}
+
+bool PhysicsWorld::BeginContact(b2Contact* contact) {
+    Fixture* a = Layer(contact->GetFixtureA());
+    Fixture* b = Layer(contact->GetFixtureB());
+    Contacts::Contact view(contact, this);
+    bool acceptA = a->CollisionBegan.HasHandlers() ? a->CollisionBegan.Raise(a, b, &view) : true;
+    bool acceptB = b->CollisionBegan.HasHandlers() ? b->CollisionBegan.Raise(b, a, &view) : true;
+    bool enabled = acceptA && acceptB;
+    if (enabled && contactManager_.ContactBegan) enabled = contactManager_.ContactBegan(&view);
+    contact->SetEnabled(enabled);
+    if (!enabled) {
+        if (acceptA && a->Separated.HasHandlers()) a->Separated.Raise(a, b);
+        if (acceptB && b->Separated.HasHandlers()) b->Separated.Raise(b, a);
+    }
+    return enabled;
+}
+
+void PhysicsWorld::AskRefusedSensors() {
+    std::vector<b2Contact*> due;
+    for (auto& [contact, refusal] : refused_) {
+        if (!refusal.sensor || refusal.step == stepCount_) continue;
+        const b2Body* ba = contact->GetFixtureA()->GetBody();
+        const b2Body* bb = contact->GetFixtureB()->GetBody();
+        bool activeA = ba->IsAwake() && ba->GetType() != b2_staticBody;
+        bool activeB = bb->IsAwake() && bb->GetType() != b2_staticBody;
+        if (activeA || activeB) due.push_back(const_cast<b2Contact*>(contact));
+    }
+    for (b2Contact* contact : due) {
+        refused_[contact].step = stepCount_;
+        if (BeginContact(contact)) refused_.erase(contact);
+    }
+}
+
+void PhysicsWorld::BreakEngineJoints(float invDt) {
+    for (Joint* joint : jointList_) {
+        if (!joint->engine_ || !joint->enabled_ || !(joint->BreakForce < Settings::MaxFloat)) continue;
+        b2Vec2 f = joint->engine_->GetReactionForce(invDt);
+        joint->Validate(Vector2(f.x, f.y));
+        if (!joint->enabled_) {
+            engine_->DestroyJoint(joint->engine_);
+            joint->engine_ = nullptr;
+        }
+    }
+}
+
+void PhysicsWorld::RunDeferred() {
+    while (!deferred_.empty()) {
+        std::vector<std::function<void()>> actions = std::move(deferred_);
+        deferred_.clear();
+        for (auto& action : actions) action();
+    }
+}
+
+Vector2 PhysicsWorld::Gravity() const {
+    b2Vec2 g = engine_->GetGravity();
+    return Vector2(g.x, g.y);
+}
+
+void PhysicsWorld::SetGravity(Vector2 gravity) { engine_->SetGravity(b2Vec2(gravity.X, gravity.Y)); }
+
+void PhysicsWorld::QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const {
+    struct Query : b2QueryCallback {
+        const std::function<bool(Fixture*)>* callback;
+        bool ReportFixture(b2Fixture* fixture) override { return (*callback)(Layer(fixture)); }
+    } query;
+    query.callback = &callback;
+    b2AABB aabb;
+    aabb.lowerBound.Set(box.LowerBound.X, box.LowerBound.Y);
+    aabb.upperBound.Set(box.UpperBound.X, box.UpperBound.Y);
+    engine_->QueryAABB(&query, aabb);
+}
+
+void PhysicsWorld::RayCast(const std::function<float(Fixture*, Vector2, Vector2, float)>& callback, Vector2 point1,
+                           Vector2 point2) const {
+    struct Ray : b2RayCastCallback {
+        const std::function<float(Fixture*, Vector2, Vector2, float)>* callback;
+        float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float fraction) override {
+            return (*callback)(Layer(fixture), Vector2(p.x, p.y), Vector2(n.x, n.y), fraction);
+        }
+    } ray;
+    ray.callback = &callback;
+    if (point1 == point2) return;
+    engine_->RayCast(&ray, b2Vec2(point1.X, point1.Y), b2Vec2(point2.X, point2.Y));
+}
+
+Fixture* PhysicsWorld::TestPoint(Vector2 point) const {
+    Fixture* found = nullptr;
+    Common::AABB box{point - Vector2(Settings::Epsilon), point + Vector2(Settings::Epsilon)};
+    QueryAABB(
+        [&](Fixture* f) {
+            if (!f->TestPoint(point)) return true;
+            found = f;
+            return false;
+        },
+        box);
+    return found;
+}
+
+}  // namespace GirderPhysics::Dynamics

@@ -1,0 +1,135 @@
+#pragma once
+// The physics world over a Box2D world: queued additions and removals, the layer's contact rules,
+// and the joints Box2D lacks, solved in exact passes around the engine's step.
+#include <box2d/box2d.h>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/Event.h"
+#include "framework/math/Vector2.h"
+#include "physics/common/LineMath.h"
+#include "physics/dynamics/Body.h"
+#include "physics/dynamics/ContactManager.h"
+#include "physics/dynamics/Fixture.h"
+#include "physics/dynamics/contacts/Contact.h"
+#include "physics/dynamics/joints/Joint.h"
+
+namespace GirderPhysics::Dynamics {
+
+using Corbel::Framework::Vector2;
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(Vector2 gravity);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // A new static body, queued for the next step. The world owns it, also after it is removed.
+    Body* CreateBody(std::any userData = {});
+
+    // Drops a body made by CreateBody that has not joined the world yet, as if it had never been made.
+    void Discard(Body* body);
+
+    // Queue an object for the next step; queuing it twice queues it once.
+    void AddBody(Body* body);
+    void RemoveBody(Body* body);
+    void RemoveBody(Body* body, bool) { RemoveBody(body); }
+    // Takes the joint and queues it.
+    Joints::Joint* AddJoint(std::unique_ptr<Joints::Joint> joint);
+    template <typename J>
+    J* AddJoint(std::unique_ptr<J> joint) {
+        return static_cast<J*>(AddJoint(std::unique_ptr<Joints::Joint>(std::move(joint))));
+    }
+    // Queues a joint the world already owns (one removed earlier).
+    void AddJoint(Joints::Joint* joint);
+    void RemoveJoint(Joints::Joint* joint);
+    void RemoveJoint(Joints::Joint* joint, bool) { RemoveJoint(joint); }
+
+    // Added bodies, added joints, removed bodies, removed joints, in that order.
+    void ProcessChanges();
+    void Step(float dt);
+    void ClearForces();
+
+    Vector2 Gravity() const;
+    void SetGravity(Vector2 gravity);
+    bool Enabled = true;
+    bool AutoClearForces() const { return engine_->GetAutoClearForces(); }
+    void SetAutoClearForces(bool flag) { engine_->SetAutoClearForces(flag); }
+    bool IsLocked() const { return engine_->IsLocked(); }
+
+    const std::vector<Body*>& BodyList() const { return bodyList_; }
+    const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
+    ContactManager& GetContactManager() { return contactManager_; }
+    int ContactCount() const { return engine_->GetContactCount(); }
+
+    // Stops when the callback returns false.
+    void QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
+    // The callback returns -1 to skip a fixture, 0 to stop, a fraction to clip, 1 to go on.
+    void RayCast(const std::function<float(Fixture*, Vector2 point, Vector2 normal, float fraction)>& callback,
+                 Vector2 point1, Vector2 point2) const;
+    Fixture* TestPoint(Vector2 point) const;
+
+    Corbel::Framework::Event<void(Body*)> BodyAdded;
+    Corbel::Framework::Event<void(Body*)> BodyRemoved;
+    Corbel::Framework::Event<void(Joints::Joint*)> JointAdded;
+    Corbel::Framework::Event<void(Joints::Joint*)> JointRemoved;
+    Corbel::Framework::Event<void(Fixture*)> FixtureAdded;
+
+    // True while a collision handler has refused the contact and it still overlaps.
+    bool IsRefused(const b2Contact* contact) const;
+
+    b2World& Engine() { return *engine_; }
+    // The static body that world-anchored joints hold on to.
+    b2Body* Ground() const { return ground_; }
+
+private:
+    friend class Body;
+    friend class Fixture;
+    struct Callbacks;
+    struct Refusal {
+        long step;
+        bool sensor;
+    };
+
+    // Runs the begin rules on a contact that starts to touch; false when it ends up disabled.
+    bool BeginContact(b2Contact* contact);
+    void AskRefusedSensors();
+    void SolveLayerVelocities(const Joints::SolverStep& step);
+    void SolveLayerPositions();
+    void BreakEngineJoints(float invDt);
+    // Runs after the step what could not be done while the engine was locked.
+    void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
+    void RunDeferred();
+    void NoteForce(Body* body) { forcedBodies_.push_back(body); }
+    static Fixture* Layer(const b2Fixture* fixture);
+
+    std::unique_ptr<b2World> engine_;
+    std::unique_ptr<Callbacks> callbacks_;
+    b2Body* ground_ = nullptr;
+    ContactManager contactManager_;
+    std::vector<std::unique_ptr<Body>> ownedBodies_;
+    std::vector<std::unique_ptr<Joints::Joint>> ownedJoints_;
+    std::vector<Body*> bodyList_;
+    std::vector<Joints::Joint*> jointList_;
+    std::vector<Body*> bodiesToAdd_;
+    std::vector<Body*> bodiesToRemove_;
+    std::vector<Joints::Joint*> jointsToAdd_;
+    std::vector<Joints::Joint*> jointsToRemove_;
+    std::vector<Joints::Joint*> layerJoints_;
+    std::vector<Joints::Joint*> activeLayerJoints_;
+    // The bodies of the active layer-solved joints and, per joint, the indices of its two bodies (-1: none).
+    std::vector<std::pair<Body*, Joints::SolverBody>> layerBodies_;
+    std::vector<std::pair<int, int>> layerPairs_;
+    std::vector<Body*> forcedBodies_;
+    std::vector<std::function<void()>> deferred_;
+    std::unordered_map<const b2Contact*, Refusal> refused_;
+    long stepCount_ = 0;
+    float invDt0_ = 0;
+};
+
+}  // namespace GirderPhysics::Dynamics

@@ -1,0 +1,307 @@
+#include "physics/dynamics/joints/EngineJoints.h"
+
+#include <iostream>
+
+#include "framework/core/Exceptions.h"
+#include "physics/dynamics/Body.h"
+
+namespace GirderPhysics::Dynamics::Joints {
+
+namespace {
+
+b2Vec2 V(Vector2 v) { return b2Vec2(v.X, v.Y); }
+
+b2Vec2 Unit(Vector2 v) {
+    b2Vec2 u = V(v);
+    u.Normalize();
+    return u;
+}
+
+b2Joint* Refuse() {
+    std::cerr << "A joint whose bodies are not in the world was left out of the engine\n";
+    return nullptr;
+}
+
+}  // namespace
+
+template <typename Def, typename E>
+b2Joint* EngineJoint<Def, E>::CreateEngineJoint(b2World& world, b2Body* ground) {
+    b2Body* a = IsWorldAnchored() ? ground : (BodyA() ? BodyA()->Engine() : nullptr);
+    b2Body* b = IsWorldAnchored() ? (BodyA() ? BodyA()->Engine() : nullptr) : (BodyB() ? BodyB()->Engine() : nullptr);
+    if (!a || !b) return Refuse();
+    def_.bodyA = a;
+    def_.bodyB = b;
+    def_.collideConnected = CollideConnected();
+    return world.CreateJoint(&def_);
+}
+
+template <typename Def, typename E>
+Vector2 EngineJoint<Def, E>::LocalAnchorInWorld(bool first, b2Vec2 anchorA, b2Vec2 anchorB) const {
+    if (IsWorldAnchored()) return first ? FromB2(anchorA) : BodyA()->GetWorldPoint(FromB2(anchorB));
+    return first ? BodyA()->GetWorldPoint(FromB2(anchorA)) : BodyB()->GetWorldPoint(FromB2(anchorB));
+}
+
+// Revolute
+
+RevoluteJoint::RevoluteJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
+    : EngineJoint(JointType::Revolute, bodyA, bodyB) {
+    def_.localAnchorA = V(localAnchorA);
+    def_.localAnchorB = V(localAnchorB);
+    def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
+}
+
+RevoluteJoint::RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor)
+    : EngineJoint(type, body, nullptr) {
+    def_.localAnchorA = V(worldAnchor);
+    def_.localAnchorB = V(localAnchor);
+    def_.referenceAngle = body->Rotation();
+}
+
+WorldRevoluteJoint::WorldRevoluteJoint(Body* body, Vector2 localAnchor, Vector2 worldAnchor)
+    : RevoluteJoint(JointType::WorldRevolute, body, localAnchor, worldAnchor) {}
+
+Vector2 RevoluteJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+float RevoluteJoint::JointAngle() const {
+    if (Live()) return Live()->GetJointAngle();
+    float a = IsWorldAnchored() ? 0.0f : BodyA()->Rotation();
+    float b = IsWorldAnchored() ? BodyA()->Rotation() : BodyB()->Rotation();
+    return b - a - def_.referenceAngle;
+}
+
+void RevoluteJoint::EnableLimit(bool flag) {
+    def_.enableLimit = flag;
+    if (Live()) Live()->EnableLimit(flag);
+}
+
+void RevoluteJoint::SetLimits(float lower, float upper) {
+    def_.lowerAngle = lower;
+    def_.upperAngle = upper;
+    if (Live()) Live()->SetLimits(lower, upper);
+}
+
+void RevoluteJoint::EnableMotor(bool flag) {
+    def_.enableMotor = flag;
+    if (Live()) Live()->EnableMotor(flag);
+}
+
+void RevoluteJoint::SetMotorSpeed(float speed) {
+    def_.motorSpeed = speed;
+    if (Live()) Live()->SetMotorSpeed(speed);
+}
+
+void RevoluteJoint::SetMaxMotorTorque(float torque) {
+    def_.maxMotorTorque = torque;
+    if (Live()) Live()->SetMaxMotorTorque(torque);
+}
+
+// Prismatic
+
+PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, Vector2 axis)
+    : EngineJoint(JointType::Prismatic, bodyA, bodyB) {
+    def_.localAnchorA = V(localAnchorA);
+    def_.localAnchorB = V(localAnchorB);
+    def_.localAxisA = V(bodyA->GetLocalVector(axis));
+    def_.localAxisA.Normalize();
+    def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
+}
+
+PrismaticJoint::PrismaticJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis)
+    : EngineJoint(type, body, nullptr) {
+    def_.localAnchorA = V(worldAnchor);
+    def_.localAnchorB = V(body->GetLocalPoint(worldAnchor));
+    def_.localAxisA = Unit(axis);
+    def_.referenceAngle = body->Rotation();
+}
+
+WorldPrismaticJoint::WorldPrismaticJoint(Body* body, Vector2 worldAnchor, Vector2 axis)
+    : PrismaticJoint(JointType::WorldPrismatic, body, worldAnchor, axis) {}
+
+Vector2 PrismaticJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+void PrismaticJoint::EnableLimit(bool flag) {
+    def_.enableLimit = flag;
+    if (Live()) Live()->EnableLimit(flag);
+}
+
+void PrismaticJoint::SetLimits(float lower, float upper) {
+    def_.lowerTranslation = lower;
+    def_.upperTranslation = upper;
+    if (Live()) Live()->SetLimits(lower, upper);
+}
+
+void PrismaticJoint::EnableMotor(bool flag) {
+    def_.enableMotor = flag;
+    if (Live()) Live()->EnableMotor(flag);
+}
+
+void PrismaticJoint::SetMotorSpeed(float speed) {
+    def_.motorSpeed = speed;
+    if (Live()) Live()->SetMotorSpeed(speed);
+}
+
+void PrismaticJoint::SetMaxMotorForce(float force) {
+    def_.maxMotorForce = force;
+    if (Live()) Live()->SetMaxMotorForce(force);
+}
+
+// Line
+
+LineJoint::LineJoint(Body* bodyA, Body* bodyB, Vector2 worldAnchor, Vector2 axis)
+    : EngineJoint(JointType::Line, bodyA, bodyB) {
+    def_.localAnchorA = V(bodyA->GetLocalPoint(worldAnchor));
+    def_.localAnchorB = V(bodyB->GetLocalPoint(worldAnchor));
+    def_.localAxisA = V(bodyA->GetLocalVector(axis));
+    def_.localAxisA.Normalize();
+}
+
+Vector2 LineJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+void LineJoint::EnableMotor(bool flag) {
+    def_.enableMotor = flag;
+    if (Live()) Live()->EnableMotor(flag);
+}
+
+void LineJoint::SetMotorSpeed(float speed) {
+    def_.motorSpeed = speed;
+    if (Live()) Live()->SetMotorSpeed(speed);
+}
+
+void LineJoint::SetMaxMotorTorque(float torque) {
+    def_.maxMotorTorque = torque;
+    if (Live()) Live()->SetMaxMotorTorque(torque);
+}
+
+// Weld
+
+WeldJoint::WeldJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
+    : EngineJoint(JointType::Weld, bodyA, bodyB) {
+    def_.localAnchorA = V(localAnchorA);
+    def_.localAnchorB = V(localAnchorB);
+    def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
+}
+
+Vector2 WeldJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+// Distance
+
+DistanceJoint::DistanceJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
+    : EngineJoint(JointType::Distance, bodyA, bodyB) {
+    def_.localAnchorA = V(localAnchorA);
+    def_.localAnchorB = V(localAnchorB);
+    SetLength((bodyB->GetWorldPoint(localAnchorB) - bodyA->GetWorldPoint(localAnchorA)).Length());
+}
+
+DistanceJoint::DistanceJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor)
+    : EngineJoint(type, body, nullptr) {
+    def_.localAnchorA = V(worldAnchor);
+    def_.localAnchorB = V(localAnchor);
+    SetLength((body->GetWorldPoint(localAnchor) - worldAnchor).Length());
+}
+
+WorldDistanceJoint::WorldDistanceJoint(Body* body, Vector2 localAnchor, Vector2 worldAnchor)
+    : DistanceJoint(JointType::WorldDistance, body, localAnchor, worldAnchor) {}
+
+Vector2 DistanceJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+void DistanceJoint::SetLength(float length) {
+    length = b2Max(length, b2_linearSlop);
+    def_.length = def_.minLength = def_.maxLength = length;
+    if (!Live()) return;
+    Live()->SetLength(length);
+    Live()->SetMinLength(length);
+    Live()->SetMaxLength(length);
+}
+
+// Friction
+
+FrictionJoint::FrictionJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
+    : EngineJoint(JointType::Friction, bodyA, bodyB) {
+    def_.localAnchorA = V(localAnchorA);
+    def_.localAnchorB = V(localAnchorB);
+}
+
+FrictionJoint::FrictionJoint(JointType type, Body* body, Vector2 localAnchor) : EngineJoint(type, body, nullptr) {
+    def_.localAnchorA = V(body->GetWorldPoint(localAnchor));
+    def_.localAnchorB = V(localAnchor);
+}
+
+WorldFrictionJoint::WorldFrictionJoint(Body* body, Vector2 localAnchor)
+    : FrictionJoint(JointType::WorldFriction, body, localAnchor) {}
+
+Vector2 FrictionJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+void FrictionJoint::SetMaxForce(float force) {
+    def_.maxForce = force;
+    if (Live()) Live()->SetMaxForce(force);
+}
+
+void FrictionJoint::SetMaxTorque(float torque) {
+    def_.maxTorque = torque;
+    if (Live()) Live()->SetMaxTorque(torque);
+}
+
+// Pulley
+
+PulleyJoint::PulleyJoint(Body* bodyA, Body* bodyB, Vector2 groundAnchorA, Vector2 groundAnchorB, Vector2 localAnchorA,
+                         Vector2 localAnchorB, float ratio)
+    : EngineJoint(JointType::Pulley, bodyA, bodyB) {
+    if (!(ratio > b2_epsilon))
+        throw Corbel::Framework::ArgumentOutOfRangeException("ratio", "The pulley ratio must be positive.");
+    def_.groundAnchorA = V(groundAnchorA);
+    def_.groundAnchorB = V(groundAnchorB);
+    def_.localAnchorA = V(localAnchorA);
+    def_.localAnchorB = V(localAnchorB);
+    def_.lengthA = (bodyA->GetWorldPoint(localAnchorA) - groundAnchorA).Length();
+    def_.lengthB = (bodyB->GetWorldPoint(localAnchorB) - groundAnchorB).Length();
+    def_.ratio = ratio;
+}
+
+Vector2 PulleyJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+// Gear
+
+namespace {
+
+Body* DrivenBody(Joint* joint) { return joint->IsWorldAnchored() ? joint->BodyA() : joint->BodyB(); }
+
+}  // namespace
+
+GearJoint::GearJoint(Joint* jointA, Joint* jointB, float ratio)
+    : EngineJoint(JointType::Gear, DrivenBody(jointA), DrivenBody(jointB)), jointA_(jointA), jointB_(jointB) {
+    def_.ratio = ratio;
+}
+
+b2Joint* GearJoint::CreateEngineJoint(b2World& world, b2Body*) {
+    b2Joint* a = jointA_->Engine();
+    b2Joint* b = jointB_->Engine();
+    auto gearable = [](b2Joint* j) { return j && (j->GetType() == e_revoluteJoint || j->GetType() == e_prismaticJoint); };
+    if (!gearable(a) || !gearable(b)) {
+        std::cerr << "A gear joint needs two revolute or prismatic joints in the world; it was left out\n";
+        return nullptr;
+    }
+    def_.joint1 = a;
+    def_.joint2 = b;
+    def_.bodyA = a->GetBodyB();
+    def_.bodyB = b->GetBodyB();
+    def_.collideConnected = CollideConnected();
+    return world.CreateJoint(&def_);
+}
+
+Vector2 GearJoint::AnchorOnBody(bool first) const { return first ? BodyA()->Position() : BodyB()->Position(); }
+
+void GearJoint::SetRatio(float ratio) {
+    def_.ratio = ratio;
+    if (Live()) Live()->SetRatio(ratio);
+}
+
+template class EngineJoint<b2RevoluteJointDef, b2RevoluteJoint>;
+template class EngineJoint<b2PrismaticJointDef, b2PrismaticJoint>;
+template class EngineJoint<b2WheelJointDef, b2WheelJoint>;
+template class EngineJoint<b2WeldJointDef, b2WeldJoint>;
+template class EngineJoint<b2DistanceJointDef, b2DistanceJoint>;
+template class EngineJoint<b2FrictionJointDef, b2FrictionJoint>;
+template class EngineJoint<b2PulleyJointDef, b2PulleyJoint>;
+template class EngineJoint<b2GearJointDef, b2GearJoint>;
+
+}  // namespace GirderPhysics::Dynamics::Joints

@@ -1,0 +1,173 @@
+#pragma once
+// The joint kinds Box2D has, realised as engine joints when the world adds them. World-anchored kinds hold
+// their body to the world's static ground body. Settings made before the joint is in the world are kept
+// and handed to the engine joint.
+#include "physics/dynamics/joints/Joint.h"
+
+namespace GirderPhysics::Dynamics::Joints {
+
+// Shared by the engine-backed joints: the definition to realise and the live engine joint.
+template <typename Def, typename E>
+class EngineJoint : public Joint {
+public:
+    Vector2 WorldAnchorA() const override {
+        return Live() ? FromB2(Live()->GetAnchorA()) : AnchorOnBody(true);
+    }
+    Vector2 WorldAnchorB() const override {
+        return Live() ? FromB2(Live()->GetAnchorB()) : AnchorOnBody(false);
+    }
+    Vector2 GetReactionForce(float invDt) const override {
+        return Live() ? FromB2(Live()->GetReactionForce(invDt)) : Vector2::Zero;
+    }
+    float GetReactionTorque(float invDt) const override { return Live() ? Live()->GetReactionTorque(invDt) : 0.0f; }
+
+protected:
+    EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
+    E* Live() const { return static_cast<E*>(this->Engine()); }
+    // Ground-held joints anchor A in the world and B on the body.
+    b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
+    virtual Vector2 AnchorOnBody(bool first) const = 0;
+    // Anchor A or B in world coordinates from the two anchors of the definition (A in the world when held
+    // by the ground).
+    Vector2 LocalAnchorInWorld(bool first, b2Vec2 anchorA, b2Vec2 anchorB) const;
+
+    Def def_;
+};
+
+class RevoluteJoint : public EngineJoint<b2RevoluteJointDef, b2RevoluteJoint> {
+public:
+    RevoluteJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB);
+    Vector2 LocalAnchorA() const { return FromB2(def_.localAnchorA); }
+    Vector2 LocalAnchorB() const { return FromB2(def_.localAnchorB); }
+    float ReferenceAngle() const { return def_.referenceAngle; }
+    float JointAngle() const;
+    float JointSpeed() const { return Live() ? Live()->GetJointSpeed() : 0.0f; }
+    bool LimitEnabled() const { return def_.enableLimit; }
+    void EnableLimit(bool flag);
+    float LowerLimit() const { return def_.lowerAngle; }
+    float UpperLimit() const { return def_.upperAngle; }
+    void SetLimits(float lower, float upper);
+    bool MotorEnabled() const { return def_.enableMotor; }
+    void EnableMotor(bool flag);
+    float MotorSpeed() const { return def_.motorSpeed; }
+    void SetMotorSpeed(float speed);
+    float MaxMotorTorque() const { return def_.maxMotorTorque; }
+    void SetMaxMotorTorque(float torque);
+
+protected:
+    RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor);
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+// Holds a point of the body to a fixed point of the world.
+class WorldRevoluteJoint : public RevoluteJoint {
+public:
+    WorldRevoluteJoint(Body* body, Vector2 localAnchor, Vector2 worldAnchor);
+};
+
+class PrismaticJoint : public EngineJoint<b2PrismaticJointDef, b2PrismaticJoint> {
+public:
+    // The axis is in world coordinates.
+    PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, Vector2 axis);
+    float JointTranslation() const { return Live() ? Live()->GetJointTranslation() : 0.0f; }
+    bool LimitEnabled() const { return def_.enableLimit; }
+    void EnableLimit(bool flag);
+    void SetLimits(float lower, float upper);
+    bool MotorEnabled() const { return def_.enableMotor; }
+    void EnableMotor(bool flag);
+    void SetMotorSpeed(float speed);
+    void SetMaxMotorForce(float force);
+
+protected:
+    PrismaticJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis);
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+class WorldPrismaticJoint : public PrismaticJoint {
+public:
+    WorldPrismaticJoint(Body* body, Vector2 worldAnchor, Vector2 axis);
+};
+
+// Body B slides along an axis of body A and turns freely.
+class LineJoint : public EngineJoint<b2WheelJointDef, b2WheelJoint> {
+public:
+    LineJoint(Body* bodyA, Body* bodyB, Vector2 worldAnchor, Vector2 axis);
+    bool MotorEnabled() const { return def_.enableMotor; }
+    void EnableMotor(bool flag);
+    void SetMotorSpeed(float speed);
+    void SetMaxMotorTorque(float torque);
+
+protected:
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+class WeldJoint : public EngineJoint<b2WeldJointDef, b2WeldJoint> {
+public:
+    WeldJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB);
+
+protected:
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+// Keeps the anchors at the distance they have when the joint is made.
+class DistanceJoint : public EngineJoint<b2DistanceJointDef, b2DistanceJoint> {
+public:
+    DistanceJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB);
+    float Length() const { return def_.length; }
+    void SetLength(float length);
+
+protected:
+    DistanceJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor);
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+class WorldDistanceJoint : public DistanceJoint {
+public:
+    WorldDistanceJoint(Body* body, Vector2 localAnchor, Vector2 worldAnchor);
+};
+
+class FrictionJoint : public EngineJoint<b2FrictionJointDef, b2FrictionJoint> {
+public:
+    FrictionJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB);
+    float MaxForce() const { return def_.maxForce; }
+    void SetMaxForce(float force);
+    float MaxTorque() const { return def_.maxTorque; }
+    void SetMaxTorque(float torque);
+
+protected:
+    FrictionJoint(JointType type, Body* body, Vector2 localAnchor);
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+// Friction of a body point against the world.
+class WorldFrictionJoint : public FrictionJoint {
+public:
+    WorldFrictionJoint(Body* body, Vector2 localAnchor);
+};
+
+class PulleyJoint : public EngineJoint<b2PulleyJointDef, b2PulleyJoint> {
+public:
+    PulleyJoint(Body* bodyA, Body* bodyB, Vector2 groundAnchorA, Vector2 groundAnchorB, Vector2 localAnchorA,
+                Vector2 localAnchorB, float ratio);
+
+protected:
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+// Couples two revolute or prismatic joints, which must be in the world first.
+class GearJoint : public EngineJoint<b2GearJointDef, b2GearJoint> {
+public:
+    GearJoint(Joint* jointA, Joint* jointB, float ratio);
+    float Ratio() const { return def_.ratio; }
+    void SetRatio(float ratio);
+
+protected:
+    b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
+    Vector2 AnchorOnBody(bool first) const override;
+
+private:
+    Joint* jointA_;
+    Joint* jointB_;
+};
+
+}  // namespace GirderPhysics::Dynamics::Joints
