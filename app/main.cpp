@@ -11,6 +11,7 @@
 #include "framework/host/GraphicsDeviceManager.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
+#include "platform/host/Folders.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/HostDisplay.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options->Device, options->OsVersion));
+    if (!options->Documents.empty()) Platform::Folders::SetDocuments(options->Documents);
     std::optional<Platform::InputScript> script;
     if (!options->Input.empty()) {
         try {
