@@ -3,9 +3,12 @@
 
 namespace ZellCore::Demo {
 
+std::unique_ptr<DemoScene> MakeSpritesScene();
+
 std::vector<DemoSceneEntry> DemoScenes() {
     return {
         {"rectangles", 0, MakeRectanglesScene},
+        {"sprites", 10, MakeSpritesScene},
     };
 }
 

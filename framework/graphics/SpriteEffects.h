@@ -26,3 +26,8 @@ inline std::string ToString(SpriteEffects effects) {
 }
 
 }  // namespace Corbel::Framework
+
+namespace Corbel::Framework::Graphics {
+// Graphics code may name it beside the sprite batch.
+using Corbel::Framework::SpriteEffects;
+}  // namespace Corbel::Framework::Graphics
