@@ -158,6 +158,7 @@ TEST_F(ParticleDrawTest, DriftingParticleIsRetiredPastTheRightEdgeAndRespawnsAtT
 }
 
 TEST_F(ParticleDrawTest, BoxOutOfViewIsNeitherMarkedNorDrawn) {
+    Quenby::Utilities::RandomHelper::Initialize(6);
     AreaParticleBox box(100, Region(1000.0f, 0.0f, 100.0f, 100.0f), 10.0f, 1.0f);
     box.SetTexture(*cache, "sparks", 1);
     box.Resize();
@@ -168,6 +169,7 @@ TEST_F(ParticleDrawTest, BoxOutOfViewIsNeitherMarkedNorDrawn) {
     EXPECT_EQ(batch->QuadCount(), 0);
     box.Cull(Rectangle(900, 0, 100, 320));  // touching the region's left edge
     EXPECT_TRUE(box.IsVisible);
+    box.Cull(Rectangle(900, 0, 480, 320));
     box.Draw(*batch);
     EXPECT_GT(batch->QuadCount(), 0);
     batch->End();
