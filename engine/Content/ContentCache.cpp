@@ -1,0 +1,142 @@
+#include "engine/Content/ContentCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/Platform/DeviceInfo.h"
+#include "framework/content/ContentLoaders.h"
+#include "framework/graphics/SpriteFont.h"
+#include "framework/graphics/Texture2D.h"
+
+namespace Quenby::Content {
+
+namespace fs = std::filesystem;
+using Corbel::Framework::Graphics::SpriteFont;
+using Corbel::Framework::Graphics::Texture2D;
+using Quenby::Platform::DeviceInfo;
+
+ContentCache::ContentCache(Corbel::Framework::IServiceProvider* services, const std::string& rootDirectory) {
+    DeviceFolder = DeviceInfo::Family == DeviceInfo::FamilyTablet ? TabletFolder : PhoneFolder;
+    LanguageSuffix = CurrentLanguage();
+    DeviceFolderPath = rootDirectory + "/" + DeviceFolder;
+    SharedFolderPath = rootDirectory + SharedFolderText;
+    for (CachePriority p : {CachePriority::Persistent, CachePriority::Shared, CachePriority::Screen})
+        slots_[p].Manager = std::make_unique<Corbel::Framework::Content::ContentManager>(services, rootDirectory);
+    for (const std::string& path : ListContentFiles(rootDirectory)) {
+        if (path.empty() || path.find(TabletMarker) != std::string::npos) continue;
+        ContentNames.push_back(ContentNameOf(path, rootDirectory.size() + 1));
+    }
+
+    // Missing primitives leave their statics empty rather than stopping the game.
+    auto loadStatic = [&](auto& target, const char* name) {
+        using T = typename std::decay_t<decltype(target)>::element_type;
+        try {
+            target = Load<T>(name);
+        } catch (const Corbel::Framework::Exception& e) {
+            target.reset();
+            std::fprintf(stderr, "ContentCache: no '%s': %s\n", name, e.what());
+        }
+    };
+    loadStatic(Pixel, PixelName);
+    loadStatic(LineTexture, LineTextureName);
+    loadStatic(SmallMarker, SmallMarkerName);
+    loadStatic(LargeMarker, LargeMarkerName);
+    loadStatic(DebugFont, DebugFontName);
+}
+
+std::string ContentCache::CurrentLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (!value || !*value) continue;
+        std::string code(value);
+        code = code.substr(0, code.find_first_of("_.@"));
+        if (code == "C" || code == "POSIX" || code.empty()) break;
+        return code;
+    }
+    return "en";
+}
+
+std::vector<std::string> ContentCache::ListContentFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return files;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) files.push_back(folder + "/" + fs::relative(it->path(), folder, ec).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string ContentCache::ContentNameOf(const std::string& path, size_t rootLength) {
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    name = rootLength < name.size() ? name.substr(rootLength) : std::string();
+    using Corbel::Framework::Content::ContentLoaders;
+    for (const auto* list : {&ContentLoaders::FontImageHighResolutionSuffixes, &ContentLoaders::FontDataHighResolutionSuffixes,
+                             &ContentLoaders::FontImageSuffixes, &ContentLoaders::FontDataSuffixes}) {
+        for (const std::string& suffix : *list)
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                return name.substr(0, name.size() - suffix.size());
+    }
+    size_t slash = name.rfind('/');
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    return name;
+}
+
+bool ContentCache::Listed(const std::string& name) const {
+    return std::find(ContentNames.begin(), ContentNames.end(), name) != ContentNames.end();
+}
+
+std::string ContentCache::Resolve(const std::string& name, bool isTexture) const {
+    std::string shared = SharedPrefix + name;
+    bool inShared = Listed(shared);
+    bool tabletVariant = inShared && isTexture && DeviceInfo::Family == DeviceInfo::FamilyTablet;
+    std::string candidate = inShared ? shared : DeviceFolder + name;
+    std::string localized = candidate + LanguageSuffix;
+    std::string result = Listed(localized) ? localized : candidate;
+    if (tabletVariant) result += TabletMarker;
+    return result;
+}
+
+ContentCache::Slot& ContentCache::SlotFor(CachePriority priority) {
+    auto it = slots_.find(priority);
+    if (it == slots_.end()) throw Corbel::Framework::KeyNotFoundException();
+    return it->second;
+}
+
+std::shared_ptr<void> ContentCache::LoadErased(const std::string& name, CachePriority priority, std::type_index type,
+                                               Loader load) {
+    Slot& slot = SlotFor(priority);
+    std::string key = Resolve(name, type == std::type_index(typeid(Texture2D)));
+    auto it = slot.Assets.find(key);
+    if (it == slot.Assets.end()) {
+        std::shared_ptr<void> object = load(*slot.Manager, key);
+        it = slot.Assets.emplace(key, Entry{type, std::move(object)}).first;
+        ++LoadCount;
+    }
+    if (it->second.Type != type) throw Corbel::Framework::InvalidCastException();
+    return it->second.Object;
+}
+
+void ContentCache::Unload(CachePriority priority) {
+    Slot& slot = SlotFor(priority);
+    slot.Assets.clear();
+    slot.Manager->Unload();
+}
+
+void ContentCache::UnloadAll() {
+    Unload(CachePriority::Persistent);
+    Unload(CachePriority::Shared);
+    Unload(CachePriority::Screen);
+}
+
+bool ContentCache::HasName(const std::string& text) const {
+    return std::any_of(RegisteredNames.begin(), RegisteredNames.end(),
+                       [&](const std::string& fragment) { return text.find(fragment) != std::string::npos; });
+}
+
+}  // namespace Quenby::Content
