@@ -43,7 +43,7 @@ protected:
         GLFixture::SetUp();
         ContentLoaders::RegisterAll();
         services.device = device.get();
-        dir = TestImages::TempDir("content");
+        Folder();
         content = std::make_unique<ContentManager>(&services, dir);
         countedLoads = 0;
         ContentManager::RegisterLoader<Counted>([](const std::string& name, ContentManager&) {
@@ -70,7 +70,6 @@ protected:
         if (hiresData) copy("_fontmetrics@2x.bfont");
     }
     Services services;
-    std::string dir;
     std::unique_ptr<ContentManager> content;
 };
 

@@ -35,7 +35,7 @@ class SpriteBatchTest : public GLFixture {
 protected:
     void SetUp() override {
         GLFixture::SetUp();
-        dir = TestImages::TempDir("batch");
+        Folder();
         GLDrawCalls::DrawArrays = CountArrays;
         GLDrawCalls::DrawElements = CountElements;
         drawCalls.clear();
@@ -46,8 +46,8 @@ protected:
     void TearDown() override {
         GLDrawCalls::DrawArrays = GLDrawCalls::GLDrawArrays;
         GLDrawCalls::DrawElements = GLDrawCalls::GLDrawElements;
+        GLFixture::TearDown();
     }
-    std::string dir;
     std::unique_ptr<SpriteBatch> batch;
     std::shared_ptr<Texture2D> texture, other;
 };

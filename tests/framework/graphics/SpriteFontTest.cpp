@@ -135,10 +135,9 @@ class SpriteFontDraw : public GLFixture {
 protected:
     void SetUp() override {
         GLFixture::SetUpGL(128, 64);
-        dir = TestImages::TempDir("font");
+        Folder();
         texture = Texture2D::FromFile(device.get(), TestImages::WriteSolidPng(dir + "/glyphs.png", 32, 16, {255, 255, 255, 255}));
     }
-    std::string dir;
     std::shared_ptr<Texture2D> texture;
 };
 

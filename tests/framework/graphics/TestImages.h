@@ -83,6 +83,15 @@ protected:
                                                                      pointH < 0 ? h : pointH);
     }
     void SetUp() override { SetUpGL(64, 64); }
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    // A fresh folder for the test's files, removed after it.
+    const std::string& Folder() {
+        if (dir.empty()) dir = TestImages::TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        return dir;
+    }
+    std::string dir;
     // RGBA at (x, y) with y downwards.
     std::array<int, 4> PixelAt(const std::vector<uint8_t>& px, int x, int y) const {
         const size_t i = (static_cast<size_t>(y) * gl->Width() + x) * 4;

@@ -56,9 +56,8 @@ class Texture2DFile : public GLFixture {
 protected:
     void SetUp() override {
         GLFixture::SetUp();
-        dir = TestImages::TempDir("texture");
+        Folder();
     }
-    std::string dir;
 };
 
 TEST_F(Texture2DFile, PngIsPaddedPremultipliedAndReadBack) {
