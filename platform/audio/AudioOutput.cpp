@@ -17,6 +17,9 @@ namespace {
 constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
 
+// Set once the state below is destroyed at exit: queues released later just leave.
+std::atomic<bool> stateGone{false};
+
 struct OutputState {
     std::mutex Mutex;
     AudioOutput::Mode Mode = AudioOutput::Mode::Device;
@@ -30,6 +33,7 @@ struct OutputState {
 
     ~OutputState() {
         if (Device != 0 && SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_CloseAudioDevice(Device);
+        stateGone.store(true);
     }
 };
 
@@ -68,6 +72,7 @@ void EnsureDevice(OutputState& state) {
 }
 
 std::vector<std::shared_ptr<AudioQueue>> Snapshot() {
+    if (stateGone.load()) return {};
     OutputState& state = State();
     std::lock_guard lock(state.Mutex);
     return state.Queues;
@@ -148,6 +153,7 @@ void AudioOutput::InterruptAll() {
 }
 
 void AudioOutput::Add(const std::shared_ptr<AudioQueue>& queue) {
+    if (stateGone.load()) return;
     OutputState& state = State();
     std::lock_guard lock(state.Mutex);
     EnsureDevice(state);
@@ -156,12 +162,14 @@ void AudioOutput::Add(const std::shared_ptr<AudioQueue>& queue) {
 }
 
 void AudioOutput::Remove(const AudioQueue* queue) {
+    if (stateGone.load()) return;
     OutputState& state = State();
     std::lock_guard lock(state.Mutex);
     std::erase_if(state.Queues, [queue](const auto& q) { return q.get() == queue; });
 }
 
 bool AudioOutput::TakeStartFailure(AudioStatus& status) {
+    if (stateGone.load()) return false;
     OutputState& state = State();
     std::lock_guard lock(state.Mutex);
     if (state.FailStarts <= 0) return false;

@@ -86,10 +86,14 @@ TEST(AudioWorker, ShutsDownCleanlyAtExit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // Made before the audio statics, so released after them at exit.
+            static std::unique_ptr<SoundEffect> early;
             Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
             AudioSessionManager::Setup();
-            static SoundEffect effect(Tone("short.wav", 0.1), false);
-            effect.Play();
+            early = std::make_unique<SoundEffect>(Tone("short.wav", 0.1), false);
+            static SoundEffect late(Tone("short.wav", 0.1), false);
+            early->Play();
+            late.Play();
             Drain();
             std::exit(0);
         },
