@@ -1,0 +1,144 @@
+#include "engine/Input/InputState.h"
+
+#include <cmath>
+
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/Screen.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "engine/Utilities/GameClock.h"
+#include "engine/Utilities/MathUtil.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/input/TouchPanel.h"
+
+namespace Quenby::Input {
+
+using Corbel::Framework::Point;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+// Toward zero; NaN and values beyond the integer range give 0.
+int32_t Truncate(double v) { return std::fabs(v) < 2147483647.0 ? int32_t(v) : 0; }
+
+Point ToPoint(Vector2 v) { return Point(Truncate(v.X), Truncate(v.Y)); }
+
+// The difference of two points, truncated, and its length from the integer components.
+Point Difference(Vector2 a, Vector2 b, float& length) {
+    Point d(Truncate(double(a.X) - double(b.X)), Truncate(double(a.Y) - double(b.Y)));
+    length = float(std::sqrt(double(d.X) * d.X + double(d.Y) * d.Y));
+    return d;
+}
+
+double Distance(Vector2 a, Vector2 b) { return std::hypot(double(a.X) - double(b.X), double(a.Y) - double(b.Y)); }
+
+}  // namespace
+
+InputState::InputState(void* owner) : Owner(owner) {}
+
+void InputState::Update(const Utilities::GameClock& clock) {
+    previousPoints_.clear();
+    previousDragLength_ = DragLength;
+    previousMoveLength_ = MoveLength;
+    previousHoldTime_ = HoldTime;
+    previousPoints_.insert(previousPoints_.end(), currentPoints_.begin(), currentPoints_.end());
+    PreviousMove = Vector2(float(MoveVector.X), float(MoveVector.Y));
+    currentPoints_.clear();
+
+    previousTouches_ = touches_;
+    touches_ = Corbel::Framework::Input::Touch::TouchPanel::GetState();
+    previousKeyboard_ = currentKeyboard_;
+    currentKeyboard_ = Corbel::Framework::Input::Keyboard::GetState();
+
+    for (int i = 0; i < touches_.Count(); ++i) {
+        const auto& touch = touches_[i];
+        currentPoints_.push_back(touch.Position());
+        if (!touch.TryGetPreviousLocation(scratch_)) touchDownPoints_.push_back(touch.Position());
+    }
+    while (touchDownPoints_.size() > size_t(touches_.Count())) touchDownPoints_.erase(touchDownPoints_.begin());
+
+    if (!currentPoints_.empty()) PrimaryPoint = ToPoint(currentPoints_.front());
+    HoldTime = currentPoints_.empty() ? 0.0f : float(double(HoldTime) + double(clock.ElapsedSeconds()));
+
+    if (currentPoints_.size() == 1 && previousPoints_.size() == 1) {
+        MoveVector = Difference(currentPoints_.front(), previousPoints_.front(), MoveLength);
+    } else {
+        MoveVector = Point(0, 0);
+        MoveLength = 0.0f;
+    }
+    if (currentPoints_.size() == 1 && touchDownPoints_.size() == 1) {
+        DragVector = Difference(currentPoints_.front(), touchDownPoints_.front(), DragLength);
+    } else {
+        DragVector = Point(0, 0);
+        DragLength = 0.0f;
+    }
+}
+
+Point InputState::GetTouchPoint(int index) const { return ToPoint(currentPoints_.at(size_t(index))); }
+
+Point InputState::GetTouchDownPoint(int index) const { return ToPoint(touchDownPoints_.at(size_t(index))); }
+
+std::vector<InputState::Keys> InputState::GetReleasedKeys() const {
+    std::vector<Keys> released;
+    for (Keys key : previousKeyboard_.GetPressedKeys())
+        if (IsKeyReleased(key)) released.push_back(key);
+    return released;
+}
+
+InputState::Rectangle InputState::ScreenRectangle() { return Rectangle(0, 0, Display::Screen::Width, Display::Screen::Height); }
+
+bool InputState::IsTouchDownIn(const Rectangle& rect) const {
+    for (const Vector2& p : currentPoints_)
+        if (rect.Contains(ToPoint(p))) return true;
+    return false;
+}
+
+bool InputState::IsTouchDown() const { return IsTouchDownIn(ScreenRectangle()); }
+
+bool InputState::IsTouchReleased() const { return ReleasedAfterTouch(); }
+
+bool InputState::IsTapIn(const Rectangle& rect) const {
+    return ReleasedAfterTouch() &&
+           double(previousDragLength_) < double(TapDistance) * double(Platform::DeviceInfo::DisplayScale) &&
+           rect.Contains(ToPoint(previousPoints_.front()));
+}
+
+bool InputState::IsTap() const { return IsTapIn(ScreenRectangle()); }
+
+bool InputState::IsSwipe() const {
+    return currentPoints_.empty() && previousPoints_.size() == 1 && previousMoveLength_ > SwipeDistance;
+}
+
+bool InputState::IsSwipeOutside(const Rectangle& rect) const {
+    return IsSwipe() && !rect.Contains(ToPoint(previousPoints_.front()));
+}
+
+bool InputState::UpdatePinch() {
+    if (currentPoints_.size() != 2) return false;
+    double distance = Distance(currentPoints_[0], currentPoints_[1]);
+    if (previousPoints_.size() < 2) pinchStartDistance_ = float(distance);
+    // Two fingers that came down on one point have no scale to measure against.
+    PinchScale = pinchStartDistance_ > 0.0f ? float(std::sqrt(distance / double(pinchStartDistance_))) : 1.0f;
+    return true;
+}
+
+bool InputState::UpdateRotation() {
+    if (currentPoints_.size() != 2) return false;
+    Vector2 line = Vector2::Normalize(Vector2::Subtract(currentPoints_[0], currentPoints_[1]));
+    float angle = Utilities::MathUtil::AngleOf(line);
+    if (std::isnan(angle)) angle = rotationStart_;  // both fingers on one point
+    if (previousPoints_.size() < 2) rotationStart_ = angle;
+    RotationDelta = float(double(angle) - double(rotationStart_));
+    return true;
+}
+
+void InputState::DrawTouchMarker(Corbel::Framework::Graphics::SpriteBatch& batch) const {
+    Vector2 at(float(PrimaryPoint.X), float(PrimaryPoint.Y));
+    if (IsTouchDown()) {
+        if (Content::ContentCache::LargeMarker)
+            batch.Draw(Content::ContentCache::LargeMarker, Vector2::Subtract(at, Vector2(5.0f, 5.0f)), Corbel::Framework::Color::White);
+    } else if (Content::ContentCache::SmallMarker) {
+        batch.Draw(Content::ContentCache::SmallMarker, Vector2::Subtract(at, Vector2(2.5f, 2.5f)), Corbel::Framework::Color::White);
+    }
+}
+
+}  // namespace Quenby::Input

@@ -1,0 +1,98 @@
+#pragma once
+// One snapshot per update of the touches and keys, with the gestures derived from them: taps,
+// swipes, drags, pinches and two-finger rotation.
+#include <vector>
+
+#include "framework/input/KeyboardState.h"
+#include "framework/input/Keys.h"
+#include "framework/input/TouchCollection.h"
+#include "framework/input/TouchLocation.h"
+#include "framework/math/Point.h"
+#include "framework/math/Rectangle.h"
+#include "framework/math/Vector2.h"
+
+namespace Corbel::Framework::Graphics {
+class SpriteBatch;
+}
+
+namespace Quenby::Utilities {
+class GameClock;
+}
+
+namespace Quenby::Input {
+
+class InputState {
+public:
+    using Keys = Corbel::Framework::Input::Keys;
+    using Point = Corbel::Framework::Point;
+    using Rectangle = Corbel::Framework::Rectangle;
+    using Vector2 = Corbel::Framework::Vector2;
+
+    // A release counts as a tap when the finger moved less than this (times the display scale).
+    static constexpr float TapDistance = 25.0f;
+    // A release counts as a swipe when the last update moved more than this.
+    static constexpr float SwipeDistance = 20.0f;
+
+    explicit InputState(void* owner);
+    virtual ~InputState() = default;
+
+    virtual void Update(const Utilities::GameClock& clock);
+    virtual bool IsDown(Keys key, int button) const { return IsKeyDown(key) || IsButtonDown(button); }
+    virtual bool IsButtonDown(int) const { return false; }
+    virtual bool IsKeyDown(Keys key) const { return currentKeyboard_.IsKeyDown(key); }
+    virtual bool IsButtonUp(int) const { return false; }
+    virtual bool IsKeyUp(Keys key) const { return !currentKeyboard_.IsKeyDown(key); }
+    virtual bool IsReleased(Keys key, int button) const { return IsButtonReleased(button) || IsKeyReleased(key); }
+    virtual bool IsButtonReleased(int) const { return false; }
+    virtual bool IsKeyReleased(Keys key) const {
+        return !currentKeyboard_.IsKeyDown(key) && previousKeyboard_.IsKeyDown(key);
+    }
+    bool IsButtonPressed(int) const { return false; }
+
+    int TouchCount() const { return int(currentPoints_.size()); }
+    Point GetTouchPoint(int index) const;
+    Point GetTouchDownPoint(int index) const;
+    std::vector<Keys> GetReleasedKeys() const;
+
+    bool IsTouchDown() const;
+    bool IsTouchDownIn(const Rectangle& rect) const;
+    bool IsTouchReleased() const;
+    bool IsTap() const;
+    bool IsTapIn(const Rectangle& rect) const;
+    bool IsSwipe() const;
+    bool IsSwipeOutside(const Rectangle& rect) const;
+    bool UpdatePinch();
+    bool UpdateRotation();
+    void DrawTouchMarker(Corbel::Framework::Graphics::SpriteBatch& batch) const;
+
+    float HoldTime = 0.0f;
+    void* Owner;
+    Point PrimaryPoint;
+    Point DragVector;
+    float DragLength = 0.0f;
+    Vector2 PreviousMove;
+    Point MoveVector;
+    float MoveLength = 0.0f;
+    float RotationDelta = 0.0f;
+    float PinchScale = 1.0f;
+
+private:
+    bool ReleasedAfterTouch() const { return currentPoints_.empty() && !previousPoints_.empty(); }
+    static Rectangle ScreenRectangle();
+
+    std::vector<Vector2> touchDownPoints_;
+    std::vector<Vector2> currentPoints_;
+    std::vector<Vector2> previousPoints_;
+    Corbel::Framework::Input::KeyboardState currentKeyboard_;
+    Corbel::Framework::Input::Touch::TouchCollection touches_;
+    Corbel::Framework::Input::Touch::TouchLocation scratch_;
+    Corbel::Framework::Input::Touch::TouchCollection previousTouches_;
+    Corbel::Framework::Input::KeyboardState previousKeyboard_;
+    float previousDragLength_ = 0.0f;
+    float previousMoveLength_ = 0.0f;
+    float rotationStart_ = 0.0f;
+    float pinchStartDistance_ = 0.0f;
+    float previousHoldTime_ = 0.0f;
+};
+
+}  // namespace Quenby::Input

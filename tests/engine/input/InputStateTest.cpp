@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Display/Screen.h"
+#include "engine/Input/InputState.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "engine/Utilities/GameClock.h"
+#include "framework/input/KeyboardState.h"
+#include "framework/input/TouchPanel.h"
+
+using Corbel::Framework::Input::Keyboard;
+using Corbel::Framework::Input::Keys;
+using Corbel::Framework::Input::Touch::TouchPanel;
+using Quenby::Input::InputState;
+using Quenby::Platform::DeviceInfo;
+
+namespace {
+
+class InputStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Quenby::Display::Screen::SetResolution(1024, 768);
+        DeviceInfo::DisplayScale = 1.0f;
+        clock.SetElapsedSeconds(1.0f / 60.0f);
+        // Empty the panel of what an earlier test left.
+        for (int id = 0; id < 8; ++id) TouchPanel::TouchReleased(id, 0, 0, false);
+        TouchPanel::GetState();
+        TouchPanel::GetState();
+    }
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) input.Update(clock);
+    }
+
+    Quenby::Utilities::GameClock clock;
+    InputState input{nullptr};
+};
+
+// Press, one drag of the given length, release where the finger was last seen.
+void DragAndRelease(InputState& input, int distance) {
+    TouchPanel::TouchPressed(1, 100, 100);
+    input.Update(Quenby::Utilities::GameClock());
+    TouchPanel::TouchMoved(1, 100 + distance, 100);
+    input.Update(Quenby::Utilities::GameClock());
+    TouchPanel::TouchReleased(1, 100 + distance, 100, false);
+    input.Update(Quenby::Utilities::GameClock());
+}
+
+TEST_F(InputStateTest, ATapIsSeenOneUpdateAfterTheReleaseForOneUpdate) {
+    TouchPanel::TouchPressed(1, 100, 100);
+    Step();
+    EXPECT_TRUE(input.IsTouchDown());
+    EXPECT_EQ(input.GetTouchDownPoint(0), Corbel::Framework::Point(100, 100));
+    Step(59);
+    EXPECT_NEAR(input.HoldTime, 1.0f, 1e-5);
+    EXPECT_EQ(input.DragVector, Corbel::Framework::Point(0, 0));
+    EXPECT_FALSE(input.IsTap());
+
+    TouchPanel::TouchReleased(1, 100, 100, false);
+    Step();  // the panel still reports the lifted finger
+    EXPECT_EQ(input.TouchCount(), 1);
+    EXPECT_FALSE(input.IsTap());
+    EXPECT_FALSE(input.IsTouchReleased());
+    Step();
+    EXPECT_TRUE(input.IsTap());
+    EXPECT_TRUE(input.IsTouchReleased());
+    EXPECT_EQ(input.HoldTime, 0.0f);
+    Step();
+    EXPECT_FALSE(input.IsTap());
+    EXPECT_FALSE(input.IsTouchReleased());
+}
+
+TEST_F(InputStateTest, TapDistanceFollowsTheDisplayScale) {
+    const struct {
+        float scale;
+        int drag;
+        bool tap;
+    } cases[] = {{1, 24, true}, {1, 25, false}, {1, 30, false}, {2, 30, true}, {2, 49, true}, {2, 50, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " drag " << c.drag);
+        DeviceInfo::DisplayScale = c.scale;
+        DragAndRelease(input, c.drag);
+        Step();
+        EXPECT_EQ(input.IsTap(), c.tap);
+        EXPECT_TRUE(input.IsTapIn({0, 0, 1024, 768}) == c.tap);
+        Step();
+    }
+}
+
+TEST_F(InputStateTest, ASwipeNeedsMoreThanTwentyUnitsInTheLastUpdate) {
+    TouchPanel::TouchPressed(1, 100, 100);
+    Step();
+    TouchPanel::TouchMoved(1, 110, 100);
+    Step();
+    TouchPanel::TouchReleased(1, 131, 100, false);  // 21 units in the update that sees the release
+    Step();
+    Step();
+    EXPECT_TRUE(input.IsSwipe());
+    EXPECT_FALSE(input.IsTap());  // the drag had reached 31 units
+    EXPECT_TRUE(input.IsSwipeOutside({0, 0, 50, 50}));
+    EXPECT_FALSE(input.IsSwipeOutside({100, 90, 50, 20}));
+    EXPECT_EQ(input.PreviousMove.X, 21.0f);
+
+    // A slow drag of 200 units released at rest is no swipe.
+    TouchPanel::TouchPressed(2, 100, 100);
+    Step();
+    for (int x = 110; x <= 300; x += 10) {
+        TouchPanel::TouchMoved(2, x, 100);
+        Step();
+    }
+    TouchPanel::TouchReleased(2, 300, 100, false);
+    Step();
+    Step();
+    EXPECT_FALSE(input.IsSwipe());
+    EXPECT_TRUE(input.IsTouchReleased());
+}
+
+TEST_F(InputStateTest, TwoFingersPinchAndDropTheOldestTouchDownPoint) {
+    TouchPanel::TouchPressed(1, 100, 100);
+    Step();
+    TouchPanel::TouchPressed(2, 200, 100);
+    Step();
+    EXPECT_EQ(input.DragVector, Corbel::Framework::Point(0, 0));
+    EXPECT_EQ(input.MoveVector, Corbel::Framework::Point(0, 0));
+    ASSERT_TRUE(input.UpdatePinch());
+    EXPECT_EQ(input.PinchScale, 1.0f);
+    ASSERT_TRUE(input.UpdateRotation());
+    TouchPanel::TouchMoved(2, 300, 100);
+    Step();
+    input.UpdatePinch();
+    EXPECT_NEAR(input.PinchScale, std::sqrt(2.0f), 1e-6);
+    input.UpdateRotation();
+    EXPECT_EQ(input.RotationDelta, 0.0f);
+
+    // Lifting the second finger drops the first touch-down point.
+    TouchPanel::TouchReleased(2, 300, 100, false);
+    Step(2);
+    EXPECT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.GetTouchDownPoint(0), Corbel::Framework::Point(200, 100));
+    EXPECT_FALSE(input.UpdatePinch());
+}
+
+TEST_F(InputStateTest, APinchStartingOnOnePointKeepsScaleOne) {
+    TouchPanel::TouchPressed(1, 50, 50);
+    TouchPanel::TouchPressed(2, 50, 50);
+    Step();
+    ASSERT_TRUE(input.UpdatePinch());
+    EXPECT_EQ(input.PinchScale, 1.0f);
+    EXPECT_TRUE(input.UpdateRotation());
+    EXPECT_FALSE(std::isnan(input.RotationDelta));
+    TouchPanel::TouchMoved(2, 150, 50);
+    Step();
+    input.UpdatePinch();
+    EXPECT_EQ(input.PinchScale, 1.0f);
+    EXPECT_FALSE(std::isnan(input.RotationDelta));
+}
+
+TEST_F(InputStateTest, KeysAnswerFromTheKeyboardWithBothEdges) {
+    EXPECT_FALSE(input.IsKeyDown(Keys::A));
+    EXPECT_TRUE(input.IsKeyUp(Keys::A));
+    Keyboard::SetKeyState(Keys::A, true);
+    Step();
+    EXPECT_TRUE(input.IsKeyDown(Keys::A));
+    EXPECT_TRUE(input.IsDown(Keys::A, 0));
+    EXPECT_FALSE(input.IsKeyReleased(Keys::A));
+    Keyboard::SetKeyState(Keys::A, false);
+    Step();
+    EXPECT_TRUE(input.IsKeyReleased(Keys::A));
+    EXPECT_TRUE(input.IsReleased(Keys::A, 0));
+    EXPECT_EQ(input.GetReleasedKeys(), std::vector<Keys>{Keys::A});
+    Step();
+    EXPECT_FALSE(input.IsKeyReleased(Keys::A));
+    EXPECT_TRUE(input.GetReleasedKeys().empty());
+    EXPECT_FALSE(input.IsButtonDown(0));
+}
+
+}  // namespace
