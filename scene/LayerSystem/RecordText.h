@@ -42,19 +42,25 @@ private:
     static inline int skipped_ = 0;
 };
 
-// Runs read(index) for every record; a record that fails to read is skipped and logged.
+// Runs read(); when it fails the record at index is skipped and logged, and false returned.
 // Content that cannot be loaded is not a record fault and goes on to the caller.
 template <typename Read>
-void ReadEachRecord(size_t count, Read&& read) {
-    for (size_t i = 0; i < count; ++i) {
-        try {
-            read(i);
-        } catch (const Corbel::Framework::Content::ContentLoadException&) {
-            throw;
-        } catch (const Corbel::Framework::Exception& e) {
-            RecordLog::Skip(i, e.what());
-        }
+bool TryRecord(size_t index, Read&& read) {
+    try {
+        read();
+        return true;
+    } catch (const Corbel::Framework::Content::ContentLoadException&) {
+        throw;
+    } catch (const Corbel::Framework::Exception& e) {
+        RecordLog::Skip(index, e.what());
+        return false;
     }
+}
+
+// TryRecord for every record: read(index).
+template <typename Read>
+void ReadEachRecord(size_t count, Read&& read) {
+    for (size_t i = 0; i < count; ++i) TryRecord(i, [&] { read(i); });
 }
 
 }  // namespace Quenby::LayerSystem

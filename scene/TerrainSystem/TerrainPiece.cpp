@@ -9,6 +9,8 @@
 #include "engine/Utilities/Parser.h"
 #include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/common/FixtureBuilder.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
@@ -21,6 +23,8 @@ namespace Quenby::TerrainSystem {
 using Corbel::Framework::ArgumentOutOfRangeException;
 using Corbel::Framework::FormatException;
 using GirderPhysics::Collision::Shapes::PolygonShape;
+using GirderPhysics::Common::BodyBuilder;
+using GirderPhysics::Common::FixtureBuilder;
 using GirderPhysics::Common::Decomposition::EarClippingPartition;
 using GirderPhysics::Dynamics::BodyType;
 using Physics::BodyTag;
@@ -138,24 +142,24 @@ void TerrainPiece::Rebuild(const VertexList& outline) {
     Bodies.clear();
     Partition(copy);
 
-    // Every shape is made before any body, so a polygon the physics refuses leaves nothing in the world.
+    // Every polygon is checked before any body is made, so one the physics refuses leaves nothing in the world.
     std::vector<Vector2> centres;
-    std::vector<PolygonShape> shapes;
+    std::vector<VertexList> locals;
     for (const VertexList& polygon : Polygons) {
         Vector2 sum(0.0f, 0.0f);
         for (const Vector2& v : polygon) sum = sum + v;
         const Vector2 c = sum / static_cast<float>(polygon.Count());
         VertexList local;
         for (const Vector2& v : polygon) local.Add(UnitConverter::ToSimUnits(v - c));
-        shapes.emplace_back(local, 1.0f);
+        if (const char* problem = PolygonShape::Problem(local)) throw FormatException(std::string("terrain polygon: ") + problem);
+        locals.push_back(std::move(local));
         centres.push_back(c);
     }
     if (World) {
-        for (size_t i = 0; i < shapes.size(); ++i) {
-            Body* body = World->CreateBody(TerrainTag(Polygons[i], 0));
-            body->SetPosition(UnitConverter::ToSimUnits(centres[i]));
+        for (size_t i = 0; i < locals.size(); ++i) {
+            Body* body = BodyBuilder::CreateBodyAt(*World, UnitConverter::ToSimUnits(centres[i]), TerrainTag(Polygons[i], 0));
             body->SetBodyType(BodyType::Static);
-            body->CreateFixture(shapes[i]);
+            FixtureBuilder::AttachPolygon(locals[i], 1.0f, body);
             Bodies.push_back(body);
             ApplyMaterial(PolygonTypes[i], body);
         }

@@ -1,0 +1,157 @@
+#include "scene/AssetSystem/AssetLayer.h"
+
+#include <algorithm>
+
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/Camera.h"
+#include "framework/core/Exceptions.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/LayerSystem/RecordText.h"
+
+namespace Quenby::AssetSystem {
+
+using Corbel::Framework::FormatException;
+namespace Format = LayerSystem::LevelFormat;
+
+AssetLayer::AssetLayer(std::string name) : Name(std::move(name)) { Asset::NextId = 0; }
+
+std::string AssetLayer::GetName() { return Format::AssetLayerFile; }
+std::string AssetLayer::GetDisplayName() { return "Placed Assets"; }
+std::string AssetLayer::GetDescription() { return "sprites"; }
+
+AssetTree& AssetLayer::TreeFor(float depth) {
+    auto& tree = trees[depth];
+    if (!tree) tree = std::make_unique<AssetTree>(depth);
+    return *tree;
+}
+
+void AssetLayer::AddAsset(float depth, std::shared_ptr<Asset> asset) {
+    if (!trees.count(depth)) visible[depth];
+    AssetTree& tree = TreeFor(depth);
+    ++AddedCount;
+    tree.Insert(std::move(asset));
+    modified = true;
+}
+
+void AssetLayer::ClearDepth(float depth) {
+    if (auto it = trees.find(depth); it != trees.end()) it->second = std::make_unique<AssetTree>(depth);
+    if (auto it = visible.find(depth); it != visible.end()) it->second.clear();
+}
+
+void AssetLayer::SetIndexByName(const std::string& name, Corbel::Framework::Color colour, float depth) {
+    auto it = trees.find(depth);
+    if (it == trees.end()) return;
+    std::vector<Asset*> all;
+    it->second->CollectAll(all);
+    for (Asset* asset : all)
+        if (asset->ContentName.find(name) != std::string::npos) asset->Color = colour;
+}
+
+void AssetLayer::UpdateVisible(float, const Display::Camera& camera) {
+    for (auto& [depth, list] : visible) {
+        list.clear();
+        auto tree = trees.find(depth);
+        if (tree == trees.end()) throw Corbel::Framework::KeyNotFoundException("No asset tree for a visible depth.");
+        tree->second->Query(camera.GetVisibleRectangle(depth), list);
+        std::stable_sort(list.begin(), list.end(), [](const Asset* a, const Asset* b) { return a->CompareTo(*b) < 0; });
+    }
+}
+
+void AssetLayer::DrawDepth(ILayer::SpriteBatch& batch, float depth) {
+    auto it = visible.find(depth);
+    if (it == visible.end()) return;
+    for (const Asset* asset : it->second) asset->Draw(batch);
+}
+
+void AssetLayer::DrawDepthAnaglyph(ILayer::SpriteBatch& batch, float depth) {
+    auto it = visible.find(depth);
+    if (it == visible.end()) return;
+    DrawnCount += static_cast<int32_t>(it->second.size());
+    for (const Asset* asset : it->second) asset->DrawAnaglyph(batch, depth);
+    for (const Asset* asset : it->second) asset->Draw(batch);
+}
+
+void AssetLayer::Load(ContentCache* content, const RecordList& records, float depth) {
+    AssetTree& tree = TreeFor(depth);
+    (void)tree;
+    std::string textureName;
+    bool haveHeader = false;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const std::string& line = records[i];
+        const auto fields = LayerSystem::SplitFields(line);
+        if (fields[0] == Format::AssetHeaderKeyword) {
+            const size_t nameStart = std::string(Format::AssetHeaderKeyword).size() + 1;
+            haveHeader = line.size() > nameStart;
+            if (haveHeader) textureName = line.substr(nameStart);
+            else LayerSystem::RecordLog::Skip(i, "texture header without a texture name");
+            continue;
+        }
+        if (line.empty()) continue;
+        if (!haveHeader) {
+            LayerSystem::RecordLog::Skip(i, "asset records before a texture header");
+            continue;
+        }
+        if (content && content->HasName(textureName)) continue;
+        for (size_t first = 0; first < fields.size(); first += FieldsPerRecord) {
+            LayerSystem::TryRecord(i, [&] {
+                if (first + FieldsPerRecord > fields.size())
+                    throw FormatException("asset record of " + std::to_string(fields.size() - first) + " fields (needs " +
+                                          std::to_string(FieldsPerRecord) + ")");
+                std::shared_ptr<Asset> asset = Asset::FromRecord(fields, first);
+                if (!content) throw Corbel::Framework::InvalidOperationException("No content cache to load assets with.");
+                asset->LoadTexture(*content, textureName);
+                AddAsset(depth, std::move(asset));
+            });
+        }
+    }
+}
+
+std::optional<AssetLayer::RecordList> AssetLayer::Save(float depth) {
+    auto it = trees.find(depth);
+    if (it == trees.end() || it->second->Count() == 0) return std::nullopt;
+    ContentGroups groups;
+    it->second->CollectByContentName(groups);
+    RecordList lines;
+    for (const auto& [name, assets] : groups.Groups()) {
+        std::string header = std::string(Format::AssetHeaderKeyword) + " " + name;
+        std::replace(header.begin(), header.end(), '\\', '/');
+        lines.push_back(header);
+        for (size_t start = 0; start < assets.size(); start += RecordsPerLine) {
+            std::string line;
+            for (size_t k = start; k < std::min(assets.size(), start + RecordsPerLine); ++k)
+                line += assets[k]->ToRecordText() + " ";
+            line.pop_back();
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+void AssetLayer::RegisterDepths(ContentCache* content) {
+    for (const auto& entry : trees) visible[entry.first].clear();
+    Content = content;
+}
+
+void AssetLayer::ClearAll() {
+    trees.clear();
+    visible.clear();
+    hoverCandidates.clear();
+    AddedCount = 0;
+}
+
+void AssetLayer::ReleaseSelection() {
+    Selected.reset();
+    Hovered.reset();
+}
+
+const AssetTree* AssetLayer::TreeAt(float depth) const {
+    auto it = trees.find(depth);
+    return it == trees.end() ? nullptr : it->second.get();
+}
+
+const std::vector<Asset*>* AssetLayer::VisibleAt(float depth) const {
+    auto it = visible.find(depth);
+    return it == visible.end() ? nullptr : &it->second;
+}
+
+}  // namespace Quenby::AssetSystem

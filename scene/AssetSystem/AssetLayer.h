@@ -1,0 +1,78 @@
+#pragma once
+// The placed assets of a level: one asset tree per depth, and per depth the assets the camera sees,
+// refreshed once per frame and drawn in display-name order.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "scene/AssetSystem/AssetTree.h"
+#include "engine/AssetSystem/IGenerator.h"
+#include "scene/LayerSystem/EditableLayerBase.h"
+
+namespace Quenby::Display {
+class Camera;
+}
+
+namespace Quenby::AssetSystem {
+
+class AssetLayer : public LayerSystem::EditableLayerBase {
+public:
+    using RecordList = LayerSystem::RecordList;
+    using Rectangle = Corbel::Framework::Rectangle;
+
+    static constexpr size_t RecordsPerLine = 5;
+    static constexpr size_t FieldsPerRecord = 5;
+
+    // Starts the shared asset numbering again from 0.
+    explicit AssetLayer(std::string name);
+
+    void AddAsset(float depth, std::shared_ptr<Asset> asset);
+    void ClearDepth(float depth);
+    void SetIndexByName(const std::string& name, Corbel::Framework::Color colour, float depth);
+    void UpdateVisible(float frameTime, const Display::Camera& camera);
+    void DrawDepthAnaglyph(ILayer::SpriteBatch& batch, float depth);
+    void RegisterGenerator(int32_t key, std::shared_ptr<IGenerator> generator) { Generators[key] = std::move(generator); }
+
+    std::string GetName() override;
+    // Header lines name the texture of the records after them; a depth loaded twice adds to its one tree.
+    void Load(ContentCache* content, const RecordList& records, float depth) override;
+    std::optional<RecordList> Save(float depth) override;
+    void RegisterDepths(ContentCache* content) override;
+    void ClearAll() override;
+    void DrawDepth(ILayer::SpriteBatch& batch, float depth) override;
+    void DrawDepthOverlay(ILayer::SpriteBatch&, float) override {}
+
+    std::string GetDisplayName() override;
+    std::string GetDescription() override;
+    void OnEditingStarted() override {}
+    void ReleaseSelection() override;
+    bool ResetEditState() override { return true; }
+    void HandleEditorInput(const GameTime&, InputState&, EditorGrid&) override {}
+    void CopySelection(EditorGrid&) override {}
+    void PasteClipboard(EditorGrid&) override {}
+    void RemoveHovered(EditorGrid&) override {}
+    void DrawEditorOverlay(ILayer::SpriteBatch&) override {}
+    void DrawEditing(ILayer::SpriteBatch&, Rectangle) override {}
+
+    const AssetTree* TreeAt(float depth) const;
+    const std::vector<Asset*>* VisibleAt(float depth) const;
+
+    ContentCache* Content = nullptr;
+    std::map<int32_t, std::shared_ptr<IGenerator>> Generators;
+    std::shared_ptr<Asset> Selected;
+    std::shared_ptr<Asset> Hovered;
+    std::shared_ptr<Asset> Clipboard;
+    std::string Name;
+    int32_t DrawnCount = 0;
+    int32_t AddedCount = 0;
+
+private:
+    AssetTree& TreeFor(float depth);
+
+    std::map<float, std::unique_ptr<AssetTree>> trees;
+    std::map<float, std::vector<Asset*>> visible;
+    std::vector<Asset*> hoverCandidates;
+};
+
+}  // namespace Quenby::AssetSystem
