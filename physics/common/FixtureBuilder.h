@@ -16,9 +16,6 @@ public:
     static Fixture* AttachEdge(Vector2 start, Vector2 end, Body* body, std::any userData = {});
     // A closed chain; it takes no density.
     static Fixture* AttachLoop(const VertexList& vertices, Body* body, std::any userData = {});
-    static Fixture* AttachLoopShape(const VertexList& vertices, Body* body, std::any userData = {}) {
-        return AttachLoop(vertices, body, std::move(userData));
-    }
     static Fixture* AttachCircle(float radius, float density, Body* body, std::any userData = {});
     static Fixture* AttachCircle(float radius, float density, Body* body, Vector2 offset, std::any userData = {});
     static Fixture* AttachPolygon(const VertexList& vertices, float density, Body* body, std::any userData = {});

@@ -8,6 +8,7 @@
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/ShapeOutlines.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
+#include "physics/common/decomposition/SnipTriangulator.h"
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Common;
@@ -159,6 +160,24 @@ TEST(EarClipping, EarTriangleContainsOnlyInteriorPoints) {
     EXPECT_FALSE(t.Contains(1, 1));
     EXPECT_FALSE(t.Contains(0, 0));
     EXPECT_EQ(EarClippingPartition::WrapIndex(-1, 5), 4);
+}
+
+TEST(SnipTriangulator, TrianglesCoverTheOutlineOrNothingOnACrossing) {
+    using Decomposition::SnipTriangulator;
+    VertexList terrain = Terrain(3);
+    auto triangles = SnipTriangulator::Triangulate(terrain);
+    EXPECT_EQ(triangles.size(), size_t(terrain.Count() - 2));
+    float area = 0;
+    for (const VertexList& t : triangles) {
+        EXPECT_GT(t.GetSignedArea(), 0.0f);
+        area += t.GetArea();
+    }
+    EXPECT_NEAR(area, terrain.GetArea(), terrain.GetArea() * 1e-4f);
+    VertexList bowTie{Vector2(0, 0), Vector2(2, 2), Vector2(2, 0), Vector2(0, 2)};
+    EXPECT_TRUE(SnipTriangulator::Triangulate(bowTie).empty());
+    // A point on an edge blocks the ear here, unlike in ear clipping.
+    EXPECT_TRUE(SnipTriangulator::PointInTriangle(Vector2(0, 0), Vector2(2, 0), Vector2(0, 2), Vector2(1, 0)));
+    EXPECT_FALSE(Decomposition::EarTriangle(0, 0, 2, 0, 0, 2).Contains(1, 0));
 }
 
 TEST(PolygonShape, RefusesWhatTheEngineWouldReject) {

@@ -164,6 +164,16 @@ TEST(Contacts, RefusingSensorIsAskedAgainUntilItAccepts) {
     EXPECT_EQ(s.worldBegan, 1);
 }
 
+TEST(Contacts, SeveralHandlersDecideByTheLastOne) {
+    Scene s;
+    s.floorFixture->CollisionBegan.Add([&](Fixture*, Fixture*, Contacts::Contact*) { return ++s.began, false; });
+    s.floorFixture->CollisionBegan.Add([&](Fixture*, Fixture*, Contacts::Contact*) { return ++s.began, true; });
+    s.world.Step(Dt);
+    s.world.Step(Dt);
+    EXPECT_EQ(s.began, 2);
+    EXPECT_EQ(s.worldBegan, 1);
+}
+
 TEST(Contacts, RemovedBodyRaisesNoSeparation) {
     Scene s;
     for (int i = 0; i < 5; ++i) s.world.Step(Dt);
