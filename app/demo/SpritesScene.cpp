@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/demo/DemoScene.h"
+#include <cstdio>
+
 #include "framework/content/ContentLoaders.h"
+#include "framework/content/ContentManager.h"
+#include "framework/graphics/IGraphicsDeviceService.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "framework/graphics/Texture2D.h"
@@ -68,16 +71,19 @@ std::string ContentFolder() {
     return path.substr(0, path.find_last_of('/')) + "/content";
 }
 
-std::unique_ptr<SpriteFont> LoadFont(GraphicsDevice& device, const std::string& asset) {
-    const std::string base = ContentFolder() + "/Fonts/" + asset;
-    std::ifstream data(base + Content::ContentLoaders::FontDataSuffixes[0], std::ios::binary);
-    if (!data) return nullptr;
-    auto texture = Texture2D::FromPath(&device, base + Content::ContentLoaders::FontImageSuffixes[0]);
-    texture->SetWidth(texture->PixelWidth());
-    texture->SetHeight(texture->PixelHeight());
-    texture->UpdateTexCoordScale();
-    return std::make_unique<SpriteFont>(std::move(texture), data, 1.0f);
-}
+// The scene's own content manager finds the graphics device through this.
+class DeviceServices : public IServiceProvider, public IGraphicsDeviceService {
+public:
+    explicit DeviceServices(Graphics::GraphicsDevice* device) : device_(device) {}
+    void* GetService(std::type_index type) const override {
+        if (type != std::type_index(typeid(IGraphicsDeviceService))) return nullptr;
+        return static_cast<IGraphicsDeviceService*>(const_cast<DeviceServices*>(this));
+    }
+    Graphics::GraphicsDevice* GraphicsDevice() const override { return device_; }
+
+private:
+    Graphics::GraphicsDevice* device_;
+};
 
 class SpritesScene : public DemoScene {
 public:
@@ -151,12 +157,21 @@ private:
         batch_ = std::make_unique<SpriteBatch>(&device);
         arrow_ = MakeArrow();
         glow_ = MakeGlow();
-        font_ = LoadFont(device, "Sans16");
+        services_ = std::make_unique<DeviceServices>(&device);
+        content_ = std::make_unique<Content::ContentManager>(services_.get(), ContentFolder());
+        Content::ContentLoaders::RegisterAll();
+        try {
+            font_ = content_->Load<SpriteFont>("Fonts/Sans16");  // the double-resolution pair on 2x screens
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "sprites scene: no text: %s\n", e.what());
+        }
     }
 
     std::unique_ptr<SpriteBatch> batch_;
     std::shared_ptr<Texture2D> arrow_, glow_;
-    std::unique_ptr<SpriteFont> font_;
+    std::unique_ptr<DeviceServices> services_;
+    std::unique_ptr<Content::ContentManager> content_;
+    std::shared_ptr<SpriteFont> font_;
     float seconds_ = 0;
 };
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 
 #include <cstdio>
 #include <filesystem>
