@@ -42,6 +42,7 @@ void GameComponentCollection::Unhook(IGameComponent* raw) {
         if (it != drawables_.end()) {
             d->DrawOrderChangedEvent().Remove(it->token);
             drawables_.erase(it);
+            std::replace(sortedDraw_.begin(), sortedDraw_.end(), d, static_cast<IDrawable*>(nullptr));
             drawOrderDirty_ = true;
         }
     }
@@ -50,6 +51,7 @@ void GameComponentCollection::Unhook(IGameComponent* raw) {
         if (it != updateables_.end()) {
             u->UpdateOrderChangedEvent().Remove(it->token);
             updateables_.erase(it);
+            std::replace(sortedUpdate_.begin(), sortedUpdate_.end(), u, static_cast<IUpdateable*>(nullptr));
             updateOrderDirty_ = true;
         }
     }
@@ -66,6 +68,8 @@ bool GameComponentCollection::Remove(const IGameComponent* component) {
 void GameComponentCollection::RemoveAt(size_t index) {
     if (index >= items_.size()) throw ArgumentOutOfRangeException("index");
     Unhook(items_[index].get());
+    // A component removed during a step (perhaps by itself) lives until the step ends.
+    if (stepDepth_ > 0) removedDuringStep_.push_back(std::move(items_[index]));
     items_.erase(items_.begin() + std::ptrdiff_t(index));
 }
 
@@ -90,6 +94,13 @@ void GameComponentCollection::Initialize() {
     for (IGameComponent* c : *pending) c->Initialize();
 }
 
+GameComponentCollection::StepGuard::~StepGuard() {
+    if (--owner.stepDepth_ == 0 && !owner.removedDuringStep_.empty()) {
+        auto removed = std::move(owner.removedDuringStep_);
+        owner.removedDuringStep_.clear();
+    }
+}
+
 void GameComponentCollection::Update(const GameTime& gameTime) {
     if (updateOrderDirty_) {
         sortedUpdate_.clear();
@@ -98,8 +109,10 @@ void GameComponentCollection::Update(const GameTime& gameTime) {
                          [](IUpdateable* a, IUpdateable* b) { return a->UpdateOrder() < b->UpdateOrder(); });
         updateOrderDirty_ = false;
     }
+    // Components added during the step join at the next one; removed ones are skipped from then on.
+    StepGuard guard(*this);
     for (size_t i = 0; i < sortedUpdate_.size(); ++i)
-        if (sortedUpdate_[i]->Enabled()) sortedUpdate_[i]->Update(gameTime);
+        if (IUpdateable* u = sortedUpdate_[i]; u && u->Enabled()) u->Update(gameTime);
 }
 
 void GameComponentCollection::Draw(const GameTime& gameTime) {
@@ -110,8 +123,9 @@ void GameComponentCollection::Draw(const GameTime& gameTime) {
                          [](IDrawable* a, IDrawable* b) { return a->DrawOrder() < b->DrawOrder(); });
         drawOrderDirty_ = false;
     }
+    StepGuard guard(*this);
     for (size_t i = 0; i < sortedDraw_.size(); ++i)
-        if (sortedDraw_[i]->Visible()) sortedDraw_[i]->Draw(gameTime);
+        if (IDrawable* d = sortedDraw_[i]; d && d->Visible()) d->Draw(gameTime);
 }
 
 }  // namespace Corbel::Framework

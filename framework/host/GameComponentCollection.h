@@ -42,12 +42,21 @@ private:
     };
     void Unhook(IGameComponent* component);
 
+    // Counts a running update or draw step; releases what was removed during it when the last one ends.
+    struct StepGuard {
+        explicit StepGuard(GameComponentCollection& c) : owner(c) { ++owner.stepDepth_; }
+        ~StepGuard();
+        GameComponentCollection& owner;
+    };
+
     std::vector<std::shared_ptr<IGameComponent>> items_;
     std::unique_ptr<std::vector<IGameComponent*>> pending_;
     std::vector<Updateable> updateables_;
     std::vector<IUpdateable*> sortedUpdate_;
     std::vector<Drawable> drawables_;
     std::vector<IDrawable*> sortedDraw_;
+    std::vector<std::shared_ptr<IGameComponent>> removedDuringStep_;
+    int stepDepth_ = 0;
     bool initialized_ = false;
     bool updateOrderDirty_ = false;
     bool drawOrderDirty_ = false;
