@@ -9,6 +9,9 @@
 #include "framework/core/DateTime.h"
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/GraphicsDeviceManager.h"
+#include "framework/host/ScriptedInput.h"
+#include "framework/input/KeyboardState.h"
+#include "framework/input/Keys.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
@@ -17,74 +20,26 @@
 #include "platform/host/HostDisplay.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/InputScript.h"
-#include "framework/input/TouchPanel.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/Window.h"
+#include "platform/host/WindowEvents.h"
 
 namespace {
 
 using Corbel::Framework::GraphicsDeviceManager;
 
-// Window events to the application, touches and keys. Returns false when the loop should end.
-bool PumpWindowEvents() {
-    auto& app = Platform::Application::Shared();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        auto* view = GraphicsDeviceManager::CurrentGameView;
-        float ppp = Platform::HostDisplay::PixelsPerPoint();
-        switch (e.type) {
-        case SDL_QUIT: app.Quit(); return false;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.FocusLost();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.FocusGained();
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) app.Minimised();
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) app.Restored();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEMOTION: {
-            if (!view || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
-                if (e.type != SDL_MOUSEMOTION || !(e.motion.state & SDL_BUTTON_LMASK) || !view) break;
-            }
-            Platform::Touch t;
-            t.Handle = 1;  // the mouse is one finger
-            t.X = float(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x) / ppp;
-            t.Y = float(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y) / ppp;
-            if (e.type == SDL_MOUSEBUTTONDOWN) { t.Phase = Platform::TouchPhase::Began; view->TouchesBegan({t}); }
-            else if (e.type == SDL_MOUSEBUTTONUP) { t.Phase = Platform::TouchPhase::Ended; view->TouchesEnded({t}); }
-            else { t.Phase = Platform::TouchPhase::Moved; view->TouchesMoved({t}); }
-            break;
-        }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERUP:
-        case SDL_FINGERMOTION: {
-            if (!view) break;
-            auto* w = Platform::HostDisplay::Window();
-            int ww = 1, wh = 1;
-            SDL_GetWindowSize(w, &ww, &wh);
-            Platform::Touch t;
-            t.Handle = uintptr_t(e.tfinger.fingerId) + 2;
-            t.X = e.tfinger.x * float(ww) / ppp;
-            t.Y = e.tfinger.y * float(wh) / ppp;
-            if (e.type == SDL_FINGERDOWN) { t.Phase = Platform::TouchPhase::Began; view->TouchesBegan({t}); }
-            else if (e.type == SDL_FINGERUP) { t.Phase = Platform::TouchPhase::Ended; view->TouchesEnded({t}); }
-            else { t.Phase = Platform::TouchPhase::Moved; view->TouchesMoved({t}); }
-            break;
-        }
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
-                if (auto* win = Platform::Window::KeyWindow()) win->RotateToNext();
-            }
-            // TODO(input): feed the keyboard (Keyboard::SetKeyState(KeysFromSdl(sym), true)) when it lands.
-            break;
-        case SDL_KEYUP:
-            // TODO(input): Keyboard::SetKeyState(KeysFromSdl(sym), false).
-            break;
-        default: break;
-        }
+// Keys of the window: F12 turns the interface; every key also goes to the keyboard.
+void WindowKey(int sdlKeycode, bool down, bool repeat) {
+    if (down && !repeat && sdlKeycode == SDLK_F12) {
+        if (auto* win = Platform::Window::KeyWindow()) win->RotateToNext();
     }
-    return true;
+    using namespace Corbel::Framework::Input;
+    Keys key = KeysFromSdl(sdlKeycode);
+    if (key != Keys::None) Keyboard::SetKeyState(key, down);
 }
+
+// Window events to the application, touches and keys. Returns false when the loop should end.
+bool PumpWindowEvents() { return Platform::WindowEvents::Pump(GraphicsDeviceManager::CurrentGameView, WindowKey); }
 
 }  // namespace
 
@@ -109,15 +64,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zell: %s\n", e.what());
             return 2;
         }
-    }
-    {
-        using Corbel::Framework::Input::Touch::TouchPanel;
-        auto& t = Corbel::Framework::CorbelTouchGameView::Touches;
-        t.Lock = [] { TouchPanel::TouchLock.lock(); };
-        t.Unlock = [] { TouchPanel::TouchLock.unlock(); };
-        t.Pressed = TouchPanel::TouchPressed;
-        t.Moved = TouchPanel::TouchMoved;
-        t.Released = TouchPanel::TouchReleased;
     }
 
     try {
@@ -147,29 +93,9 @@ int main(int argc, char** argv) {
         auto previous = Platform::RunLoop::Main().EventSource;
         Platform::RunLoop::Main().EventSource = [&, previous] {
             if (previous && !previous()) return false;
-            auto* view = GraphicsDeviceManager::CurrentGameView;
-            if (!view || delivered >= firings) return true;
+            if (delivered >= firings) return true;
             delivered = firings;
-            for (const auto& ev : script->EventsForFrame(firings)) {
-                Platform::Touch t;
-                t.Handle = uintptr_t(ev.Finger) + 2;
-                t.X = ev.X;
-                t.Y = ev.Y;
-                using K = Platform::ScriptEvent::Kind;
-                switch (ev.Type) {
-                case K::TouchDown: t.Phase = Platform::TouchPhase::Began; view->TouchesBegan({t}); break;
-                case K::TouchMove: t.Phase = Platform::TouchPhase::Moved; view->TouchesMoved({t}); break;
-                case K::TouchUp: t.Phase = Platform::TouchPhase::Ended; view->TouchesEnded({t}); break;
-                case K::TouchCancel: t.Phase = Platform::TouchPhase::Cancelled; view->TouchesCancelled({t}); break;
-                case K::KeyDown:
-                    if (ev.Key == "F12") {
-                        if (auto* win = Platform::Window::KeyWindow()) win->RotateToNext();
-                    }
-                    // TODO(input): Keyboard::SetKeyState(KeysFromName(ev.Key), true) once the feed exists.
-                    break;
-                default: break;  // key up, alert answers: for their stand-ins
-                }
-            }
+            Corbel::Framework::ScriptedInput::DeliverFrame(*script, firings);
             return true;
         };
     }

@@ -6,11 +6,18 @@
 #include "framework/host/CorbelTouchGameViewController.h"
 #include "framework/host/Game.h"
 #include "framework/host/GraphicsDeviceManager.h"
+#include "framework/input/TouchPanel.h"
 #include "platform/host/Window.h"
 
 namespace Corbel::Framework {
 
-CorbelTouchGameView::TouchTarget CorbelTouchGameView::Touches;
+namespace {
+using Input::Touch::TouchPanel;
+}  // namespace
+
+CorbelTouchGameView::TouchTarget CorbelTouchGameView::Touches{
+    [] { TouchPanel::TouchLock.lock(); }, [] { TouchPanel::TouchLock.unlock(); }, TouchPanel::TouchPressed,
+    TouchPanel::TouchMoved, TouchPanel::TouchReleased};
 
 CorbelTouchGameView::CorbelTouchGameView(Game* game, GraphicsDeviceManager* manager, const FrameRect& frame)
     : Platform::GLView({frame.X, frame.Y, frame.Width, frame.Height}), game_(game), manager_(manager), frame_(frame) {

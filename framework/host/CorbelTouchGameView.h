@@ -48,7 +48,7 @@ public:
     void TouchesCancelled(const std::vector<Platform::Touch>& touches) override { ProcessTouches(touches); }
     void HandleTouch(const Platform::Touch& touch);
 
-    // Where touches go, in logical units. TODO(input): the touch panel fills this when it lands.
+    // Where touches go, in logical units: the touch panel, unless a test puts a recorder here.
     struct TouchTarget {
         std::function<void()> Lock, Unlock;
         std::function<void(int id, int x, int y)> Pressed, Moved;

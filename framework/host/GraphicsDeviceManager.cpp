@@ -4,6 +4,7 @@
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/CorbelTouchGameViewController.h"
 #include "framework/host/Game.h"
+#include "framework/input/TouchPanel.h"
 #include "platform/host/Window.h"
 
 namespace Corbel::Framework {
@@ -97,6 +98,16 @@ void GraphicsDeviceManager::CreateDevice(CorbelTouchGameView* view) {
     Point points = view->PointSize();
     device_ = std::make_unique<Graphics::GraphicsDevice>(std::make_unique<DisplayOrientationManager>(
         0, backing.X, backing.Y, points.X, points.Y, IsPortrait, UseSmoothRotation));
+    // The touch panel learns the display's logical size and orientation now and after every change.
+    auto publish = [](int width, int height, DisplayOrientation orientation) {
+        using Input::Touch::TouchPanel;
+        TouchPanel::DisplayWidth = width;
+        TouchPanel::DisplayHeight = height;
+        TouchPanel::DisplayOrientation = orientation;
+    };
+    device_->DisplayApplied.Add(publish);
+    const auto& parameters = device_->PresentationParameters();
+    publish(parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.DisplayOrientation);
     DeviceCreated.Raise(this, EventArgs::Empty);
 }
 

@@ -1,75 +1,10 @@
-#include <gtest/gtest.h>
+#include "HeadlessRun.h"
 
-#include "framework/host/CorbelTouchApplication.h"
-#include "framework/host/CorbelTouchGameView.h"
-#include "framework/host/GraphicsDeviceManager.h"
-#include "platform/host/DeviceFacts.h"
-#include "platform/host/HostClock.h"
-#include "platform/host/HostDisplay.h"
-#include "platform/host/RunLoop.h"
-#include "platform/host/Window.h"
+#include "framework/input/TouchPanel.h"
 
 using namespace Corbel::Framework;
-
-namespace {
-
-class CountingGame : public Game {
-public:
-    CountingGame() : graphics(std::make_unique<GraphicsDeviceManager>(this)) {
-        graphics->SupportedOrientations = DisplayOrientation::LandscapeLeft | DisplayOrientation::LandscapeRight;
-    }
-    void Initialize() override { ++initializes; Game::Initialize(); }
-    void Update(const GameTime& t) override { ++updates; lastUpdateTotal = t.TotalGameTime; }
-    void Draw(const GameTime&) override { ++draws; }
-    void OnEnteredBackground(void* s, const EventArgs& a) override { ++backgrounds; Game::OnEnteredBackground(s, a); }
-    void OnExiting(void* s, const EventArgs& a) override { ++exits; Game::OnExiting(s, a); }
-
-    std::unique_ptr<GraphicsDeviceManager> graphics;
-    int initializes = 0, updates = 0, draws = 0, backgrounds = 0, exits = 0;
-    TimeSpan lastUpdateTotal;
-};
-
-class TestApplication : public CorbelTouchApplication {
-public:
-    explicit TestApplication(int os) : os_(os) {}
-    void DidFinishLaunching() override {
-        auto g = std::make_unique<CountingGame>();
-        game = g.get();
-        Game = std::move(g);
-        game->Run(FrameRect{0, 0, 480, 320}, nullptr, nullptr, os_, os_ > 5, true);
-    }
-    CountingGame* game = nullptr;
-
-private:
-    int os_;
-};
-
-class HeadlessRun : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
-        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", GetParam() > 5 ? "6.1" : "5.1"));
-        Platform::HostClock::SetVirtual(true);
-        Platform::HostDisplay::OpenHeadless();
-        Platform::RunLoop::Main().Reset();
-        Game::ViewPausedByModal = false;
-        app = std::make_unique<TestApplication>(GetParam());
-        Platform::Application::Shared().SetDelegate(app.get());
-        Platform::Application::Shared().Launch();
-    }
-    void TearDown() override {
-        app.reset();
-        Platform::Application::Shared().Reset();
-        Platform::RunLoop::Main().Reset();
-        Platform::HostDisplay::Close();
-        Platform::HostClock::SetVirtual(false);
-    }
-    static void Fire(int n = 1) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
-    }
-    std::unique_ptr<TestApplication> app;
-};
-
-}  // namespace
+using namespace HostTest;
+using Input::Touch::TouchPanel;
 
 TEST_P(HeadlessRun, LoadPassThenFirstFiringReportsZero) {
     CountingGame& g = *app->game;
@@ -140,14 +75,21 @@ TEST_P(HeadlessRun, BufferAndLogicalSizeFollowTheRotationPath) {
     EXPECT_EQ(device->PresentationParameters().BackBufferHeight, 320);
     EXPECT_EQ(device->OrientationManager().ContentScale(), 2);
     Point backing = manager->GameView()->BackingSize();
+    // The touch panel hears the device's logical size and orientation.
+    EXPECT_EQ(TouchPanel::DisplayWidth, 480);
+    EXPECT_EQ(TouchPanel::DisplayHeight, 320);
     if (GetParam() > 5) {
         EXPECT_EQ(backing, Point(960, 640));  // the platform turned the view
         EXPECT_EQ(device->OrientationManager().OrientationIndex(), 0);
+        EXPECT_EQ(TouchPanel::DisplayOrientation, DisplayOrientation::Portrait);  // index 0 reads as portrait
     } else {
         EXPECT_EQ(backing, Point(640, 960));  // the content turns itself
         EXPECT_EQ(device->OrientationManager().OrientationIndex(), 2);
+        EXPECT_EQ(TouchPanel::DisplayOrientation, DisplayOrientation::LandscapeLeft);
         ASSERT_TRUE(manager->Window()->RotateToNext());
         EXPECT_EQ(device->OrientationManager().OrientationIndex(), 3);
+        EXPECT_EQ(TouchPanel::DisplayOrientation, DisplayOrientation::LandscapeRight);
+        EXPECT_EQ(TouchPanel::DisplayWidth, 480);
         EXPECT_FALSE(manager->GameView()->Rotating);
     }
 }
