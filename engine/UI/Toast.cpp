@@ -1,0 +1,118 @@
+#include "engine/UI/Toast.h"
+
+#include <iostream>
+
+#include "engine/Audio/AudioManager.h"
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/Screen.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "engine/Utilities/FloatToInt.h"
+#include "engine/Utilities/GameClock.h"
+#include "engine/Utilities/MathUtil.h"
+#include "engine/Utilities/TextHelper.h"
+#include "framework/core/Exceptions.h"
+
+namespace ZellCore::UI {
+
+using Quenby::Utilities::MathUtil;
+
+namespace {
+int DefaultIconInset() {
+    const float scale = Quenby::Platform::DeviceInfo::DisplayScale;
+    // Before the device is known the scale is 0; the tablet inset is used then.
+    return Quenby::Utilities::TruncateToInt(60.0 / (scale > 0.0f ? scale : 1.0f));
+}
+}  // namespace
+
+Toast::Toast(std::string title, std::string text, std::string iconName, std::string soundName)
+    : Text(std::move(text)),
+      Title(std::move(title)),
+      IconName(std::move(iconName)),
+      SoundName(std::move(soundName)),
+      IconInset(DefaultIconInset()) {}
+
+void Toast::Load(Quenby::Content::ContentCache& cache, std::shared_ptr<SpriteFont> textFont,
+                 const std::string& backgroundTextureName, const std::string& defaultSoundName) {
+    font = std::move(textFont);
+    lineOffset = Vector2(0.0f, font ? font->MeasureString("X").Y : 0.0f);
+    background.SetTexture(cache, backgroundTextureName, Quenby::Content::CachePriority::Persistent);
+    if (!IconName.empty()) {
+        icon.SetTexture(cache, IconName, Quenby::Content::CachePriority::Persistent);
+    }
+    if (SoundName.empty()) {
+        SoundName = defaultSoundName;
+    }
+    const double w = background.Width();
+    const double h = background.Height();
+    const Vector2 centre = Quenby::Display::Screen::Center;
+    hiddenPosition = Vector2(centre.X, static_cast<float>(-(h / 2.0 + Margin)));
+    shownPosition = Vector2(centre.X, static_cast<float>(h / 2.0 + Margin));
+    iconOffset = Vector2(static_cast<float>(-w / 2.0 + IconInset), 0.0f);
+    Position = hiddenPosition;
+    PlaceAssets();
+}
+
+void Toast::Start() {
+    IsShowing = true;
+    timer = 0.0f;
+    if (!SoundName.empty()) {
+        try {
+            Quenby::Audio::AudioManager::PlaySound(SoundName);
+        } catch (const Corbel::Framework::Exception& e) {
+            std::cerr << "Toast: sound \"" << SoundName << "\" not played: " << e.what() << "\n";
+        }
+    }
+}
+
+void Toast::BeginClose() {
+    IsClosing = true;
+    timer = 0.0f;
+}
+
+bool Toast::IsShown() const { return Position == shownPosition; }
+
+bool Toast::IsFinished() const { return Position == hiddenPosition && IsClosing; }
+
+bool Toast::IsReadyToClose() const { return IsShown(); }
+
+void Toast::PlaceAssets() {
+    background.Position = Position;
+    icon.Position = Position + iconOffset;
+}
+
+void Toast::Update(const Quenby::Utilities::GameClock& clock) {
+    timer = timer + clock.ElapsedSeconds();
+    const float t = SlideDuration > 0.0f ? timer / SlideDuration : 1.0f;
+    if (IsClosing) {
+        Position = MathUtil::SmootherStep(shownPosition, hiddenPosition, t);
+    } else if (IsShowing) {
+        Position = MathUtil::SmootherStep(hiddenPosition, shownPosition, t);
+    }
+    PlaceAssets();
+}
+
+void Toast::Draw(SpriteBatch& batch) {
+    background.Draw(batch);
+    if (!IconName.empty()) {
+        icon.Draw(batch);
+    }
+    if (font) {
+        const Corbel::Framework::Color white(255, 255, 255, 255);
+        Quenby::Utilities::TextHelper::DrawString(batch, *font, Title, Position - lineOffset / 2.0f, white, 1);
+        Quenby::Utilities::TextHelper::DrawString(batch, *font, Text, Position + lineOffset / 2.0f, white, 1);
+    }
+}
+
+AchievementToast::AchievementToast(std::string title, std::string text, float holdSeconds, std::string iconName)
+    : Toast(std::move(title), std::move(text), std::move(iconName), std::string()), HoldTime(holdSeconds) {}
+
+void AchievementToast::Update(const Quenby::Utilities::GameClock& clock) {
+    Toast::Update(clock);
+    if (IsShown()) {
+        ShownTime = ShownTime + clock.ElapsedSeconds();
+    }
+}
+
+bool AchievementToast::IsReadyToClose() const { return IsShown() && ShownTime > HoldTime; }
+
+}  // namespace ZellCore::UI

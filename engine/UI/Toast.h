@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Display/QBAsset.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/graphics/SpriteFont.h"
+#include "framework/math/Vector2.h"
+
+namespace Quenby::Content {
+class ContentCache;
+}
+namespace Quenby::Utilities {
+class GameClock;
+}
+
+namespace ZellCore::UI {
+
+// A two-line banner that slides down from above the screen and back up.
+class Toast {
+public:
+    using Vector2 = Corbel::Framework::Vector2;
+    using SpriteBatch = Corbel::Framework::Graphics::SpriteBatch;
+    using SpriteFont = Corbel::Framework::Graphics::SpriteFont;
+
+    Toast(std::string title, std::string text, std::string iconName, std::string soundName);
+    virtual ~Toast() = default;
+
+    virtual void Draw(SpriteBatch& batch);
+    virtual void Update(const Quenby::Utilities::GameClock& clock);
+    virtual bool IsReadyToClose() const;
+    virtual void PlaceAssets();
+
+    void Load(Quenby::Content::ContentCache& cache, std::shared_ptr<SpriteFont> font,
+              const std::string& backgroundTextureName, const std::string& defaultSoundName);
+    void Start();
+    void BeginClose();
+    bool IsShown() const;
+    bool IsFinished() const;
+
+    Vector2 GetHiddenPosition() const { return hiddenPosition; }
+    Vector2 GetShownPosition() const { return shownPosition; }
+    const Quenby::Display::QBAsset& GetBackground() const { return background; }
+    const Quenby::Display::QBAsset& GetIcon() const { return icon; }
+
+    std::string Text;
+    std::string Title;
+    std::string IconName;
+    std::string SoundName;
+    Vector2 Position{0.0f, 0.0f};
+    bool IsShowing = false;
+    bool IsClosing = false;
+    float SlideDuration = 1.0f;
+    int Margin = 0;
+    int IconInset;
+
+protected:
+    friend class ToastQueue;
+
+    Quenby::Display::QBAsset background;
+    Quenby::Display::QBAsset icon;
+    std::shared_ptr<SpriteFont> font;
+    Vector2 hiddenPosition{0.0f, 0.0f};
+    Vector2 shownPosition{0.0f, 0.0f};
+    Vector2 iconOffset{0.0f, 0.0f};
+    Vector2 lineOffset{0.0f, 0.0f};
+    float timer = 0.0f;
+};
+
+// A toast that stays fully shown for a hold time before it closes.
+class AchievementToast : public Toast {
+public:
+    AchievementToast(std::string title, std::string text, float holdSeconds, std::string iconName);
+
+    void Update(const Quenby::Utilities::GameClock& clock) override;
+    bool IsReadyToClose() const override;
+
+    float HoldTime;
+    float ShownTime = 0.0f;
+};
+
+}  // namespace ZellCore::UI
