@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -199,7 +200,10 @@ void Stepping(benchmark::State& state) {
 void LayerStep(benchmark::State& state) { Stepping<LayerWorld>(state); }
 void RawBox2DStep(benchmark::State& state) { Stepping<RawWorld>(state); }
 
-BENCHMARK(RawBox2DStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(LayerStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The machine is shared: compare the fastest of several repetitions.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(RawBox2DStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(8)->ComputeStatistics("min", Fastest);
+BENCHMARK(LayerStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(8)->ComputeStatistics("min", Fastest);
 
 }  // namespace

@@ -56,7 +56,7 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void EndContact(b2Contact* contact) override {
-        auto it = world->refused_.find(contact);
+        auto it = world->refused_.empty() ? world->refused_.end() : world->refused_.find(contact);
         if (it != world->refused_.end()) {
             // A refused contact already counts as not touching.
             world->refused_.erase(it);
@@ -249,11 +249,16 @@ void PhysicsWorld::Step(float dt) {
     BreakEngineJoints(step.invDt);
     if (!refused_.empty()) AskRefusedSensors();
     RunDeferred();
-    if (engine_->GetAutoClearForces()) ClearForces();
+    // The engine has cleared its own forces already.
+    if (engine_->GetAutoClearForces()) ForgetForces();
 }
 
 void PhysicsWorld::ClearForces() {
     engine_->ClearForces();
+    ForgetForces();
+}
+
+void PhysicsWorld::ForgetForces() {
     for (Body* body : forcedBodies_) {
         body->force_.SetZero();
         body->torque_ = 0;

@@ -106,6 +106,7 @@ private:
     void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
     void RunDeferred();
     void NoteForce(Body* body) { forcedBodies_.push_back(body); }
+    void ForgetForces();
     static Fixture* Layer(const b2Fixture* fixture);
 
     std::unique_ptr<b2World> engine_;
