@@ -34,11 +34,9 @@ inline constexpr const char* AssetPlainDisplayName = "#";
 inline constexpr const char* TerrainTypesMarker = "types";
 inline constexpr const char* TerrainBodyTag = "terrain";
 
-// Particle box kinds.
-inline constexpr const char* AreaBoxKind = "Area";
-inline constexpr const char* RisingBoxKind = "RisingBox";
-inline constexpr const char* DriftBoxKind = "Drift";
+// Particle boxes: the kinds are named by the box classes themselves (their TypeName).
 inline constexpr const char* NewParticleBoxTexture = "Particles/dust";
+inline constexpr int ParticleRecordFields = 9;
 
 // Editor names of the layers.
 inline constexpr const char* LayerIndexWord = "Layer";
