@@ -1,7 +1,9 @@
 #include "physics/dynamics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <exception>
 #include <iostream>
+#include <utility>
 
 #include "framework/core/Exceptions.h"
 
@@ -33,7 +35,23 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     explicit Callbacks(PhysicsWorld* world) : world(world) {}
     PhysicsWorld* world;
 
+    // A handler that throws must not leave the engine world locked: the error is kept and thrown again
+    // once the engine's step is over.
+    template <typename F>
+    auto Guard(F&& call, decltype(call()) fallback) -> decltype(call()) {
+        try {
+            return call();
+        } catch (...) {
+            if (!world->handlerError_) world->handlerError_ = std::current_exception();
+            return fallback;
+        }
+    }
+
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        return Guard([&] { return Filter(fa, fb); }, false);
+    }
+
+    bool Filter(b2Fixture* fa, b2Fixture* fb) {
         Fixture* a = Layer(fa);
         Fixture* b = Layer(fb);
         if (!a->GetBody()->ShouldCollideWith(b->GetBody())) return false;
@@ -48,7 +66,7 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void BeginContact(b2Contact* contact) override {
-        if (world->BeginContact(contact))
+        if (Guard([&] { return world->BeginContact(contact); }, false))
             world->refused_.erase(contact);
         else
             world->refused_[contact] = Refusal{world->stepCount_, contact->GetFixtureA()->IsSensor() ||
@@ -62,6 +80,10 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
             world->refused_.erase(it);
             return;
         }
+        Guard([&] { Ended(contact); return 0; }, 0);
+    }
+
+    void Ended(b2Contact* contact) {
         Contacts::Contact view(contact, world);
         if (!contact->IsTouching()) {
             // The shapes stopped touching; a contact that is destroyed while touching raises no separation.
@@ -74,6 +96,10 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override {
+        Guard([&] { Presolve(contact, oldManifold); return 0; }, 0);
+    }
+
+    void Presolve(b2Contact* contact, const b2Manifold* oldManifold) {
         if (!world->refused_.empty()) {
             auto it = world->refused_.find(contact);
             if (it != world->refused_.end()) {
@@ -81,7 +107,8 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
                     contact->SetEnabled(false);
                 } else {
                     it->second.step = world->stepCount_;
-                    if (world->BeginContact(contact)) world->refused_.erase(contact);
+                    if (world->BeginContact(contact))
+                        world->refused_.erase(contact);
                 }
             }
         }
@@ -244,6 +271,11 @@ void PhysicsWorld::Step(float dt) {
     activeLayerJoints_.clear();
     if (!layerJoints_.empty()) SolveLayerVelocities(step);
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
+    if (handlerError_) {
+        std::exception_ptr error = std::exchange(handlerError_, nullptr);
+        RunDeferred();
+        std::rethrow_exception(error);
+    }
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
     invDt0_ = step.invDt;
     BreakEngineJoints(step.invDt);

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <any>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -52,6 +53,7 @@ public:
 
     // Added bodies, added joints, removed bodies, removed joints, in that order.
     void ProcessChanges();
+    // A handler's exception ends the step once the engine's own step is over; the world stays usable.
     void Step(float dt);
     void ClearForces();
 
@@ -129,6 +131,7 @@ private:
     std::vector<Body*> forcedBodies_;
     std::vector<std::function<void()>> deferred_;
     std::unordered_map<const b2Contact*, Refusal> refused_;
+    std::exception_ptr handlerError_;
     long stepCount_ = 0;
     float invDt0_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
@@ -171,6 +173,22 @@ TEST(Contacts, SeveralHandlersDecideByTheLastOne) {
     s.world.Step(Dt);
     s.world.Step(Dt);
     EXPECT_EQ(s.began, 2);
+    EXPECT_EQ(s.worldBegan, 1);
+}
+
+TEST(Contacts, ThrowingHandlerEndsTheStepAndLeavesTheWorldUsable) {
+    Scene s;
+    bool thrown = false;
+    s.floorFixture->CollisionBegan.Add([&](Fixture*, Fixture*, Contacts::Contact*) -> bool {
+        if (!std::exchange(thrown, true)) throw std::runtime_error("handler failed");
+        return true;
+    });
+    EXPECT_THROW(s.world.Step(Dt), std::runtime_error);
+    EXPECT_FALSE(s.world.IsLocked());
+    Body* later = BodyBuilder::CreateCircleAt(s.world, 1, 1, Vector2(10, -10));
+    s.world.Step(Dt);
+    EXPECT_TRUE(later->InWorld());
+    // The contact whose handler threw counted as refused and is asked again.
     EXPECT_EQ(s.worldBegan, 1);
 }
 
