@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "engine/Storage/StoreFileFormat.h"
+#include "platform/host/Folders.h"
 
 namespace Quenby::Storage {
 
@@ -162,10 +162,7 @@ void Recover(const std::string& folder, const std::string& keyPath, const std::s
 
 }  // namespace
 
-std::string KeyValueStore::DefaultDocumentsPath() {
-    const char* home = std::getenv("HOME");
-    return Join(home && *home ? home : ".", "Documents");
-}
+std::string KeyValueStore::DefaultDocumentsPath() { return ::Platform::Folders::Documents(); }
 
 void KeyValueStore::Initialize() {
     entries_.clear();

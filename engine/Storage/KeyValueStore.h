@@ -38,7 +38,7 @@ public:
     static constexpr const char* PendingSuffix = ".new";
     static constexpr const char* DamagedSuffix = ".bad";
 
-    // The folder of the two files. Initialize fills it with the user's Documents folder when empty.
+    // The folder of the two files. Initialize fills it with the host's Documents folder when empty.
     static std::string DocumentsPath;
 
     static void Initialize();

@@ -1,0 +1,93 @@
+#include "engine/QBGame.h"
+
+#include <cstdio>
+
+#include "engine/Audio/AudioManager.h"
+#include "engine/Content/ContentCache.h"
+#include "engine/Diagnostics/FrameRateCounter.h"
+#include "engine/Display/BackBuffer.h"
+#include "engine/Display/Screen.h"
+#include "engine/Input/InputState.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "engine/Storage/KeyValueStore.h"
+#include "engine/Utilities/GameClock.h"
+#include "engine/Utilities/RandomHelper.h"
+#include "framework/content/ContentManager.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/host/GraphicsDeviceManager.h"
+
+namespace Quenby {
+
+QBGame::QBGame() {
+    Platform::DeviceInfo::Detect();
+    Graphics = std::make_unique<::Corbel::Framework::GraphicsDeviceManager>(this);
+    Utilities::RandomHelper::Initialize();
+    Storage::KeyValueStore::Initialize();
+    // Nothing earned since the last screen change is lost when the application is closed.
+    exitingToken_ = Exiting.Add([](void*, const ::Corbel::Framework::EventArgs&) { SaveStore("exit"); });
+}
+
+QBGame::~QBGame() { Exiting.Remove(exitingToken_); }
+
+void QBGame::SetupBackBuffer() {
+    Display::BackBuffer::Choose(int(Graphics->SupportedOrientations));
+    Graphics->IsFullScreen = Display::Screen::IsFullScreen;
+    Graphics->PreferredBackBufferWidth = Display::Screen::Width;
+    Graphics->PreferredBackBufferHeight = Display::Screen::Height;
+}
+
+std::unique_ptr<Input::InputState> QBGame::CreateInputState() { return std::make_unique<Input::InputState>(nullptr); }
+
+void QBGame::Initialize() {
+    Clock = std::make_unique<Utilities::GameClock>();
+    Input = CreateInputState();
+    if (GraphicsDevice()) SpriteBatch = std::make_unique<::Corbel::Framework::Graphics::SpriteBatch>(GraphicsDevice());
+    Content()->SetRootDirectory(Content::ContentCache::RootName);
+    ContentCache = std::make_unique<Content::ContentCache>(&Services(), Content()->RootDirectory());
+    FrameRateCounter = std::make_unique<Diagnostics::FrameRateCounter>(Clock.get());
+    Audio::AudioManager::Init();
+    Audio::AudioManager::LoadContent(*ContentCache);
+    InitializeToasts(*ContentCache);
+    Game::Initialize();
+}
+
+void QBGame::Update(const ::Corbel::Framework::GameTime& gameTime) {
+    Clock->Update(gameTime);
+    if (IsActive()) {
+        Input->Update(*Clock);
+        Audio::AudioManager::Update();
+    }
+    UpdateToasts(*Clock);
+    Game::Update(gameTime);
+}
+
+void QBGame::Draw(const ::Corbel::Framework::GameTime& gameTime) {
+    Game::Draw(gameTime);
+    if (!SpriteBatch) return;
+    SpriteBatch->Begin();
+    DrawToasts(*SpriteBatch);
+    SpriteBatch->End();
+}
+
+void QBGame::EndDraw() { Game::EndDraw(); }
+
+void QBGame::UnloadContent() {
+    if (ContentCache) ContentCache->UnloadAll();
+}
+
+void QBGame::OnEnteredBackground(void*, const ::Corbel::Framework::EventArgs&) {
+    Audio::AudioManager::StopMusic();
+    SaveStore("background");
+}
+
+void QBGame::OnEnteringForeground(void*, const ::Corbel::Framework::EventArgs&) { Audio::AudioManager::ResumeMusic(); }
+
+void QBGame::SaveStore(const char* moment) {
+    try {
+        Storage::KeyValueStore::Save();
+    } catch (const ::Corbel::Framework::Exception& e) {
+        std::fprintf(stderr, "QBGame: saving on %s failed: %s\n", moment, e.what());
+    }
+}
+
+}  // namespace Quenby
