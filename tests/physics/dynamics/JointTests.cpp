@@ -97,6 +97,30 @@ TEST(WorldAngleJoint, OnlyANewTargetWakesTheBody) {
     EXPECT_TRUE(t.body->Awake());
 }
 
+// The largest tilt of a box riding a driven wheel over flat ground, with or without the angle joint.
+float WorstTilt(bool holdUpright) {
+    PhysicsWorld world(Vector2(0, 23));
+    BodyBuilder::CreateRectangleAt(world, 200, 1, 1, Vector2(0, 0.5f));
+    Body* box = BodyBuilder::CreateRectangleAt(world, 0.6f, 1.2f, 1, Vector2(0, -2));
+    Body* wheel = DynamicCircle(world, Vector2(0, -1.1f), 0.45f);
+    box->SetBodyType(BodyType::Dynamic);
+    wheel->SetFriction(0.9f);
+    JointBuilder::CreateRevoluteJoint(world, box, wheel, Vector2::Zero);
+    if (holdUpright) JointBuilder::CreateWorldAngleJoint(world, box)->Softness = -0.7f;
+    float worst = 0;
+    for (int i = 0; i < 300; ++i) {
+        wheel->ApplyTorque(6.0f);
+        world.Step(Dt);
+        worst = std::max(worst, std::fabs(box->Rotation()));
+    }
+    return worst;
+}
+
+TEST(WorldAngleJoint, KeepsAWheeledBoxUprightWhileItDrives) {
+    EXPECT_LT(WorstTilt(true), 0.3f);
+    EXPECT_GT(WorstTilt(false), 1.0f);
+}
+
 TEST(RelativeAngleJoint, AlignsTwoFreeBodies) {
     PhysicsWorld world(Vector2::Zero);
     Body* a = DynamicCircle(world, Vector2(-2, 0));
