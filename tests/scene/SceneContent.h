@@ -59,14 +59,22 @@ public:
         std::filesystem::remove_all(root, error);
     }
 
-    // A solid image at Shared/<name>.png, before Open lists the folder.
-    void WriteImage(const std::string& name, int w, int h, std::array<uint8_t, 4> colour) {
+    // An image at Shared/<name>.png from a function of (x, y), before Open lists the folder.
+    template <typename Pixel>
+    void WriteShape(const std::string& name, int w, int h, Pixel&& pixel) {
         const std::string path = root + "/Shared/" + name + ".png";
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4) std::copy(colour.begin(), colour.end(), rgba.begin() + i);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::array<uint8_t, 4> p = pixel(x, y);
+                std::copy(p.begin(), p.end(), rgba.begin() + (static_cast<size_t>(y) * w + x) * 4);
+            }
         std::string error;
         EXPECT_TRUE(Platform::WritePng(path, w, h, rgba, &error)) << error;
+    }
+    void WriteImage(const std::string& name, int w, int h, std::array<uint8_t, 4> colour) {
+        WriteShape(name, w, h, [&](int, int) { return colour; });
     }
 
     void Open() {
