@@ -1,0 +1,226 @@
+#include "scene/Objects/ObjectLayer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/Camera.h"
+#include "engine/Display/Screen.h"
+#include "engine/Physics/UnitConverter.h"
+#include "engine/Utilities/Parser.h"
+#include "engine/Utilities/RoundedText.h"
+#include "engine/Utilities/TextHelper.h"
+#include "framework/core/Exceptions.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/graphics/SpriteFont.h"
+#include "physics/dynamics/PhysicsWorld.h"
+#include "scene/Editor/EditorGrid.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/LayerSystem/RecordText.h"
+
+namespace Quenby::Objects {
+
+using Corbel::Framework::Color;
+using Corbel::Framework::FormatException;
+using Physics::UnitConverter;
+using Utilities::Parser;
+namespace Format = LayerSystem::LevelFormat;
+
+ObjectLayer::ObjectLayer(PhysicsWorld* world) : EditableLayerBase(1.0f), world(world) {}
+
+std::string ObjectLayer::GetName() { return Format::ObjectLayerFile; }
+std::string ObjectLayer::GetDisplayName() { return Format::ObjectDisplayName; }
+std::string ObjectLayer::GetDescription() { return Format::ObjectDescription; }
+
+void ObjectLayer::AddKind(std::shared_ptr<LevelObject> prototype) {
+    const std::string name = prototype->ToString();
+    kinds[name] = std::move(prototype);
+}
+
+void ObjectLayer::AddObject(std::shared_ptr<LevelObject> object) {
+    object->LoadContent(content);
+    object->RegisterCollisionHandler();
+    object->GetBounds();
+    object->ResetState();
+    object->SetTagIndex(static_cast<int32_t>(objects.size()));
+    objects.push_back(std::move(object));
+    modified = true;
+}
+
+bool ObjectLayer::RemoveObject(const LevelObject* object) {
+    auto it = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
+    if (it == objects.end()) return false;
+    if (!dragging) (*it)->RemoveBody();
+    objects.erase(it);
+    modified = true;
+    return true;
+}
+
+void ObjectLayer::UpdateObjects(const GameTime& gameTime, const Display::Camera& camera) {
+    Rectangle view = camera.GetVisibleRectangle(1.0f);
+    view.Inflate(static_cast<int32_t>(ViewMargin), static_cast<int32_t>(ViewMargin));
+    for (const auto& object : objects) {
+        object->IntersectsView(view);
+        if (object->InView()) object->Update(gameTime);
+    }
+}
+
+void ObjectLayer::OnKindChosen(const std::string& kindName) {
+    auto kind = kinds.find(kindName);
+    if (kind == kinds.end()) return;
+    dragging = true;
+    nearest = kind->second->CreateAt(0.0f, 0.0f);
+    AddObject(nearest);
+}
+
+void ObjectLayer::FindNearest(const EditorGrid& grid) {
+    nearest.reset();
+    float best = PickDistance;
+    const Vector2 cursor = grid.GetCursorPosition();
+    for (const auto& object : objects) {
+        const float d = Vector2::Distance(object->GetEditorPosition(), cursor);
+        if (d < best) {
+            best = d;
+            nearest = object;
+        }
+    }
+}
+
+void ObjectLayer::Load(ContentCache* cache, const RecordList& records, float) {
+    content = cache;
+    LayerSystem::ReadEachRecord(records.size(), [&](size_t i) {
+        const auto fields = LayerSystem::SplitFields(records[i]);
+        auto kind = kinds.find(fields[0]);
+        if (kind == kinds.end()) return;
+        const Vector2 position = Parser::ParseVector2(LayerSystem::FieldAt(fields, 1, "position"));
+        if ((fields.size() - 2) % 2 != 0) throw FormatException("property '" + fields.back() + "' without a value");
+        std::vector<std::pair<std::string, float>> values;
+        for (size_t k = 2; k + 1 < fields.size(); k += 2) values.emplace_back(fields[k], Parser::ParseFloat(fields[k + 1]));
+        const Vector2 sim = UnitConverter::ToSimUnits(position);
+        std::shared_ptr<LevelObject> object = kind->second->CreateAt(sim.X, sim.Y);
+        for (const auto& [key, value] : values) object->SetProperty(key, value);
+        AddObject(std::move(object));
+    });
+}
+
+std::optional<ObjectLayer::RecordList> ObjectLayer::Save(float depth) {
+    if (depth != 1.0f) return std::nullopt;
+    RecordList records;
+    for (const auto& object : objects)
+        records.push_back(object->ToString() + " " + object->GetPositionText() + object->GetPropertiesText());
+    return records;
+}
+
+void ObjectLayer::ClearAll() {
+    for (const auto& object : objects) object->ResetState();
+}
+
+void ObjectLayer::DrawDepth(ILayer::SpriteBatch& batch, float depth) {
+    if (depth != 1.0f) return;
+    for (const auto& object : objects)
+        if (object->InView()) object->Draw(batch);
+}
+
+void ObjectLayer::DrawDepthOverlay(ILayer::SpriteBatch& batch, float depth) {
+    if (depth != 1.0f) return;
+    for (const auto& object : objects)
+        if (object->InView()) object->DrawOverlay(batch);
+}
+
+void ObjectLayer::OnEditingStarted() {
+    dragging = editingProperties = false;
+    nearest.reset();
+}
+
+void ObjectLayer::HandleEditorInput(const GameTime&, InputState&, EditorGrid&) {
+    // The input state's key presses reach the object editor through Edit.
+}
+
+float ObjectLayer::PropertyStep(const Editor::EditorKeys& keys) {
+    const double multiplier = keys.LeftAltHeld ? 1.0 : keys.LeftShiftHeld ? 50.0 : 5.0;
+    return static_cast<float>(static_cast<double>(0.1f) * multiplier);
+}
+
+void ObjectLayer::Edit(const Editor::EditorKeys& keys, EditorGrid& grid) {
+    if (dragging && nearest) {
+        if (keys.Space) {
+            dragging = editingProperties = false;
+            grid.HideMarker();
+            // The body left the world when it was picked up; it comes back where it was dropped.
+            if (world && nearest->GetBody()) world->AddBody(nearest->GetBody());
+            nearest->RegisterCollisionHandler();
+            nearest->GetBounds();
+            nearest->SetHeld(false);
+            modified = true;
+            return;
+        }
+        nearest->SetPosition(grid.GetCursorPosition());
+        nearest->GetBounds();
+        if (editingProperties) {
+            if (keys.Up) propertyIndex = std::max(propertyIndex - 1, 0);
+            else if (keys.Down) propertyIndex = std::min(propertyIndex + 1, static_cast<int>(propertyKeys.size()) - 1);
+            const float step = PropertyStep(keys);
+            const std::string& key = propertyKeys[static_cast<size_t>(propertyIndex)];
+            if (keys.Left) nearest->AddToProperty(key, -step);
+            else if (keys.Right) nearest->AddToProperty(key, step);
+            nearest->GetBounds();
+        }
+        grid.ShowMarker();
+        return;
+    }
+    if (keys.O) return;  // the kind menu opens here
+    FindNearest(grid);
+    if (nearest && keys.Space) {
+        dragging = true;
+        grid.SetCursorPosition(nearest->GetEditorPosition());
+        nearest->SetHeld(true);
+        propertyKeys = nearest->GetPropertyKeys();
+        propertyIndex = 0;
+        editingProperties = !propertyKeys.empty();
+        nearest->RemoveBody();
+    }
+}
+
+void ObjectLayer::CopySelection(EditorGrid&) {
+    if (nearest) clipboard = nearest;
+}
+
+void ObjectLayer::PasteClipboard(EditorGrid& grid) {
+    if (dragging || !clipboard) return;
+    const Vector2 sim = UnitConverter::ToSimUnits(grid.GetCursorPosition());
+    AddObject(clipboard->CreateAt(sim.X, sim.Y));
+}
+
+void ObjectLayer::RemoveHovered(EditorGrid& grid) {
+    if (!nearest) return;
+    RemoveObject(nearest.get());
+    grid.HideMarker();
+    dragging = false;
+    nearest.reset();
+}
+
+void ObjectLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
+    if (!Content::ContentCache::DebugFont) return;
+    const auto& font = *Content::ContentCache::DebugFont;
+    const float half = Display::Screen::Width / 2.0f;
+    auto text = [&](float x, float y, const std::string& s, int alignment) {
+        Utilities::TextHelper::DrawString(batch, font, s, Vector2(x, y), Color::White, alignment);
+    };
+    text(half, 80, clipboard ? "Clipboard: " + clipboard->ToString() : std::string("Clipboard: empty"), 1);
+    auto describe = [](const LevelObject& o) { return LayerSystem::TrimText(o.ToString() + " " + o.GetPositionText()); };
+    if (dragging && nearest) text(half, 110, "Holding: " + describe(*nearest), 1);
+    else if (nearest) text(half, 110, "Near you: " + describe(*nearest), 1);
+    else text(half, 110, "Nothing nearby", 1);
+    if (editingProperties && nearest) {
+        const float top = 0.4f * Display::Screen::Height;
+        text(30, top, "Properties:", 0);
+        for (size_t i = 0; i < propertyKeys.size(); ++i) {
+            const float y = top + 30.0f * (i + 1);
+            text(30, y, propertyKeys[i] + ": " + Utilities::RoundedText(nearest->GetProperty(propertyKeys[i]), 2), 0);
+            if (static_cast<int>(i) == propertyIndex) text(0, y, "> ", 0);
+        }
+    }
+    text(half, 140, "Object count " + std::to_string(objects.size()), 1);
+}
+
+}  // namespace Quenby::Objects

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/Display/Camera.h"
+#include "engine/Display/Screen.h"
+#include "framework/core/Exceptions.h"
+#include "framework/graphics/Texture2D.h"
+#include "framework/host/GameTime.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/common/FixtureBuilder.h"
+#include "physics/dynamics/Body.h"
+#include "physics/dynamics/PhysicsWorld.h"
+#include "scene/Editor/EditorGrid.h"
+#include "scene/Objects/ObjectLayer.h"
+
+using Corbel::Framework::Vector2;
+using GirderPhysics::Dynamics::PhysicsWorld;
+using Quenby::Editor::EditorGrid;
+using Quenby::Editor::EditorKeys;
+using Quenby::LayerSystem::RecordList;
+using Quenby::Objects::LevelObject;
+using Quenby::Objects::ObjectLayer;
+
+namespace {
+
+// A round pick-up: a static circle with a 40 x 40 sprite and one default property.
+class Coin : public LevelObject {
+public:
+    Coin(PhysicsWorld* world, Vector2 sim) : LevelObject(world, sim) {
+        tag = std::make_shared<Quenby::Physics::BodyTag>("coin", 1.0f, 0);
+        body = GirderPhysics::Common::BodyBuilder::CreateBodyAt(*world, sim);
+        GirderPhysics::Common::FixtureBuilder::AttachCircle(0.2f, 1.0f, body);
+        SetProperty("Worth", 1.0f);
+    }
+    std::string ToString() const override { return "Coin"; }
+    void OnHit() override { ++hits; }
+    void LoadContent(Quenby::Content::ContentCache*) override {
+        texture = std::make_shared<Corbel::Framework::Graphics::Texture2D>(40, 40, 40, 40, 64, 64, 0, "coin");
+        origin = Vector2(20.0f, 20.0f);
+    }
+    std::shared_ptr<LevelObject> CreateAt(float x, float y) override {
+        auto coin = std::make_shared<Coin>(World, Vector2(x, y));
+        for (const auto& [key, value] : Properties()) coin->SetProperty(key, value);
+        return coin;
+    }
+    void Update(const GameTime& time) override {
+        LevelObject::Update(time);
+        ++updates;
+    }
+    int hits = 0;
+    int updates = 0;
+};
+
+class Pickups : public ObjectLayer {
+public:
+    using ObjectLayer::ObjectLayer;
+    void RegisterKinds() override { AddKind(std::make_shared<Coin>(world, Vector2(0.0f, 0.0f))); }
+};
+
+class ObjectLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Quenby::Display::Screen::SetResolution(480, 320);
+        layer.RegisterKinds();
+    }
+    Coin& At(size_t i) { return static_cast<Coin&>(*layer.Objects()[i]); }
+
+    PhysicsWorld world{Vector2(0.0f, 23.0f)};
+    Pickups layer{&world};
+};
+
+}  // namespace
+
+TEST_F(ObjectLayerTest, RecordsMakeObjectsFromTheirKindAndReadBack) {
+    testing::internal::CaptureStderr();
+    layer.Load(nullptr, {"Coin 120,340", "Ghost 0,0", "Coin (10.6,20.4) Worth 2.25 Spin -0.12345", "Coin 5,5 Worth",
+                         "Coin", "Coin 5,5 Worth lots"},
+               3.0f);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(layer.Objects().size(), 2u);
+    EXPECT_EQ(At(0).GetProperty("Worth"), 1.0f);
+    EXPECT_EQ(At(0).GetPositionText(), "120,340");
+    EXPECT_EQ(At(1).GetTag()->Code, 1);
+    EXPECT_THROW(At(0).GetProperty("Spin"), Corbel::Framework::KeyNotFoundException);
+    EXPECT_NE(log.find("record 4:"), std::string::npos) << log;
+    EXPECT_NE(log.find("record 5:"), std::string::npos) << log;
+    EXPECT_NE(log.find("record 6:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("record 2:"), std::string::npos) << "an unknown kind is skipped quietly";
+
+    EXPECT_FALSE(layer.Save(2.0f).has_value());
+    EXPECT_EQ(*layer.Save(1.0f), (RecordList{"Coin 120,340 Worth 1", "Coin 11,20 Worth 2.25 Spin -0.1235"}));
+    // Nothing of the refused records was left in the world.
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(world.BodyList().size(), 3u);  // the prototype and two coins
+}
+
+TEST_F(ObjectLayerTest, ARefusingObjectDisablesOnlyItsFirstContact) {
+    layer.Load(nullptr, {"Coin 0,0"}, 1.0f);
+    Coin& coin = At(0);
+    coin.SetRefusesContacts(true);
+    EXPECT_FALSE(coin.OnCollision(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(coin.IsContactRefused());
+    EXPECT_TRUE(coin.OnCollision(nullptr, nullptr, nullptr));
+    EXPECT_EQ(coin.hits, 1);
+    layer.ClearAll();
+    EXPECT_FALSE(coin.IsHit());
+    EXPECT_EQ(layer.Objects().size(), 1u);
+}
+
+TEST_F(ObjectLayerTest, OnlyObjectsNearTheViewAreUpdated) {
+    Quenby::Display::Camera camera(1.0f);
+    camera.AddDepths(std::vector<float>{1.0f});
+    camera.JumpTo(Vector2(240.0f, 160.0f));
+    camera.Update(nullptr, nullptr);
+    // The view is (0, 0, 480, 320); a coin's bounds reach 20 from its centre.
+    layer.Load(nullptr, {"Coin 650,160", "Coin 750,160"}, 1.0f);
+    Corbel::Framework::GameTime time;
+    layer.UpdateObjects(time, camera);
+    EXPECT_EQ(At(0).updates, 1);
+    EXPECT_EQ(At(1).updates, 0);
+}
+
+TEST_F(ObjectLayerTest, PropertyStepFollowsTheModifierKeys) {
+    EditorKeys keys;
+    EXPECT_FLOAT_EQ(ObjectLayer::PropertyStep(keys), 0.5f);
+    keys.LeftShiftHeld = true;
+    EXPECT_FLOAT_EQ(ObjectLayer::PropertyStep(keys), 5.0f);
+    keys.LeftAltHeld = true;
+    EXPECT_FLOAT_EQ(ObjectLayer::PropertyStep(keys), 0.1f);
+}
+
+TEST_F(ObjectLayerTest, APickedUpObjectLeavesTheWorldAndComesBackWhereItIsDropped) {
+    layer.Load(nullptr, {"Coin 100,100 Worth 1"}, 1.0f);
+    world.Step(1.0f / 60.0f);
+    EditorGrid grid;
+    grid.SetCursorPosition(Vector2(150.0f, 120.0f));
+    EditorKeys space;
+    space.Space = true;
+    layer.Edit(space, grid);
+    ASSERT_TRUE(layer.IsDragging());
+    EXPECT_EQ(grid.GetCursorPosition(), Vector2(100.0f, 100.0f));
+    world.Step(1.0f / 60.0f);
+    EXPECT_FALSE(At(0).GetBody()->InWorld());
+
+    grid.SetCursorPosition(Vector2(300.0f, 200.0f));
+    EditorKeys right;
+    right.Right = true;
+    layer.Edit(right, grid);
+    EXPECT_FLOAT_EQ(At(0).GetProperty("Worth"), 1.5f);
+    layer.Edit(space, grid);
+    EXPECT_FALSE(layer.IsDragging());
+    world.Step(1.0f / 60.0f);
+    EXPECT_TRUE(At(0).GetBody()->InWorld());
+    EXPECT_EQ(At(0).GetPositionText(), "300,200");
+}
