@@ -3,6 +3,7 @@
 #include "engine/Display/Line.h"
 #include "engine/Display/QBAsset.h"
 #include "engine/Display/SpriteAnimation.h"
+#include "engine/Utilities/RectangleF.h"
 #include "framework/core/Exceptions.h"
 #include "tests/engine/display/EngineContentFixture.h"
 
@@ -158,4 +159,28 @@ TEST_F(DisplayAssetTest, PlayKeepsTheCurrentAnimationAndRestartsAnotherWithoutRe
     EXPECT_FLOAT_EQ(quads[0].Width(), 64.0f);  // a 32 x 8 frame at scale 2
     EXPECT_FLOAT_EQ(quads[0].Height(), 16.0f);
     EXPECT_FLOAT_EQ(quads[0].CentreX(), 100.0f);
+}
+
+TEST_F(DisplayAssetTest, FloatRectangleFillsAndOutlinesWithTheSharedTextures) {
+    const Quenby::Utilities::RectangleF area(100.0f, 100.0f, 80.0f, 60.0f);
+    device->Clear(Color(0, 0, 0, 255));
+    batch->Begin();
+    area.DrawFilled(*batch, Color(255, 0, 0, 255) * 0.3f);
+    batch->End();
+    const auto filled = PixelAt(140, 130);
+    EXPECT_NEAR(filled[0], 77, 2);
+    EXPECT_EQ(PixelAt(99, 130)[0], 0);
+
+    device->Clear(Color(0, 0, 0, 255));
+    batch->Begin();
+    area.DrawOutline(*batch, true);
+    batch->End();
+    const auto edge = PixelAt(140, 100);  // the top line, red when highlighted
+    EXPECT_NEAR(edge[0], 255, 1);
+    EXPECT_NEAR(edge[1], 0, 1);
+    const auto corner = PixelAt(97, 97);  // an end marker, white
+    EXPECT_NEAR(corner[1], 255, 1);
+    const auto centre = PixelAt(140, 130);  // the centre marker
+    EXPECT_NEAR(centre[2], 255, 1);
+    EXPECT_EQ(PixelAt(120, 120)[0], 0);
 }
