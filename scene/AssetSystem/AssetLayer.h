@@ -8,6 +8,7 @@
 
 #include "scene/AssetSystem/AssetTree.h"
 #include "engine/AssetSystem/IGenerator.h"
+#include "framework/input/Keys.h"
 #include "scene/LayerSystem/EditableLayerBase.h"
 
 namespace Quenby::Display {
@@ -32,7 +33,7 @@ public:
     void SetIndexByName(const std::string& name, Corbel::Framework::Color colour, float depth);
     void UpdateVisible(float frameTime, const Display::Camera& camera);
     void DrawDepthAnaglyph(ILayer::SpriteBatch& batch, float depth);
-    void RegisterGenerator(int32_t key, std::shared_ptr<IGenerator> generator) { Generators[key] = std::move(generator); }
+    void RegisterGenerator(Corbel::Framework::Input::Keys key, std::shared_ptr<IGenerator> generator) { Generators[key] = std::move(generator); }
 
     std::string GetName() override;
     // Header lines name the texture of the records after them; a depth loaded twice adds to its one tree.
@@ -59,7 +60,7 @@ public:
     const std::vector<Asset*>* VisibleAt(float depth) const;
 
     ContentCache* Content = nullptr;
-    std::map<int32_t, std::shared_ptr<IGenerator>> Generators;
+    std::map<Corbel::Framework::Input::Keys, std::shared_ptr<IGenerator>> Generators;
     std::shared_ptr<Asset> Selected;
     std::shared_ptr<Asset> Hovered;
     std::shared_ptr<Asset> Clipboard;
