@@ -113,7 +113,11 @@ void GLView::SwapBuffers() {
 std::vector<uint8_t> GLView::ReadPixels() const {
     const_cast<GLView*>(this)->MakeCurrent();
     const_cast<GLView*>(this)->BindFrameBuffer();
-    return ReadBoundPixels(bufferWidth_, bufferHeight_);
+    std::vector<uint8_t> pixels = ReadBoundPixels(bufferWidth_, bufferHeight_);
+    // An opaque layer shows no alpha: the screen shows the colours as they are.
+    if (LayerOpaque)
+        for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    return pixels;
 }
 
 void GLView::LayoutSubviews() {

@@ -38,7 +38,7 @@ public:
     int RenderbufferWidth() const;
     int RenderbufferHeight() const;
     bool HasFrameBuffer() const { return framebuffer_ != 0; }
-    // RGBA8 pixels of the colour buffer, top row first.
+    // RGBA8 pixels of the colour buffer, top row first; alpha 255 throughout when the layer is opaque.
     std::vector<uint8_t> ReadPixels() const;
     uint32_t ColorTexture() const { return colorTexture_; }
 

@@ -75,6 +75,10 @@ TEST_P(HeadlessRun, BufferAndLogicalSizeFollowTheRotationPath) {
     EXPECT_EQ(device->PresentationParameters().BackBufferHeight, 320);
     EXPECT_EQ(device->OrientationManager().ContentScale(), 2);
     Point backing = manager->GameView()->BackingSize();
+    // The game view's layer is opaque: what is read back carries no transparency.
+    auto pixels = manager->GameView()->ReadPixels();
+    ASSERT_EQ(pixels.size(), size_t(backing.X) * size_t(backing.Y) * 4);
+    for (size_t i = 3; i < pixels.size(); i += 4) ASSERT_EQ(pixels[i], 255) << "pixel " << i / 4;
     // The touch panel hears the device's logical size and orientation.
     EXPECT_EQ(TouchPanel::DisplayWidth, 480);
     EXPECT_EQ(TouchPanel::DisplayHeight, 320);
