@@ -12,6 +12,7 @@
 #include "scene/Particles/ParticleLayer.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "tests/scene/SceneContent.h"
+#include "tests/scene/TestKinds.h"
 #include "tests/scene/layers/SceneTestSupport.h"
 
 using Corbel::Framework::Vector2;
@@ -34,6 +35,8 @@ protected:
         manager.AddLayer(assets);
         manager.AddLayer(particles);
         manager.AddLayer(terrain);
+        objects->RegisterKinds();
+        manager.AddLayer(objects);
         manager.AddLayer(zones);
     }
 
@@ -44,6 +47,7 @@ protected:
     std::shared_ptr<AssetLayer> assets = std::make_shared<AssetLayer>("scenery");
     std::shared_ptr<ParticleLayer> particles = std::make_shared<ParticleLayer>();
     std::shared_ptr<TerrainLayer> terrain = std::make_shared<TerrainLayer>(&world);
+    std::shared_ptr<SceneTest::Pickups> objects = std::make_shared<SceneTest::Pickups>(&world);
     std::shared_ptr<ZoomZoneLayer> zones = std::make_shared<ZoomZoneLayer>(&camera);
 };
 
@@ -67,7 +71,8 @@ TEST_F(FullLevelTest, EveryLayerGetsItsRecordsAndBadOnesAreSkippedWithTheirLine)
     EXPECT_EQ(assets->TreeAt(2.0f)->Count(), 1);
     EXPECT_EQ(*assets->Save(1.0f), (RecordList{"file bg/hill", "10 20 1 0 0 30 20 1.5,2 0.5 1 40 20 1 0 0", "file bg/tree",
                                                "500 20 1 0 0"}));
-    for (const char* line : {"assets.xml:4:", "assets.xml:7:", "assets.xml:8:", "assets.xml:9:", "particles.xml:5:"})
+    for (const char* line :
+         {"assets.xml:4:", "assets.xml:7:", "assets.xml:8:", "assets.xml:9:", "particles.xml:5:", "items.xml:4:"})
         EXPECT_NE(log.find(file + line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find("particles.xml:4:"), std::string::npos) << "an unknown kind is skipped quietly";
 
@@ -78,9 +83,12 @@ TEST_F(FullLevelTest, EveryLayerGetsItsRecordsAndBadOnesAreSkippedWithTheirLine)
     EXPECT_EQ(particles->BoxesAt(3.0f)->front()->ParticleCount(), 15);
     EXPECT_EQ(particles->Save(3.0f)->front(), "Drift 0 0 400 100 1 1 fx/dust 2");
 
+    ASSERT_EQ(objects->Objects().size(), 2u);
+    EXPECT_EQ(*objects->Save(1.0f), (RecordList{"Coin 100,380 Worth 5", "Coin 300,380 Worth 1"}));
+
     ASSERT_EQ(terrain->Pieces().size(), 3u);
     world.Step(1.0f / 60.0f);
-    size_t bodies = 0;
+    size_t bodies = 1 + objects->Objects().size();  // the kind's prototype and the coins
     for (const auto& piece : terrain->Pieces()) bodies += piece->Bodies.size();
     EXPECT_EQ(world.BodyList().size(), bodies);
     EXPECT_EQ(zones->Zones().size(), 2u);
