@@ -72,8 +72,7 @@ void AssetLayer::DrawDepthAnaglyph(ILayer::SpriteBatch& batch, float depth) {
 }
 
 void AssetLayer::Load(ContentCache* content, const RecordList& records, float depth) {
-    AssetTree& tree = TreeFor(depth);
-    (void)tree;
+    TreeFor(depth);  // a depth element without records still registers its depth
     std::string textureName;
     bool haveHeader = false;
     for (size_t i = 0; i < records.size(); ++i) {
