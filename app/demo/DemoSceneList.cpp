@@ -4,11 +4,15 @@
 namespace ZellCore::Demo {
 
 std::unique_ptr<DemoScene> MakeSpritesScene();
+std::unique_ptr<DemoScene> MakeEngineBackgroundScene();
+std::unique_ptr<DemoScene> MakeEngineDisplayScene();
 
 std::vector<DemoSceneEntry> DemoScenes() {
     return {
         {"rectangles", 0, MakeRectanglesScene},
+        {"engine-background", -10, MakeEngineBackgroundScene},
         {"sprites", 10, MakeSpritesScene},
+        {"engine-display", 1000, MakeEngineDisplayScene},
     };
 }
 

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
             return SegmentLit(digit, x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
         });
     }
-    ok = ok && WriteBoth(shared / "Glyphs", "sign_+", 24, 40, [](int x, int y) {
+    ok = ok && WriteBoth(shared / "Signs", "sign_+", 24, 40, [](int x, int y) {
         const bool bar = (y >= 18 && y < 23 && x >= 2 && x < 22) || (x >= 10 && x < 15 && y >= 10 && y < 31);
         return bar ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
     });
