@@ -9,12 +9,15 @@ namespace Quenby::Physics {
 
 PhysicsObject::PhysicsObject(PhysicsWorld* world, Vector2 position) : World(world), StartPosition(position) {}
 
+PhysicsObject::~PhysicsObject() { *handlerTarget = nullptr; }
+
 void PhysicsObject::RegisterCollisionHandler() {
     if (body == nullptr) {
         return;
     }
-    body->AddCollisionBegan(
-        [this](Fixture* self, Fixture* other, Contact* contact) { return OnCollision(self, other, contact); });
+    body->AddCollisionBegan([target = handlerTarget](Fixture* self, Fixture* other, Contact* contact) {
+        return *target != nullptr ? (*target)->OnCollision(self, other, contact) : true;
+    });
 }
 
 void PhysicsObject::RemoveBody() {

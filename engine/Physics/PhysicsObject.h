@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/math/Vector2.h"
 
@@ -26,7 +27,7 @@ public:
     using PhysicsWorld = GirderPhysics::Dynamics::PhysicsWorld;
 
     PhysicsObject(PhysicsWorld* world, Vector2 position);
-    virtual ~PhysicsObject() = default;
+    virtual ~PhysicsObject();
     PhysicsObject(const PhysicsObject&) = delete;
     PhysicsObject& operator=(const PhysicsObject&) = delete;
 
@@ -57,6 +58,11 @@ protected:
 
     Body* body = nullptr;  // owned by the world
     int32_t userValue = 0;
+
+private:
+    // Shared with the collision handlers; cleared when this object goes, so a body that outlives it
+    // no longer calls into it.
+    std::shared_ptr<PhysicsObject*> handlerTarget = std::make_shared<PhysicsObject*>(this);
 };
 
 }  // namespace Quenby::Physics

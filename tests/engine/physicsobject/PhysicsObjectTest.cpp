@@ -113,3 +113,16 @@ TEST(PhysicsObjectTest, RemoveBodyQueuesOnceAndNeedsABody) {
     EXPECT_THROW(none.GetSpeed(), Corbel::Framework::InvalidOperationException);
     EXPECT_THROW(none.SetPosition(Vector2(0.0f, 0.0f)), Corbel::Framework::InvalidOperationException);
 }
+
+TEST(PhysicsObjectTest, BodyOutlivingItsObjectKeepsCollidingWithoutCallingIt) {
+    PhysicsWorld world(Vector2(0.0f, 10.0f));
+    Ball floor(&world, Vector2(0.0f, 2.0f), false);
+    auto falling = std::make_unique<Ball>(&world, Vector2(0.0f, 0.0f), true);
+    auto* body = falling->GetBody();
+    falling.reset();
+    for (int i = 0; i < 60; ++i) {
+        world.Step(1.0f / 60.0f);
+    }
+    EXPECT_GT(floor.collisions, 0);
+    EXPECT_LT(body->Position().Y, 1.1f);  // the contact stays enabled
+}
