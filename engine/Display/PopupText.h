@@ -64,6 +64,9 @@ public:
     PopupTextList() = default;
 
     void Add(PopupText popup) { popups.push_back(std::move(popup)); }
+    void Add(std::string text, Vector2 position, Color color, float lifetime, PopupMotion motion) {
+        Add(PopupText(std::move(text), position, color, lifetime, motion));
+    }
     void Clear() { popups.clear(); }
     int Count() const { return static_cast<int>(popups.size()); }
     const PopupText& Get(int index) const { return popups.at(static_cast<std::size_t>(index)); }

@@ -122,7 +122,7 @@ TEST(PopupTextTest, RisingPopupClimbsFiveUnitsPerUpdateAndIsRemovedAfterItsLife)
     }
     EXPECT_EQ(list.Get(0).Offset, Vector2(0.0f, -150.0f));
     EXPECT_EQ(list.Get(0).Alpha, 1.0f);
-    list.Add(PopupText("later", Vector2(0.0f, 0.0f), Color(255, 255, 255, 255), 5.0f, PopupMotion::Swell));
+    list.Add("later", Vector2(0.0f, 0.0f), Color(255, 255, 255, 255), 5.0f, PopupMotion::Swell);
     for (int i = 0; i < 33; ++i) {
         list.Update(frame, Vector2(0.0f, 0.0f));
     }
