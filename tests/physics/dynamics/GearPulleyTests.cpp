@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "framework/core/Exceptions.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/common/JointBuilder.h"
+
+using namespace GirderPhysics;
+using namespace GirderPhysics::Dynamics;
+using namespace GirderPhysics::Dynamics::Joints;
+using Common::BodyBuilder;
+using Common::JointBuilder;
+using Corbel::Framework::ArgumentOutOfRangeException;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+constexpr float Dt = 1.0f / 60.0f;
+
+Body* Ball(PhysicsWorld& world, Vector2 position, float density) {
+    Body* body = BodyBuilder::CreateCircleAt(world, 0.5f, density, position);
+    body->SetBodyType(BodyType::Dynamic);
+    return body;
+}
+
+TEST(GearJoint, CouplesTheAnglesOfTwoPinnedWheels) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* a = Ball(world, Vector2(0, 0), 1);
+    Body* b = Ball(world, Vector2(3, 0), 1);
+    Joint* pinA = JointBuilder::CreateFixedRevoluteJoint(world, a, Vector2::Zero, a->Position());
+    Joint* pinB = JointBuilder::CreateFixedRevoluteJoint(world, b, Vector2::Zero, b->Position());
+    // Queued with the joints it couples: they join first in the same step.
+    GearJoint* gear = JointBuilder::CreateGearJoint(world, pinA, pinB, 2);
+    a->SetAngularVelocity(3);
+    for (int i = 0; i < 60; ++i) world.Step(Dt);
+    ASSERT_NE(gear->Engine(), nullptr);
+    EXPECT_EQ(gear->BodyA(), a);
+    EXPECT_EQ(gear->BodyB(), b);
+    EXPECT_GT(std::abs(a->Rotation()), 0.5f);
+    EXPECT_NEAR(a->Rotation() + 2 * b->Rotation(), 0, 1e-3f);
+    EXPECT_NEAR(a->AngularVelocity() + 2 * b->AngularVelocity(), 0, 1e-3f);
+}
+
+TEST(GearJoint, IsLeftOutWithoutTwoGearableJoints) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* a = Ball(world, Vector2(0, 0), 1);
+    Body* b = Ball(world, Vector2(3, 0), 1);
+    Joint* pin = JointBuilder::CreateFixedRevoluteJoint(world, a, Vector2::Zero, a->Position());
+    Joint* rope = JointBuilder::CreateFixedDistanceJoint(world, b, Vector2::Zero, Vector2(3, -2));
+    GearJoint* gear = JointBuilder::CreateGearJoint(world, pin, rope, 1);
+    world.Step(Dt);
+    EXPECT_EQ(gear->Engine(), nullptr);
+    EXPECT_NE(pin->Engine(), nullptr);
+}
+
+TEST(PulleyJoint, HeavierSideSinksAndTheRopeKeepsItsLength) {
+    for (float ratio : {1.0f, 2.0f}) {
+        PhysicsWorld world(Vector2(0, 10));
+        Body* heavy = Ball(world, Vector2(-2, 5), 3);
+        Body* light = Ball(world, Vector2(2, 5), 1);
+        Vector2 groundA(-2, 0), groundB(2, 0);
+        JointBuilder::CreatePulleyJoint(world, heavy, light, groundA, groundB, Vector2::Zero, Vector2::Zero, ratio);
+        float rope = 5 + ratio * 5;
+        for (int i = 0; i < 30; ++i) world.Step(Dt);
+        EXPECT_GT(heavy->Position().Y, 5.1f) << ratio;
+        EXPECT_LT(light->Position().Y, 4.9f) << ratio;
+        float length = Vector2::Distance(heavy->Position(), groundA) + ratio * Vector2::Distance(light->Position(), groundB);
+        EXPECT_NEAR(length, rope, 0.01f) << ratio;
+    }
+}
+
+TEST(PulleyJoint, RefusesARatioThatIsNotPositive) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* a = Ball(world, Vector2(-2, 5), 1);
+    Body* b = Ball(world, Vector2(2, 5), 1);
+    EXPECT_THROW(JointBuilder::CreatePulleyJoint(world, a, b, Vector2(-2, 0), Vector2(2, 0), Vector2(), Vector2(), 0),
+                 ArgumentOutOfRangeException);
+    world.Step(0);
+    EXPECT_TRUE(world.JointList().empty());
+}
+
+}  // namespace
