@@ -77,7 +77,12 @@ public:
         return demo;
     }
 
-    ~EngineDemo() { ZellCore::UI::ToastQueue::Initialize(nullptr); }
+    // The class-wide pieces let go of their textures while the device still exists.
+    ~EngineDemo() {
+        ZellCore::UI::ToastQueue::Initialize(nullptr);
+        ZellCore::UI::ToastQueue::SetStyle("", "", nullptr);
+        Quenby::Display::GlyphFont::Initialize();
+    }
 
     bool Ready(GraphicsDevice& device) {
         if (!started && !failed) {

@@ -29,6 +29,10 @@ protected:
         GlyphFont::Initialize();
         GlyphFont::LoadFolders(*cache, "Digits", "Letters");
     }
+    void TearDown() override {
+        GlyphFont::Initialize();
+        EngineContentFixture::TearDown();
+    }
 };
 
 Quenby::Utilities::GameClock ClockOf(float seconds) {

@@ -30,6 +30,7 @@ protected:
     }
     void TearDown() override {
         ToastQueue::Initialize(nullptr);
+        ToastQueue::SetStyle("", "", nullptr);
         EngineContentFixture::TearDown();
     }
     Quenby::Utilities::GameClock clock;
