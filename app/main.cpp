@@ -1,6 +1,4 @@
 // The program: reads the host options, sets up the device stand-in and runs the game on the main run loop.
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,9 +7,7 @@
 #include "framework/core/DateTime.h"
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/GraphicsDeviceManager.h"
-#include "framework/host/ScriptedInput.h"
-#include "framework/input/KeyboardState.h"
-#include "framework/input/Keys.h"
+#include "framework/host/HostInput.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
@@ -28,18 +24,10 @@ namespace {
 
 using Corbel::Framework::GraphicsDeviceManager;
 
-// Keys of the window: F12 turns the interface; every key also goes to the keyboard.
-void WindowKey(int sdlKeycode, bool down, bool repeat) {
-    if (down && !repeat && sdlKeycode == SDLK_F12) {
-        if (auto* win = Platform::Window::KeyWindow()) win->RotateToNext();
-    }
-    using namespace Corbel::Framework::Input;
-    Keys key = KeysFromSdl(sdlKeycode);
-    if (key != Keys::None) Keyboard::SetKeyState(key, down);
-}
-
 // Window events to the application, touches and keys. Returns false when the loop should end.
-bool PumpWindowEvents() { return Platform::WindowEvents::Pump(GraphicsDeviceManager::CurrentGameView, WindowKey); }
+bool PumpWindowEvents() {
+    return Platform::WindowEvents::Pump(GraphicsDeviceManager::CurrentGameView, Corbel::Framework::HostInput::WindowKey);
+}
 
 }  // namespace
 
@@ -95,7 +83,7 @@ int main(int argc, char** argv) {
             if (previous && !previous()) return false;
             if (delivered >= firings) return true;
             delivered = firings;
-            Corbel::Framework::ScriptedInput::DeliverFrame(*script, firings);
+            Corbel::Framework::HostInput::DeliverFrame(*script, firings);
             return true;
         };
     }

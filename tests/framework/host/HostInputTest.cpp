@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HeadlessRun.h"
-#include "framework/host/ScriptedInput.h"
+#include "framework/host/HostInput.h"
 #include "framework/input/KeyboardState.h"
 #include "framework/input/Mouse.h"
 #include "framework/input/TouchPanel.h"
@@ -79,7 +79,7 @@ TEST_P(HeadlessRun, ScriptedKeysAndTouchesReachTheGameInTheirFrame) {
         seen.push_back({frame, Keyboard::GetState().IsKeyDown(Keys::Left), TouchPanel::GetState()});
     };
     for (frame = 0; frame < 7; ++frame) {
-        ScriptedInput::DeliverFrame(script, frame);
+        HostInput::DeliverFrame(script, frame);
         Fire();
     }
     ASSERT_EQ(seen.size(), 6u);  // frame 0 reports no time and runs no update
@@ -155,4 +155,29 @@ TEST_P(HeadlessRun, WindowMouseAndFingersReachTheTouchPanel) {
     quit.type = SDL_QUIT;
     EXPECT_FALSE(handle(quit));
     EXPECT_EQ(Platform::Application::Shared().CurrentState(), Platform::Application::State::Terminated);
+}
+
+TEST_P(HeadlessRun, WindowKeysReachTheKeyboardAndF12TurnsOnce) {
+    auto* view = GraphicsDeviceManager::CurrentGameView;
+    auto key = [&](Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat;
+        Platform::WindowEvents::Handle(e, view, HostInput::WindowKey);
+    };
+    key(SDL_KEYDOWN, SDLK_a);
+    EXPECT_TRUE(Keyboard::GetState().IsKeyDown(Keys::A));
+    key(SDL_KEYUP, SDLK_a);
+    EXPECT_TRUE(Keyboard::GetState().IsKeyUp(Keys::A));
+
+    auto& app = Platform::Application::Shared();
+    const int before = app.StatusBarOrientation;
+    key(SDL_KEYDOWN, SDLK_F12);
+    key(SDL_KEYDOWN, SDLK_F12, true);  // a held key's repeats do not turn again
+    key(SDL_KEYUP, SDLK_F12);
+    EXPECT_EQ(before, Platform::OrientationLandscapeRight);
+    EXPECT_EQ(app.StatusBarOrientation, Platform::OrientationLandscapeLeft);
+    EXPECT_EQ(TouchPanel::DisplayOrientation,
+              GetParam() > 5 ? DisplayOrientation::Portrait : DisplayOrientation::LandscapeRight);
 }

@@ -1,4 +1,4 @@
-#include "framework/host/ScriptedInput.h"
+#include "framework/host/HostInput.h"
 
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/GraphicsDeviceManager.h"
@@ -8,15 +8,26 @@
 
 namespace Corbel::Framework {
 
-void ScriptedInput::DeliverFrame(const Platform::InputScript& script, int frame) {
+namespace {
+void RotateKeyWindow() {
+    if (auto* window = Platform::Window::KeyWindow()) window->RotateToNext();
+}
+}  // namespace
+
+void HostInput::WindowKey(int sdlKeycode, bool down, bool repeat) {
+    Input::Keys key = Input::KeysFromSdl(sdlKeycode);
+    if (key != Input::Keys::None) Input::Keyboard::SetKeyState(key, down);
+    if (down && !repeat && key == Input::Keys::F12) RotateKeyWindow();
+}
+
+void HostInput::DeliverFrame(const Platform::InputScript& script, int frame) {
     using Kind = Platform::ScriptEvent::Kind;
     for (const auto& ev : script.EventsForFrame(frame)) {
         if (ev.Type == Kind::KeyDown || ev.Type == Kind::KeyUp) {
             const bool down = ev.Type == Kind::KeyDown;
             Input::Keys key = Input::KeysFromName(ev.Key);
             if (key != Input::Keys::None) Input::Keyboard::SetKeyState(key, down);
-            if (down && key == Input::Keys::F12)
-                if (auto* window = Platform::Window::KeyWindow()) window->RotateToNext();
+            if (down && key == Input::Keys::F12) RotateKeyWindow();
             continue;
         }
         CorbelTouchGameView* view = GraphicsDeviceManager::CurrentGameView;
