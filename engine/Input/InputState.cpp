@@ -84,6 +84,13 @@ std::vector<InputState::Keys> InputState::GetReleasedKeys() const {
     return released;
 }
 
+std::vector<InputState::Keys> InputState::GetPressedKeys() const {
+    std::vector<Keys> pressed;
+    for (Keys key : currentKeyboard_.GetPressedKeys())
+        if (IsNewKeyPress(key)) pressed.push_back(key);
+    return pressed;
+}
+
 InputState::Rectangle InputState::ScreenRectangle() { return Rectangle(0, 0, Display::Screen::Width, Display::Screen::Height); }
 
 bool InputState::IsTouchDownIn(const Rectangle& rect) const {

@@ -48,11 +48,19 @@ public:
         return !currentKeyboard_.IsKeyDown(key) && previousKeyboard_.IsKeyDown(key);
     }
     bool IsButtonPressed(int) const { return false; }
+    // Down now and up in the previous snapshot.
+    virtual bool IsNewKeyPress(Keys key) const {
+        return currentKeyboard_.IsKeyDown(key) && !previousKeyboard_.IsKeyDown(key);
+    }
+    // The gamepad test, else the new key press; no gamepad reports a button here.
+    virtual bool IsNewPress(Keys key, int button) const { return IsButtonPressed(button) || IsNewKeyPress(key); }
 
     int TouchCount() const { return int(currentPoints_.size()); }
     Point GetTouchPoint(int index) const;
     Point GetTouchDownPoint(int index) const;
     std::vector<Keys> GetReleasedKeys() const;
+    // The keys newly pressed in this update, in ascending key-code order.
+    std::vector<Keys> GetPressedKeys() const;
 
     bool IsTouchDown() const;
     bool IsTouchDownIn(const Rectangle& rect) const;

@@ -1,5 +1,9 @@
 #pragma once
 // The keys the layer editors read in one frame: new presses, and the modifier keys held.
+namespace Quenby::Input {
+class InputState;
+}
+
 namespace Quenby::Editor {
 
 struct EditorKeys {
@@ -12,6 +16,9 @@ struct EditorKeys {
     bool LeftShiftHeld = false;
     bool RightShiftHeld = false;
     bool LeftAltHeld = false;
+
+    // This update's new presses and held modifiers, as the input state reports them.
+    static EditorKeys FromInput(const Input::InputState& input);
 };
 
 }  // namespace Quenby::Editor

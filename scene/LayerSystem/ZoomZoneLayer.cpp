@@ -61,8 +61,8 @@ void ZoomZoneLayer::ReleaseSelection() {
     held_ = -1;
 }
 
-void ZoomZoneLayer::HandleEditorInput(const GameTime&, InputState&, EditorGrid&) {
-    // The input state's key presses reach the zone editor through Edit.
+void ZoomZoneLayer::HandleEditorInput(const GameTime&, InputState& input, EditorGrid& grid) {
+    Edit(Editor::EditorKeys::FromInput(input), grid);
 }
 
 ZoomZoneLayer::Vector2 ZoomZoneLayer::CursorPoint(const EditorGrid& grid) const {

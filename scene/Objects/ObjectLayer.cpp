@@ -132,8 +132,8 @@ void ObjectLayer::OnEditingStarted() {
     nearest.reset();
 }
 
-void ObjectLayer::HandleEditorInput(const GameTime&, InputState&, EditorGrid&) {
-    // The input state's key presses reach the object editor through Edit.
+void ObjectLayer::HandleEditorInput(const GameTime&, InputState& input, EditorGrid& grid) {
+    Edit(Editor::EditorKeys::FromInput(input), grid);
 }
 
 float ObjectLayer::PropertyStep(const Editor::EditorKeys& keys) {

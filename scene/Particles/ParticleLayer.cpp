@@ -148,8 +148,8 @@ bool ParticleLayer::ResetEditState() {
     return true;
 }
 
-void ParticleLayer::HandleEditorInput(const GameTime&, InputState&, EditorGrid&) {
-    // The input state's key presses reach the box editor through Edit.
+void ParticleLayer::HandleEditorInput(const GameTime&, InputState& input, EditorGrid& grid) {
+    Edit(Editor::EditorKeys::FromInput(input), grid);
 }
 
 void ParticleLayer::EditSelected(const Editor::EditorKeys& keys, EditorGrid& grid) {

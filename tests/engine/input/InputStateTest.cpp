@@ -158,16 +158,25 @@ TEST_F(InputStateTest, APinchStartingOnOnePointKeepsScaleOne) {
 TEST_F(InputStateTest, KeysAnswerFromTheKeyboardWithBothEdges) {
     EXPECT_FALSE(input.IsKeyDown(Keys::A));
     EXPECT_TRUE(input.IsKeyUp(Keys::A));
+    Keyboard::SetKeyState(Keys::B, true);
     Keyboard::SetKeyState(Keys::A, true);
     Step();
     EXPECT_TRUE(input.IsKeyDown(Keys::A));
     EXPECT_TRUE(input.IsDown(Keys::A, 0));
+    EXPECT_TRUE(input.IsNewKeyPress(Keys::A));
+    EXPECT_TRUE(input.IsNewPress(Keys::A, 0));
+    EXPECT_EQ(input.GetPressedKeys(), (std::vector<Keys>{Keys::A, Keys::B}));
     EXPECT_FALSE(input.IsKeyReleased(Keys::A));
+    Step();  // still held: no longer new
+    EXPECT_TRUE(input.IsKeyDown(Keys::A));
+    EXPECT_FALSE(input.IsNewKeyPress(Keys::A));
+    EXPECT_TRUE(input.GetPressedKeys().empty());
+    Keyboard::SetKeyState(Keys::B, false);
     Keyboard::SetKeyState(Keys::A, false);
     Step();
     EXPECT_TRUE(input.IsKeyReleased(Keys::A));
     EXPECT_TRUE(input.IsReleased(Keys::A, 0));
-    EXPECT_EQ(input.GetReleasedKeys(), std::vector<Keys>{Keys::A});
+    EXPECT_EQ(input.GetReleasedKeys(), (std::vector<Keys>{Keys::A, Keys::B}));
     Step();
     EXPECT_FALSE(input.IsKeyReleased(Keys::A));
     EXPECT_TRUE(input.GetReleasedKeys().empty());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Display/Camera.h"
+#include "engine/Input/InputState.h"
+#include "engine/Utilities/GameClock.h"
+#include "framework/input/KeyboardState.h"
 #include "scene/Editor/EditorGrid.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/LayerSystem/ZoomZoneLayer.h"
@@ -84,6 +87,34 @@ TEST(ZoomZoneLayerTest, EditorGrabsTheNearestCornerWithinReachAndDragsItAboutThe
     ASSERT_EQ(far.Zones().size(), 2u);
     EXPECT_EQ(far.Held(), &far.Zones()[1]);
     EXPECT_FALSE(far.ResetEditState());
+}
+
+TEST(ZoomZoneLayerTest, KeyboardPressesReachTheEditorOnceThroughTheInputState) {
+    using Corbel::Framework::Input::Keyboard;
+    using Corbel::Framework::Input::Keys;
+    ZoomZoneLayer layer(nullptr);
+    layer.SetCurrentDepth(1.0f);
+    layer.AddZone(RectangleF(0.0f, 0.0f, 100.0f, 100.0f), 1.0f);
+    EditorGrid grid;
+    grid.SetCursorPosition(Vector2(100.0f, 110.0f));
+    Quenby::Utilities::GameClock clock;
+    Quenby::Input::InputState input(nullptr);
+    Corbel::Framework::GameTime time;
+
+    Keyboard::SetKeyState(Keys::Space, true);
+    input.Update(clock);
+    layer.HandleEditorInput(time, input, grid);  // new press: grabs the corner
+    ASSERT_NE(layer.Held(), nullptr);
+    input.Update(clock);
+    layer.HandleEditorInput(time, input, grid);  // still held: not a new press, the zone stays held
+    EXPECT_NE(layer.Held(), nullptr);
+    Keyboard::SetKeyState(Keys::Space, false);
+    input.Update(clock);
+    Keyboard::SetKeyState(Keys::Space, true);
+    input.Update(clock);
+    layer.HandleEditorInput(time, input, grid);  // pressed again: lets go
+    EXPECT_EQ(layer.Held(), nullptr);
+    Keyboard::SetKeyState(Keys::Space, false);
 }
 
 TEST(EditorGridTest, SnappingRoundsHalvesToEvenCellsAndKeepsTheSnappedCursor) {
