@@ -1,5 +1,6 @@
 // The program: reads the host options, sets up the device stand-in and runs the game on the main run loop.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/GraphicsDeviceManager.h"
 #include "framework/host/HostInput.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
@@ -43,7 +45,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options->Device, options->OsVersion));
-    if (!options->Documents.empty()) Platform::Folders::SetDocuments(options->Documents);
+    // Paths given on the command line are relative to where the program was started.
+    std::error_code pathError;
+    if (!options->Documents.empty())
+        Platform::Folders::SetDocuments(std::filesystem::absolute(options->Documents, pathError).string());
+    if (!options->Screenshot.empty()) options->Screenshot = std::filesystem::absolute(options->Screenshot, pathError).string();
+    if (!options->Content.empty()) {
+        if (!std::filesystem::is_directory(options->Content, pathError)) {
+            std::fprintf(stderr, "zell: --content: '%s' is not a folder\n%s", options->Content.c_str(),
+                         Platform::HostOptions::Usage("zell").c_str());
+            return 2;
+        }
+        Platform::Folders::SetBundle(std::filesystem::absolute(options->Content, pathError).string());
+    }
     std::optional<Platform::InputScript> script;
     if (!options->Input.empty()) {
         try {
@@ -54,8 +68,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Content names are relative to the bundle root, as on the device.
+    std::filesystem::current_path(Platform::Folders::Bundle(), pathError);
+    if (pathError)
+        std::fprintf(stderr, "zell: bundle root '%s' not found; content will be missing\n", Platform::Folders::Bundle().c_str());
+
     try {
         if (options->Headless) {
+            Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Dummy);
             // Repeatable time: a virtual clock from a fixed date, in UTC.
             Platform::HostClock::SetVirtual(true);
             const int64_t start = Corbel::Framework::DateTime(2013, 6, 1, 12, 0, 0).Ticks;

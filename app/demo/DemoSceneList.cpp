@@ -6,6 +6,7 @@ namespace ZellCore::Demo {
 std::unique_ptr<DemoScene> MakeSpritesScene();
 std::unique_ptr<DemoScene> MakeEngineBackgroundScene();
 std::unique_ptr<DemoScene> MakeEngineDisplayScene();
+std::unique_ptr<DemoScene> MakeSoundScene();
 
 std::vector<DemoSceneEntry> DemoScenes() {
     return {
@@ -13,6 +14,7 @@ std::vector<DemoSceneEntry> DemoScenes() {
         {"engine-background", -10, MakeEngineBackgroundScene},
         {"sprites", 10, MakeSpritesScene},
         {"engine-display", 1000, MakeEngineDisplayScene},
+        {"sound", 900, MakeSoundScene},
     };
 }
 

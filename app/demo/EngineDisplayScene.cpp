@@ -1,7 +1,6 @@
 // The engine's display pieces in the demo: a level gradient behind everything, particle bursts and a
 // particle box, a panel of buttons that count taps in glyph-font digits with floating "+" texts, and an
 // achievement toast drawn last. The content comes from the display content tool (EngineDemo folder).
-#include <unistd.h>
 
 #include <any>
 #include <iostream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "app/demo/DemoScene.h"
+#include "platform/host/Folders.h"
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Camera.h"
 #include "engine/Display/GlyphFont.h"
@@ -53,16 +53,8 @@ public:
     Corbel::Framework::Graphics::GraphicsDevice* device = nullptr;
 };
 
-// The demo content: beside the bundle root (the working directory) or in the build tree's content folder.
-std::string ContentFolder() {
-    if (access("EngineDemo/demo_background.xml", R_OK) == 0) return "EngineDemo";
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "EngineDemo";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.find_last_of('/'));
-    return path.substr(0, path.find_last_of('/')) + "/content/EngineDemo";
-}
+// The demo content sits in the bundle root.
+std::string ContentFolder() { return Platform::Folders::Bundle() + "/EngineDemo"; }
 
 // What the background and the foreground scene share; made on the first draw, when the device is known.
 class EngineDemo {

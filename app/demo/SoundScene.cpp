@@ -1,4 +1,5 @@
 // A click for every new touch and a repeating song, with a fading marker where each touch began.
+// Reads the emulated mouse (the first finger), so it leaves the touch panel's snapshot to the other scenes.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,7 +11,8 @@
 #include "framework/audio/MediaPlayer.h"
 #include "framework/audio/SoundEffect.h"
 #include "framework/core/Exceptions.h"
-#include "framework/input/TouchPanel.h"
+#include "framework/input/Mouse.h"
+#include "platform/host/Folders.h"
 
 namespace ZellCore::Demo {
 
@@ -19,16 +21,8 @@ std::unique_ptr<DemoScene> MakeSoundScene();
 namespace {
 
 using namespace Corbel::Framework;
-using Input::Touch::TouchLocationState;
-using Input::Touch::TouchPanel;
 
-// The sounds made at build time sit in content/Audio beside the program's folder.
-std::filesystem::path SoundFolder() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "content/Audio";
-    return program.parent_path().parent_path() / "content" / "Audio";
-}
+std::filesystem::path SoundFolder() { return std::filesystem::path(Platform::Folders::Bundle()) / "Audio"; }
 
 class SoundScene : public DemoScene {
 public:
@@ -48,11 +42,13 @@ public:
         const float elapsed = float(time.ElapsedGameTime.TotalSeconds());
         for (auto& marker : markers_) marker.Life -= elapsed;
         std::erase_if(markers_, [](const Marker& m) { return m.Life <= 0; });
-        for (const auto& touch : TouchPanel::GetState()) {
-            if (touch.State() != TouchLocationState::Pressed) continue;
+        const auto mouse = Input::Mouse::GetState();
+        const bool down = mouse.LeftButton != 0;
+        if (down && !wasDown_) {
             if (click_) click_->Play();
-            markers_.push_back({touch.Position().X, touch.Position().Y, kMarkerLife});
+            markers_.push_back({float(mouse.X), float(mouse.Y), kMarkerLife});
         }
+        wasDown_ = down;
     }
 
     void Draw(Graphics::GraphicsDevice&, const GameTime&) override {
@@ -70,6 +66,7 @@ private:
     std::unique_ptr<Audio::SoundEffect> click_;
     std::shared_ptr<Media::Song> song_;
     std::vector<Marker> markers_;
+    bool wasDown_ = false;
 };
 
 }  // namespace

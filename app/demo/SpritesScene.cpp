@@ -1,12 +1,12 @@
 // Sprites and text through the sprite batch: tints, rotation, scaling, flips, the four blend presets and
 // bitmap-font text. The arrow and glow images are drawn in code; the font is the generated Sans16.
-#include <unistd.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "app/demo/DemoScene.h"
+#include "platform/host/Folders.h"
 #include <cstdio>
 
 #include "framework/content/ContentLoaders.h"
@@ -60,16 +60,8 @@ std::shared_ptr<Texture2D> MakeGlow() {
     return Texture2D::FromImage(&image, "glow");
 }
 
-// The generated fonts: beside the bundle root (the working directory) or in the build tree's content folder.
-std::string ContentFolder() {
-    if (access("Fonts/Sans16_fontmetrics.bfont", R_OK) == 0) return ".";
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return ".";
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.find_last_of('/'));
-    return path.substr(0, path.find_last_of('/')) + "/content";
-}
+// The generated fonts sit in the bundle root.
+std::string ContentFolder() { return Platform::Folders::Bundle(); }
 
 // The scene's own content manager finds the graphics device through this.
 class DeviceServices : public IServiceProvider, public IGraphicsDeviceService {

@@ -32,7 +32,10 @@ struct OutputState {
     std::atomic<std::int64_t> ManualSleptMs{0};
 
     ~OutputState() {
-        if (Device != 0 && SDL_WasInit(SDL_INIT_AUDIO) != 0) SDL_CloseAudioDevice(Device);
+        if (Device != 0 && SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+            SDL_CloseAudioDevice(Device);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // releases what the audio driver holds
+        }
         stateGone.store(true);
     }
 };

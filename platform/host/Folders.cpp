@@ -9,6 +9,13 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_documents;
+std::string g_bundle;
+
+std::string WithoutTrailingSeparators(std::string path) {
+    // "/D/" and "/D" name the same folder; keep one form so joined paths have a single separator.
+    while (path.size() > 1 && path.back() == Folders::DirectorySeparator) path.pop_back();
+    return path;
+}
 
 }  // namespace
 
@@ -23,9 +30,20 @@ std::string Folders::Documents() {
 
 void Folders::SetDocuments(const std::string& path) {
     std::lock_guard lock(g_mutex);
-    g_documents = path;
-    // "/D/" and "/D" name the same folder; keep one form so joined paths have a single separator.
-    while (g_documents.size() > 1 && g_documents.back() == DirectorySeparator) g_documents.pop_back();
+    g_documents = WithoutTrailingSeparators(path);
+}
+
+std::string Folders::Bundle() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_bundle.empty()) return g_bundle;
+    }
+    return std::filesystem::path(Executable()).parent_path().append("content").string();
+}
+
+void Folders::SetBundle(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    g_bundle = WithoutTrailingSeparators(path);
 }
 
 std::string Folders::Executable() {

@@ -1,5 +1,5 @@
 #pragma once
-// The application's folders: the user's Documents folder and the folder of the running executable.
+// The application's folders: the bundle root, the user's Documents folder and the folder of the running executable.
 #include <string>
 
 namespace Platform {
@@ -12,6 +12,11 @@ public:
     static std::string Documents();
     // An empty path returns to the default.
     static void SetDocuments(const std::string& path);
+    // The bundle root: the folder set by the host (--content), else the content folder the build makes beside
+    // the program's folder (<build>/content for <build>/app/zell).
+    static std::string Bundle();
+    // An empty path returns to the default.
+    static void SetBundle(const std::string& path);
     // The folder that holds the running executable (no trailing separator).
     static std::string Executable();
 };
