@@ -38,7 +38,7 @@ std::string Folders::Bundle() {
         std::lock_guard lock(g_mutex);
         if (!g_bundle.empty()) return g_bundle;
     }
-    return std::filesystem::path(Executable()).parent_path().append("content").string();
+    return std::filesystem::path(Executable()).append("content").string();
 }
 
 void Folders::SetBundle(const std::string& path) {

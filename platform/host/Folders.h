@@ -13,7 +13,7 @@ public:
     // An empty path returns to the default.
     static void SetDocuments(const std::string& path);
     // The bundle root: the folder set by the host (--content), else the content folder the build makes beside
-    // the program's folder (<build>/content for <build>/app/zell).
+    // the program (<build>/content for <build>/zell).
     static std::string Bundle();
     // An empty path returns to the default.
     static void SetBundle(const std::string& path);

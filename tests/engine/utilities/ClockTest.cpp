@@ -59,7 +59,9 @@ TEST(Timer, RunsOncePerStart) {
     for (int i = 1; i <= 59; ++i) {
         Tick(clock, time);
         timer.Update(clock);
-        if (i == 30) EXPECT_NEAR(timer.Progress(), 0.5, 0.001);
+        if (i == 30) {
+            EXPECT_NEAR(timer.Progress(), 0.5, 0.001);
+        }
     }
     EXPECT_FALSE(timer.IsStopped());
     EXPECT_GT(timer.Remaining(), 0.0);

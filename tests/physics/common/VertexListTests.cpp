@@ -82,7 +82,9 @@ TEST(VertexList, PointInPolygonByWindingAndAngle) {
     const Case cases[] = {{Vector2(0.5f, 0.5f), 1, true}, {Vector2(1, 0.5f), 0, false}, {Vector2(2, 0.5f), -1, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(UnitSquare.PointInPolygon(c.point), c.winding) << c.point.ToString();
-        if (c.winding != 0) EXPECT_EQ(UnitSquare.PointInPolygonByAngle(c.point), c.byAngle) << c.point.ToString();
+        if (c.winding != 0) {
+            EXPECT_EQ(UnitSquare.PointInPolygonByAngle(c.point), c.byAngle) << c.point.ToString();
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 
 TEST(Folders, BundleDefaultsToTheBuildsContentFolderAndCanBeSet) {
     namespace fs = std::filesystem;
-    const fs::path expected = fs::path(Platform::Folders::Executable()).parent_path() / "content";
+    const fs::path expected = fs::path(Platform::Folders::Executable()) / "content";
     EXPECT_EQ(Platform::Folders::Bundle(), expected.string());
     Platform::Folders::SetBundle("/tmp/bundle//");
     EXPECT_EQ(Platform::Folders::Bundle(), "/tmp/bundle");
