@@ -231,11 +231,7 @@ void PhysicsWorld::ProcessChanges() {
     for (Body* body : removed) {
         if (!body->InWorld()) continue;
         for (Joint* joint : body->jointList_) AppendOnce(jointsToRemove_, joint);
-        for (auto it = refused_.begin(); it != refused_.end();) {
-            const b2Contact* c = it->first;
-            bool mine = c->GetFixtureA()->GetBody() == body->engine_ || c->GetFixtureB()->GetBody() == body->engine_;
-            it = mine ? refused_.erase(it) : std::next(it);
-        }
+        // Destroying the engine body ends its contacts; a refused one leaves the refusal list there, unreported.
         body->Release(*engine_);
         EraseItem(bodyList_, body);
         EraseItem(forcedBodies_, body);

@@ -203,6 +203,19 @@ TEST(Contacts, RemovedBodyRaisesNoSeparation) {
     EXPECT_TRUE(s.box->FixtureList().empty());
 }
 
+TEST(Contacts, RefusedContactEndsSilentlyWhenItsBodyIsRemoved) {
+    Scene s;
+    s.floorFixture->CollisionBegan.Add([&](Fixture*, Fixture*, Contacts::Contact*) { return ++s.began, false; });
+    s.world.Step(Dt);
+    ASSERT_EQ(s.began, 1);
+    s.world.RemoveBody(s.box);
+    s.world.Step(Dt);
+    EXPECT_EQ(s.world.ContactCount(), 0);
+    // A refused contact no longer counts as touching, so its destruction is not reported.
+    EXPECT_EQ(s.worldEnded, 0);
+    EXPECT_EQ(s.boxSeparated, 1);
+}
+
 TEST(Contacts, FilterChangesTakeEffectAtTheNextStep) {
     Scene s;
     s.world.Step(Dt);
