@@ -126,7 +126,10 @@ void PolygonSimplifier::MergeNearParallelEdges(VertexList& vertices, float toler
 namespace {
 
 struct PointHash {
-    size_t operator()(const Vector2& v) const { return size_t(uint32_t(v.GetHashCode())); }
+    // -0 equals 0, so both must hash alike.
+    size_t operator()(const Vector2& v) const {
+        return size_t(uint32_t(Vector2(v.X + 0.0f, v.Y + 0.0f).GetHashCode()));
+    }
 };
 
 }  // namespace

@@ -121,6 +121,10 @@ TEST(PolygonSimplifier, NearParallelEdgesDuplicatesAndEveryNth) {
 
     EXPECT_EQ(PolygonSimplifier::RemoveDuplicatePoints({Vector2(0, 0), Vector2(1, 0), Vector2(0, 0), Vector2(1, 1)}),
               (VertexList{Vector2(0, 0), Vector2(1, 0), Vector2(1, 1)}));
+    // Signed zeros are the same point.
+    EXPECT_EQ(PolygonSimplifier::RemoveDuplicatePoints(
+                  {Vector2(0, 0), Vector2(1, -0.0f), Vector2(-0.0f, 0), Vector2(1, 0)}),
+              (VertexList{Vector2(0, 0), Vector2(1, 0)}));
     VertexList six{Vector2(0, 0), Vector2(1, 0), Vector2(2, 0), Vector2(3, 0), Vector2(4, 0), Vector2(5, 0)};
     EXPECT_EQ(PolygonSimplifier::DropEveryNth(six, 2), (VertexList{Vector2(1, 0), Vector2(3, 0), Vector2(5, 0)}));
     EXPECT_EQ(PolygonSimplifier::DropEveryNth(six, 0), six);
