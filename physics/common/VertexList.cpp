@@ -159,7 +159,7 @@ bool VertexList::FindPolygonProblem(int& errorCode, std::string& message) const 
     if (!IsConvex()) errorCode = 1;
     if (!IsSimple()) errorCode = 2;
     if (GetArea() < Settings::Epsilon) errorCode = 3;
-    if (n >= 3) {
+    if (n > 0) {
         Vector2 centroid = GetCentroid();
         for (int i = 0; i < n && errorCode != 4; ++i) {
             Vector2 vi = (*this)[size_t(i)];

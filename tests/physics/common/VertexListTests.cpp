@@ -54,9 +54,12 @@ TEST(VertexList, EmptyAndShortLists) {
     EXPECT_EQ(empty.GetBounds().LowerBound.X, 3.4028235e38f);
     int code;
     std::string message;
-    // The last failing check wins: a segment has no area.
+    // The last failing check wins; a segment's two edges are parallel, which ends the checks.
     VertexList segment{Vector2(0, 0), Vector2(1, 0)};
     EXPECT_TRUE(segment.FindPolygonProblem(code, message));
+    EXPECT_EQ(code, 4);
+    VertexList point{Vector2(1, 1)};
+    EXPECT_TRUE(point.FindPolygonProblem(code, message));
     EXPECT_EQ(code, 3);
     VertexList nonagon = ShapeOutlines::CreateCircle(1, 9);
     EXPECT_TRUE(nonagon.FindPolygonProblem(code, message));
