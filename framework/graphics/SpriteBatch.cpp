@@ -175,6 +175,7 @@ void SpriteBatch::DrawInternal(const Texture2D* texture, Vector2 position, const
 }
 
 void SpriteBatch::AddQuad(const SpriteQuad& quad) {
+    if (disposed_) ThrowOrder();
     if (quadCount_ >= MaxQuads) throw InvalidOperationException("The sprite batch is full.");
     vertexBlock_[static_cast<size_t>(quadCount_)] = quad;
     ++quadCount_;

@@ -195,6 +195,7 @@ TEST_F(SpriteBatchTest, OrderAndArgumentErrors) {
     batch->End();
     batch->Dispose();
     EXPECT_THROW(batch->Begin(), InvalidOperationException);
+    EXPECT_THROW(batch->AddQuad(SpriteQuad{}), InvalidOperationException);  // its blocks are gone
     EXPECT_THROW(batch->Dispose(), ObjectDisposedException);
 }
 
