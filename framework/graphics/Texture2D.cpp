@@ -108,12 +108,10 @@ std::shared_ptr<Texture2D> Texture2D::FromImage(const Platform::DecodedImage* im
 
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, const char* suffix) {
     Platform::DecodedImage image;
-    std::string reason;
-    if (!Platform::ImageDecoder::DecodeFile(path, image, &reason))
-        throw Content::ContentLoadException("Failed to load " + path + suffix + " (" + reason + ")");
     // An image under one point wide or high has no logical size to map texture coordinates from.
-    if (image.PointWidth() < 1.0f || image.PointHeight() < 1.0f)
-        throw Content::ContentLoadException("Failed to load " + path + suffix + " (the image has no size)");
+    if (!Platform::ImageDecoder::DecodeFile(path, image, nullptr) || image.PointWidth() < 1.0f ||
+        image.PointHeight() < 1.0f)
+        throw Content::ContentLoadException("Failed to load " + path + suffix);
     auto texture = FromImage(&image, StemOf(path));
     texture->sourcePath_ = path;
     return texture;

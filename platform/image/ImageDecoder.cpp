@@ -19,6 +19,11 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
+// Larger images are refused before their pixels are allocated; a damaged header could ask for gigabytes.
+constexpr uint64_t MaxPixels = uint64_t(1) << 26;
+
+bool TooLarge(uint64_t width, uint64_t height) { return width > 65536 || height > 65536 || width * height > MaxPixels; }
+
 bool Fail(std::string* error, const std::string& message) {
     if (error) *error = message;
     return false;
@@ -31,7 +36,7 @@ bool DecodePng(const std::vector<uint8_t>& bytes, DecodedImage& image, std::stri
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
         return Fail(error, std::string("bad PNG: ") + png.message);
     png.format = PNG_FORMAT_RGBA;
-    if (png.width == 0 || png.height == 0 || png.width > 65536 || png.height > 65536) {
+    if (png.width == 0 || png.height == 0 || TooLarge(png.width, png.height)) {
         png_image_free(&png);
         return Fail(error, "PNG has no usable size");
     }
@@ -79,7 +84,7 @@ bool DecodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb
     jpeg_start_decompress(&info);
     width = static_cast<int>(info.output_width);
     height = static_cast<int>(info.output_height);
-    if (width <= 0 || height <= 0 || width > 65536 || height > 65536 || info.output_components != 3) {
+    if (width <= 0 || height <= 0 || TooLarge(uint64_t(width), uint64_t(height)) || info.output_components != 3) {
         jpeg_destroy_decompress(&info);
         std::strncpy(message, "JPEG has no usable size", JMSG_LENGTH_MAX);
         return false;

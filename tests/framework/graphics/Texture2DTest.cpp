@@ -5,6 +5,9 @@
 #include "platform/image/ImageDecoder.h"
 #include "tests/framework/graphics/TestImages.h"
 
+#include <fstream>
+#include <iterator>
+
 using namespace Corbel::Framework;
 using namespace Corbel::Framework::Graphics;
 
@@ -121,14 +124,73 @@ TEST_F(Texture2DFile, BadImagesNameThePath) {
     std::fwrite("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 1, 16, f);
     std::fclose(f);
     TestImages::WriteSolidPng(dir + "/dot@2x.png", 1, 1, {0, 0, 0, 255});  // half a point
-    for (std::string name : {"missing.png", "junk.png", "cut.png", "dot@2x.png"}) {
-        SCOPED_TRACE(name);
-        try {
-            Texture2D::FromFile(device.get(), dir + "/" + name);
-            ADD_FAILURE() << "loaded";
-        } catch (const Content::ContentLoadException& e) {
-            EXPECT_NE(std::string(e.what()).find(dir + "/" + name), std::string::npos) << e.what();
+    // The message is a prefix, the path and a suffix: 13 characters from FromFile, one from FromPath.
+    for (bool fromFile : {true, false})
+        for (std::string name : {"missing.png", "junk.png", "cut.png", "dot@2x.png"}) {
+            SCOPED_TRACE(name + (fromFile ? " from file" : " from path"));
+            const std::string path = dir + "/" + name;
+            try {
+                fromFile ? Texture2D::FromFile(device.get(), path) : Texture2D::FromPath(device.get(), path);
+                ADD_FAILURE() << "loaded";
+            } catch (const Content::ContentLoadException& e) {
+                const std::string message = e.what();
+                EXPECT_EQ(message.find(path), 15u) << message;
+                EXPECT_EQ(message.size(), 15 + path.size() + (fromFile ? 13 : 1)) << message;
+            }
         }
-    }
     EXPECT_THROW(Texture2D::FromImage(nullptr, "x"), ArgumentNullException);
+}
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void PutBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
+}
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+}  // namespace
+
+// Headers claiming 9000 x 9000 pixels: refused before any pixel memory is taken.
+TEST_F(Texture2DFile, OversizedHeadersAreRefused) {
+    const std::string png = TestImages::WriteSolidPng(dir + "/huge.png", 2, 2, {0, 0, 0, 255});
+    auto bytes = ReadBytes(png);
+    PutBigEndian(bytes, 16, 9000, 4);  // IHDR width and height
+    PutBigEndian(bytes, 20, 9000, 4);
+    PutBigEndian(bytes, 29, Crc32(&bytes[12], 17), 4);
+    WriteBytes(png, bytes);
+
+    const std::string jpeg = TestImages::WriteJpeg(dir + "/huge.jpg", 8, 8, {0, 0, 0});
+    bytes = ReadBytes(jpeg);
+    size_t sof = 2;
+    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 9, bytes.size());
+    PutBigEndian(bytes, sof + 5, 9000, 2);  // SOF0 height and width
+    PutBigEndian(bytes, sof + 7, 9000, 2);
+    WriteBytes(jpeg, bytes);
+
+    for (const std::string& path : {png, jpeg}) {
+        SCOPED_TRACE(path);
+        Platform::DecodedImage image;
+        std::string reason;
+        EXPECT_FALSE(Platform::ImageDecoder::DecodeFile(path, image, &reason));
+        EXPECT_NE(reason.find("size"), std::string::npos) << reason;
+        EXPECT_TRUE(image.Rgba.empty());
+    }
 }
