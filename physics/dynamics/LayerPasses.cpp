@@ -91,7 +91,8 @@ void PhysicsWorld::SolveLayerPositions() {
         s.c = body->engine_->GetWorldCenter();
         s.a = body->engine_->GetAngle();
     }
-    std::vector<std::pair<b2Vec2, float>> before;
+    std::vector<std::pair<b2Vec2, float>>& before = layerPlacesBefore_;
+    before.clear();
     for (auto& entry : layerBodies_) before.emplace_back(entry.second.c, entry.second.a);
     auto bodyAt = [&](int i) { return i < 0 ? nullptr : &layerBodies_[size_t(i)].second; };
     for (int iteration = 0; iteration < Settings::PositionIterations; ++iteration) {

@@ -312,7 +312,8 @@ bool PhysicsWorld::BeginContact(b2Contact* contact) {
 }
 
 void PhysicsWorld::AskRefusedSensors() {
-    std::vector<b2Contact*> due;
+    std::vector<b2Contact*>& due = dueSensors_;
+    due.clear();
     for (auto& [contact, refusal] : refused_) {
         if (!refusal.sensor || refusal.step == stepCount_) continue;
         const b2Body* ba = contact->GetFixtureA()->GetBody();
@@ -322,7 +323,10 @@ void PhysicsWorld::AskRefusedSensors() {
         if (activeA || activeB) due.push_back(const_cast<b2Contact*>(contact));
     }
     for (b2Contact* contact : due) {
-        refused_[contact].step = stepCount_;
+        // An earlier handler may have destroyed this contact; its refusal went with it.
+        auto it = refused_.find(contact);
+        if (it == refused_.end()) continue;
+        it->second.step = stepCount_;
         if (BeginContact(contact)) refused_.erase(contact);
     }
 }

@@ -128,6 +128,9 @@ private:
     // The bodies of the active layer-solved joints and, per joint, the indices of its two bodies (-1: none).
     std::vector<std::pair<Body*, Joints::SolverBody>> layerBodies_;
     std::vector<std::pair<int, int>> layerPairs_;
+    // Scratch lists kept between steps so that a step allocates nothing once they have grown.
+    std::vector<std::pair<b2Vec2, float>> layerPlacesBefore_;
+    std::vector<b2Contact*> dueSensors_;
     std::vector<Body*> forcedBodies_;
     std::vector<std::function<void()>> deferred_;
     std::unordered_map<const b2Contact*, Refusal> refused_;

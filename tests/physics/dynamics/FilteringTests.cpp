@@ -166,6 +166,31 @@ TEST(Contacts, RefusingSensorIsAskedAgainUntilItAccepts) {
     EXPECT_EQ(s.worldBegan, 1);
 }
 
+TEST(Contacts, RefusingSensorMayDestroyAnotherRefusedFixture) {
+    Scene s;
+    s.floor->SetIsSensor(true);
+    Body* second = BodyBuilder::CreateRectangleAt(s.world, 1, 1, 1, Vector2(3, -0.49f));
+    second->SetBodyType(BodyType::Dynamic);
+    s.world.SetGravity(Vector2::Zero);
+    Fixture* destroyed = nullptr;
+    int askedAfterDestroyed = 0;
+    s.floorFixture->CollisionBegan.Add([&](Fixture*, Fixture* other, Contacts::Contact*) {
+        if (other == destroyed) ++askedAfterDestroyed;
+        if (++s.began == 3) {
+            // Asked again after the step: the other box's fixture goes at once, and its contact with it.
+            destroyed = other == s.boxFixture ? second->FixtureList()[0] : s.boxFixture;
+            destroyed->GetBody()->DestroyFixture(destroyed);
+        }
+        return false;
+    });
+    s.world.Step(Dt);
+    ASSERT_EQ(s.began, 2);
+    s.world.Step(Dt);
+    s.world.Step(Dt);
+    EXPECT_EQ(askedAfterDestroyed, 0);
+    EXPECT_EQ(s.world.ContactCount(), 1);
+}
+
 TEST(Contacts, SeveralHandlersDecideByTheLastOne) {
     Scene s;
     s.floorFixture->CollisionBegan.Add([&](Fixture*, Fixture*, Contacts::Contact*) { return ++s.began, false; });
