@@ -122,6 +122,8 @@ float Curve::GetCurvePosition(float position) const {
         const CurveKey* next = Keys[i].get();
         if (next->Position() >= position) {
             if (prev->Continuity == CurveContinuity::Step) return position >= next->Position() ? next->Value : prev->Value;
+            // Two keys at one position: the later one holds there, as a step would, instead of 0 / 0.
+            if (next->Position() == prev->Position()) return next->Value;
             const float t = float((double(position) - prev->Position()) / (double(next->Position()) - prev->Position()));
             const float t2 = t * t;
             const float t3 = t2 * t;

@@ -77,6 +77,14 @@ TEST(CurveTest, StepKeysHoldUntilTheNextKey) {
     EXPECT_EQ(curve.Evaluate(0), 3.0f);
     EXPECT_EQ(curve.Evaluate(1.5f), 3.0f);
     EXPECT_EQ(curve.Evaluate(2), 7.0f);
+
+    // Two smooth keys at one position make a jump; the later key holds at that position.
+    Curve jump;
+    jump.Keys.Add(Key(0, 3));
+    jump.Keys.Add(Key(0, 7));
+    jump.Keys.Add(Key(1, 10));
+    EXPECT_EQ(jump.Evaluate(0), 7.0f);
+    EXPECT_EQ(jump.Evaluate(0.5f), 8.5f);
 }
 
 TEST(CurveTest, SingleKeyEmptyCurveAndZeroSpan) {
