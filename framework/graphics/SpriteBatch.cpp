@@ -183,6 +183,11 @@ void SpriteBatch::AddQuad(const SpriteQuad& quad) {
 
 void SpriteBatch::Flush() {
     if (quadCount_ == 0) return;
+    // Quads added straight after Begin have no texture to draw with.
+    if (!currentTexture_) {
+        quadCount_ = 0;
+        return;
+    }
     glEnable(GL_TEXTURE_2D);
     glColor4f(currentTint_.GetR() / 255.0f, currentTint_.GetG() / 255.0f, currentTint_.GetB() / 255.0f,
               currentTint_.GetA() / 255.0f);

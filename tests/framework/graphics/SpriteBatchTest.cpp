@@ -153,6 +153,7 @@ TEST_F(SpriteBatchTest, DrawCallsPerBatch) {
              }
          },
          {{GL_TRIANGLE_STRIP, 4}, {GL_TRIANGLE_STRIP, 4}, {GL_TRIANGLE_STRIP, 4}, {GL_TRIANGLE_STRIP, 4}}},
+        {"quads added with no texture are dropped", [&] { batch->AddQuad(SpriteQuad{}); }, {}},
         {"an empty destination neither draws nor flushes",
          [&] {
              batch->Draw(texture, Vector2(0, 0), Color::White);
