@@ -240,6 +240,10 @@ void PhysicsWorld::ProcessChanges() {
 
     std::vector<Joint*> unjoined = std::move(jointsToRemove_);
     jointsToRemove_.clear();
+    // The engine's gear keeps pointers to the joints it couples and their bodies, so it goes with them.
+    for (size_t k = 0; k < unjoined.size(); ++k)
+        for (Joint* joint : jointList_)
+            if (joint->DependsOn(unjoined[k])) AppendOnce(unjoined, joint);
     for (Joint* joint : unjoined) {
         if (!joint->inWorld_) continue;
         if (joint->bodyA_) EraseItem(joint->bodyA_->jointList_, joint);

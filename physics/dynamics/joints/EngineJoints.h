@@ -164,6 +164,7 @@ public:
 protected:
     b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
     Vector2 AnchorOnBody(bool first) const override;
+    bool DependsOn(const Joint* joint) const override { return joint == jointA_ || joint == jointB_; }
 
 private:
     Joint* jointA_;

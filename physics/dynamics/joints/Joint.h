@@ -101,6 +101,8 @@ protected:
     virtual void InitVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual void SolveVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual bool SolvePositionConstraints(SolverBody*, SolverBody*) { return true; }
+    // True when this joint is built on the other one and must leave the world with it.
+    virtual bool DependsOn(const Joint*) const { return false; }
 
     // Wakes body A and, when there is one, body B.
     void WakeBodies() const;

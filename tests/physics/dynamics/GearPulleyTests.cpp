@@ -40,6 +40,34 @@ TEST(GearJoint, CouplesTheAnglesOfTwoPinnedWheels) {
     EXPECT_NEAR(a->AngularVelocity() + 2 * b->AngularVelocity(), 0, 1e-3f);
 }
 
+TEST(GearJoint, LeavesTheWorldWithAJointItCouples) {
+    // Removing a frame body takes its revolute joint, removing a joint takes itself; the gear goes with either.
+    for (bool removeBody : {true, false}) {
+        SCOPED_TRACE(removeBody ? "frame body removed" : "joint removed");
+        PhysicsWorld world(Vector2(0, 10));
+        Body* frameA = BodyBuilder::CreateBodyAt(world, Vector2(0, 0));
+        Body* frameB = BodyBuilder::CreateBodyAt(world, Vector2(3, 0));
+        Body* a = Ball(world, Vector2(0, 0), 1);
+        Body* b = Ball(world, Vector2(3, 0), 1);
+        Joint* pinA = JointBuilder::CreateRevoluteJoint(world, frameA, a, Vector2::Zero);
+        Joint* pinB = JointBuilder::CreateRevoluteJoint(world, frameB, b, Vector2::Zero);
+        GearJoint* gear = JointBuilder::CreateGearJoint(world, pinA, pinB, 1);
+        world.Step(Dt);
+        ASSERT_NE(gear->Engine(), nullptr);
+        if (removeBody)
+            world.RemoveBody(frameA);
+        else
+            world.RemoveJoint(pinA);
+        world.Step(Dt);
+        EXPECT_FALSE(pinA->InWorld());
+        EXPECT_FALSE(gear->InWorld());
+        EXPECT_EQ(gear->Engine(), nullptr);
+        EXPECT_TRUE(pinB->InWorld());
+        for (int i = 0; i < 10; ++i) world.Step(Dt);
+        EXPECT_NEAR(b->Position().X, 3, 1e-3f);
+    }
+}
+
 TEST(GearJoint, IsLeftOutWithoutTwoGearableJoints) {
     PhysicsWorld world(Vector2(0, 10));
     Body* a = Ball(world, Vector2(0, 0), 1);
