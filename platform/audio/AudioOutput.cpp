@@ -74,22 +74,35 @@ void EnsureDevice(OutputState& state) {
         SDL_PauseAudioDevice(state.Device, 0);
 }
 
-std::vector<std::shared_ptr<AudioQueue>> Snapshot() {
-    if (stateGone.load()) return {};
+// Into `out`, reusing its storage.
+void SnapshotInto(std::vector<std::shared_ptr<AudioQueue>>& out) {
+    out.clear();
+    if (stateGone.load()) return;
     OutputState& state = State();
     std::lock_guard lock(state.Mutex);
-    return state.Queues;
+    out.assign(state.Queues.begin(), state.Queues.end());
+}
+
+std::vector<std::shared_ptr<AudioQueue>> Snapshot() {
+    std::vector<std::shared_ptr<AudioQueue>> queues;
+    SnapshotInto(queues);
+    return queues;
 }
 
 }  // namespace
 
 // The device callback lives here so it can reach the queues' private rendering.
 struct AudioOutputMixer {
+    // Runs every few milliseconds: the lists keep their storage between calls.
     static void Mix(Uint8* stream, int len) {
         std::fill(stream, stream + len, Uint8(0));
-        std::vector<AudioQueue::Notice> notices;
-        for (const auto& queue : Snapshot()) queue->Render(stream, len, notices);
+        thread_local std::vector<std::shared_ptr<AudioQueue>> queues;
+        thread_local std::vector<AudioQueue::Notice> notices;
+        SnapshotInto(queues);
+        for (const auto& queue : queues) queue->Render(stream, len, notices);
         for (const auto& notice : notices) notice.Deliver();
+        notices.clear();
+        queues.clear();
     }
 };
 

@@ -255,23 +255,25 @@ void AudioQueue::Render(std::uint8_t* out, int len, std::vector<Notice>& notices
         if (!converter_) return;
     }
     auto* stream = static_cast<SDL_AudioStream*>(converter_);
+    // Whole frames only: the converter refuses a partial one.
+    const std::uint32_t feedChunk = std::max(format_.BytesPerFrame, kFeedChunk - kFeedChunk % format_.BytesPerFrame);
     while (SDL_AudioStreamAvailable(stream) < len && !enqueued_.empty()) {
         Pending& head = enqueued_.front();
-        const std::uint32_t chunk = std::min(kFeedChunk, head.Size - head.Offset);
-        SDL_AudioStreamPut(stream, static_cast<std::uint8_t*>(head.Buffer->AudioData) + head.Offset, int(chunk));
+        const std::uint32_t chunk = std::min(feedChunk, head.Size - head.Offset);
+        const void* data = static_cast<std::uint8_t*>(head.Buffer->AudioData) + head.Offset;
+        if (SDL_AudioStreamPut(stream, data, int(chunk)) == 0) bytesPlayed_ += chunk;
         head.Offset += chunk;
-        bytesPlayed_ += chunk;
         if (head.Offset >= head.Size) {
             notices.push_back(Completion(head.Buffer));
             enqueued_.pop_front();
         }
     }
     if (enqueued_.empty() && stopping_) SDL_AudioStreamFlush(stream);
-    std::vector<std::uint8_t> mixed(std::size_t(len), 0);
-    const int got = SDL_AudioStreamGet(stream, mixed.data(), len);
+    if (mixScratch_.size() < std::size_t(len)) mixScratch_.resize(std::size_t(len));
+    const int got = SDL_AudioStreamGet(stream, mixScratch_.data(), len);
     if (got > 0) {
         const float clamped = std::clamp(volume_, 0.0f, 1.0f);
-        SDL_MixAudioFormat(out, mixed.data(), AUDIO_S16SYS, Uint32(got), int(clamped * SDL_MIX_MAXVOLUME));
+        SDL_MixAudioFormat(out, mixScratch_.data(), AUDIO_S16SYS, Uint32(got), int(clamped * SDL_MIX_MAXVOLUME));
     }
     if (enqueued_.empty() && stopping_ && SDL_AudioStreamAvailable(stream) == 0) {
         stopping_ = false;

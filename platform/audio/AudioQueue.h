@@ -100,6 +100,7 @@ private:
     std::deque<Pending> enqueued_;
     std::vector<std::uint8_t> cookie_;
     void* converter_ = nullptr;  // SDL_AudioStream*
+    std::vector<std::uint8_t> mixScratch_;  // converted audio of one device callback
     bool running_ = false;
     bool paused_ = false;
     bool stopping_ = false;

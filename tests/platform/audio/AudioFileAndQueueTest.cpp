@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -197,6 +201,46 @@ TEST_F(ManualQueueTest, InjectedStartFailuresAndInterruption) {
     EXPECT_EQ(queue->EnqueuedCount(), 1u);
     queue->Start();
     EXPECT_EQ(AudioOutput::CompleteBuffers(), 1);
+}
+
+// The device path converts every channel count the converter takes; frames must reach it whole.
+TEST(AudioDeviceOutput, PlaysEveryByteOfMultiChannelBuffers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            AudioOutput::SetMode(AudioOutput::Mode::Dummy);
+            int failures = 0;
+            for (std::uint32_t channels : {1u, 3u, 6u, 8u}) {
+                AudioStreamFormat format = Mono16();
+                format.ChannelsPerFrame = channels;
+                format.BytesPerFrame = format.BytesPerPacket = 2 * channels;
+                std::mutex mutex;
+                std::condition_variable played;
+                bool done = false;
+                auto queue = AudioQueue::NewOutput(format, [&](AudioQueueBuffer*) {
+                    std::lock_guard lock(mutex);
+                    done = true;
+                    played.notify_all();
+                });
+                AudioQueueBuffer* buffer = nullptr;
+                const std::uint32_t bytes = 1000 * format.BytesPerFrame;
+                if (!queue || queue->AllocateBuffer(bytes, &buffer) != kAudioOk) std::exit(2);
+                buffer->AudioDataByteSize = bytes;
+                queue->EnqueueBuffer(buffer, 0, nullptr);
+                queue->Start();
+                std::unique_lock lock(mutex);
+                if (!played.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) std::exit(3);
+                lock.unlock();
+                if (queue->BytesPlayed() != bytes) {
+                    std::fprintf(stderr, "%u channels: %llu of %u bytes\n", channels,
+                                 static_cast<unsigned long long>(queue->BytesPlayed()), bytes);
+                    ++failures;
+                }
+                queue->Dispose();
+            }
+            std::exit(failures);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(AudioOutputClock, ManualSleepOnlyCounts) {
