@@ -53,7 +53,8 @@ void AssetLayer::UpdateVisible(float, const Display::Camera& camera) {
         auto tree = trees.find(depth);
         if (tree == trees.end()) throw Corbel::Framework::KeyNotFoundException("No asset tree for a visible depth.");
         tree->second->Query(camera.GetVisibleRectangle(depth), list);
-        std::stable_sort(list.begin(), list.end(), [](const Asset* a, const Asset* b) { return a->CompareTo(*b) < 0; });
+        // std::sort works in place; a stable sort would take a buffer every frame.
+        std::sort(list.begin(), list.end(), [](const Asset* a, const Asset* b) { return a->CompareTo(*b) < 0; });
     }
 }
 
