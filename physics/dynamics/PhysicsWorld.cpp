@@ -165,7 +165,8 @@ void PhysicsWorld::Discard(Body* body) {
 }
 
 void PhysicsWorld::AddBody(Body* body) {
-    if (!body || body->world_ != this) throw Corbel::Framework::ArgumentException("The body belongs to another world.", "body");
+    if (!body) throw Corbel::Framework::ArgumentNullException("body");
+    if (body->world_ != this) throw Corbel::Framework::ArgumentException("The body belongs to another world.", "body");
     AppendOnce(bodiesToAdd_, body);
 }
 

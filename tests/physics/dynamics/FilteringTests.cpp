@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
 #include "physics/dynamics/ContactManager.h"
@@ -276,6 +277,9 @@ TEST(Queues, ChangesWaitForTheNextStepAndQueueOnce) {
     Body* body = BodyBuilder::CreateBody(world);
     world.AddBody(body);
     EXPECT_TRUE(world.BodyList().empty());
+    EXPECT_THROW(world.AddBody(nullptr), Corbel::Framework::ArgumentNullException);
+    PhysicsWorld other(Vector2(0, 10));
+    EXPECT_THROW(other.AddBody(body), Corbel::Framework::ArgumentException);
     int added = 0;
     world.BodyAdded.Add([&](Body*) { ++added; });
     world.Step(0);
