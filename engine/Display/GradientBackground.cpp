@@ -82,9 +82,14 @@ void GradientBackground::BuildBands() {
     bandHeight = std::max(1, TruncateToInt(24.0 / factor));
     const int screenWidth = Screen::Width;
     const float last = gradient.LastPosition();
-    for (float y = gradient.FirstPosition(); y < last; y = y + static_cast<float>(bandHeight)) {
+    for (float y = gradient.FirstPosition(); y < last;) {
         bands.emplace_back(Rectangle(0, TruncateToInt(static_cast<double>(y) + offset), screenWidth, bandHeight),
                            gradient.Sample(y));
+        const float next = y + static_cast<float>(bandHeight);
+        if (!(next > y)) {
+            break;  // beyond float precision a band height no longer moves y
+        }
+        y = next;
     }
     firstBand = 0;
     lastBand = static_cast<int>(bands.size());

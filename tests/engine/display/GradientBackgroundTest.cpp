@@ -88,6 +88,17 @@ TEST_F(GradientBackgroundTest, BandsAreBuiltOnlyOnFastDevicesAndFollowTheOffset)
     EXPECT_EQ(bands[19].First.Y, 128);
 }
 
+TEST(GradientBandsTest, KeysBeyondFloatPrecisionEndTheWalkInsteadOfLoopingForever) {
+    DeviceInfo::PerformanceFactor = 2.0f;
+    GradientBackground background;
+    // At 3e8 a float steps by 32, so adding a 12-unit band leaves y where it was.
+    background.GetGradient().AddKey(3.0e8f, Color(0, 0, 0, 255));
+    background.GetGradient().AddKey(4.0e8f, Color(255, 255, 255, 255));
+    background.BuildBands();
+    ASSERT_EQ(background.GetBands().size(), 1u);
+    EXPECT_EQ(background.GetBands()[0].Second, Color(0, 0, 0, 255));
+}
+
 TEST_F(GradientBackgroundTest, UpdateSelectsTheBandsThatReachIntoTheView) {
     DeviceInfo::PerformanceFactor = 2.0f;
     GradientBackground background;
