@@ -54,7 +54,10 @@ void WidgetPanel::NotifyContentLoaded() {
 }
 
 void WidgetPanel::HandleInput(const Utilities::GameClock& clock, Input::InputState& input) {
-    for (const auto& widget : widgets) {
+    // A click handler may add widgets to this panel or drop them: walk by index and keep the
+    // widget alive through its own input.
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const std::shared_ptr<Widget> widget = widgets[i];
         if (widget->IsVisible) {
             widget->HandleInputAt(clock, input);
         }

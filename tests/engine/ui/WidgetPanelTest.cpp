@@ -139,6 +139,29 @@ TEST_F(WidgetPanelTest, HiddenWidgetsNeitherTakeInputNorDrawAndShowRestoresHomeP
     EXPECT_EQ(a->Position, Vector2(60.0f, 50.0f));
 }
 
+TEST_F(WidgetPanelTest, ClickHandlersMayAddWidgetsToTheirPanelOrEmptyIt) {
+    WidgetPanel panel;
+    auto grow = [&](std::any) {
+        for (int i = 0; i < 16; ++i) {
+            panel.Add(std::make_shared<RectWidget>(record, 400, 300, "button"));
+        }
+    };
+    panel.Add(std::make_shared<RectWidget>(grow, 60, 50, "button"));
+    panel.LoadContent(*cache);
+    Down(panel, 60, 50);
+    Up(panel, 60, 50);
+    EXPECT_EQ(panel.Count(), 17);
+
+    WidgetPanel other;
+    other.Add(std::make_shared<RectWidget>([&](std::any) { other.GetWidgets().clear(); }, 60, 50, "button"));
+    other.Add(std::make_shared<RectWidget>(record, 200, 50, "button"));
+    other.LoadContent(*cache);
+    Down(other, 60, 50);
+    Up(other, 60, 50);
+    EXPECT_EQ(other.Count(), 0);
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(WidgetPanelTest, PressedButtonIsDrawnWithThePressedTint) {
     WidgetPanel panel;
     auto button = std::make_shared<RectWidget>(record, 240, 160, "button");
