@@ -5,6 +5,7 @@
 #include <memory>
 #include <numbers>
 
+#include "framework/core/Exceptions.h"
 #include "framework/math/Matrix.h"
 #include "physics/Settings.h"
 #include "physics/common/PhysicsMath.h"
@@ -224,6 +225,7 @@ bool VertexList::PointInPolygonByAngle(Vector2 point) const {
 }
 
 void VertexList::ProjectOntoAxis(Vector2 axis, float& min, float& max) const {
+    if (empty()) throw Corbel::Framework::ArgumentOutOfRangeException("index", "The list has no vertex to project.");
     min = max = Vector2::Dot((*this)[0], axis);
     for (const Vector2& v : *this) {
         float d = Vector2::Dot(v, axis);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "framework/core/Exceptions.h"
 #include "physics/common/LineMath.h"
 #include "physics/common/PhysicsMath.h"
 #include "physics/common/ShapeOutlines.h"
@@ -52,6 +53,8 @@ TEST(VertexList, EmptyAndShortLists) {
     EXPECT_TRUE(empty.IsCounterClockwise());
     EXPECT_TRUE(empty.IsConvex());
     EXPECT_EQ(empty.GetBounds().LowerBound.X, 3.4028235e38f);
+    float min, max;
+    EXPECT_THROW(empty.ProjectOntoAxis(Vector2(1, 0), min, max), Corbel::Framework::ArgumentOutOfRangeException);
     int code;
     std::string message;
     // The last failing check wins; a segment's two edges are parallel, which ends the checks.
