@@ -10,6 +10,7 @@
 #include "engine/Input/InputState.h"
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Storage/KeyValueStore.h"
+#include "engine/UI/ToastQueue.h"
 #include "engine/Utilities/GameClock.h"
 #include "engine/Utilities/RandomHelper.h"
 #include "framework/content/ContentManager.h"
@@ -27,7 +28,11 @@ QBGame::QBGame() {
     exitingToken_ = Exiting.Add([](void*, const ::Corbel::Framework::EventArgs&) { SaveStore("exit"); });
 }
 
-QBGame::~QBGame() { Exiting.Remove(exitingToken_); }
+QBGame::~QBGame() {
+    Exiting.Remove(exitingToken_);
+    // The queue keeps a pointer to this game's content cache and toasts loaded from it.
+    if (ContentCache) ZellCore::UI::ToastQueue::Initialize(nullptr);
+}
 
 void QBGame::SetupBackBuffer() {
     Display::BackBuffer::Choose(int(Graphics->SupportedOrientations));
@@ -50,6 +55,12 @@ void QBGame::Initialize() {
     InitializeToasts(*ContentCache);
     Game::Initialize();
 }
+
+void QBGame::InitializeToasts(Content::ContentCache& cache) { ZellCore::UI::ToastQueue::Initialize(&cache); }
+
+void QBGame::UpdateToasts(const Utilities::GameClock& clock) { ZellCore::UI::ToastQueue::Update(clock); }
+
+void QBGame::DrawToasts(::Corbel::Framework::Graphics::SpriteBatch& batch) { ZellCore::UI::ToastQueue::Draw(batch); }
 
 void QBGame::Update(const ::Corbel::Framework::GameTime& gameTime) {
     Clock->Update(gameTime);

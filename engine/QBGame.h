@@ -55,9 +55,9 @@ protected:
     // The game's input class; the engine's own input state until a game provides one.
     virtual std::unique_ptr<Input::InputState> CreateInputState();
     // The toast queue's share: prepared in Initialize, advanced every update, drawn in the engine's pass.
-    virtual void InitializeToasts(Content::ContentCache& cache) {}
-    virtual void UpdateToasts(const Utilities::GameClock& clock) {}
-    virtual void DrawToasts(::Corbel::Framework::Graphics::SpriteBatch& batch) {}
+    virtual void InitializeToasts(Content::ContentCache& cache);
+    virtual void UpdateToasts(const Utilities::GameClock& clock);
+    virtual void DrawToasts(::Corbel::Framework::Graphics::SpriteBatch& batch);
 
 private:
     // Saves the store where the process may end next; a failure is logged, not thrown.
