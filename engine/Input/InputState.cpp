@@ -7,6 +7,7 @@
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
 #include "engine/Utilities/MathUtil.h"
+#include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/input/TouchPanel.h"
 
@@ -27,6 +28,12 @@ Point Difference(Vector2 a, Vector2 b, float& length) {
     Point d(Truncate(double(a.X) - double(b.X)), Truncate(double(a.Y) - double(b.Y)));
     length = float(std::sqrt(double(d.X) * d.X + double(d.Y) * d.Y));
     return d;
+}
+
+const Vector2& PointAt(const std::vector<Vector2>& points, int index) {
+    if (index < 0 || size_t(index) >= points.size())
+        throw Corbel::Framework::ArgumentOutOfRangeException("index", "Index was out of range.");
+    return points[size_t(index)];
 }
 
 double Distance(Vector2 a, Vector2 b) { return std::hypot(double(a.X) - double(b.X), double(a.Y) - double(b.Y)); }
@@ -73,9 +80,9 @@ void InputState::Update(const Utilities::GameClock& clock) {
     }
 }
 
-Point InputState::GetTouchPoint(int index) const { return ToPoint(currentPoints_.at(size_t(index))); }
+Point InputState::GetTouchPoint(int index) const { return ToPoint(PointAt(currentPoints_, index)); }
 
-Point InputState::GetTouchDownPoint(int index) const { return ToPoint(touchDownPoints_.at(size_t(index))); }
+Point InputState::GetTouchDownPoint(int index) const { return ToPoint(PointAt(touchDownPoints_, index)); }
 
 std::vector<InputState::Keys> InputState::GetReleasedKeys() const {
     std::vector<Keys> released;

@@ -6,6 +6,7 @@
 #include "engine/Input/InputState.h"
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
+#include "framework/core/Exceptions.h"
 #include "framework/input/KeyboardState.h"
 #include "framework/input/TouchPanel.h"
 
@@ -51,6 +52,10 @@ TEST_F(InputStateTest, ATapIsSeenOneUpdateAfterTheReleaseForOneUpdate) {
     Step();
     EXPECT_TRUE(input.IsTouchDown());
     EXPECT_EQ(input.GetTouchDownPoint(0), Corbel::Framework::Point(100, 100));
+    for (int index : {-1, 1}) {
+        EXPECT_THROW(input.GetTouchPoint(index), Corbel::Framework::ArgumentOutOfRangeException);
+        EXPECT_THROW(input.GetTouchDownPoint(index), Corbel::Framework::ArgumentOutOfRangeException);
+    }
     Step(59);
     EXPECT_NEAR(input.HoldTime, 1.0f, 1e-5);
     EXPECT_EQ(input.DragVector, Corbel::Framework::Point(0, 0));
