@@ -134,8 +134,12 @@ void ParticleEmitter::Prewarm(float seconds) {
         return;
     }
     do {
-        seconds = seconds - 0.0167f;
+        const float left = seconds - 0.0167f;
         Update(0.0167f);
+        if (!(left < seconds)) {
+            break;  // too large for a float to count down by one step
+        }
+        seconds = left;
     } while (seconds > 0.0f);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/Particles/BurstEmitter.h"
 #include "engine/Particles/LightningEmitter.h"
@@ -103,7 +104,8 @@ TEST(ParticleEmitterTest, FadeOutStartingAtTheEndDoesNotDivideByZero) {
 
 TEST(ParticleEmitterTest, PrewarmStepsInFixedIncrementsOfAboutOneSixtieth) {
     for (const auto& [seconds, expected] : {std::pair{2.0f, 120}, std::pair{0.0f, 0}, std::pair{0.001f, 1},
-                                            std::pair{-1.0f, 0}}) {
+                                            std::pair{-1.0f, 0}, std::pair{1.0e6f, 1},
+                                            std::pair{std::numeric_limits<float>::infinity(), 1}}) {
         CountingEmitter emitter(1);
         emitter.Prewarm(seconds);
         EXPECT_EQ(emitter.updates, expected) << seconds;
