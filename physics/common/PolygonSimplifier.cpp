@@ -43,7 +43,9 @@ void PolygonSimplifier::SimplifyRange(const VertexList& vertices, int i, int j) 
             farthest = k;
         }
     }
-    if (farthestDistance > distanceTolerance_ || std::isnan(farthestDistance)) {
+    // Without a measurable inner vertex there is nothing to split at.
+    bool split = farthest != i && (farthestDistance > distanceTolerance_ || std::isnan(farthestDistance));
+    if (split) {
         SimplifyRange(vertices, i, farthest);
         SimplifyRange(vertices, farthest, j);
     } else {
