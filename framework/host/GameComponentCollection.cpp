@@ -28,7 +28,13 @@ void GameComponentCollection::Insert(size_t index, std::shared_ptr<IGameComponen
         updateOrderDirty_ = true;
     }
     if (initialized_) {
-        raw->Initialize();
+        // A component that fails to initialize is not kept, so nothing may point at it afterwards.
+        try {
+            raw->Initialize();
+        } catch (...) {
+            Unhook(raw);
+            throw;
+        }
     } else {
         if (!pending_) pending_ = std::make_unique<std::vector<IGameComponent*>>();
         pending_->push_back(raw);
@@ -56,6 +62,7 @@ void GameComponentCollection::Unhook(IGameComponent* raw) {
         }
     }
     if (pending_) std::erase(*pending_, raw);
+    if (initializing_) std::replace(initializing_->begin(), initializing_->end(), raw, static_cast<IGameComponent*>(nullptr));
 }
 
 bool GameComponentCollection::Remove(const IGameComponent* component) {
@@ -89,9 +96,17 @@ const std::shared_ptr<IGameComponent>& GameComponentCollection::operator[](size_
 void GameComponentCollection::Initialize() {
     initialized_ = true;
     if (!pending_) return;
-    // Initialize may add components, which are then initialized at once rather than queued.
+    // Initialize may add components, which are then initialized at once rather than queued, and may remove
+    // pending ones, which are then skipped (and kept alive until the pass ends).
     auto pending = std::move(pending_);
-    for (IGameComponent* c : *pending) c->Initialize();
+    StepGuard guard(*this);
+    initializing_ = pending.get();
+    struct Done {
+        std::vector<IGameComponent*>*& list;
+        ~Done() { list = nullptr; }
+    } done{initializing_};
+    for (IGameComponent* c : *pending)
+        if (c) c->Initialize();
 }
 
 GameComponentCollection::StepGuard::~StepGuard() {

@@ -51,6 +51,7 @@ private:
 
     std::vector<std::shared_ptr<IGameComponent>> items_;
     std::unique_ptr<std::vector<IGameComponent*>> pending_;
+    std::vector<IGameComponent*>* initializing_ = nullptr;  // the pending list while Initialize runs it
     std::vector<Updateable> updateables_;
     std::vector<IUpdateable*> sortedUpdate_;
     std::vector<Drawable> drawables_;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ public:
         SetUpdateOrder(order);
         SetDrawOrder(order);
     }
-    void Initialize() override { log_.push_back("init " + name_); }
+    void Initialize() override {
+        log_.push_back("init " + name_);
+        if (OnInitialize) OnInitialize();
+    }
     void Update(const GameTime&) override {
         log_.push_back("update " + name_);
         if (OnUpdate) OnUpdate();
@@ -29,7 +33,7 @@ public:
         log_.push_back("draw " + name_);
         if (OnDraw) OnDraw();
     }
-    std::function<void()> OnUpdate, OnDraw;
+    std::function<void()> OnInitialize, OnUpdate, OnDraw;
 
 private:
     std::vector<std::string>& log_;
@@ -101,4 +105,30 @@ TEST_F(Collection, ClearDuringDrawEndsTheStepSafely) {
     components.Update(time);
     EXPECT_EQ(log, (Log{"draw a"}));
     EXPECT_EQ(components.Count(), 0u);
+}
+
+TEST_F(Collection, ComponentWhoseLateInitializeFailsIsNotKept) {
+    Add("a");
+    components.Initialize();
+    struct Failing : Probe {
+        using Probe::Probe;
+        void Initialize() override { throw std::runtime_error("no content"); }
+    };
+    EXPECT_THROW(components.Add(std::make_shared<Failing>(log, "f")), std::runtime_error);
+    EXPECT_EQ(components.Count(), 1u);
+    log.clear();
+    components.Update(time);
+    components.Draw(time);
+    EXPECT_EQ(log, (Log{"update a", "draw a"}));
+}
+
+TEST_F(Collection, PendingComponentRemovedDuringInitializeIsSkipped) {
+    auto a = Add("a");
+    Add("b");
+    std::weak_ptr<Probe> watchB = std::dynamic_pointer_cast<Probe>(components[1]);
+    a->OnInitialize = [&] { components.RemoveAt(1); };
+    components.Initialize();
+    EXPECT_EQ(log, (Log{"init a"}));
+    EXPECT_TRUE(watchB.expired());
+    EXPECT_EQ(components.Count(), 1u);
 }
