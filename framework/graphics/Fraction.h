@@ -14,8 +14,8 @@ struct Fraction {
     Fraction(int64_t numerator, int64_t denominator);
     Fraction(int32_t n) : Numerator(n), Denominator(1) {}  // NOLINT: integers convert implicitly
 
-    // Truncates towards zero.
-    int32_t ToInt32() const { return Numerator / Denominator; }
+    // Truncates towards zero. A zero denominator (transforms over an empty size) reads as 0 instead of trapping.
+    int32_t ToInt32() const { return Denominator == 0 ? 0 : Numerator / Denominator; }
     std::string ToString() const;
 
     friend Fraction operator+(Fraction a, Fraction b);

@@ -137,3 +137,12 @@ TEST(DisplayOrientationManager, ContentScaleFromTheLargerRatio) {
     EXPECT_EQ(DisplayOrientationManager(0, 480, 720, 320, 480, true, false).ContentScale(), 1);  // exactly 1.5
     EXPECT_EQ(DisplayOrientationManager(0, 482, 720, 320, 480, true, false).ContentScale(), 2);
 }
+
+TEST(DisplayOrientationManager, EmptySizesMapToZeroInsteadOfTrapping) {
+    EXPECT_EQ(Fraction(3, 0).ToInt32(), 0);
+    DisplayOrientationManager m(0, 640, 960, 0, 0, true, false);
+    EXPECT_EQ(m.TransformTouch(10, 20), Point(0, 0));
+    Rectangle px = m.TransformViewport(Rectangle(0, 0, 0, 0));
+    EXPECT_EQ(px.Width, 0);
+    EXPECT_EQ(px.Height, 0);
+}
