@@ -57,7 +57,11 @@ public:
     // Enumeration.
     void Reset() { index_ = -1; }
     bool MoveNext() { return ++index_ < count_; }
-    T& Current() { return storage_[std::size_t(index_)]; }
+    // Before MoveNext or past the stored items there is no current element.
+    T& Current() {
+        if (index_ < 0 || std::size_t(index_) >= storage_.size()) throw InvalidOperationException("No current element.");
+        return storage_[std::size_t(index_)];
+    }
 
     auto begin() { return storage_.begin(); }
     auto end() { return storage_.begin() + count_; }

@@ -63,6 +63,7 @@ TEST(RecyclingList, IndexerAndQueriesSeeOnlyItemsInUse) {
 
 TEST(RecyclingList, EnumeratesItemsInUseAndResets) {
     RecyclingList<int> list;
+    EXPECT_THROW(list.Current(), Corbel::Framework::InvalidOperationException);  // nothing stored yet
     for (int v : {1, 2, 3}) list.Add(v);
     list.Clear();
     list.Add(7);
