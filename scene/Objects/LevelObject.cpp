@@ -31,7 +31,12 @@ bool LevelObject::OnCollision(Fixture*, Fixture*, Contact*) {
 }
 
 void LevelObject::RegisterCollisionHandler() {
-    if (body) body->UserData = tag;
+    if (!body) return;
+    body->UserData = tag;
+    // A drop in the editor registers again; a second handler would answer true after the first
+    // refused, and the event keeps the last answer.
+    if (hookedBody == body) return;
+    hookedBody = body;
     PhysicsObject::RegisterCollisionHandler();
 }
 

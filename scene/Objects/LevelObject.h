@@ -99,6 +99,10 @@ protected:
     bool hit = false;
     bool contactRefused = false;
     int32_t area = 0;
+
+private:
+    // The body whose collision event already calls this object.
+    const Body* hookedBody = nullptr;
 };
 
 }  // namespace Quenby::Objects

@@ -10,6 +10,7 @@
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
 #include "physics/dynamics/Body.h"
+#include "physics/dynamics/Fixture.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "scene/Editor/EditorGrid.h"
 #include "scene/Objects/ObjectLayer.h"
@@ -122,4 +123,22 @@ TEST_F(ObjectLayerTest, APickedUpObjectLeavesTheWorldAndComesBackWhereItIsDroppe
     world.Step(1.0f / 60.0f);
     EXPECT_TRUE(At(0).GetBody()->InWorld());
     EXPECT_EQ(At(0).GetPositionText(), "300,200");
+}
+
+TEST_F(ObjectLayerTest, ANewObjectDroppedFromTheKindMenuStillRefusesItsFirstContact) {
+    layer.OnKindChosen("Coin");
+    ASSERT_TRUE(layer.IsDragging());
+    EditorGrid grid;
+    EditorKeys space;
+    space.Space = true;
+    layer.Edit(space, grid);
+    ASSERT_FALSE(layer.IsDragging());
+
+    Coin& coin = At(0);
+    coin.SetRefusesContacts(true);
+    ASSERT_FALSE(coin.GetBody()->FixtureList().empty());
+    auto* fixture = coin.GetBody()->FixtureList().front();
+    EXPECT_EQ(fixture->CollisionBegan.Count(), 1u);
+    EXPECT_FALSE(fixture->CollisionBegan.Raise(fixture, fixture, nullptr));
+    EXPECT_EQ(coin.hits, 1);
 }
