@@ -33,6 +33,10 @@ function(zell_test name label)
     ZELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZELL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     ZELL_GENERATED_CONTENT="${ZELL_GENERATED_CONTENT}")
+  # Tests read the fonts, sounds and images the build makes.
+  if(TARGET bundle_content)
+    add_dependencies(${name} bundle_content)
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${label}
                ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"

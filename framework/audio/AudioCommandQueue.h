@@ -10,7 +10,7 @@ class AudioCommandQueue {
 public:
     // Throws ObjectDisposedException once shut down.
     static void Post(AudioCommand command);
-    // Asks the worker to end after the commands already posted; later posts fail.
+    // Asks the worker to end at the top of its loop (commands still waiting are dropped); later posts fail.
     static void Shutdown();
     static bool IsShutDown();
     static SoundState GetState(const InternalSoundEffectInstance& instance);

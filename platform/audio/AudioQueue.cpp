@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Platform {
@@ -170,7 +171,7 @@ AudioStatus AudioQueue::Stop(bool immediate) {
 AudioStatus AudioQueue::SetVolume(float volume) {
     std::lock_guard lock(mutex_);
     if (disposed_) return kAudioQueueDisposed;
-    volume_ = volume;
+    volume_ = std::isnan(volume) ? 0.0f : volume;  // the mix turns it into an integer level
     return kAudioOk;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -180,6 +182,10 @@ TEST_F(ManualQueueTest, RejectsForeignEmptyAndDisposedUse) {
     AudioStreamFormat floatFormat = Mono16();
     floatFormat.BitsPerChannel = 32;
     EXPECT_EQ(AudioQueue::NewOutput(floatFormat, nullptr), nullptr);
+
+    // The mix turns the volume into an integer level: NaN must not get there.
+    EXPECT_EQ(queue->SetVolume(std::numeric_limits<float>::quiet_NaN()), kAudioOk);
+    EXPECT_EQ(queue->Volume(), 0.0f);
 
     const auto live = AudioOutput::LiveQueues().size();
     queue->Dispose();
