@@ -50,7 +50,7 @@ void ObjectLayer::AddObject(std::shared_ptr<LevelObject> object) {
 bool ObjectLayer::RemoveObject(const LevelObject* object) {
     auto it = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == object; });
     if (it == objects.end()) return false;
-    if (!dragging) (*it)->RemoveBody();
+    (*it)->RemoveBody();  // a dragged body is switched off but still in the world
     objects.erase(it);
     modified = true;
     return true;
@@ -146,8 +146,11 @@ void ObjectLayer::Edit(const Editor::EditorKeys& keys, EditorGrid& grid) {
         if (keys.Space) {
             dragging = editingProperties = false;
             grid.HideMarker();
-            // The body left the world when it was picked up; it comes back where it was dropped.
-            if (world && nearest->GetBody()) world->AddBody(nearest->GetBody());
+            // Picked up, the body was switched off; it takes part again where it is dropped.
+            if (auto* body = nearest->GetBody()) {
+                if (world && !body->InWorld()) world->AddBody(body);
+                body->SetEnabled(true);
+            }
             nearest->RegisterCollisionHandler();
             nearest->GetBounds();
             nearest->SetHeld(false);
@@ -177,7 +180,9 @@ void ObjectLayer::Edit(const Editor::EditorKeys& keys, EditorGrid& grid) {
         propertyKeys = nearest->GetPropertyKeys();
         propertyIndex = 0;
         editingProperties = !propertyKeys.empty();
-        nearest->RemoveBody();
+        // Out of the collisions while dragged. Switched off rather than removed: a removed body loses its
+        // fixtures and would come back hollow.
+        if (auto* body = nearest->GetBody()) body->SetEnabled(false);
     }
 }
 

@@ -100,7 +100,7 @@ TEST_F(ObjectLayerTest, PropertyStepFollowsTheModifierKeys) {
     EXPECT_FLOAT_EQ(ObjectLayer::PropertyStep(keys), 0.1f);
 }
 
-TEST_F(ObjectLayerTest, APickedUpObjectLeavesTheWorldAndComesBackWhereItIsDropped) {
+TEST_F(ObjectLayerTest, APickedUpObjectLeavesTheCollisionsAndComesBackWholeWhereItIsDropped) {
     layer.Load(nullptr, {"Coin 100,100 Worth 1"}, 1.0f);
     world.Step(1.0f / 60.0f);
     EditorGrid grid;
@@ -111,7 +111,7 @@ TEST_F(ObjectLayerTest, APickedUpObjectLeavesTheWorldAndComesBackWhereItIsDroppe
     ASSERT_TRUE(layer.IsDragging());
     EXPECT_EQ(grid.GetCursorPosition(), Vector2(100.0f, 100.0f));
     world.Step(1.0f / 60.0f);
-    EXPECT_FALSE(At(0).GetBody()->InWorld());
+    EXPECT_FALSE(At(0).GetBody()->Enabled());
 
     grid.SetCursorPosition(Vector2(300.0f, 200.0f));
     EditorKeys right;
@@ -122,7 +122,17 @@ TEST_F(ObjectLayerTest, APickedUpObjectLeavesTheWorldAndComesBackWhereItIsDroppe
     EXPECT_FALSE(layer.IsDragging());
     world.Step(1.0f / 60.0f);
     EXPECT_TRUE(At(0).GetBody()->InWorld());
+    EXPECT_TRUE(At(0).GetBody()->Enabled());
+    EXPECT_FALSE(At(0).GetBody()->FixtureList().empty());  // still something to touch
     EXPECT_EQ(At(0).GetPositionText(), "300,200");
+
+    // Deleted while dragged, the body still leaves the world.
+    layer.Edit(space, grid);
+    ASSERT_TRUE(layer.IsDragging());
+    auto* body = At(0).GetBody();
+    EXPECT_TRUE(layer.RemoveObject(&At(0)));
+    world.Step(1.0f / 60.0f);
+    EXPECT_FALSE(body->InWorld());
 }
 
 TEST_F(ObjectLayerTest, ANewObjectDroppedFromTheKindMenuStillRefusesItsFirstContact) {
