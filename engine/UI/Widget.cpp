@@ -1,6 +1,10 @@
 #include "engine/UI/Widget.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <typeinfo>
 
 #include "engine/Content/ContentCache.h"
@@ -39,7 +43,15 @@ Widget::Widget(WidgetCallback callback, float fx, float fy, std::string textureN
     Position = HomePosition;
 }
 
-std::string Widget::ToString() const { return typeid(*this).name(); }
+// The type's full name in dotted form, e.g. "Quenby.UI.RoundToggleWidget".
+std::string Widget::ToString() const {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : typeid(*this).name();
+    for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) name.replace(at, 2, ".");
+    return name;
+}
 
 void Widget::Hide() {
     Position = HomePosition;

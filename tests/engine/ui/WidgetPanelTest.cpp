@@ -235,6 +235,7 @@ TEST_F(WidgetPanelTest, ToggleFlipsOnClickAndItsOnImageEasesTowardTheState) {
     }
     toggle->TurnOn();
     EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(toggle->ToString().rfind("Quenby.UI.RoundToggleWidget ", 0), 0u) << toggle->ToString();
     EXPECT_NE(toggle->ToString().find("round_on"), std::string::npos);
 }
 
