@@ -149,8 +149,13 @@ void CorbelTouchGameView::SetTransform(int quarterTurns) {
 
 void CorbelTouchGameView::ProcessTouches(const std::vector<Platform::Touch>& touches) {
     if (Touches.Lock) Touches.Lock();
+    // Released on every way out, so a throwing touch handler cannot leave the panel locked.
+    struct Release {
+        ~Release() {
+            if (Touches.Unlock) Touches.Unlock();
+        }
+    } release;
     for (const auto& t : touches) HandleTouch(t);
-    if (Touches.Unlock) Touches.Unlock();
 }
 
 void CorbelTouchGameView::HandleTouch(const Platform::Touch& touch) {
