@@ -8,6 +8,10 @@
 #include "physics/common/VertexList.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
+namespace GirderPhysics::Dynamics {
+class ShatterableBody;
+}
+
 namespace GirderPhysics::Common {
 
 using Dynamics::Body;
@@ -61,6 +65,10 @@ public:
                                float angle, bool closed);
     static Body* CreateSolidArc(PhysicsWorld& world, float density, float radians, int sides, float radius,
                                 Vector2 position, float angle);
+
+    // The outline's ear-clipped convex parts as one shatterable body at the origin, listed in the world.
+    static Dynamics::ShatterableBody* CreateShatterableBody(PhysicsWorld& world, const VertexList& vertices,
+                                                           float density, std::any userData = {});
 
 private:
     // One polygon below the vertex limit, else the outline's convex parts.

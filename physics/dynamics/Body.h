@@ -12,6 +12,8 @@
 #include "framework/core/Event.h"
 #include "framework/math/Vector2.h"
 #include "physics/collision/shapes/Shapes.h"
+#include "physics/common/physicslogic/PhysicsLogicIgnoreMask.h"
+#include "physics/controllers/ControllerIgnoreMask.h"
 #include "physics/dynamics/Fixture.h"
 #include "physics/dynamics/Handlers.h"
 
@@ -38,6 +40,9 @@ public:
     const std::vector<Fixture*>& FixtureList() const { return fixtureList_; }
     const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
     std::any UserData;
+    // The kinds of controller and of physics logic that leave this body alone.
+    Controllers::ControllerIgnoreMask ControllerFilter;
+    Common::PhysicsLogic::PhysicsLogicIgnoreMask PhysicsLogicFilter;
 
     // The shape is copied. A body in a stepping world gets its engine fixture after the step.
     Fixture* CreateFixture(const Collision::Shapes::Shape& shape, std::any userData = {});

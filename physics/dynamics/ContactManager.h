@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "framework/core/Event.h"
+
 namespace GirderPhysics::Dynamics {
 
 class Fixture;
@@ -17,6 +19,8 @@ public:
     std::function<bool(Contacts::Contact*)> ContactBegan;
     std::function<void(Contacts::Contact*)> ContactEnded;
     std::function<void(Contacts::Contact*, const b2Manifold* oldManifold)> PreSolve;
+    // Raised for every contact the solver has solved, with its impulses.
+    Corbel::Framework::Event<void(Contacts::Contact*, const b2ContactImpulse*)> PostSolve;
 
     // Groups, then categories against masks, then the ignore tables.
     static bool ShouldCollide(const Fixture* fixtureA, const Fixture* fixtureB);

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "framework/core/Exceptions.h"
+#include "physics/controllers/Controller.h"
+#include "physics/dynamics/ShatterableBody.h"
 
 namespace GirderPhysics::Dynamics {
 
@@ -116,6 +118,15 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
             Contacts::Contact view(contact, world);
             world->contactManager_.PreSolve(&view, oldManifold);
         }
+    }
+
+    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
+        if (!world->contactManager_.PostSolve.HasHandlers()) return;
+        Guard([&] {
+            Contacts::Contact view(contact, world);
+            world->contactManager_.PostSolve.Raise(&view, impulse);
+            return 0;
+        }, 0);
     }
 
     void SayGoodbye(b2Joint* joint) override {
@@ -269,6 +280,7 @@ void PhysicsWorld::Step(float dt) {
     engine_->SetWarmStarting(Settings::EnableWarmstarting);
     engine_->SetContinuousPhysics(Settings::ContinuousPhysics);
     Joints::SolverStep step{dt, 1.0f / dt, invDt0_ * dt, Settings::EnableWarmstarting};
+    for (size_t i = 0; i < controllers_.size(); ++i) controllers_[i]->Update(dt);
     activeLayerJoints_.clear();
     if (!layerJoints_.empty()) SolveLayerVelocities(step);
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
@@ -284,7 +296,43 @@ void PhysicsWorld::Step(float dt) {
     RunDeferred();
     // The engine has cleared its own forces already.
     if (engine_->GetAutoClearForces()) ForgetForces();
+    // A breaking body leaves the list during its own update.
+    std::vector<ShatterableBody*> shatterables = shatterables_;
+    for (ShatterableBody* body : shatterables) body->Update();
 }
+
+Controllers::Controller* PhysicsWorld::AddController(std::unique_ptr<Controllers::Controller> controller) {
+    if (!controller) throw Corbel::Framework::ArgumentNullException("controller");
+    Controllers::Controller* raw = controller.get();
+    raw->World = this;
+    ownedControllers_.push_back(std::move(controller));
+    controllers_.push_back(raw);
+    return raw;
+}
+
+void PhysicsWorld::RemoveController(Controllers::Controller* controller) { EraseItem(controllers_, controller); }
+
+ShatterableBody* PhysicsWorld::AddShatterableBody(std::unique_ptr<ShatterableBody> body) {
+    if (!body) throw Corbel::Framework::ArgumentNullException("body");
+    ShatterableBody* raw = body.get();
+    ownedShatterables_.push_back(std::move(body));
+    shatterables_.push_back(raw);
+    return raw;
+}
+
+void PhysicsWorld::RemoveShatterableBody(ShatterableBody* body) { EraseItem(shatterables_, body); }
+
+void PhysicsWorld::Clear() {
+    if (IsLocked()) throw Corbel::Framework::InvalidOperationException("The world cannot be cleared while it steps.");
+    // Pending additions join first so that they leave with the rest.
+    ProcessChanges();
+    for (Joint* joint : jointList_) RemoveJoint(joint);
+    for (Body* body : bodyList_) RemoveBody(body);
+    ProcessChanges();
+    controllers_.clear();
+    shatterables_.clear();
+}
+
 
 void PhysicsWorld::ClearForces() {
     engine_->ClearForces();

@@ -19,8 +19,13 @@
 #include "physics/dynamics/contacts/Contact.h"
 #include "physics/dynamics/joints/Joint.h"
 
+namespace GirderPhysics::Controllers {
+class Controller;
+}
+
 namespace GirderPhysics::Dynamics {
 
+class ShatterableBody;
 using Corbel::Framework::Vector2;
 
 class PhysicsWorld {
@@ -50,6 +55,23 @@ public:
     void AddJoint(Joints::Joint* joint);
     void RemoveJoint(Joints::Joint* joint);
     void RemoveJoint(Joints::Joint* joint, bool) { RemoveJoint(joint); }
+
+    // Takes the controller and registers it at once; controllers run in registration order once per step that
+    // advances time, before the engine's step. A removed controller stays alive with the world.
+    Controllers::Controller* AddController(std::unique_ptr<Controllers::Controller> controller);
+    template <typename C>
+    C* AddController(std::unique_ptr<C> controller) {
+        return static_cast<C*>(AddController(std::unique_ptr<Controllers::Controller>(std::move(controller))));
+    }
+    void RemoveController(Controllers::Controller* controller);
+    const std::vector<Controllers::Controller*>& ControllerList() const { return controllers_; }
+    // Takes the shatterable body and lists it at once; listed ones are updated after every step. A body that
+    // leaves the list stays alive with the world.
+    ShatterableBody* AddShatterableBody(std::unique_ptr<ShatterableBody> body);
+    void RemoveShatterableBody(ShatterableBody* body);
+    const std::vector<ShatterableBody*>& ShatterableBodyList() const { return shatterables_; }
+    // Removes every body, joint, controller and shatterable body; not while the world steps.
+    void Clear();
 
     // Added bodies, added joints, removed bodies, removed joints, in that order.
     void ProcessChanges();
@@ -118,6 +140,10 @@ private:
     std::vector<std::unique_ptr<Body>> ownedBodies_;
     std::vector<std::unique_ptr<Joints::Joint>> ownedJoints_;
     std::vector<Body*> bodyList_;
+    std::vector<std::unique_ptr<Controllers::Controller>> ownedControllers_;
+    std::vector<Controllers::Controller*> controllers_;
+    std::vector<std::unique_ptr<ShatterableBody>> ownedShatterables_;
+    std::vector<ShatterableBody*> shatterables_;
     std::vector<Joints::Joint*> jointList_;
     std::vector<Body*> bodiesToAdd_;
     std::vector<Body*> bodiesToRemove_;

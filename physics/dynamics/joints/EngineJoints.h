@@ -21,6 +21,16 @@ public:
     }
     float GetReactionTorque(float invDt) const override { return Live() ? Live()->GetReactionTorque(invDt) : 0.0f; }
 
+    // The settings the engine joint is made from, kept in step by the setters (the engine bodies are filled in
+    // when the world realises the joint).
+    const Def& Definition() const { return def_; }
+    // Replaces the settings of a joint that is not in the world yet; false, changing nothing, once it is.
+    bool SetDefinition(const Def& def) {
+        if (InWorld()) return false;
+        def_ = def;
+        return true;
+    }
+
 protected:
     EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
     E* Live() const { return static_cast<E*>(this->Engine()); }
