@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Identifiers.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/WallClock.h"
+#include "platform/host/HostClock.h"
+
+using namespace Platform;
+
+TEST(NotificationCenter, MatchesNameAndSenderAndSurvivesRemovalDuringPost) {
+    NotificationCenter c;
+    int a = 0, b = 0;
+    std::vector<std::string> seen;
+    c.AddObserver(&a, "x", &a, [&](const Notification& n) { seen.push_back("a:" + n.Name); });
+    c.AddObserver(&b, "", nullptr, [&](const Notification& n) {
+        seen.push_back("b:" + n.Name);
+        c.RemoveObserver(&a);  // a's turn has passed for this post; later posts skip it
+    });
+    c.AddObserver(&b, "x", &b, [&](const Notification&) { seen.push_back("wrong sender"); });
+    c.Post("x", &a, {{"status", int64_t(1)}});
+    c.Post("x", &a);
+    c.Post("y", nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:x", "b:x", "b:x", "b:y"}));
+    c.RemoveObserver(&b, "", nullptr);
+    EXPECT_EQ(c.ObserverCount(), 1u);
+}
+
+TEST(NotificationCenter, UserInfoReadersKeepKinds) {
+    Notification n{"n", nullptr, {{"s", std::string("12")}, {"i", int64_t(1)}, {"d", 2.5}, {"t", std::string("x")}}};
+    EXPECT_EQ(n.Integer("s"), 12);
+    EXPECT_EQ(n.Integer("i"), 1);
+    EXPECT_EQ(n.Integer("d"), 2);
+    EXPECT_FALSE(n.Integer("t"));
+    EXPECT_FALSE(n.String("i"));
+    EXPECT_EQ(n.String("t"), "x");
+    EXPECT_FALSE(n.String("missing"));
+}
+
+TEST(Identifiers, UuidFormAndMd5KnownDigests) {
+    std::string u = Uuid::NewString();
+    ASSERT_EQ(u.size(), 36u);
+    for (int i : {8, 13, 18, 23}) EXPECT_EQ(u[i], '-');
+    EXPECT_EQ(u[14], '4');
+    EXPECT_NE(u, Uuid::NewString());
+    EXPECT_EQ(Md5::HexUpper(""), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(Md5::HexUpper("abc"), "900150983CD24FB0D6963F7D28E17F72");
+}
+
+TEST(Base64, RoundTripsAndRefusesBadText) {
+    for (std::string s : {std::string(), std::string("a"), std::string("ab"), std::string("abc"), std::string("\0\xff", 2)})
+        EXPECT_EQ(Base64::Decode(Base64::Encode(s)), s);
+    EXPECT_FALSE(Base64::Decode("abc"));
+    EXPECT_FALSE(Base64::Decode("ab!="));
+}
+
+TEST(WallClock, FollowsTheVirtualHostClock) {
+    HostClock::SetVirtual(true);
+    EXPECT_DOUBLE_EQ(WallClock::SecondsSince1970(), WallClock::VirtualStart);
+    HostClock::AdvanceTo(5 * HostClock::TicksPerSecond);
+    EXPECT_DOUBLE_EQ(WallClock::SecondsSince1970(), WallClock::VirtualStart + 5);
+    WallClock::SetSource([] { return 42.0; });
+    EXPECT_EQ(WallClock::SecondsSince1970(), 42.0);
+    WallClock::SetSource(nullptr);
+    HostClock::SetVirtual(false);
+}
+
+TEST(AtomicFile, WritesWithModeAndKeepsDamagedFilesAside) {
+    auto dir = std::filesystem::temp_directory_path() / ("atomic-" + Uuid::NewString());
+    std::string path = (dir / "sub" / "f").string();
+    ASSERT_TRUE(AtomicFile::Write(path, "one", 0600));
+    ASSERT_TRUE(AtomicFile::Write(path, "two", 0600));
+    EXPECT_EQ(AtomicFile::Read(path), "two");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_TRUE(AtomicFile::KeepAside(path));
+    EXPECT_FALSE(AtomicFile::Read(path));
+    EXPECT_EQ(AtomicFile::Read(path + ".damaged"), "two");
+    std::filesystem::remove_all(dir);
+}
