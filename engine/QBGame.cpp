@@ -41,7 +41,10 @@ void QBGame::SetupBackBuffer() {
     Graphics->PreferredBackBufferHeight = Display::Screen::Height;
 }
 
-std::unique_ptr<Input::InputState> QBGame::CreateInputState() { return std::make_unique<Input::InputState>(nullptr); }
+std::unique_ptr<Input::InputState> QBGame::CreateInputState() {
+    if (inputFactory_) return inputFactory_();
+    return std::make_unique<Input::InputState>(nullptr);
+}
 
 void QBGame::Initialize() {
     Clock = std::make_unique<Utilities::GameClock>();

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's game base: device detection, back buffer, the engine's per-game objects, and its
 // share of every update (clock, input snapshot, music fade, toasts) and draw (toasts above all).
+#include <functional>
 #include <memory>
 
 #include "framework/host/Game.h"
@@ -36,6 +37,10 @@ public:
     // SupportedOrientations of Graphics is set.
     void SetupBackBuffer();
 
+    // The game's input class, installed once by the game before Initialize; CreateInputState makes it.
+    using InputFactory = std::function<std::unique_ptr<Input::InputState>()>;
+    static void SetInputFactory(InputFactory factory) { inputFactory_ = std::move(factory); }
+
     std::unique_ptr<::Corbel::Framework::GraphicsDeviceManager> Graphics;
     std::unique_ptr<::Corbel::Framework::Graphics::SpriteBatch> SpriteBatch;
     std::unique_ptr<Utilities::GameClock> Clock;
@@ -52,7 +57,7 @@ public:
     void UnloadContent() override;
 
 protected:
-    // The game's input class; the engine's own input state until a game provides one.
+    // The installed input class; the engine's own input state until a game installs one.
     virtual std::unique_ptr<Input::InputState> CreateInputState();
     // The toast queue's share: prepared in Initialize, advanced every update, drawn in the engine's pass.
     virtual void InitializeToasts(Content::ContentCache& cache);
@@ -64,6 +69,7 @@ private:
     static void SaveStore(const char* moment);
 
     ::Corbel::Framework::EventToken exitingToken_ = 0;
+    static inline InputFactory inputFactory_;
 };
 
 }  // namespace Quenby

@@ -56,6 +56,8 @@ public:
     virtual bool IsNewPress(Keys key, int button) const { return IsButtonPressed(button) || IsNewKeyPress(key); }
 
     int TouchCount() const { return int(currentPoints_.size()); }
+    // This update's touch positions in display units, in the touch panel's order.
+    const std::vector<Vector2>& TouchPositions() const { return currentPoints_; }
     Point GetTouchPoint(int index) const;
     Point GetTouchDownPoint(int index) const;
     std::vector<Keys> GetReleasedKeys() const;
