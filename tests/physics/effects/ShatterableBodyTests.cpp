@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "physics/common/BodyBuilder.h"
+#include "physics/dynamics/ShatterableBody.h"
+
+using namespace GirderPhysics;
+using namespace GirderPhysics::Dynamics;
+using Common::BodyBuilder;
+using Common::VertexList;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+constexpr float Dt = 1.0f / 60.0f;
+
+VertexList Square(float x0, float y0, float size) {
+    return VertexList{{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
+}
+
+// A row of unit squares falling fast onto the ground.
+struct Drop {
+    PhysicsWorld world{Vector2(0, -10)};
+    ShatterableBody* body;
+    explicit Drop(int parts, float strength = 500.0f) {
+        Body* ground = BodyBuilder::CreateRectangleAt(world, 40, 1, 1, Vector2(0, -0.5f));
+        (void)ground;
+        std::vector<VertexList> squares;
+        for (int i = 0; i < parts; ++i) squares.push_back(Square(float(i) - parts / 2.0f, 0, 1));
+        body = world.AddShatterableBody(std::make_unique<ShatterableBody>(squares, &world, 1.0f, std::any(7)));
+        body->Strength = strength;
+        body->MainBody->SetPosition(Vector2(0, 1.0f));
+        body->MainBody->SetRotation(0.0f);
+        body->MainBody->SetLinearVelocity(Vector2(2, -30));
+    }
+    // Steps until the first contact impulse; returns the largest normal impulse of that step.
+    float StepToImpact() {
+        float largest = 0;
+        auto token = world.GetContactManager().PostSolve.Add([&](Contacts::Contact*, const b2ContactImpulse* i) {
+            for (int k = 0; k < i->count; ++k) largest = std::max(largest, i->normalImpulses[k]);
+        });
+        for (int n = 0; n < 60 && largest == 0; ++n) world.Step(Dt);
+        world.GetContactManager().PostSolve.Remove(token);
+        return largest;
+    }
+};
+
+}  // namespace
+
+TEST(ShatterableBody, BreaksOnlyAboveItsStrengthAndAtTheUpdateAfterTheHit) {
+    float impact = Drop(3).StepToImpact();
+    ASSERT_GT(impact, 1.0f);
+
+    Drop atLimit(3, impact);
+    atLimit.StepToImpact();
+    atLimit.world.Step(Dt);
+    EXPECT_FALSE(atLimit.body->Broken);
+
+    Drop above(3, impact * 0.999f);
+    above.StepToImpact();
+    // The hit requested the break; the world's update after that step carried it out.
+    EXPECT_TRUE(above.body->Broken);
+    EXPECT_FALSE(above.body->BreakRequested());
+    EXPECT_TRUE(above.world.ShatterableBodyList().empty());
+}
+
+TEST(ShatterableBody, PiecesKeepPlaceAndThePreImpactVelocity) {
+    Drop drop(3, 1.0f);
+    drop.world.Step(Dt);
+    Vector2 before = drop.body->MainBody->LinearVelocity();
+    drop.body->Break();
+    drop.world.Step(Dt);
+    ASSERT_TRUE(drop.body->Broken);
+    Vector2 position = drop.body->MainBody->Position();
+    float rotation = drop.body->MainBody->Rotation();
+    drop.world.ProcessChanges();
+    EXPECT_FALSE(drop.body->MainBody->InWorld());
+    std::vector<Body*> pieces;
+    for (Body* b : drop.world.BodyList())
+        if (b->GetBodyType() == BodyType::Dynamic) pieces.push_back(b);
+    ASSERT_EQ(pieces.size(), 3u);
+    for (Body* piece : pieces) {
+        EXPECT_EQ(piece->FixtureList().size(), 1u);
+        EXPECT_EQ(std::any_cast<int>(piece->FixtureList()[0]->UserData), 7);
+        // Placed where the main body stood when it broke, moving as it did before that step.
+        EXPECT_FLOAT_EQ(piece->Rotation(), rotation);
+        EXPECT_EQ(piece->Position(), position);
+        EXPECT_NEAR(piece->LinearVelocity().X, before.X, 1e-4f);
+        EXPECT_NEAR(piece->LinearVelocity().Y, before.Y, 1e-4f);
+    }
+}
+
+TEST(ShatterableBody, ManyPartsBrokenBeforeTheFirstUpdateGiveOnePieceEach) {
+    Drop drop(12);
+    drop.body->Break();
+    drop.world.Step(Dt);
+    ASSERT_TRUE(drop.body->Broken);
+    drop.world.ProcessChanges();
+    int pieces = 0;
+    for (Body* b : drop.world.BodyList())
+        if (b->GetBodyType() == BodyType::Dynamic) {
+            ++pieces;
+            EXPECT_EQ(b->LinearVelocity(), Vector2::Zero);
+        }
+    EXPECT_EQ(pieces, 12);
+}
+
+TEST(ShatterableBody, BuilderSplitsAConcaveOutlineAndListsTheBody) {
+    PhysicsWorld world(Vector2::Zero);
+    VertexList l{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    ShatterableBody* body = BodyBuilder::CreateShatterableBody(world, l, 1.0f);
+    EXPECT_GE(body->Parts.size(), 2u);
+    EXPECT_EQ(body->MainBody->GetBodyType(), BodyType::Dynamic);
+    ASSERT_EQ(world.ShatterableBodyList().size(), 1u);
+    EXPECT_EQ(world.ShatterableBodyList()[0], body);
+}
