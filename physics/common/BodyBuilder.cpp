@@ -1,14 +1,13 @@
 #include "physics/common/BodyBuilder.h"
 
-#include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/common/FixtureBuilder.h"
 #include "physics/common/ShapeOutlines.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 
 namespace GirderPhysics::Common {
 
-using Corbel::Framework::ArgumentOutOfRangeException;
 using Decomposition::EarClippingPartition;
 
 namespace {
@@ -16,6 +15,7 @@ namespace {
 // A body at the position with the fixtures the attach step makes; when that step throws the body is dropped.
 template <typename Attach>
 Body* Build(PhysicsWorld& world, Vector2 position, Attach&& attach) {
+    RequireFinite(position, "position");
     Body* body = world.CreateBody();
     try {
         attach(body);
@@ -32,6 +32,7 @@ Body* Build(PhysicsWorld& world, Vector2 position, Attach&& attach) {
 Body* BodyBuilder::CreateBody(PhysicsWorld& world, std::any userData) { return world.CreateBody(std::move(userData)); }
 
 Body* BodyBuilder::CreateBodyAt(PhysicsWorld& world, Vector2 position, std::any userData) {
+    RequireFinite(position, "position");
     Body* body = CreateBody(world, std::move(userData));
     body->SetPosition(position);
     return body;
@@ -57,8 +58,8 @@ Body* BodyBuilder::CreateRectangle(PhysicsWorld& world, float width, float heigh
 
 Body* BodyBuilder::CreateRectangleAt(PhysicsWorld& world, float width, float height, float density,
                                      Vector2 position, std::any userData) {
-    if (!(width > 0)) throw ArgumentOutOfRangeException("width", "The width must be more than 0.");
-    if (!(height > 0)) throw ArgumentOutOfRangeException("height", "The height must be more than 0.");
+    RequirePositive(width, "width", "The width must be a finite number more than 0.");
+    RequirePositive(height, "height", "The height must be a finite number more than 0.");
     VertexList outline = ShapeOutlines::CreateRectangle(width / 2, height / 2);
     return Build(world, position, [&](Body* b) { FixtureBuilder::AttachPolygon(outline, density, b, userData); });
 }
@@ -105,6 +106,9 @@ Body* BodyBuilder::CreateCompoundPolygonAt(PhysicsWorld& world, const std::vecto
 
 Body* BodyBuilder::CreateGear(PhysicsWorld& world, float radius, int numberOfTeeth, float tipPercentage,
                               float toothHeight, float density, std::any userData) {
+    RequireFinite(radius, "radius");
+    RequireFinite(tipPercentage, "tipPercentage");
+    RequireFinite(toothHeight, "toothHeight");
     VertexList outline = ShapeOutlines::CreateGear(radius, numberOfTeeth, tipPercentage, toothHeight);
     if (outline.IsConvex() && outline.Count() <= Settings::MaxPolygonVertices)
         return CreatePolygon(world, outline, density, std::move(userData));
@@ -114,7 +118,8 @@ Body* BodyBuilder::CreateGear(PhysicsWorld& world, float radius, int numberOfTee
 
 Body* BodyBuilder::CreateCapsule(PhysicsWorld& world, float height, float endRadius, float density,
                                  std::any userData) {
-    if (!(endRadius > 0)) throw ArgumentOutOfRangeException("endRadius", "The end radius must be more than 0.");
+    RequirePositive(endRadius, "endRadius", "The end radius must be a finite number more than 0.");
+    RequireFinite(height, "height");
     std::vector<VertexList> box{ShapeOutlines::CreateRectangle(endRadius, height / 2)};
     return Build(world, Vector2::Zero, [&](Body* b) {
         FixtureBuilder::AttachCompoundPolygon(box, density, b, userData);
@@ -134,6 +139,9 @@ Body* BodyBuilder::CreateSplitOutline(PhysicsWorld& world, const VertexList& out
 Body* BodyBuilder::CreateCapsuleAt(PhysicsWorld& world, float height, float topRadius, int topEdges,
                                    float bottomRadius, int bottomEdges, float density, Vector2 position,
                                    std::any userData) {
+    RequireFinite(height, "height");
+    RequireFinite(topRadius, "topRadius");
+    RequireFinite(bottomRadius, "bottomRadius");
     VertexList outline = ShapeOutlines::CreateCapsule(height, topRadius, topEdges, bottomRadius, bottomEdges);
     return CreateSplitOutline(world, outline, density, position, std::move(userData));
 }
@@ -147,6 +155,10 @@ Body* BodyBuilder::CreateRoundedRectangle(PhysicsWorld& world, float width, floa
 Body* BodyBuilder::CreateRoundedRectangleAt(PhysicsWorld& world, float width, float height, float xRadius,
                                             float yRadius, int segments, float density, Vector2 position,
                                             std::any userData) {
+    RequireFinite(width, "width");
+    RequireFinite(height, "height");
+    RequireFinite(xRadius, "xRadius");
+    RequireFinite(yRadius, "yRadius");
     VertexList outline = ShapeOutlines::CreateRoundedRectangle(width, height, xRadius, yRadius, segments);
     return CreateSplitOutline(world, outline, density, position, std::move(userData));
 }

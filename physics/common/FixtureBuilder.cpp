@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/common/ShapeOutlines.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 
 namespace GirderPhysics::Common {
 
 using namespace Collision::Shapes;
-using Corbel::Framework::ArgumentOutOfRangeException;
 
 namespace {
 
@@ -36,19 +36,19 @@ Fixture* FixtureBuilder::AttachCircle(float radius, float density, Body* body, s
 }
 
 Fixture* FixtureBuilder::AttachCircle(float radius, float density, Body* body, Vector2 offset, std::any userData) {
-    if (!(radius > 0)) throw ArgumentOutOfRangeException("radius", "The radius must be more than 0.");
+    RequirePositive(radius, "radius", "The radius must be a finite number more than 0.");
     return body->CreateFixture(CircleShape(radius, density, offset), std::move(userData));
 }
 
 Fixture* FixtureBuilder::AttachPolygon(const VertexList& vertices, float density, Body* body, std::any userData) {
-    if (vertices.Count() < 3) throw ArgumentOutOfRangeException("vertices", "A polygon needs at least 3 vertices.");
+    if (vertices.Count() < 3) throw Corbel::Framework::ArgumentOutOfRangeException("vertices", "A polygon needs at least 3 vertices.");
     return body->CreateFixture(PolygonShape(vertices, density), std::move(userData));
 }
 
 Fixture* FixtureBuilder::AttachEllipse(float xRadius, float yRadius, int edges, float density, Body* body,
                                        std::any userData) {
-    if (!(xRadius > 0)) throw ArgumentOutOfRangeException("xRadius", "The x radius must be more than 0.");
-    if (!(yRadius > 0)) throw ArgumentOutOfRangeException("yRadius", "The y radius must be more than 0.");
+    RequirePositive(xRadius, "xRadius", "The x radius must be a finite number more than 0.");
+    RequirePositive(yRadius, "yRadius", "The y radius must be a finite number more than 0.");
     return AttachPolygon(ShapeOutlines::CreateEllipse(xRadius, yRadius, edges), density, body, std::move(userData));
 }
 
@@ -67,12 +67,19 @@ std::vector<Fixture*> FixtureBuilder::AttachCompoundPolygon(const std::vector<Ve
 
 Fixture* FixtureBuilder::AttachRectangle(float width, float height, float density, Vector2 offset, Body* body,
                                          std::any userData) {
+    RequireFinite(width, "width");
+    RequireFinite(height, "height");
+    RequireFinite(offset, "offset");
     VertexList outline = ShapeOutlines::CreateRectangle(width / 2, height / 2);
     outline.Translate(offset);
     return body->CreateFixture(PolygonShape(outline, density), std::move(userData));
 }
 
 VertexList FixtureBuilder::ArcOutline(float radians, int sides, float radius, Vector2 position, float angle) {
+    RequireFinite(radians, "radians");
+    RequireFinite(radius, "radius");
+    RequireFinite(position, "position");
+    RequireFinite(angle, "angle");
     VertexList arc = ShapeOutlines::CreateArc(radians, sides, radius);
     arc.Rotate((3.1415927f - radians) / 2 + angle);
     arc.Translate(position);

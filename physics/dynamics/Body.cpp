@@ -4,10 +4,13 @@
 #include <atomic>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "physics/dynamics/joints/Joint.h"
 
 namespace GirderPhysics::Dynamics {
+
+using Common::RequireFinite;
 
 namespace {
 
@@ -38,6 +41,7 @@ Body::~Body() = default;
 bool Body::Locked() const { return engine_ && world_->IsLocked(); }
 
 Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any userData) {
+    RequireFinite(shape.Density, "density");
     fixtures_.push_back(std::unique_ptr<Fixture>(new Fixture(this, shape, std::move(userData))));
     Fixture* fixture = fixtures_.back().get();
     fixtureList_.push_back(fixture);
@@ -124,6 +128,8 @@ float Body::Rotation() const { return engine_ ? engine_->GetAngle() : def_.angle
 void Body::SetRotation(float angle) { SetTransform(Position(), angle); }
 
 void Body::SetTransform(Vector2 position, float angle) {
+    RequireFinite(position, "position");
+    RequireFinite(angle, "angle");
     if (Locked()) {
         world_->Defer([this, position, angle] { SetTransform(position, angle); });
         return;
@@ -139,6 +145,7 @@ void Body::SetTransform(Vector2 position, float angle) {
 Vector2 Body::LinearVelocity() const { return FromB2(engine_ ? engine_->GetLinearVelocity() : def_.linearVelocity); }
 
 void Body::SetLinearVelocity(Vector2 velocity) {
+    RequireFinite(velocity, "velocity");
     if (engine_) {
         engine_->SetLinearVelocity(ToB2(velocity));
     } else if (def_.type != b2_staticBody) {
@@ -150,6 +157,7 @@ void Body::SetLinearVelocity(Vector2 velocity) {
 float Body::AngularVelocity() const { return engine_ ? engine_->GetAngularVelocity() : def_.angularVelocity; }
 
 void Body::SetAngularVelocity(float velocity) {
+    RequireFinite(velocity, "velocity");
     if (engine_) {
         engine_->SetAngularVelocity(velocity);
     } else if (def_.type != b2_staticBody) {
@@ -160,6 +168,7 @@ void Body::SetAngularVelocity(float velocity) {
 
 float Body::LinearDamping() const { return engine_ ? engine_->GetLinearDamping() : def_.linearDamping; }
 void Body::SetLinearDamping(float damping) {
+    RequireFinite(damping, "damping");
     if (engine_)
         engine_->SetLinearDamping(damping);
     else
@@ -167,6 +176,7 @@ void Body::SetLinearDamping(float damping) {
 }
 float Body::AngularDamping() const { return engine_ ? engine_->GetAngularDamping() : def_.angularDamping; }
 void Body::SetAngularDamping(float damping) {
+    RequireFinite(damping, "damping");
     if (engine_)
         engine_->SetAngularDamping(damping);
     else
@@ -174,6 +184,7 @@ void Body::SetAngularDamping(float damping) {
 }
 float Body::GravityScale() const { return engine_ ? engine_->GetGravityScale() : def_.gravityScale; }
 void Body::SetGravityScale(float scale) {
+    RequireFinite(scale, "scale");
     if (engine_)
         engine_->SetGravityScale(scale);
     else
@@ -284,12 +295,15 @@ void Body::RecordTorque(float torque) {
 void Body::ApplyForce(Vector2 force) { ApplyForce(force, WorldCenter()); }
 
 void Body::ApplyForce(Vector2 force, Vector2 point) {
+    RequireFinite(force, "force");
+    RequireFinite(point, "point");
     if (GetBodyType() != BodyType::Dynamic) return;
     RecordForce(force, point);
     if (engine_) engine_->ApplyForce(ToB2(force), ToB2(point), true);
 }
 
 void Body::ApplyTorque(float torque) {
+    RequireFinite(torque, "torque");
     if (GetBodyType() != BodyType::Dynamic) return;
     RecordTorque(torque);
     if (engine_) engine_->ApplyTorque(torque, true);
@@ -298,6 +312,8 @@ void Body::ApplyTorque(float torque) {
 void Body::ApplyLinearImpulse(Vector2 impulse) { ApplyLinearImpulse(impulse, WorldCenter()); }
 
 void Body::ApplyLinearImpulse(Vector2 impulse, Vector2 point) {
+    RequireFinite(impulse, "impulse");
+    RequireFinite(point, "point");
     if (engine_) {
         engine_->ApplyLinearImpulse(ToB2(impulse), ToB2(point), true);
         return;
@@ -310,6 +326,7 @@ void Body::ApplyLinearImpulse(Vector2 impulse, Vector2 point) {
 }
 
 void Body::ApplyAngularImpulse(float impulse) {
+    RequireFinite(impulse, "impulse");
     if (engine_) {
         engine_->ApplyAngularImpulse(impulse, true);
         return;

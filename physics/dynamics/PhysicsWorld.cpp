@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/controllers/Controller.h"
 #include "physics/dynamics/ShatterableBody.h"
 
@@ -144,6 +145,7 @@ Fixture* PhysicsWorld::Layer(const b2Fixture* fixture) {
 
 PhysicsWorld::PhysicsWorld(Vector2 gravity)
     : engine_(std::make_unique<b2World>(b2Vec2(gravity.X, gravity.Y))), callbacks_(std::make_unique<Callbacks>(this)) {
+    Common::RequireFinite(gravity, "gravity");
     engine_->SetContactFilter(callbacks_.get());
     engine_->SetContactListener(callbacks_.get());
     engine_->SetDestructionListener(callbacks_.get());
@@ -275,7 +277,8 @@ void PhysicsWorld::ProcessChanges() {
 
 void PhysicsWorld::Step(float dt) {
     ProcessChanges();
-    if (dt == 0.0f || !Enabled) return;
+    // A negative or non-finite step is no step.
+    if (!(dt > 0.0f) || !std::isfinite(dt) || !Enabled) return;
     ++stepCount_;
     engine_->SetWarmStarting(Settings::EnableWarmstarting);
     engine_->SetContinuousPhysics(Settings::ContinuousPhysics);
@@ -332,7 +335,6 @@ void PhysicsWorld::Clear() {
     controllers_.clear();
     shatterables_.clear();
 }
-
 
 void PhysicsWorld::ClearForces() {
     engine_->ClearForces();
@@ -409,7 +411,10 @@ Vector2 PhysicsWorld::Gravity() const {
     return Vector2(g.x, g.y);
 }
 
-void PhysicsWorld::SetGravity(Vector2 gravity) { engine_->SetGravity(b2Vec2(gravity.X, gravity.Y)); }
+void PhysicsWorld::SetGravity(Vector2 gravity) {
+    Common::RequireFinite(gravity, "gravity");
+    engine_->SetGravity(b2Vec2(gravity.X, gravity.Y));
+}
 
 void PhysicsWorld::QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const {
     struct Query : b2QueryCallback {

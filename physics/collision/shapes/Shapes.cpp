@@ -6,15 +6,16 @@
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
+#include "physics/common/FiniteChecks.h"
 
 namespace GirderPhysics::Collision::Shapes {
 
+using Common::IsFinite;
+using Common::RequireFinite;
 using Common::VertexList;
 using Corbel::Framework::ArgumentException;
 
 namespace {
-
-bool Finite(Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
 
 double Cross(const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) {
     return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
@@ -49,7 +50,7 @@ const char* PolygonShape::Problem(const VertexList& vertices) {
     const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
     std::vector<b2Vec2> distinct;
     for (const Vector2& v : vertices) {
-        if (!Finite(v)) return "A polygon vertex is not a finite point.";
+        if (!IsFinite(v)) return "A polygon vertex is not a finite point.";
         b2Vec2 p(v.X, v.Y);
         bool unique = std::none_of(distinct.begin(), distinct.end(),
                                    [&](const b2Vec2& q) { return b2DistanceSquared(p, q) < weld; });
@@ -74,11 +75,15 @@ VertexList PolygonShape::Vertices() const {
 }
 
 CircleShape::CircleShape(float radius, float density, Vector2 position) : Shape(ShapeType::Circle, density) {
+    RequireFinite(radius, "radius");
+    RequireFinite(position, "position");
     shape_.m_radius = radius;
     shape_.m_p.Set(position.X, position.Y);
 }
 
 EdgeShape::EdgeShape(Vector2 start, Vector2 end) : Shape(ShapeType::Edge, 0.0f) {
+    RequireFinite(start, "start");
+    RequireFinite(end, "end");
     shape_.SetTwoSided(b2Vec2(start.X, start.Y), b2Vec2(end.X, end.Y));
 }
 
@@ -88,7 +93,7 @@ LoopShape::LoopShape(const VertexList& vertices) : Shape(ShapeType::Loop, 0.0f) 
     std::vector<b2Vec2> points;
     for (int i = 0; i < n; ++i) {
         Vector2 a = vertices[size_t(i)], b = vertices.NextVertex(i);
-        if (!Finite(a)) throw ArgumentException("A loop vertex is not a finite point.", "vertices");
+        if (!IsFinite(a)) throw ArgumentException("A loop vertex is not a finite point.", "vertices");
         if (b2DistanceSquared(b2Vec2(a.X, a.Y), b2Vec2(b.X, b.Y)) <= b2_linearSlop * b2_linearSlop)
             throw ArgumentException("Neighbouring loop vertices are too close together.", "vertices");
         points.emplace_back(a.X, a.Y);

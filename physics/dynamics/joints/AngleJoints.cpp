@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Dynamics::Joints {
@@ -18,9 +19,14 @@ void AddAngular(float& w, float invI, float q) {
 }  // namespace
 
 void AngleJoint::SetTargetAngle(float angle) {
+    Common::RequireFinite(angle, "angle");
     if (angle == targetAngle_) return;
     targetAngle_ = angle;
     WakeBodies();
+}
+
+bool AngleJoint::ParametersFinite() const {
+    return std::isfinite(BiasFactor) && std::isfinite(Softness) && !std::isnan(ImpulseLimit);
 }
 
 void AngleJoint::Prepare(const SolverStep& step, float angleError, float invInertia) {

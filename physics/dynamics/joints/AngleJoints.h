@@ -22,6 +22,7 @@ public:
 protected:
     AngleJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
     bool SolvedByLayer() const override { return true; }
+    bool ParametersFinite() const override;
     // Prepares the bias and the mass factor for an angle error and the inverse inertias involved.
     void Prepare(const SolverStep& step, float angleError, float invInertia);
     // The limited impulse of one iteration, or NaN when there is none to apply.

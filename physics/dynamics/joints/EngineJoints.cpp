@@ -3,18 +3,39 @@
 #include <iostream>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Dynamics::Joints {
+
+using Common::RequireFinite;
 
 namespace {
 
 b2Vec2 V(Vector2 v) { return b2Vec2(v.X, v.Y); }
 
-b2Vec2 Unit(Vector2 v) {
-    b2Vec2 u = V(v);
+// A point or axis handed in by the caller.
+b2Vec2 V(Vector2 v, const char* name) {
+    RequireFinite(v, name);
+    return V(v);
+}
+
+b2Vec2 Unit(Vector2 v, const char* name) {
+    b2Vec2 u = V(v, name);
     u.Normalize();
     return u;
+}
+
+// Limits the engine asserts on: finite, the lower one not above the upper one.
+void RequireLimits(float lower, float upper) {
+    RequireFinite(lower, "lower");
+    RequireFinite(upper, "upper");
+    if (lower > upper) throw Corbel::Framework::ArgumentException("The lower limit is above the upper limit.", "lower");
+}
+
+void RequireFiniteNonNegative(float value, const char* name) {
+    RequireFinite(value, name);
+    if (value < 0) throw Corbel::Framework::ArgumentOutOfRangeException(name, "The value must not be negative.");
 }
 
 b2Joint* Refuse() {
@@ -45,15 +66,15 @@ Vector2 EngineJoint<Def, E>::LocalAnchorInWorld(bool first, b2Vec2 anchorA, b2Ve
 
 RevoluteJoint::RevoluteJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Revolute, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA);
-    def_.localAnchorB = V(localAnchorB);
+    def_.localAnchorA = V(localAnchorA, "localAnchorA");
+    def_.localAnchorB = V(localAnchorB, "localAnchorB");
     def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
 }
 
 RevoluteJoint::RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor)
     : EngineJoint(type, body, nullptr) {
-    def_.localAnchorA = V(worldAnchor);
-    def_.localAnchorB = V(localAnchor);
+    def_.localAnchorA = V(worldAnchor, "worldAnchor");
+    def_.localAnchorB = V(localAnchor, "localAnchor");
     def_.referenceAngle = body->Rotation();
 }
 
@@ -75,6 +96,7 @@ void RevoluteJoint::EnableLimit(bool flag) {
 }
 
 void RevoluteJoint::SetLimits(float lower, float upper) {
+    RequireLimits(lower, upper);
     def_.lowerAngle = lower;
     def_.upperAngle = upper;
     if (Live()) Live()->SetLimits(lower, upper);
@@ -86,11 +108,13 @@ void RevoluteJoint::EnableMotor(bool flag) {
 }
 
 void RevoluteJoint::SetMotorSpeed(float speed) {
+    RequireFinite(speed, "speed");
     def_.motorSpeed = speed;
     if (Live()) Live()->SetMotorSpeed(speed);
 }
 
 void RevoluteJoint::SetMaxMotorTorque(float torque) {
+    RequireFinite(torque, "torque");
     def_.maxMotorTorque = torque;
     if (Live()) Live()->SetMaxMotorTorque(torque);
 }
@@ -99,8 +123,9 @@ void RevoluteJoint::SetMaxMotorTorque(float torque) {
 
 PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, Vector2 axis)
     : EngineJoint(JointType::Prismatic, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA);
-    def_.localAnchorB = V(localAnchorB);
+    def_.localAnchorA = V(localAnchorA, "localAnchorA");
+    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    RequireFinite(axis, "axis");
     def_.localAxisA = V(bodyA->GetLocalVector(axis));
     def_.localAxisA.Normalize();
     def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
@@ -108,9 +133,9 @@ PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, V
 
 PrismaticJoint::PrismaticJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis)
     : EngineJoint(type, body, nullptr) {
-    def_.localAnchorA = V(worldAnchor);
+    def_.localAnchorA = V(worldAnchor, "worldAnchor");
     def_.localAnchorB = V(body->GetLocalPoint(worldAnchor));
-    def_.localAxisA = Unit(axis);
+    def_.localAxisA = Unit(axis, "axis");
     def_.referenceAngle = body->Rotation();
 }
 
@@ -125,6 +150,7 @@ void PrismaticJoint::EnableLimit(bool flag) {
 }
 
 void PrismaticJoint::SetLimits(float lower, float upper) {
+    RequireLimits(lower, upper);
     def_.lowerTranslation = lower;
     def_.upperTranslation = upper;
     if (Live()) Live()->SetLimits(lower, upper);
@@ -136,11 +162,13 @@ void PrismaticJoint::EnableMotor(bool flag) {
 }
 
 void PrismaticJoint::SetMotorSpeed(float speed) {
+    RequireFinite(speed, "speed");
     def_.motorSpeed = speed;
     if (Live()) Live()->SetMotorSpeed(speed);
 }
 
 void PrismaticJoint::SetMaxMotorForce(float force) {
+    RequireFinite(force, "force");
     def_.maxMotorForce = force;
     if (Live()) Live()->SetMaxMotorForce(force);
 }
@@ -149,6 +177,8 @@ void PrismaticJoint::SetMaxMotorForce(float force) {
 
 LineJoint::LineJoint(Body* bodyA, Body* bodyB, Vector2 worldAnchor, Vector2 axis)
     : EngineJoint(JointType::Line, bodyA, bodyB) {
+    RequireFinite(worldAnchor, "worldAnchor");
+    RequireFinite(axis, "axis");
     def_.localAnchorA = V(bodyA->GetLocalPoint(worldAnchor));
     def_.localAnchorB = V(bodyB->GetLocalPoint(worldAnchor));
     def_.localAxisA = V(bodyA->GetLocalVector(axis));
@@ -163,11 +193,13 @@ void LineJoint::EnableMotor(bool flag) {
 }
 
 void LineJoint::SetMotorSpeed(float speed) {
+    RequireFinite(speed, "speed");
     def_.motorSpeed = speed;
     if (Live()) Live()->SetMotorSpeed(speed);
 }
 
 void LineJoint::SetMaxMotorTorque(float torque) {
+    RequireFinite(torque, "torque");
     def_.maxMotorTorque = torque;
     if (Live()) Live()->SetMaxMotorTorque(torque);
 }
@@ -176,8 +208,8 @@ void LineJoint::SetMaxMotorTorque(float torque) {
 
 WeldJoint::WeldJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Weld, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA);
-    def_.localAnchorB = V(localAnchorB);
+    def_.localAnchorA = V(localAnchorA, "localAnchorA");
+    def_.localAnchorB = V(localAnchorB, "localAnchorB");
     def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
 }
 
@@ -187,15 +219,15 @@ Vector2 WeldJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(fi
 
 DistanceJoint::DistanceJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Distance, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA);
-    def_.localAnchorB = V(localAnchorB);
+    def_.localAnchorA = V(localAnchorA, "localAnchorA");
+    def_.localAnchorB = V(localAnchorB, "localAnchorB");
     SetLength((bodyB->GetWorldPoint(localAnchorB) - bodyA->GetWorldPoint(localAnchorA)).Length());
 }
 
 DistanceJoint::DistanceJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor)
     : EngineJoint(type, body, nullptr) {
-    def_.localAnchorA = V(worldAnchor);
-    def_.localAnchorB = V(localAnchor);
+    def_.localAnchorA = V(worldAnchor, "worldAnchor");
+    def_.localAnchorB = V(localAnchor, "localAnchor");
     SetLength((body->GetWorldPoint(localAnchor) - worldAnchor).Length());
 }
 
@@ -205,6 +237,7 @@ WorldDistanceJoint::WorldDistanceJoint(Body* body, Vector2 localAnchor, Vector2 
 Vector2 DistanceJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
 void DistanceJoint::SetLength(float length) {
+    RequireFinite(length, "length");
     length = b2Max(length, b2_linearSlop);
     def_.length = def_.minLength = def_.maxLength = length;
     if (!Live()) return;
@@ -217,13 +250,13 @@ void DistanceJoint::SetLength(float length) {
 
 FrictionJoint::FrictionJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Friction, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA);
-    def_.localAnchorB = V(localAnchorB);
+    def_.localAnchorA = V(localAnchorA, "localAnchorA");
+    def_.localAnchorB = V(localAnchorB, "localAnchorB");
 }
 
 FrictionJoint::FrictionJoint(JointType type, Body* body, Vector2 localAnchor) : EngineJoint(type, body, nullptr) {
+    def_.localAnchorB = V(localAnchor, "localAnchor");
     def_.localAnchorA = V(body->GetWorldPoint(localAnchor));
-    def_.localAnchorB = V(localAnchor);
 }
 
 WorldFrictionJoint::WorldFrictionJoint(Body* body, Vector2 localAnchor)
@@ -232,11 +265,13 @@ WorldFrictionJoint::WorldFrictionJoint(Body* body, Vector2 localAnchor)
 Vector2 FrictionJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
 void FrictionJoint::SetMaxForce(float force) {
+    RequireFiniteNonNegative(force, "force");
     def_.maxForce = force;
     if (Live()) Live()->SetMaxForce(force);
 }
 
 void FrictionJoint::SetMaxTorque(float torque) {
+    RequireFiniteNonNegative(torque, "torque");
     def_.maxTorque = torque;
     if (Live()) Live()->SetMaxTorque(torque);
 }
@@ -246,12 +281,12 @@ void FrictionJoint::SetMaxTorque(float torque) {
 PulleyJoint::PulleyJoint(Body* bodyA, Body* bodyB, Vector2 groundAnchorA, Vector2 groundAnchorB, Vector2 localAnchorA,
                          Vector2 localAnchorB, float ratio)
     : EngineJoint(JointType::Pulley, bodyA, bodyB) {
-    if (!(ratio > b2_epsilon))
+    if (!(ratio > b2_epsilon) || !std::isfinite(ratio))
         throw Corbel::Framework::ArgumentOutOfRangeException("ratio", "The pulley ratio must be positive.");
-    def_.groundAnchorA = V(groundAnchorA);
-    def_.groundAnchorB = V(groundAnchorB);
-    def_.localAnchorA = V(localAnchorA);
-    def_.localAnchorB = V(localAnchorB);
+    def_.groundAnchorA = V(groundAnchorA, "groundAnchorA");
+    def_.groundAnchorB = V(groundAnchorB, "groundAnchorB");
+    def_.localAnchorA = V(localAnchorA, "localAnchorA");
+    def_.localAnchorB = V(localAnchorB, "localAnchorB");
     def_.lengthA = (bodyA->GetWorldPoint(localAnchorA) - groundAnchorA).Length();
     def_.lengthB = (bodyB->GetWorldPoint(localAnchorB) - groundAnchorB).Length();
     def_.ratio = ratio;
@@ -263,13 +298,16 @@ Vector2 PulleyJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(
 
 namespace {
 
-Body* DrivenBody(Joint* joint) { return joint->IsWorldAnchored() ? joint->BodyA() : joint->BodyB(); }
+Body* DrivenBody(Joint* joint, const char* name) {
+    if (!joint) throw Corbel::Framework::ArgumentNullException(name);
+    return joint->IsWorldAnchored() ? joint->BodyA() : joint->BodyB();
+}
 
 }  // namespace
 
 GearJoint::GearJoint(Joint* jointA, Joint* jointB, float ratio)
-    : EngineJoint(JointType::Gear, DrivenBody(jointA), DrivenBody(jointB)), jointA_(jointA), jointB_(jointB) {
-    def_.ratio = ratio;
+    : EngineJoint(JointType::Gear, DrivenBody(jointA, "jointA"), DrivenBody(jointB, "jointB")), jointA_(jointA), jointB_(jointB) {
+    SetRatio(ratio);
 }
 
 b2Joint* GearJoint::CreateEngineJoint(b2World& world, b2Body*) {
@@ -291,6 +329,7 @@ b2Joint* GearJoint::CreateEngineJoint(b2World& world, b2Body*) {
 Vector2 GearJoint::AnchorOnBody(bool first) const { return first ? BodyA()->Position() : BodyB()->Position(); }
 
 void GearJoint::SetRatio(float ratio) {
+    RequireFinite(ratio, "ratio");
     def_.ratio = ratio;
     if (Live()) Live()->SetRatio(ratio);
 }

@@ -1,10 +1,17 @@
 #include "physics/dynamics/joints/Joint.h"
 
+#include "framework/core/Exceptions.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Dynamics::Joints {
 
-Joint::Joint(JointType type, Body* bodyA, Body* bodyB) : type_(type), bodyA_(bodyA), bodyB_(bodyB) {}
+Joint::Joint(JointType type, Body* bodyA, Body* bodyB) : type_(type), bodyA_(bodyA), bodyB_(bodyB) {
+    if (!bodyA) throw Corbel::Framework::ArgumentNullException("bodyA");
+    if (IsWorldAnchored()) return;
+    if (!bodyB) throw Corbel::Framework::ArgumentNullException("bodyB");
+    // The engine cannot join a body to itself.
+    if (bodyA == bodyB) throw Corbel::Framework::ArgumentException("A joint needs two different bodies.", "bodyB");
+}
 
 Joint::~Joint() = default;
 

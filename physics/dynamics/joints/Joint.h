@@ -101,6 +101,8 @@ protected:
     virtual void InitVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual void SolveVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual bool SolvePositionConstraints(SolverBody*, SolverBody*) { return true; }
+    // False while a public field holds a non-finite number; the world then leaves the joint out of its passes.
+    virtual bool ParametersFinite() const { return true; }
     // True when this joint is built on the other one and must leave the world with it.
     virtual bool DependsOn(const Joint*) const { return false; }
 

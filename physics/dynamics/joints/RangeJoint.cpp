@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Dynamics::Joints {
@@ -13,7 +14,17 @@ RangeJoint::RangeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 l
       LocalAnchorA(localAnchorA),
       LocalAnchorB(localAnchorB),
       MaxLength(maxLength),
-      MinLength(minLength) {}
+      MinLength(minLength) {
+    Common::RequireFinite(localAnchorA, "localAnchorA");
+    Common::RequireFinite(localAnchorB, "localAnchorB");
+    Common::RequireFinite(minLength, "minLength");
+    Common::RequireFinite(maxLength, "maxLength");
+}
+
+bool RangeJoint::ParametersFinite() const {
+    return Common::IsFinite(LocalAnchorA) && Common::IsFinite(LocalAnchorB) && std::isfinite(MinLength) &&
+           std::isfinite(MaxLength) && std::isfinite(Frequency) && std::isfinite(DampingRatio);
+}
 
 Vector2 RangeJoint::WorldAnchorA() const { return BodyA()->GetWorldPoint(LocalAnchorA); }
 Vector2 RangeJoint::WorldAnchorB() const { return BodyB()->GetWorldPoint(LocalAnchorB); }
@@ -55,6 +66,10 @@ void RangeJoint::InitVelocityConstraints(const SolverStep& step, SolverBody* a, 
         bias_ = c * step.dt * stiffness * gamma_;
         mass_ = invMassSum + gamma_;
         mass_ = mass_ != 0.0f ? 1.0f / mass_ : 0.0f;
+    } else {
+        // Rigid: spring terms left from an earlier positive frequency would kick the bodies.
+        bias_ = 0.0f;
+        gamma_ = 0.0f;
     }
     if (step.warmStarting) {
         impulse_ *= step.dtRatio;

@@ -25,6 +25,7 @@ public:
 protected:
     bool SolvedByLayer() const override { return true; }
     bool HasPositionConstraint() const override { return true; }
+    bool ParametersFinite() const override;
     void InitVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     void SolveVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     bool SolvePositionConstraints(SolverBody* a, SolverBody* b) override;

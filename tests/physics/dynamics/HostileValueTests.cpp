@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "framework/core/Exceptions.h"
+#include "physics/collision/shapes/Shapes.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/common/FixtureBuilder.h"
+#include "physics/common/JointBuilder.h"
+
+using namespace GirderPhysics;
+using namespace GirderPhysics::Dynamics;
+using namespace GirderPhysics::Dynamics::Joints;
+using Common::BodyBuilder;
+using Common::FixtureBuilder;
+using Common::JointBuilder;
+using Corbel::Framework::ArgumentException;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+constexpr float Dt = 1.0f / 60.0f;
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float Inf = std::numeric_limits<float>::infinity();
+
+Body* DynamicCircle(PhysicsWorld& world, Vector2 position) {
+    Body* body = BodyBuilder::CreateCircleAt(world, 0.5f, 1, position);
+    body->SetBodyType(BodyType::Dynamic);
+    return body;
+}
+
+bool Finite(Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+
+void ExpectFiniteState(const Body* body) {
+    EXPECT_TRUE(Finite(body->Position())) << body->Position().ToString();
+    EXPECT_TRUE(std::isfinite(body->Rotation()));
+    EXPECT_TRUE(Finite(body->LinearVelocity())) << body->LinearVelocity().ToString();
+    EXPECT_TRUE(std::isfinite(body->AngularVelocity()));
+}
+
+// A dynamic circle resting on a static box, so that a bad value would reach the broad phase and the solver.
+struct Resting {
+    PhysicsWorld world{Vector2(0, 10)};
+    Body* ground = BodyBuilder::CreateRectangleAt(world, 10, 1, 1, Vector2(0, 1));
+    Body* body = DynamicCircle(world, Vector2(0, 0));
+    Resting() { world.Step(Dt); }
+};
+
+TEST(HostileValues, BodySettersAndForcesRefuseNonFiniteNumbers) {
+    struct Case {
+        const char* name;
+        std::function<void(Body*)> call;
+    };
+    const Case cases[] = {
+        {"position", [](Body* b) { b->SetPosition(Vector2(NaN, 0)); }},
+        {"transform angle", [](Body* b) { b->SetTransform(Vector2::Zero, Inf); }},
+        {"rotation", [](Body* b) { b->SetRotation(NaN); }},
+        {"linear velocity", [](Body* b) { b->SetLinearVelocity(Vector2(0, -Inf)); }},
+        {"angular velocity", [](Body* b) { b->SetAngularVelocity(NaN); }},
+        {"linear damping", [](Body* b) { b->SetLinearDamping(NaN); }},
+        {"angular damping", [](Body* b) { b->SetAngularDamping(Inf); }},
+        {"gravity scale", [](Body* b) { b->SetGravityScale(NaN); }},
+        {"force", [](Body* b) { b->ApplyForce(Vector2(NaN, 1)); }},
+        {"force point", [](Body* b) { b->ApplyForce(Vector2(1, 1), Vector2(Inf, 0)); }},
+        {"torque", [](Body* b) { b->ApplyTorque(Inf); }},
+        {"linear impulse", [](Body* b) { b->ApplyLinearImpulse(Vector2(0, NaN)); }},
+        {"impulse point", [](Body* b) { b->ApplyLinearImpulse(Vector2(1, 0), Vector2(0, NaN)); }},
+        {"angular impulse", [](Body* b) { b->ApplyAngularImpulse(-Inf); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Before the body joins the world and after.
+        PhysicsWorld pending(Vector2(0, 10));
+        Body* early = DynamicCircle(pending, Vector2::Zero);
+        EXPECT_THROW(c.call(early), ArgumentException);
+        pending.Step(Dt);
+        ExpectFiniteState(early);
+
+        Resting r;
+        EXPECT_THROW(c.call(r.body), ArgumentException);
+        for (int i = 0; i < 3; ++i) r.world.Step(Dt);
+        ExpectFiniteState(r.body);
+    }
+}
+
+TEST(HostileValues, ShapesAndBuildersRefuseNonFiniteRadiiSizesAndPoints) {
+    using namespace Collision::Shapes;
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, Body*)> call;
+    };
+    const Case cases[] = {
+        {"circle shape radius", [](PhysicsWorld&, Body*) { CircleShape(NaN, 1); }},
+        {"circle shape centre", [](PhysicsWorld&, Body*) { CircleShape(1, 1, Vector2(Inf, 0)); }},
+        {"edge shape", [](PhysicsWorld&, Body*) { EdgeShape(Vector2::Zero, Vector2(NaN, 1)); }},
+        {"infinite circle radius", [](PhysicsWorld&, Body* b) { FixtureBuilder::AttachCircle(Inf, 1, b); }},
+        {"circle offset", [](PhysicsWorld&, Body* b) { FixtureBuilder::AttachCircle(1, 1, b, Vector2(0, NaN)); }},
+        {"ellipse radius", [](PhysicsWorld&, Body* b) { FixtureBuilder::AttachEllipse(Inf, 1, 8, 1, b); }},
+        {"rectangle size", [](PhysicsWorld&, Body* b) { FixtureBuilder::AttachRectangle(NaN, 1, 1, Vector2::Zero, b); }},
+        {"edge", [](PhysicsWorld&, Body* b) { FixtureBuilder::AttachEdge(Vector2(Inf, 0), Vector2::Zero, b); }},
+        {"density", [](PhysicsWorld&, Body* b) { FixtureBuilder::AttachCircle(1, NaN, b); }},
+        {"body rectangle", [](PhysicsWorld& w, Body*) { BodyBuilder::CreateRectangle(w, Inf, 1, 1); }},
+        {"body position", [](PhysicsWorld& w, Body*) { BodyBuilder::CreateCircleAt(w, 1, 1, Vector2(NaN, NaN)); }},
+        {"capsule", [](PhysicsWorld& w, Body*) { BodyBuilder::CreateCapsule(w, NaN, 0.5f, 1); }},
+        {"gear", [](PhysicsWorld& w, Body*) { BodyBuilder::CreateGear(w, Inf, 8, 50, 0.2f, 1); }},
+        {"solid arc", [](PhysicsWorld& w, Body*) {
+             BodyBuilder::CreateSolidArc(w, 1, 2, 6, NaN, Vector2::Zero, 0);
+         }},
+        {"world gravity", [](PhysicsWorld& w, Body*) { w.SetGravity(Vector2(0, NaN)); }},
+        {"new world gravity", [](PhysicsWorld&, Body*) { PhysicsWorld bad(Vector2(Inf, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resting r;
+        size_t fixtures = r.body->FixtureList().size();
+        size_t bodies = r.world.BodyList().size();
+        EXPECT_THROW(c.call(r.world, r.body), ArgumentException);
+        r.world.Step(Dt);
+        // Nothing was made.
+        EXPECT_EQ(r.body->FixtureList().size(), fixtures);
+        EXPECT_EQ(r.world.BodyList().size(), bodies);
+        EXPECT_EQ(r.world.Gravity(), Vector2(0, 10));
+        ExpectFiniteState(r.body);
+    }
+}
+
+TEST(HostileValues, JointsRefuseOneBodyTwiceAndNonFiniteValues) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, Body*, Body*)> call;
+    };
+    const Case cases[] = {
+        {"revolute on one body", [](PhysicsWorld& w, Body* a, Body*) { JointBuilder::CreateRevoluteJoint(w, a, a, Vector2::Zero); }},
+        {"weld on one body", [](PhysicsWorld& w, Body* a, Body*) { JointBuilder::CreateWeldJoint(w, a, a, Vector2::Zero); }},
+        {"distance on one body", [](PhysicsWorld& w, Body* a, Body*) {
+             JointBuilder::CreateDistanceJoint(w, a, a, Vector2::Zero, Vector2(1, 0));
+         }},
+        {"range on one body", [](PhysicsWorld& w, Body* a, Body*) {
+             JointBuilder::CreateRangeJoint(w, a, a, Vector2::Zero, Vector2::Zero, 0, 1);
+         }},
+        {"relative angle on one body", [](PhysicsWorld& w, Body* a, Body*) { JointBuilder::CreateRelativeAngleJoint(w, a, a); }},
+        {"gear on one driven body", [](PhysicsWorld& w, Body* a, Body* b) {
+             Joint* first = JointBuilder::CreateRevoluteJoint(w, a, b, Vector2::Zero);
+             Joint* second = JointBuilder::CreateFixedRevoluteJoint(w, b, Vector2::Zero, b->Position());
+             JointBuilder::CreateGearJoint(w, first, second, 1);
+         }},
+        {"missing body", [](PhysicsWorld& w, Body* a, Body*) { JointBuilder::CreateRelativeAngleJoint(w, a, nullptr); }},
+        {"range anchor", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateRangeJoint(w, a, b, Vector2(NaN, 0), Vector2::Zero, 0, 1);
+         }},
+        {"range length", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateRangeJoint(w, a, b, Vector2::Zero, Vector2::Zero, 0, Inf);
+         }},
+        {"revolute anchor", [](PhysicsWorld& w, Body* a, Body* b) { JointBuilder::CreateRevoluteJoint(w, a, b, Vector2(0, Inf)); }},
+        {"prismatic axis", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreatePrismaticJoint(w, a, b, Vector2::Zero, Vector2(NaN, 1));
+         }},
+        {"fixed revolute anchor", [](PhysicsWorld& w, Body* a, Body*) {
+             JointBuilder::CreateFixedRevoluteJoint(w, a, Vector2::Zero, Vector2(NaN, 0));
+         }},
+        {"pulley ratio", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreatePulleyJoint(w, a, b, Vector2(0, -5), Vector2(3, -5), Vector2::Zero, Vector2::Zero, Inf);
+         }},
+        {"target angle", [](PhysicsWorld& w, Body* a, Body*) { JointBuilder::CreateWorldAngleJoint(w, a)->SetTargetAngle(NaN); }},
+        {"revolute limits", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateRevoluteJoint(w, a, b, Vector2::Zero)->SetLimits(NaN, 1);
+         }},
+        {"crossed limits", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateRevoluteJoint(w, a, b, Vector2::Zero)->SetLimits(1, -1);
+         }},
+        {"motor speed", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateRevoluteJoint(w, a, b, Vector2::Zero)->SetMotorSpeed(Inf);
+         }},
+        {"negative friction force", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateFrictionJoint(w, a, b, Vector2::Zero, Vector2::Zero)->SetMaxForce(-1);
+         }},
+        {"distance length", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateDistanceJoint(w, a, b, Vector2::Zero, Vector2::Zero)->SetLength(NaN);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world(Vector2(0, 10));
+        Body* a = DynamicCircle(world, Vector2::Zero);
+        Body* b = DynamicCircle(world, Vector2(2, 0));
+        EXPECT_THROW(c.call(world, a, b), ArgumentException);
+        for (int i = 0; i < 3; ++i) world.Step(Dt);
+        ExpectFiniteState(a);
+        ExpectFiniteState(b);
+    }
+}
+
+TEST(HostileValues, AJointWithANonFiniteFieldIsLeftOutOfTheStep) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* anchor = BodyBuilder::CreateBody(world);
+    Body* weight = DynamicCircle(world, Vector2(0, 3));
+    Body* turner = DynamicCircle(world, Vector2(3, 0));
+    RangeJoint* range = JointBuilder::CreateRangeJoint(world, anchor, weight, Vector2::Zero, Vector2::Zero, 0.5f, 2);
+    WorldAngleJoint* angle = JointBuilder::CreateWorldAngleJoint(world, turner);
+    range->MaxLength = NaN;
+    angle->BiasFactor = Inf;
+    turner->SetRotation(1);
+    for (int i = 0; i < 10; ++i) world.Step(Dt);
+    ExpectFiniteState(weight);
+    ExpectFiniteState(turner);
+    // Both bodies fall freely and the turner keeps its angle.
+    EXPECT_NEAR(weight->LinearVelocity().Y, 10 * 10 * Dt, 1e-3f);
+    EXPECT_FLOAT_EQ(turner->Rotation(), 1.0f);
+    // A finite value brings the joint back.
+    range->MaxLength = 2;
+    for (int i = 0; i < 60; ++i) world.Step(Dt);
+    EXPECT_NEAR((range->WorldAnchorB() - range->WorldAnchorA()).Length(), 2.0f, 0.02f);
+}
+
+TEST(HostileValues, ANegativeOrNonFiniteStepIsAStepOfZero) {
+    for (float dt : {-Dt, NaN, Inf, -Inf}) {
+        SCOPED_TRACE(dt);
+        PhysicsWorld world(Vector2(0, 10));
+        Body* anchor = BodyBuilder::CreateBody(world);
+        Body* weight = DynamicCircle(world, Vector2(0, 1));
+        Body* turner = DynamicCircle(world, Vector2(3, 0));
+        turner->SetRotation(1);
+        weight->SetLinearVelocity(Vector2(0, 1));
+        JointBuilder::CreateRangeJoint(world, anchor, weight, Vector2::Zero, Vector2::Zero, 1.5f, 2);
+        JointBuilder::CreateWorldAngleJoint(world, turner);
+        JointBuilder::CreateRelativeAngleJoint(world, weight, turner);
+        int began = 0;
+        weight->AddCollisionBegan([&](Fixture*, Fixture*, Contacts::Contact*) { return ++began, true; });
+        world.Step(dt);
+        // The queues were applied, nothing else happened.
+        EXPECT_EQ(world.JointList().size(), 3u);
+        EXPECT_EQ(weight->Position(), Vector2(0, 1));
+        EXPECT_EQ(weight->LinearVelocity(), Vector2(0, 1));
+        EXPECT_EQ(turner->Rotation(), 1.0f);
+        EXPECT_EQ(turner->AngularVelocity(), 0.0f);
+        EXPECT_EQ(began, 0);
+        world.Step(Dt);
+        ExpectFiniteState(weight);
+        ExpectFiniteState(turner);
+    }
+}
+
+TEST(HostileValues, ARangeJointTurnedRigidAtItsMaximumGivesNoKick) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* anchor = BodyBuilder::CreateBody(world);
+    Body* weight = DynamicCircle(world, Vector2(0, 1));
+    RangeJoint* joint = JointBuilder::CreateRangeJoint(world, anchor, weight, Vector2::Zero, Vector2::Zero, 0.5f, 2);
+    joint->Frequency = 4;
+    joint->DampingRatio = 0.5f;
+    for (int i = 0; i < 180; ++i) world.Step(Dt);
+    // The spring holds the weight a little past the maximum.
+    ASSERT_GT(weight->Position().Y, 2.0f);
+    joint->Frequency = 0;
+    float fastest = 0;
+    for (int i = 0; i < 30; ++i) {
+        world.Step(Dt);
+        fastest = std::max(fastest, weight->LinearVelocity().Length());
+    }
+    EXPECT_LT(fastest, 1.5f);
+    EXPECT_NEAR(weight->Position().Y, 2.0f, 0.02f);
+}
+
+}  // namespace
