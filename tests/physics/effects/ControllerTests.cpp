@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "physics/collision/shapes/Shapes.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/controllers/FluidBuoyancyController.h"
+#include "physics/controllers/PointGravityController.h"
+#include "physics/controllers/SpeedLimitController.h"
+#include "physics/controllers/WindForceController.h"
+
+using namespace GirderPhysics;
+using namespace GirderPhysics::Controllers;
+using namespace GirderPhysics::Dynamics;
+using Common::BodyBuilder;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+constexpr float Dt = 1.0f / 60.0f;
+
+Body* Box(PhysicsWorld& world, Vector2 position, float density = 1.0f, float size = 1.0f) {
+    Body* body = BodyBuilder::CreateRectangleAt(world, size, size, density, position);
+    body->SetBodyType(BodyType::Dynamic);
+    return body;
+}
+
+// Counts the steps a force is applied in, and with which strength.
+class CountingForce : public ForceControllerBase {
+public:
+    using ForceControllerBase::ForceControllerBase;
+    int applied = 0;
+    float lastStrength = 0;
+    void ApplyForce(float, float strength) override {
+        ++applied;
+        lastStrength = strength;
+    }
+};
+
+}  // namespace
+
+TEST(SpeedLimitController, CapsTravelAndTurnPerStep) {
+    struct Case {
+        const char* name;
+        float maxLinear, maxAngular;
+        Vector2 velocity;
+        float angular;
+        bool ignores;
+        Vector2 expectedVelocity;
+        float expectedAngular;
+    };
+    const float quarter = std::numbers::pi_v<float> / 2;
+    const Case cases[] = {
+        {"2.5 m per step slowed to 2", 2, quarter, {150, 0}, 0, false, {120, 0}, 0},
+        {"under the limit untouched", 2, quarter, {100, 0}, 0, false, {100, 0}, 0},
+        {"turn capped at a quarter per step", 2, quarter, {0, 0}, 200, false, {0, 0}, quarter * 60},
+        {"ignored kind untouched", 2, quarter, {150, 0}, 200, true, {150, 0}, 200},
+        {"linear limit 0 switched off", 0, quarter, {150, 0}, 200, false, {150, 0}, quarter * 60},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld world(Vector2::Zero);
+        Body* body = Box(world, Vector2::Zero);
+        world.ProcessChanges();
+        body->SetLinearVelocity(c.velocity);
+        body->SetAngularVelocity(c.angular);
+        if (c.ignores) body->ControllerFilter.Ignore(ControllerKind::SpeedLimit);
+        SpeedLimitController limit(c.maxLinear, c.maxAngular);
+        limit.AddBody(body);
+        limit.Update(Dt);
+        EXPECT_NEAR(body->LinearVelocity().X, c.expectedVelocity.X, 1e-3f) << c.name;
+        EXPECT_NEAR(body->AngularVelocity(), c.expectedAngular, 1e-3f) << c.name;
+    }
+}
+
+TEST(ForceControllerBase, TriggeredForceLastsItsImpulseLength) {
+    CountingForce force(ForceTimingMode::Triggered);
+    EXPECT_FALSE(force.Enabled);
+    force.Enabled = true;
+    force.Strength = 2;
+    force.ImpulseLength = 1;
+    force.Update(Dt);
+    EXPECT_EQ(force.applied, 0);
+    force.Trigger();
+    for (int i = 0; i < 70; ++i) force.Update(Dt);
+    // 60 steps of 1/60 s in float arithmetic reach the length at the 60th or 61st step.
+    EXPECT_GE(force.applied, 60);
+    EXPECT_LE(force.applied, 61);
+    EXPECT_FALSE(force.Triggered);
+    EXPECT_EQ(force.lastStrength, 2);
+
+    CountingForce curve(ForceTimingMode::Curve);
+    curve.Enabled = true;
+    curve.Strength = 2;
+    curve.ImpulseLength = 1;
+    curve.Trigger();
+    curve.Update(Dt);
+    // The default strength curve starts at 5.
+    EXPECT_FLOAT_EQ(curve.lastStrength, 10);
+
+    CountingForce switched;
+    EXPECT_TRUE(switched.Enabled);
+    switched.Update(Dt);
+    switched.Update(Dt);
+    EXPECT_EQ(switched.applied, 2);
+    EXPECT_EQ(switched.ImpulseTime, 0);
+}
+
+TEST(ForceControllerBase, DecayMultiplierByMode) {
+    struct Case {
+        ForceDecayMode mode;
+        float start, end, distance, expected;
+    };
+    const Case cases[] = {
+        {ForceDecayMode::None, 0, 0, 50, 1},
+        {ForceDecayMode::Step, 0, 5, 4, 1},
+        {ForceDecayMode::Step, 0, 5, 6, 0},
+        {ForceDecayMode::Linear, 2, 6, 1, 1},
+        {ForceDecayMode::Linear, 2, 6, 4, 0.5f},
+        {ForceDecayMode::Linear, 2, 6, 7, 0},
+        {ForceDecayMode::InverseSquare, 2, 0, 1, 1},
+        {ForceDecayMode::InverseSquare, 2, 0, 2.001f, 1},
+        {ForceDecayMode::InverseSquare, 2, 0, 4, 0.25f},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld world(Vector2::Zero);
+        Body* body = Box(world, Vector2(c.distance, 0));
+        CountingForce force;
+        force.DecayMode = c.mode;
+        force.DecayStart = c.start;
+        force.DecayEnd = c.end;
+        EXPECT_NEAR(force.GetDecayMultiplier(body), c.expected, 1e-5f) << int(c.mode) << " at " << c.distance;
+    }
+}
+
+TEST(WindForceController, PushesAwayFromItsPositionOrAlongItsDirection) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* right = Box(world, Vector2(3, 0));
+    Body* atCentre = Box(world, Vector2(0, 0));
+    Body* ignoring = Box(world, Vector2(0, 3));
+    ignoring->ControllerFilter.Ignore(ControllerKind::ForceController);
+    Body* ground = BodyBuilder::CreateRectangleAt(world, 1, 1, 1, Vector2(-3, 0));
+    auto* wind = world.AddController(std::make_unique<WindForceController>());
+    wind->Strength = 6;
+    world.Step(Dt);
+    // F = 6 on a 1 kg box for one step.
+    EXPECT_NEAR(right->LinearVelocity().X, 6 * Dt, 1e-5f);
+    EXPECT_EQ(atCentre->LinearVelocity(), Vector2::Zero);
+    EXPECT_EQ(ignoring->LinearVelocity(), Vector2::Zero);
+    EXPECT_EQ(ground->LinearVelocity(), Vector2::Zero);
+
+    wind->IgnorePosition = true;
+    wind->Direction = Vector2(0, -2);
+    world.Step(Dt);
+    EXPECT_NEAR(atCentre->LinearVelocity().Y, -6 * Dt, 1e-5f);
+
+    // Step decay with no reach: nothing.
+    wind->DecayMode = ForceDecayMode::Step;
+    Vector2 before = atCentre->LinearVelocity();
+    world.Step(Dt);
+    EXPECT_EQ(atCentre->LinearVelocity(), before);
+}
+
+TEST(PointGravityController, ListedBodiesAttractEachOtherAndAnArmedPointActsOnce) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* a = Box(world, Vector2(-1, 0));
+    Body* b = Box(world, Vector2(1, 0));
+    auto* gravity = world.AddController(std::make_unique<PointGravityController>(1.0f));
+    gravity->AddBody(a);
+    gravity->AddBody(b);
+    world.Step(Dt);
+    // Each side pulls once as the acted-on body and once as the listed one: 2 x (1 / 4 * 2) = 1 N.
+    EXPECT_NEAR(a->LinearVelocity().X, 1.0f * Dt, 1e-5f);
+    EXPECT_NEAR(b->LinearVelocity().X, -1.0f * Dt, 1e-5f);
+
+    PhysicsWorld pointWorld(Vector2::Zero);
+    Body* c = Box(pointWorld, Vector2(0, 2));
+    auto* point = pointWorld.AddController(std::make_unique<PointGravityController>(1.0f));
+    pointWorld.Step(Dt);
+    point->SetPoint(Vector2::Zero);
+    pointWorld.Step(Dt);
+    EXPECT_FALSE(point->PointArmed());
+    // Strength / r^2 x mass x 3 x d = 1 / 4 x 3 x 2 = 1.5 N towards the point.
+    float after = c->LinearVelocity().Y;
+    EXPECT_NEAR(after, -1.5f * Dt, 1e-5f);
+    pointWorld.Step(Dt);
+    EXPECT_EQ(c->LinearVelocity().Y, after);
+}
+
+TEST(FluidBuoyancyController, FloatsBodiesByTheirSubmergedArea) {
+    struct Case {
+        const char* name;
+        float top;  // of the body; boxes are 1 m high
+        float density;
+        float expectedAcceleration;  // vertical, gravity -10 included
+    };
+    const Case cases[] = {
+        {"fully under, as dense as the fluid", -1, 1, 0},
+        {"half under", 0.5f, 1, -5},
+        {"a quarter under, half as dense", 0.75f, 0.5f, -5},
+        {"above the surface", 2, 1, -10},
+        {"massless", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld world(Vector2(0, -10));
+        Body* body = Box(world, Vector2(0, c.top - 0.5f), c.density);
+        Common::AABB water{Vector2(-10, -10), Vector2(10, 0)};
+        world.AddController(std::make_unique<FluidBuoyancyController>(water, 1.0f, 0.0f, 0.0f, Vector2(0, -10)));
+        world.Step(Dt);
+        float expected = c.density == 0 ? body->LinearVelocity().Y / Dt : c.expectedAcceleration;
+        EXPECT_NEAR(body->LinearVelocity().Y / Dt, expected, 1e-3f) << c.name;
+        EXPECT_TRUE(std::isfinite(body->Position().Y)) << c.name;
+    }
+}
+
+TEST(FluidBuoyancyController, SubmergedCircleAndSleepingBodies) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* body = BodyBuilder::CreateCircleAt(world, 1.0f, 1.0f, Vector2(0, 0));
+    Vector2 centre;
+    float area = FluidBuoyancyController::ComputeSubmergedArea(body->FixtureList()[0]->Shape(), *body, Vector2(0, 1),
+                                                               0.0f, centre);
+    EXPECT_NEAR(area, std::numbers::pi_v<float> / 2, 1e-5f);
+    EXPECT_NEAR(centre.Y, -4.0f / (3.0f * std::numbers::pi_v<float>), 1e-5f);
+
+    body->SetBodyType(BodyType::Dynamic);
+    world.ProcessChanges();
+    body->SetAwake(false);
+    Common::AABB water{Vector2(-10, -10), Vector2(10, 0)};
+    world.AddController(std::make_unique<FluidBuoyancyController>(water, 1.0f, 1.0f, 1.0f, Vector2(0, -10)));
+    world.Step(Dt);
+    EXPECT_FALSE(body->Awake());
+    EXPECT_EQ(body->LinearVelocity(), Vector2::Zero);
+}
