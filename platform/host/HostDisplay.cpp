@@ -26,6 +26,8 @@ DisplayState& State() {
 
 }  // namespace
 
+std::function<void(int, int)> HostDisplay::Overlay;
+
 void HostDisplay::OpenHeadless() {
     Close();
     State().headless = true;
@@ -135,6 +137,12 @@ void HostDisplay::Present(const GLView& view) {
     glVertexPointer(2, GL_FLOAT, 0, vertices);
     glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (Overlay) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0, float(ww), float(wh), 0, -1, 1);
+        Overlay(ww, wh);
+    }
     SDL_GL_SwapWindow(s.window);
     s.context->MakeCurrent();
 }

@@ -2,6 +2,7 @@
 // The host's one OpenGL ES 1.1 context: headless (EGL pbuffer) or an SDL window that shows the game view's
 // colour buffer turned to the interface orientation.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
 
     // Shows the view's colour buffer (window only; headless keeps it for read-back).
     static void Present(const GLView& view);
+    // Drawn over the view in every window present (an alert, for one), in window pixels with (0, 0) top left.
+    static std::function<void(int windowWidth, int windowHeight)> Overlay;
 };
 
 }  // namespace Platform
