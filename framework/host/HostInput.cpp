@@ -4,6 +4,7 @@
 #include "framework/host/GraphicsDeviceManager.h"
 #include "framework/input/KeyboardState.h"
 #include "framework/input/Keys.h"
+#include "platform/alerts/AlertView.h"
 #include "platform/host/Window.h"
 
 namespace Corbel::Framework {
@@ -30,6 +31,10 @@ void HostInput::DeliverFrame(const Platform::InputScript& script, int frame) {
             if (down && key == Input::Keys::F12) RotateKeyWindow();
             continue;
         }
+        if (ev.Type == Kind::AlertAnswer) {
+            Platform::AlertView::Answer(ev.Answer);
+            continue;
+        }
         CorbelTouchGameView* view = GraphicsDeviceManager::CurrentGameView;
         if (!view) continue;
         Platform::Touch t;
@@ -41,7 +46,7 @@ void HostInput::DeliverFrame(const Platform::InputScript& script, int frame) {
         case Kind::TouchMove: t.Phase = Platform::TouchPhase::Moved; view->TouchesMoved({t}); break;
         case Kind::TouchUp: t.Phase = Platform::TouchPhase::Ended; view->TouchesEnded({t}); break;
         case Kind::TouchCancel: t.Phase = Platform::TouchPhase::Cancelled; view->TouchesCancelled({t}); break;
-        default: break;  // alert answers go to the alert stand-in
+        default: break;
         }
     }
 }
