@@ -1,0 +1,39 @@
+#include "game/UI/Alerts/QBAlert.h"
+
+#include "framework/host/CorbelTouchGameView.h"
+#include "framework/host/GraphicsDeviceManager.h"
+#include "platform/alerts/AlertView.h"
+
+namespace Quenby::UI::Alerts {
+
+void QBAlert::Show(QBAlertCallback callback, const std::string& title, const std::string& message,
+                   const std::string& cancelTitle, const std::optional<std::string>& firstOtherTitle,
+                   const std::optional<std::string>& secondOtherTitle) {
+    using Corbel::Framework::GraphicsDeviceManager;
+    Platform::AlertView::Alert alert;
+    alert.Title = title;
+    alert.Message = message;
+    alert.Buttons.push_back(cancelTitle);
+    if (firstOtherTitle) {
+        alert.Buttons.push_back(*firstOtherTitle);
+        if (secondOtherTitle) alert.Buttons.push_back(*secondOtherTitle);
+    }
+    alert.Done = [callback = std::move(callback)](int index) {
+        if (auto* view = GraphicsDeviceManager::CurrentGameView) view->ResumeGame();
+        if (callback) callback(index);
+    };
+    if (auto* view = GraphicsDeviceManager::CurrentGameView) view->PauseGame();
+    Platform::AlertView::Show(std::move(alert));
+}
+
+void QBAlert::ShowWithButton(QBAlertCallback callback, const std::string& title, const std::string& message,
+                             const std::string& cancelTitle, const std::optional<std::string>& otherTitle) {
+    Show(std::move(callback), title, message, cancelTitle, otherTitle, std::nullopt);
+}
+
+void QBAlert::ShowSimple(QBAlertCallback callback, const std::string& title, const std::string& message,
+                         const std::string& cancelTitle) {
+    Show(std::move(callback), title, message, cancelTitle, std::nullopt, std::nullopt);
+}
+
+}  // namespace Quenby::UI::Alerts

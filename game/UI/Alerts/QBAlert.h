@@ -1,0 +1,25 @@
+#pragma once
+// Native alerts: up to three buttons, the game's frame loop stopped while one is shown (also across a trip
+// to the background and back), the pressed button reported to the callback (0 the cancel button, 1 and 2
+// the other buttons in order). A null callback only restarts the frame loop.
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Quenby::UI::Alerts {
+
+using QBAlertCallback = std::function<void(int buttonIndex)>;
+
+class QBAlert {
+public:
+    // No other buttons when the first other title is absent (the second is then ignored).
+    static void Show(QBAlertCallback callback, const std::string& title, const std::string& message,
+                     const std::string& cancelTitle, const std::optional<std::string>& firstOtherTitle,
+                     const std::optional<std::string>& secondOtherTitle);
+    static void ShowWithButton(QBAlertCallback callback, const std::string& title, const std::string& message,
+                               const std::string& cancelTitle, const std::optional<std::string>& otherTitle);
+    static void ShowSimple(QBAlertCallback callback, const std::string& title, const std::string& message,
+                           const std::string& cancelTitle);
+};
+
+}  // namespace Quenby::UI::Alerts

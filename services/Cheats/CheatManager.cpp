@@ -1,0 +1,63 @@
+#include "services/Cheats/CheatManager.h"
+
+#include <cstdio>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "game/UI/Alerts/QBAlert.h"
+#include "game/UI/OptionalContent.h"
+
+namespace ZellCore::Cheats {
+
+using Quenby::Storage::KeyValueStore;
+
+void CheatManager::Init() {
+    icons.clear();
+    for (int n = 1; n <= 4; ++n) {
+        Quenby::Display::QBAsset icon(Corbel::Framework::Vector2(0.0f, 0.0f), 0.0f, n <= 2 ? 0.8f : 0.35f);
+        icons.emplace(Cheat(n), icon);
+    }
+    activeCheat = Cheat::None;
+    if (KeyValueStore::ContainsKey(ActiveCheatKey)) {
+        const auto& stored = KeyValueStore::Get(ActiveCheatKey);
+        if (stored.Kind() == Quenby::Storage::StoreValueKind::Enum &&
+            stored.As<Quenby::Storage::EnumValue>().TypeName == CheatTypeName &&
+            stored.As<Quenby::Storage::EnumValue>().Value >= 0 && stored.As<Quenby::Storage::EnumValue>().Value <= 4) {
+            activeCheat = Cheat(stored.As<Quenby::Storage::EnumValue>().Value);
+        } else {
+            std::fprintf(stderr, "CheatManager: the stored active cheat is not a cheat; none is active\n");
+            SetActiveCheat(Cheat::None);
+        }
+    } else {
+        SetActiveCheat(Cheat::None);
+    }
+}
+
+void CheatManager::LoadContent(Quenby::Content::ContentCache& cache) {
+    for (auto& [cheat, icon] : icons) {
+        const float scale = icon.Scale.X;
+        UI::OptionalContent::SetTexture(icon, cache, IconTextures[int(cheat) - 1]);
+        icon.Scale = Corbel::Framework::Vector2(scale, scale);
+    }
+}
+
+void CheatManager::SetActiveCheat(Cheat cheat) {
+    activeCheat = cheat;
+    KeyValueStore::Set(ActiveCheatKey, Quenby::Storage::EnumValue(CheatTypeName, int32_t(cheat)));
+}
+
+bool CheatManager::IsUnlocked(int n) { return KeyValueStore::ContainsKey(UnlockedKey(n)); }
+
+void CheatManager::ShowHelpOnce() {
+    if (KeyValueStore::ContainsKey(HelpShownKey)) return;
+    Quenby::UI::Alerts::QBAlert::ShowSimple(nullptr, HelpTitle, HelpMessage, HelpButton);
+    KeyValueStore::Set(HelpShownKey, true);
+}
+
+void CheatManager::DrawIcon(Corbel::Framework::Graphics::SpriteBatch& batch, Cheat cheat, float x, float y,
+                            float scaleFactor) {
+    auto found = icons.find(cheat);
+    if (found == icons.end()) return;
+    found->second.Draw(batch, Corbel::Framework::Vector2(x, y), scaleFactor);
+}
+
+}  // namespace ZellCore::Cheats

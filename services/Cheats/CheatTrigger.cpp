@@ -1,0 +1,91 @@
+#include "services/Cheats/CheatTrigger.h"
+
+#include <any>
+
+#include "engine/Audio/AudioManager.h"
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/Screen.h"
+#include "game/UI/OptionalContent.h"
+
+namespace ZellCore::Cheats {
+
+namespace {
+int IdOf(const std::any& id) { return std::any_cast<int>(id); }
+}  // namespace
+
+CheatTrigger::CheatTrigger(Callback closeCallback, Callback lockedCallback)
+    : onClose(std::move(closeCallback)), onLocked(std::move(lockedCallback)) {
+    const float w = float(Quenby::Display::Screen::Width), h = float(Quenby::Display::Screen::Height);
+    closeButton = std::make_shared<Quenby::UI::RectWidget>([this](std::any id) { Close(IdOf(id)); },
+                                                           Corbel::Framework::Vector2(0.08f * w, 0.8f * h), CloseTexture);
+    for (int n = 1; n <= 4; ++n) positions[Cheat(n)] = Corbel::Framework::Vector2(0.2f * float(n) * w, 0.55f * h);
+}
+
+void CheatTrigger::CreateCheatButtons(Quenby::Content::ContentCache& cache) {
+    panel.GetWidgets().clear();
+    panel.IsVisible = true;
+    for (const auto& [cheat, position] : positions) {
+        std::shared_ptr<Quenby::UI::RectWidget> button;
+        if (CheatManager::ActiveCheat() == cheat)
+            button = std::make_shared<Quenby::UI::RectWidget>([this](std::any id) { SwitchOff(IdOf(id)); }, position,
+                                                              ActiveTexture);
+        else if (CheatManager::IsUnlocked(int(cheat)))
+            button = std::make_shared<Quenby::UI::RectWidget>([this](std::any id) { SwitchOn(IdOf(id)); }, position,
+                                                              UnlockedTexture);
+        else
+            button = std::make_shared<Quenby::UI::RectWidget>([this](std::any id) { Locked(IdOf(id)); }, position,
+                                                              LockedTexture);
+        panel.Add(button);
+    }
+    UI::OptionalContent::LoadWidgets(panel, cache);
+    UI::OptionalContent::SetTexture(*closeButton, cache);
+}
+
+void CheatTrigger::Activate() {
+    CheatManager::ShowHelpOnce();
+    alpha = 0.2f;
+    enabled = true;
+}
+
+void CheatTrigger::SwitchOn(int id) {
+    if (onClose) onClose(0);
+    CheatManager::SetActiveCheat(Cheat(id + 1));
+    Deactivate();
+    Quenby::Audio::AudioManager::PlaySound(ClickSound, 0.7f);
+}
+
+void CheatTrigger::SwitchOff(int) {
+    if (onClose) onClose(0);
+    CheatManager::Clear();
+    Deactivate();
+    Quenby::Audio::AudioManager::PlaySound(BackSound, 0.7f);
+}
+
+void CheatTrigger::Locked(int) {
+    if (onLocked) onLocked(0);
+    Quenby::Audio::AudioManager::PlaySound(ClickSound, 0.7f);
+}
+
+void CheatTrigger::Close(int) {
+    if (onClose) onClose(0);
+    Deactivate();
+    Quenby::Audio::AudioManager::PlaySound(BackSound, 0.7f);
+}
+
+void CheatTrigger::Update(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) {
+    alpha += (0.75f - alpha) * 0.1f;
+    panel.HandleInput(clock, input);
+    if (enabled) closeButton->HandleInput(clock, input, Corbel::Framework::Point(0, 0));
+}
+
+void CheatTrigger::Draw(Corbel::Framework::Graphics::SpriteBatch& batch) {
+    if (Quenby::Content::ContentCache::Pixel)
+        batch.Draw(Quenby::Content::ContentCache::Pixel, Quenby::Display::Screen::Bounds(),
+                   Corbel::Framework::Color::Black * alpha);
+    closeButton->Draw(batch);
+    const float lift = 0.15f * float(Quenby::Display::Screen::Height);
+    for (const auto& [cheat, position] : positions) CheatManager::DrawIcon(batch, cheat, position.X, position.Y - lift, 1.3f);
+    panel.Draw(batch);
+}
+
+}  // namespace ZellCore::Cheats
