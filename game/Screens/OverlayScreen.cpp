@@ -1,0 +1,37 @@
+#include "game/Screens/OverlayScreen.h"
+
+#include "engine/Input/InputState.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "engine/Utilities/GameClock.h"
+#include "physics/dynamics/PhysicsWorld.h"
+#include "scene/TerrainSystem/TerrainLayer.h"
+
+namespace ZellCore::Screens {
+
+OverlayScreen::OverlayScreen(GraphicsDevice* device, const std::string& levelName) : Screen(device, levelName) {
+    world = std::make_unique<GirderPhysics::Dynamics::PhysicsWorld>(Corbel::Framework::Vector2(0.0f, GravityY));
+    terrain = std::make_shared<Quenby::TerrainSystem::TerrainLayer>(world.get());
+    layers->AddLayer(terrain);
+}
+
+OverlayScreen::~OverlayScreen() {
+    // The layers' bodies live in the world: the layers go first.
+    layers.reset();
+    terrain.reset();
+}
+
+void OverlayScreen::Update(GameClock& clock, InputState& input) {
+    if (!paused) {
+        UpdateObjects(clock);
+        if (!EditorActive()) world->Step(clock.ElapsedSeconds());
+    }
+    if (input.IsNewKeyPress(Corbel::Framework::Input::Keys::B)) terrain->ToggleShowAll();
+    Screen::Update(clock, input);
+}
+
+void OverlayScreen::DrawWorld(SpriteBatch& batch) {
+    if ((EditorActive() || terrain->ShowAll) && !Quenby::Platform::DeviceInfo::HideEditorOverlay)
+        terrain->DrawEditing(batch, camera->GetVisibleRectangle(WorldDepth));
+}
+
+}  // namespace ZellCore::Screens

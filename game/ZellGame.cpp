@@ -1,0 +1,200 @@
+#include "game/ZellGame.h"
+
+#include "engine/Audio/AudioManager.h"
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/GlyphFont.h"
+#include "engine/Display/ScreenFader.h"
+#include "engine/Input/InputState.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "engine/Storage/KeyValueStore.h"
+#include "engine/UI/ToastQueue.h"
+#include "engine/Utilities/GameClock.h"
+#include "engine/Utilities/Parser.h"
+#include "framework/core/Exceptions.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/graphics/SpriteFont.h"
+#include "framework/host/GraphicsDeviceManager.h"
+#include "game/ScreenNames.h"
+#include "game/Screens/GameplayScreen.h"
+#include "game/Screens/PlaceholderScreen.h"
+#include "game/UI/IconSheet.h"
+#include "physics/Settings.h"
+#include "services/Cheats/CheatManager.h"
+
+namespace ZellCore {
+
+namespace {
+using Corbel::Framework::Color;
+using Quenby::Content::CachePriority;
+
+constexpr const char* SplashClass = "ZellCore.Screens.IntroListScreen";
+constexpr float SplashSeconds = 1.0f;
+constexpr float StartupSceneSeconds = 1.0f;
+
+constexpr const char* ClassNames[ScreenNames::Count] = {
+    "ZellCore.Screens.MenuBackdrop",      "ZellCore.Screens.InfoListScreenB",   "ZellCore.Screens.TitleScreen",
+    "ZellCore.Screens.WorldSelectScreen", "ZellCore.Screens.SecondaryScreen",   "ZellCore.Shop.UpgradePage",
+    "ZellCore.Shop.LookPageA",            "ZellCore.Shop.LookPageB",            "ZellCore.Shop.CoinsPage",
+    "ZellCore.Cheats.CheatsPage",         "ZellCore.Screens.GameplayScreen",    "ZellCore.Screens.InfoListScreenC",
+    "ZellCore.Screens.InfoListScreenA",   "ZellCore.Screens.InfoScreen",        "ZellCore.Screens.VersusMenuScreen",
+    "ZellCore.Screens.VersusNoticeScreen", "ZellCore.Screens.VersusRoundScreen", "ZellCore.Screens.VersusResultScreen",
+    "ZellCore.Screens.LinksScreen"};
+}  // namespace
+
+std::map<std::string, int> ZellGame::ScreenKeys;
+
+const char* ZellGame::ScreenClassName(int key) {
+    if (key < 0 || key >= ScreenNames::Count) throw Corbel::Framework::ArgumentOutOfRangeException("screen key");
+    return ClassNames[key];
+}
+
+ZellGame::ZellGame() {
+    using Quenby::Platform::DeviceInfo;
+    DeviceInfo::DebugFlag = false;
+    DeviceInfo::HideEditorOverlay = false;
+    Graphics->SupportedOrientations =
+        Corbel::Framework::DisplayOrientation::LandscapeLeft | Corbel::Framework::DisplayOrientation::LandscapeRight;
+    SetupBackBuffer();
+    DeviceInfo::LayoutFactor = DeviceInfo::DisplayScale > 0.0f ? 0.6f / DeviceInfo::DisplayScale : 0.6f;
+    GirderPhysics::Settings::VelocityIterations = 10;
+    GirderPhysics::Settings::PositionIterations = 10;
+}
+
+ZellGame::~ZellGame() = default;
+
+void ZellGame::Initialize() {
+    Cheats::CheatManager::Init();
+    Quenby::Display::GlyphFont::Initialize();
+    Quenby::Audio::AudioManager::SetOtherAudioVolumeFactor(0.3f);
+    fader = std::make_unique<Quenby::Display::ScreenFader>();
+    QBGame::Initialize();
+}
+
+void ZellGame::LoadContent() {
+    currentScreen = std::make_unique<Screens::PlaceholderScreen>("splash", SplashClass, std::nullopt,
+                                                                 ScreenNames::Name(ScreenNames::StartupScene),
+                                                                 std::nullopt, SplashSeconds);
+    if (Quenby::Platform::DeviceInfo::PerformanceFactor < 1.5f)
+        for (const char* name : SlowDeviceSkips) ContentCache->AddName(name);
+    Quenby::Display::GlyphFont::LoadFolders(*ContentCache, GlyphFolders[0], GlyphFolders[1]);
+    try {
+        UI::ToastQueue::SetStyle("", "", ContentCache->Load<Corbel::Framework::Graphics::SpriteFont>(ToastFont));
+    } catch (const Corbel::Framework::Content::ContentLoadException& e) {
+        std::fprintf(stderr, "ZellGame: %s\n", e.what());
+    }
+    UI::IconSheet::LoadContent(*ContentCache);
+    Cheats::CheatManager::LoadContent(*ContentCache);
+    currentScreen->Enter(*ContentCache);
+    QBGame::LoadContent();
+}
+
+std::unique_ptr<Quenby::Screens::Screen> ZellGame::CreateScreen(int key, const std::optional<std::string>& argument) {
+    using Quenby::Utilities::Parser;
+    if (key == ScreenNames::Race) {
+        const std::string text = argument.value_or("");
+        const size_t space = text.find(ScreenNames::ArgumentSeparator);
+        if (space == std::string::npos)
+            throw Corbel::Framework::IndexOutOfRangeException("the race argument is world, a space and level");
+        const size_t end = text.find(ScreenNames::ArgumentSeparator, space + 1);
+        const int world = Parser::ParseInt(text.substr(0, space));
+        const int level = Parser::ParseInt(text.substr(space + 1, end == std::string::npos ? end : end - space - 1));
+        return std::make_unique<Screens::GameplayScreen>(GraphicsDevice(), world, level);
+    }
+    // Not in the game yet: the start-up scene goes on to the title by itself, the title to the first race,
+    // every other page back to the title.
+    const int target = key == ScreenNames::Title ? ScreenNames::Race : ScreenNames::Title;
+    std::optional<std::string> targetArgument;
+    if (target == ScreenNames::Race) targetArgument = std::string("1") + ScreenNames::ArgumentSeparator + "1";
+    return std::make_unique<Screens::PlaceholderScreen>(ScreenNames::Name(key), ScreenClassName(key), argument,
+                                                        ScreenNames::Name(target), targetArgument,
+                                                        key == ScreenNames::StartupScene ? StartupSceneSeconds : 0.0f);
+}
+
+void ZellGame::Update(const Corbel::Framework::GameTime& gameTime) {
+    fader->Update(Clock->ElapsedSeconds());
+    UI::IconSheet::Update(*Clock);
+    if (!fader->TimerRunning() && currentScreen && currentScreen->IsRequested()) {
+        const bool toStartup = currentScreen->GetNextScreen() == std::string(ScreenNames::Name(ScreenNames::StartupScene));
+        fader->FadeOut(FadeSeconds, toStartup ? Color::White : Color::Black);
+        Step("fade out");
+    }
+    if (currentScreen && !updatesSuspended) currentScreen->Update(*Clock, *Input);
+    if (fader->FadeOutFinished()) FinishFadeOut();
+    QBGame::Update(gameTime);
+}
+
+void ZellGame::FinishFadeOut() {
+    if (ScreenKeys.empty())
+        for (int i = 0; i < ScreenNames::Count; ++i) ScreenKeys.emplace(ScreenNames::Name(i), i);
+    try {
+        Quenby::Storage::KeyValueStore::Save();
+    } catch (const Corbel::Framework::Exception& e) {
+        std::fprintf(stderr, "ZellGame: saving at the screen change failed: %s\n", e.what());
+    }
+    Step("save");
+    std::unique_ptr<Quenby::Screens::Screen> next;
+    if (currentScreen && currentScreen->GetNextScreen()) {
+        auto found = ScreenKeys.find(*currentScreen->GetNextScreen());
+        if (found == ScreenKeys.end()) {
+            std::fprintf(stderr, "ZellGame: no screen is named \"%s\"\n", currentScreen->GetNextScreen()->c_str());
+        } else {
+            if (ScreenNames::UnloadsSharedContent[size_t(found->second)]) {
+                ContentCache->Unload(CachePriority::Shared);
+                Step("unload 1");
+            }
+            next = CreateScreen(found->second, currentScreen->GetArgument());
+            Step("build");
+        }
+    }
+    if (next) {
+        currentScreen.reset();
+        ContentCache->Unload(CachePriority::Screen);
+        Step("unload 2");
+        currentScreen = std::move(next);
+        currentScreen->Enter(*ContentCache);
+        Step("enter");
+    } else if (currentScreen) {
+        // An unknown name: stay, and let the screen ask again.
+        currentScreen->SetRequested(false);
+    }
+    fader->FadeIn(FadeSeconds);
+    Step("fade in");
+}
+
+void ZellGame::Draw(const Corbel::Framework::GameTime& gameTime) {
+    if (SpriteBatch) {
+        if (currentScreen) currentScreen->Draw(*SpriteBatch);
+        SpriteBatch->Begin();
+        fader->Draw(*SpriteBatch);
+        SpriteBatch->End();
+    } else {
+        fader->Advance();
+    }
+    QBGame::Draw(gameTime);
+}
+
+void ZellGame::PauseRace() {
+    if (auto* race = dynamic_cast<Screens::GameplayScreen*>(currentScreen.get())) race->Pause();
+}
+
+void ZellGame::OnActivated(void* sender, const Corbel::Framework::EventArgs& args) {
+    updatesSuspended = false;
+    QBGame::OnActivated(sender, args);
+}
+
+void ZellGame::OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) {
+    PauseRace();
+    updatesSuspended = true;
+    QBGame::OnDeactivated(sender, args);
+}
+
+void ZellGame::OnEnteredBackground(void* sender, const Corbel::Framework::EventArgs& args) {
+    PauseRace();
+    QBGame::OnEnteredBackground(sender, args);
+}
+
+void ZellGame::OnEnteringForeground(void* sender, const Corbel::Framework::EventArgs& args) {
+    QBGame::OnEnteringForeground(sender, args);
+}
+
+}  // namespace ZellCore

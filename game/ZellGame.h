@@ -1,0 +1,78 @@
+#pragma once
+// The game: owns the current screen and the screen fader, runs each frame's update and draw in a fixed
+// order, and switches screens. A screen asks for the next one by name; the switch fades out for 0.35 s
+// (white toward the start-up scene, black otherwise), saves the store, drops content priority 1 for the
+// screens that say so, builds the new screen, drops priority 2, enters the new screen and fades in for
+// 0.35 s. While the application is not active the screen is drawn but not updated.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/QBGame.h"
+
+namespace Quenby::Display {
+class ScreenFader;
+}
+namespace Quenby::Screens {
+class Screen;
+}
+
+namespace ZellCore {
+
+class ZellGame : public Quenby::QBGame {
+public:
+    static constexpr float FadeSeconds = 0.35f;
+    // The toasts' font and the glyph font's two folders.
+    static constexpr const char* ToastFont = "Fonts/toast";
+    static constexpr const char* GlyphFolders[2] = {"Glyphs", "Signs"};
+    // Level art skipped on slow devices.
+    static constexpr const char* SlowDeviceSkips[7] = {"bgcloud1", "bgcloud2", "fogbank", "mistway",
+                                                       "farhills1", "farhills2", "sunrays"};
+
+    ZellGame();
+    ~ZellGame() override;
+
+    void OnEnteredBackground(void* sender, const Corbel::Framework::EventArgs& args) override;
+    void OnEnteringForeground(void* sender, const Corbel::Framework::EventArgs& args) override;
+    void Draw(const Corbel::Framework::GameTime& gameTime) override;
+    void Update(const Corbel::Framework::GameTime& gameTime) override;
+    void Initialize() override;
+    void UnloadContent() override {}
+    void LoadContent() override;
+    void OnActivated(void* sender, const Corbel::Framework::EventArgs& args) override;
+    void OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) override;
+
+    // Builds the screen of a name's key (0..18) with the requesting screen's argument; the race takes
+    // "world level". A screen whose class is not in the game yet is a placeholder naming it.
+    std::unique_ptr<Quenby::Screens::Screen> CreateScreen(int key, const std::optional<std::string>& argument);
+    // The screen class that stands under a key.
+    static const char* ScreenClassName(int key);
+
+    // Screen name -> key, built on the first completed fade-out.
+    static std::map<std::string, int> ScreenKeys;
+
+    Quenby::Screens::Screen* CurrentScreen() const { return currentScreen.get(); }
+    Quenby::Display::ScreenFader& Fader() const { return *fader; }
+    bool UpdatesSuspended() const { return updatesSuspended; }
+
+    // Told each step of a screen switch ("fade out", "save", "unload 1", "build", "unload 2", "enter",
+    // "fade in"); for tests and diagnostics.
+    std::function<void(std::string_view step)> SwitchSteps;
+
+private:
+    void Step(std::string_view step) {
+        if (SwitchSteps) SwitchSteps(step);
+    }
+    void FinishFadeOut();
+    // Pauses a race (the current screen, when it is one).
+    void PauseRace();
+
+    std::unique_ptr<Quenby::Screens::Screen> currentScreen;
+    std::unique_ptr<Quenby::Display::ScreenFader> fader;
+    bool updatesSuspended = false;
+};
+
+}  // namespace ZellCore
