@@ -1,0 +1,30 @@
+#pragma once
+// The list of every picture the game names: its content name, its size in tablet pixels and how it is
+// drawn. The phone picture is the same drawing at half size.
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ArtMaker {
+
+using Painter = std::function<void(cairo_t*, double w, double h)>;
+
+struct Picture {
+    std::string Name;
+    int Width = 0;   // tablet pixels (even)
+    int Height = 0;
+    Painter Paint;
+};
+
+void AddRacerPictures(std::vector<Picture>& out);
+void AddObjectPictures(std::vector<Picture>& out);
+void AddParticlePictures(std::vector<Picture>& out);
+void AddTerrainPictures(std::vector<Picture>& out);
+void AddInterfacePictures(std::vector<Picture>& out);
+void AddScreenPictures(std::vector<Picture>& out);
+
+std::vector<Picture> AllPictures();
+
+}  // namespace ArtMaker

@@ -1,0 +1,320 @@
+// Ground and scenery of the four worlds: fill columns and surface strips for every terrain type,
+// mountains, hills, props and clouds, the sprite-set pieces and the template block.
+#include <cmath>
+#include <numbers>
+
+#include "content/ContentNames.h"
+#include "tools/artmaker/Draw.h"
+#include "tools/artmaker/Pictures.h"
+#include "tools/artmaker/Worlds.h"
+
+namespace ArtMaker {
+
+namespace {
+
+namespace N = ZellCore::ContentNames;
+constexpr double Pi = std::numbers::pi;
+
+// A fill column: the ground's body, with stones and strata that repeat across the column's width.
+void Fill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    const Colour top = look.Ground, bottom = look.Ground.Darker(0.45);
+    cairo_pattern_add_color_stop_rgb(g, 0, top.R, top.G, top.B);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.R, bottom.G, bottom.B);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    // Strata bands.
+    for (int band = 1; band < 6; ++band) {
+        const double y = h * band / 6.0;
+        cairo_move_to(cr, 0, y);
+        for (int x = 0; x <= int(w); x += 16) cairo_line_to(cr, x, y + 5 * std::sin((x / w) * 2 * Pi + band));
+        SetColour(cr, look.Ground.Darker(0.25).WithAlpha(0.35));
+        cairo_set_line_width(cr, 6);
+        cairo_stroke(cr);
+    }
+    // Stones; a stone near an edge is drawn on both sides so the columns join.
+    for (int i = 0; i < 22; ++i) {
+        const double x = Hash(i, 1, seed) * w, y = 20 + Hash(i, 2, seed) * (h - 40);
+        const double r = 4 + Hash(i, 3, seed) * 9;
+        const Colour c = look.Stone.Darker(Hash(i, 4, seed) * 0.3).WithAlpha(0.9);
+        for (double dx : {-w, 0.0, w}) {
+            cairo_save(cr);
+            cairo_translate(cr, x + dx, y);
+            cairo_scale(cr, 1.0, 0.7);
+            Circle(cr, 0, 0, r);
+            cairo_restore(cr);
+            FillOutlined(cr, c, y - r, y + r, 2);
+        }
+    }
+    if (look.Glow) {
+        for (int i = 0; i < 5; ++i) {
+            double x = Hash(i, 7, seed) * w, y = 60 + Hash(i, 8, seed) * (h - 120);
+            cairo_move_to(cr, x, y);
+            for (int k = 0; k < 4; ++k) {
+                x += (Hash(i, 10 + k, seed) - 0.5) * 30;
+                y += 14;
+                cairo_line_to(cr, x, y);
+            }
+            SetColour(cr, Palette::Lava.WithAlpha(0.8));
+            cairo_set_line_width(cr, 3);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+// A surface strip: a wavy cap of the surface material with an outline on top, blending into the fill.
+void Edge(cairo_t* cr, double w, double h, const Colour& cap, const Colour& below, double capDepth, int seed) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgba(g, 0, below.R, below.G, below.B, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0.75, below.R, below.G, below.B, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, below.R, below.G, below.B, 0);
+    cairo_rectangle(cr, 0, 10, w, h - 10);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    // The cap, its lower edge in tufts.
+    cairo_move_to(cr, 0, 12);
+    cairo_line_to(cr, w, 12);
+    const int tufts = 8;
+    for (int i = tufts; i >= 0; --i) {
+        const double x = w * i / tufts;
+        const double d = capDepth * (0.75 + 0.5 * Hash(i % tufts, 5, seed));
+        cairo_line_to(cr, x, 12 + d);
+        if (i > 0) cairo_line_to(cr, x - w / tufts / 2, 12 + d * 0.6);
+    }
+    cairo_close_path(cr);
+    FillShaded(cr, cap, 12, 12 + capDepth * 1.2);
+    cairo_new_path(cr);
+    // The outline along the surface.
+    SetColour(cr, Palette::Outline);
+    cairo_set_line_width(cr, 5);
+    cairo_move_to(cr, 0, 12);
+    cairo_line_to(cr, w, 12);
+    cairo_stroke(cr);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+    cairo_set_line_width(cr, 3);
+    cairo_move_to(cr, 0, 17);
+    cairo_line_to(cr, w, 17);
+    cairo_stroke(cr);
+}
+
+// Hazard liquid surface with bubbles.
+void Liquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
+    cairo_move_to(cr, 0, 14);
+    for (int x = 0; x <= int(w); x += 8) cairo_line_to(cr, x, 14 + 4 * std::sin(x / w * 4 * Pi));
+    cairo_line_to(cr, w, h);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    FillShaded(cr, c, 10, h);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 14);
+    for (int x = 0; x <= int(w); x += 8) cairo_line_to(cr, x, 14 + 4 * std::sin(x / w * 4 * Pi));
+    SetColour(cr, Palette::Outline);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    for (int i = 0; i < 6; ++i) {
+        Circle(cr, Hash(i, 1, seed) * w, 30 + Hash(i, 2, seed) * (h - 40), 3 + Hash(i, 3, seed) * 5);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+        cairo_fill(cr);
+    }
+}
+
+// A row of mountains or hills across the picture; the picture repeats side by side.
+void Ridge(cairo_t* cr, double w, double h, const Colour& c, int peaks, double sharp, bool snowCaps, int seed) {
+    std::vector<double> tops;
+    for (int i = 0; i < peaks; ++i) tops.push_back(h * (0.08 + 0.45 * Hash(i, 9, seed)));
+    cairo_move_to(cr, 0, h);
+    const double step = w / peaks;
+    cairo_line_to(cr, 0, h * 0.7);
+    for (int i = 0; i < peaks; ++i) {
+        const double x = step * (i + 0.5);
+        if (sharp > 0.5) {
+            cairo_line_to(cr, x, tops[i]);
+            cairo_line_to(cr, x + step / 2, h * 0.72);
+        } else {
+            cairo_curve_to(cr, x - step * 0.3, tops[i], x + step * 0.3, tops[i], x + step / 2, h * 0.7);
+        }
+    }
+    cairo_line_to(cr, w, h);
+    cairo_close_path(cr);
+    FillOutlined(cr, c, 0, h, 4);
+    if (snowCaps && sharp > 0.5) {
+        for (int i = 0; i < peaks; ++i) {
+            const double x = step * (i + 0.5), t = tops[i], d = (h * 0.72 - t) * 0.28, hw = step / 2 * 0.28;
+            Polygon(cr, {x, t, x + hw, t + d, x + hw * 0.4, t + d * 0.8, x, t + d * 1.05, x - hw * 0.4, t + d * 0.8, x - hw, t + d});
+            SetColour(cr, Palette::White);
+            cairo_fill(cr);
+        }
+    }
+}
+
+void Tree(cairo_t* cr, double w, double h, const WorldLook& look) {
+    RoundedRect(cr, w * 0.44, h * 0.5, w * 0.12, h * 0.48, 4);
+    FillOutlined(cr, Palette::Brown, h * 0.5, h, 3);
+    switch (look.Prop) {
+    case WorldLook::Props::Trees:
+        for (auto [x, y, r] : {std::tuple{0.5, 0.3, 0.3}, {0.32, 0.45, 0.22}, {0.68, 0.45, 0.22}, {0.5, 0.5, 0.22}})
+            Ball(cr, w * x, h * y, w * r, look.Foliage);
+        break;
+    case WorldLook::Props::Cacti:
+        cairo_new_path(cr);
+        RoundedRect(cr, w * 0.38, h * 0.1, w * 0.24, h * 0.88, w * 0.12);
+        RoundedRect(cr, w * 0.12, h * 0.3, w * 0.18, h * 0.34, w * 0.09);
+        RoundedRect(cr, w * 0.7, h * 0.22, w * 0.18, h * 0.3, w * 0.09);
+        FillOutlined(cr, look.Foliage, 0, h, 4);
+        RoundedRect(cr, w * 0.2, h * 0.56, w * 0.3, h * 0.08, 4);
+        RoundedRect(cr, w * 0.5, h * 0.44, w * 0.3, h * 0.08, 4);
+        FillOutlined(cr, look.Foliage, 0, h, 3);
+        break;
+    case WorldLook::Props::Pines:
+        for (int i = 0; i < 3; ++i) {
+            const double y = h * (0.05 + 0.2 * i), bw = w * (0.3 + 0.12 * i);
+            Polygon(cr, {w / 2, y, w / 2 + bw, y + h * 0.36, w / 2 - bw, y + h * 0.36});
+            FillOutlined(cr, look.Foliage, y, y + h * 0.36, 4);
+            Polygon(cr, {w / 2, y, w / 2 + bw * 0.5, y + h * 0.14, w / 2 - bw * 0.5, y + h * 0.14});
+            SetColour(cr, Palette::White);
+            cairo_fill(cr);
+        }
+        break;
+    case WorldLook::Props::Crystals:
+        cairo_new_path(cr);
+        for (auto [x, lean, tall] : {std::tuple{0.5, 0.0, 0.9}, {0.3, -0.3, 0.55}, {0.72, 0.35, 0.6}}) {
+            cairo_save(cr);
+            cairo_translate(cr, w * x, h * 0.98);
+            cairo_rotate(cr, lean);
+            Polygon(cr, {-w * 0.1, 0, -w * 0.1, -h * tall * 0.8, 0, -h * tall, w * 0.1, -h * tall * 0.8, w * 0.1, 0});
+            cairo_restore(cr);
+            FillOutlined(cr, look.Foliage, 0, h, 3);
+        }
+        break;
+    }
+}
+
+void Bush(cairo_t* cr, double w, double h, const WorldLook& look) {
+    if (look.Prop == WorldLook::Props::Cacti || look.Prop == WorldLook::Props::Crystals) {
+        cairo_move_to(cr, 6, h - 4);
+        cairo_curve_to(cr, w * 0.1, h * 0.2, w * 0.6, 4, w - 6, h - 4);
+        cairo_close_path(cr);
+        FillOutlined(cr, look.Stone, 0, h, 4);
+        Gloss(cr, w * 0.2, h * 0.15, w * 0.5, h * 0.6, 0.25);
+        return;
+    }
+    for (auto [x, y, r] : {std::tuple{0.3, 0.62, 0.24}, {0.7, 0.62, 0.24}, {0.5, 0.5, 0.3}})
+        Ball(cr, w * x, h * y, h * r * 1.3, look.Foliage.Lighter(0.1));
+}
+
+void Cloud(cairo_t* cr, double w, double h, const Colour& c) {
+    cairo_new_path(cr);
+    for (auto [x, y, r] : {std::tuple{0.25, 0.6, 0.28}, {0.48, 0.45, 0.38}, {0.72, 0.58, 0.3}}) Circle(cr, w * x, h * y, h * r);
+    cairo_rectangle(cr, w * 0.25, h * 0.6, w * 0.47, h * 0.28);
+    SetColour(cr, c);
+    cairo_fill(cr);
+}
+
+}  // namespace
+
+void AddTerrainPictures(std::vector<Picture>& out) {
+    for (int world = 1; world <= N::WorldCount; ++world) {
+        const WorldLook look = LookOf(world);
+        auto name = [world](const char* folder, const char* what) { return N::WorldTexture(folder, world, what); };
+        out.push_back({name("Terrain", "fill"), 128, 512, [look, world](cairo_t* cr, double w, double h) { Fill(cr, w, h, look, world); }});
+        out.push_back({name("Terrain", "edge"), 128, 112, [look, world](cairo_t* cr, double w, double h) {
+                           Edge(cr, w, h, look.Surface, look.Ground, 26, world);
+                       }});
+        out.push_back({name("Terrain", "hazard"), 128, 256, [look, world](cairo_t* cr, double w, double h) {
+                           Liquid(cr, w, h, look.Hazard, world);
+                       }});
+        out.push_back({name("Scenery", "farhills1"), 1024, 384, [look, world](cairo_t* cr, double w, double h) {
+                           Ridge(cr, w, h, look.Far, 5, look.SharpPeaks ? 1 : 0, look.SnowCaps, world * 3);
+                       }});
+        out.push_back({name("Scenery", "farhills2"), 1024, 256, [look, world](cairo_t* cr, double w, double h) {
+                           Ridge(cr, w, h, look.Mid, 4, 0, false, world * 5);
+                       }});
+        out.push_back({name("Scenery", "prop_a"), 192, 256, [look](cairo_t* cr, double w, double h) { Tree(cr, w, h, look); }});
+        out.push_back({name("Scenery", "prop_b"), 160, 96, [look](cairo_t* cr, double w, double h) { Bush(cr, w, h, look); }});
+        out.push_back({name("Scenery", "prop_c"), 64, 128, [look](cairo_t* cr, double w, double h) {
+                           // A marker post with a flag in the world's colour.
+                           RoundedRect(cr, w * 0.42, h * 0.1, w * 0.16, h * 0.88, 3);
+                           FillOutlined(cr, Palette::Cream, 0, h, 3);
+                           Polygon(cr, {w * 0.56, h * 0.1, w - 4, h * 0.2, w * 0.56, h * 0.32});
+                           FillOutlined(cr, look.Accent, 0, h * 0.4, 3);
+                       }});
+        out.push_back({name("Scenery", "bgcloud1"), 256, 128, [look](cairo_t* cr, double w, double h) { Cloud(cr, w, h, look.Cloud); }});
+        out.push_back({name("Scenery", "bgcloud2"), 192, 96, [look](cairo_t* cr, double w, double h) {
+                           Cloud(cr, w, h, look.Cloud.WithAlpha(0.8));
+                       }});
+        // Haze bands and light rays over the far scenery.
+        for (const char* haze : {"fogbank", "mistway"}) {
+            const bool low = haze[0] == 'f';
+            out.push_back({name("Scenery", haze), 512, 128, [look, low](cairo_t* cr, double w, double h) {
+                               cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+                               const Colour c = look.SkyBottom;
+                               cairo_pattern_add_color_stop_rgba(g, 0, c.R, c.G, c.B, 0);
+                               cairo_pattern_add_color_stop_rgba(g, low ? 0.6 : 0.5, c.R, c.G, c.B, low ? 0.75 : 0.45);
+                               cairo_pattern_add_color_stop_rgba(g, 1, c.R, c.G, c.B, low ? 0.75 : 0);
+                               cairo_rectangle(cr, 0, 0, w, h);
+                               cairo_set_source(cr, g);
+                               cairo_fill(cr);
+                               cairo_pattern_destroy(g);
+                           }});
+        }
+        out.push_back({name("Scenery", "sunrays"), 512, 512, [](cairo_t* cr, double w, double h) {
+                           for (int i = 0; i < 7; ++i) {
+                               const double a = 0.15 + i * 0.2;
+                               Polygon(cr, {0, 0, w * std::cos(a - 0.05) * 1.4, h * std::sin(a - 0.05) * 1.4,
+                                            w * std::cos(a + 0.05) * 1.4, h * std::sin(a + 0.05) * 1.4});
+                               cairo_set_source_rgba(cr, 1, 0.97, 0.85, 0.12);
+                               cairo_fill(cr);
+                           }
+                       }});
+    }
+    out.push_back({"Terrain/type1_edge", 128, 112, [](cairo_t* cr, double w, double h) {
+                       Edge(cr, w, h, Palette::Ice, Palette::Ice.Darker(0.25), 34, 11);
+                   }});
+    out.push_back({"Terrain/type3_edge", 128, 112, [](cairo_t* cr, double w, double h) {
+                       Edge(cr, w, h, Palette::Stone.Lighter(0.35), Palette::Slate, 18, 13);
+                       SetColour(cr, Palette::Outline);
+                       for (int i = 0; i < 4; ++i) Circle(cr, 16 + i * 32, 28, 3);
+                       cairo_fill(cr);
+                   }});
+    out.push_back({"Terrain/type4_edge", 128, 112, [](cairo_t* cr, double w, double h) {
+                       Edge(cr, w, h, Palette::Brown.Darker(0.2), Palette::Brown.Darker(0.35), 40, 14);
+                       for (int i = 0; i < 5; ++i) {
+                           Circle(cr, 12 + i * 26, 30 + (i % 2) * 10, 5);
+                           SetColour(cr, Palette::Brown.Lighter(0.2));
+                           cairo_fill(cr);
+                       }
+                   }});
+    // Template block and the sprite-set pieces.
+    out.push_back({N::TemplateSprite, 128, 128, [](cairo_t* cr, double w, double h) {
+                       RoundedRect(cr, 3, 3, w - 6, h - 6, 12);
+                       FillOutlined(cr, Palette::Stone, 0, h, 4);
+                       Gloss(cr, 8, 6, w - 16, h * 0.5, 0.2);
+                   }});
+    for (int set = 0; set < 2; ++set) {
+        const WorldLook look = LookOf(set + 1);
+        const std::string prefix = N::SpriteSetPrefix + std::to_string(set) + N::SpriteSetSuffix;
+        out.push_back({prefix + N::SpriteEdge, 320, 112, [look, set](cairo_t* cr, double w, double h) {
+                           Edge(cr, w, h, look.Surface, look.Ground, 26, set);
+                       }});
+        out.push_back({prefix + N::SpriteFill, 320, 200, [look, set](cairo_t* cr, double w, double h) { Fill(cr, w, h, look, set + 20); }});
+        out.push_back({prefix + N::SpriteSlopeCorner, 200, 200, [look](cairo_t* cr, double w, double h) {
+                           Polygon(cr, {0, h, w, 0, w, h});
+                           FillOutlined(cr, look.Ground, 0, h, 4);
+                       }});
+        out.push_back({prefix + N::SpriteStepCorner, 160, 160, [look](cairo_t* cr, double w, double h) {
+                           RoundedRect(cr, 2, 2, w - 4, h - 4, 24);
+                           FillOutlined(cr, look.Ground, 0, h, 4);
+                           RoundedRect(cr, 2, 2, w - 4, 30, 14);
+                           FillOutlined(cr, look.Surface, 0, 30, 3);
+                       }});
+        out.push_back({prefix + N::SpriteStepCap, 80, 48, [look](cairo_t* cr, double w, double h) {
+                           RoundedRect(cr, 2, 2, w - 4, h - 4, 14);
+                           FillOutlined(cr, look.Surface, 0, h, 3);
+                       }});
+    }
+}
+
+}  // namespace ArtMaker
