@@ -128,36 +128,105 @@ void Rename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) ThrowIo("cannot replace", to);
 }
 
-// Moves a damaged file to a name of its own beside it, never over an earlier one.
-void MoveAside(const std::string& path, const std::string& reason) {
-    std::string target = path + KeyValueStore::DamagedSuffix;
-    for (int n = 2; Exists(target) && n < 1000; ++n) target = path + KeyValueStore::DamagedSuffix + "." + std::to_string(n);
-    if (::rename(path.c_str(), target.c_str()) == 0)
-        Log("moved damaged '" + path + "' to '" + target + "' (" + reason + ")");
-    else
-        Log("damaged '" + path + "' (" + reason + ") could not be moved aside: " + std::strerror(errno));
+// The n-th name aside for path: "keys.data.bad", then "keys.data.bad.2", ... without end.
+std::string AsideName(const std::string& path, unsigned long n) {
+    std::string name = path + KeyValueStore::DamagedSuffix;
+    return n < 2 ? name : name + "." + std::to_string(n);
+}
+
+// Renames from to to unless to exists. False with errno EEXIST when it does.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link never replaces, a folder is checked first.
+    struct stat st;
+    if (::lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0) return false;
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (Exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves path to a name of its own beside it, never over an earlier one. Returns the new name.
+std::string MoveAside(const std::string& path) {
+    for (unsigned long n = 1;; ++n) {
+        std::string target = AsideName(path, n);
+        if (RenameNoReplace(path, target)) return target;
+        if (errno != EEXIST) ThrowIo("cannot move aside", path);
+    }
+}
+
+// Writes a copy of bytes to a name of its own beside path, flushed to disk. Returns the new name.
+std::string CopyAside(const std::string& path, const std::vector<uint8_t>& bytes) {
+    for (unsigned long n = 1;; ++n) {
+        std::string target = AsideName(path, n);
+        int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            ThrowIo("cannot create", target);
+        }
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) {
+                int saved = errno;
+                ::close(fd);
+                ::unlink(target.c_str());
+                errno = saved;
+                ThrowIo("cannot write", target);
+            }
+            done += size_t(w);
+        }
+        if (::fsync(fd) != 0 || ::close(fd) != 0) ThrowIo("cannot flush", target);
+        return target;
+    }
+}
+
+// Keeps what a store file holds before a repair replaces it: a readable file is copied aside and
+// stays in place untouched; anything else there (a folder, an unreadable file) is moved aside.
+void PreserveAside(const std::string& path, const FileBytes& read, const std::string& reason) {
+    if (!read.Exists) return;
+    std::string target = read.Bytes ? CopyAside(path, *read.Bytes) : MoveAside(path);
+    Log(std::string(read.Bytes ? "copied" : "moved") + " '" + path + "' to '" + target + "' (" + reason + ")");
+}
+
+// A pending file must be a file; anything else in its place would block every save.
+void ClearPendingPlace(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
+    std::string target = MoveAside(path);
+    Log("moved '" + path + "', which is not a file, to '" + target + "'");
 }
 
 // Finishes a save that was interrupted after it committed, or discards one that had not.
+// Throws IOException when it cannot.
 void Recover(const std::string& folder, const std::string& keyPath, const std::string& valuePath) {
     std::string pendingKeys = keyPath + KeyValueStore::PendingSuffix;
     std::string pendingValues = valuePath + KeyValueStore::PendingSuffix;
+    ClearPendingPlace(pendingKeys);
+    ClearPendingPlace(pendingValues);
     bool committed = false;
     FileBytes keys = ReadFile(pendingKeys);
     if (keys.Exists) committed = keys.Bytes && StoreFileFormat::ReadStringList(*keys.Bytes).Ok();
-    try {
-        if (committed) {
-            if (Exists(pendingValues)) Rename(pendingValues, valuePath);
-            Rename(pendingKeys, keyPath);
-            SyncFolder(folder);
-            Log("finished an interrupted save");
-        } else {
-            if (keys.Exists) ::unlink(pendingKeys.c_str());
-            if (Exists(pendingValues)) ::unlink(pendingValues.c_str());
-        }
-    } catch (const IOException& e) {
-        Log(e.what());
+    bool changed = false;
+    if (committed) {
+        if (Exists(pendingValues)) Rename(pendingValues, valuePath);
+        Rename(pendingKeys, keyPath);
+        changed = true;
+        Log("finished an interrupted save");
+    } else {
+        // Values first: a key list left alone would still mark values as committed.
+        if (Exists(pendingValues) && ::unlink(pendingValues.c_str()) != 0) ThrowIo("cannot remove", pendingValues);
+        if (keys.Exists && ::unlink(pendingKeys.c_str()) != 0) ThrowIo("cannot remove", pendingKeys);
+        changed = keys.Exists;
     }
+    if (changed) SyncFolder(folder);
 }
 
 }  // namespace
@@ -180,56 +249,73 @@ void KeyValueStore::Add(std::string key, StoreValue value) {
 void KeyValueStore::Load() {
     std::string keyPath = Join(DocumentsPath, KeyFileName);
     std::string valuePath = Join(DocumentsPath, ValueFileName);
-    Recover(DocumentsPath, keyPath, valuePath);
+    try {
+        Recover(DocumentsPath, keyPath, valuePath);
+    } catch (const IOException& e) {
+        Log(e.what());
+    }
 
     FileBytes keyFile = ReadFile(keyPath);
-    if (!keyFile.Exists) return;  // first run
+    FileBytes valueFile = ReadFile(valuePath);
+    if (!keyFile.Exists) {
+        // First run. Values without keys cannot be paired, but are not for the next save to overwrite.
+        if (valueFile.Exists) {
+            try {
+                Log("value list without a key list moved to '" + MoveAside(valuePath) + "'");
+            } catch (const IOException& e) {
+                Log(e.what());
+            }
+        }
+        return;
+    }
 
-    bool damaged = false;
+    std::string damage;  // why the pair needs a repair; empty when it is sound
+    auto note = [&](const std::string& why) {
+        Log(why);
+        if (damage.empty()) damage = why;
+    };
     StoreFileFormat::ReadResult<std::string> keys;
     if (keyFile.Bytes) keys = StoreFileFormat::ReadStringList(*keyFile.Bytes);
     else keys.Error = keyFile.Error;
-    if (!keys.Ok()) {
-        damaged = true;
-        MoveAside(keyPath, keys.Error);
-    }
+    if (!keys.Ok()) note("key list '" + keyPath + "' is damaged: " + keys.Error);
 
-    FileBytes valueFile = ReadFile(valuePath);
     StoreFileFormat::ReadResult<StoreValue> values;
     if (valueFile.Bytes) values = StoreFileFormat::ReadObjectList(*valueFile.Bytes);
     else values.Error = valueFile.Exists ? valueFile.Error : "missing";
-    if (!values.Ok()) {
-        damaged = true;
-        if (valueFile.Exists) MoveAside(valuePath, values.Error);
-        else Log("value list '" + valuePath + "' is missing");
-    }
+    if (!values.Ok()) note("value list '" + valuePath + "' is damaged: " + values.Error);
 
-    if (keys.Ok() && values.Ok() && keys.Items.size() != values.Items.size()) {
-        damaged = true;
-        std::string reason = std::to_string(keys.Items.size()) + " keys but " + std::to_string(values.Items.size()) + " values";
-        MoveAside(keyPath, reason);
-        MoveAside(valuePath, reason);
-    }
+    if (keys.Ok() && values.Ok() && keys.Items.size() != values.Items.size())
+        note(std::to_string(keys.Items.size()) + " keys but " + std::to_string(values.Items.size()) + " values");
 
     size_t pairs = std::min(keys.Items.size(), values.Items.size());
     for (size_t i = 0; i < pairs; ++i) {
         if (index_.count(keys.Items[i])) {
-            damaged = true;
-            Log("dropped a repeated key '" + keys.Items[i] + "'");
+            note("dropped a repeated key '" + keys.Items[i] + "'");
             continue;
         }
         Add(std::move(keys.Items[i]), std::move(values.Items[i]));
     }
 
-    if (damaged) {
-        // Put a sound pair back at once so the next start finds what was recovered here.
-        Log("kept " + std::to_string(entries_.size()) + " entries");
-        dirty_ = true;
-        try {
-            Save();
-        } catch (const IOException& e) {
-            Log(e.what());
-        }
+    if (damage.empty()) return;
+    // The repair replaces both files: first keep what each held, beside it.
+    Log("kept " + std::to_string(entries_.size()) + " entries");
+    dirty_ = true;
+    try {
+        PreserveAside(keyPath, keyFile, damage);
+        Step(SaveStep::DamagedKeysCopied);
+        PreserveAside(valuePath, valueFile, damage);
+        SyncFolder(DocumentsPath);
+        Step(SaveStep::DamagedValuesCopied);
+    } catch (const IOException& e) {
+        // Without the copies a save would destroy what they were to keep: none now.
+        Log(std::string(e.what()) + "; the damaged pair stays as it is until the next save");
+        return;
+    }
+    // Put a sound pair back at once so the next start finds what was recovered here.
+    try {
+        Save();
+    } catch (const IOException& e) {
+        Log(e.what());
     }
 }
 
@@ -290,8 +376,10 @@ void KeyValueStore::Save() {
     auto step = [](SaveStep s) { Step(s); };
 
     MakeFolders(DocumentsPath);
-    // A pending key list left by an earlier failed save would mark a half-written pair as committed.
-    if (::unlink(pendingKeys.c_str()) == 0) SyncFolder(DocumentsPath);
+    // A save that failed part way left its pending files: one whose key list is complete is
+    // committed (its values may already be in place) and is finished first; the rest are removed,
+    // so no earlier key list can mark the pair written here as committed before its own is.
+    Recover(DocumentsPath, keyPath, valuePath);
     WriteDurably(pendingValues, valueBytes, SaveStep::ValuesOpened, step);
     WriteDurably(pendingKeys, keyBytes, SaveStep::KeysOpened, step);
     SyncFolder(DocumentsPath);  // the complete pending key list commits the pair

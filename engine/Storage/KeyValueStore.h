@@ -4,8 +4,14 @@
 //
 // Saving is crash-safe: each file is written beside its target, flushed and renamed over it,
 // values first; a complete key list beside its target marks the new pair as committed, and the
-// next load finishes or discards an interrupted save. Loading never fails: a damaged file is
-// moved aside and the entries that still pair up are kept.
+// next load (or the next save, after one that failed part way) finishes or discards an
+// interrupted save. Anything but a file where a pending file belongs is moved aside first.
+//
+// Loading never fails and never destroys data: when a file of the pair cannot be read in full
+// (or the two do not pair up), both files are first copied aside to names of their own
+// (".bad", ".bad.2", ...; never over an earlier copy), then the entries that still pair up are
+// kept and saved back through the same crash-safe steps. A process killed at any point of such a
+// load finds the same damaged pair, or the repaired one, on the next start.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +35,9 @@ enum class SaveStep {
     KeysSynced,
     ValuesRenamed,
     KeysRenamed,
+    // A load that repairs: the copies of the damaged pair are on disk, before its repair save.
+    DamagedKeysCopied,
+    DamagedValuesCopied,
 };
 
 class KeyValueStore {

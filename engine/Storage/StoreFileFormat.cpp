@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace Quenby::Storage::StoreFileFormat {
 
-const char* const StringListTypeName =
-    "System.Collections.Generic.List`1[[System.String, mscorlib, Version=4.0.0.0, Culture=neutral, "
-    "PublicKeyToken=b77a5c561934e089]]";
-const char* const ObjectListTypeName =
-    "System.Collections.Generic.List`1[[System.Object, mscorlib, Version=4.0.0.0, Culture=neutral, "
-    "PublicKeyToken=b77a5c561934e089]]";
+#define ZELL_MSCORLIB "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089"
+
+const char* const StringListTypeName = "System.Collections.Generic.List`1[[System.String, " ZELL_MSCORLIB "]]";
+const char* const ObjectListTypeName = "System.Collections.Generic.List`1[[System.Object, " ZELL_MSCORLIB "]]";
 const char* const EnumLibraryName = "ZellCore, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+const char* const EnumLibrarySimpleName = "ZellCore";
+const char* const SystemLibraryName = "System, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
 
 namespace {
 
@@ -25,9 +27,12 @@ using Corbel::Framework::DateTimeKind;
 enum : uint8_t {
     SerializedStreamHeader = 0,
     ClassWithId = 1,
+    SystemClassWithMembers = 2,
+    ClassWithMembers = 3,
     SystemClassWithMembersAndTypes = 4,
     ClassWithMembersAndTypes = 5,
     BinaryObjectString = 6,
+    BinaryArray = 7,
     MemberPrimitiveTyped = 8,
     MemberReference = 9,
     ObjectNull = 10,
@@ -35,18 +40,96 @@ enum : uint8_t {
     BinaryLibrary = 12,
     ObjectNullMultiple256 = 13,
     ObjectNullMultiple = 14,
+    ArraySinglePrimitive = 15,
     ArraySingleObject = 16,
     ArraySingleString = 17,
 };
 
-// Binary and primitive type codes.
-enum : uint8_t { BinaryPrimitive = 0, BinaryObjectArray = 5, BinaryStringArray = 6 };
-enum : uint8_t { PrimBoolean = 1, PrimDouble = 6, PrimInt32 = 8, PrimInt64 = 9, PrimSingle = 11, PrimDateTime = 13 };
+// Binary type codes (a member's or an array element's declared type).
+enum : uint8_t {
+    BinaryPrimitive = 0,
+    BinaryString = 1,
+    BinaryObject = 2,
+    BinarySystemClass = 3,
+    BinaryClass = 4,
+    BinaryObjectArray = 5,
+    BinaryStringArray = 6,
+    BinaryPrimitiveArray = 7,
+};
+
+// Primitive type codes.
+enum : uint8_t {
+    PrimBoolean = 1,
+    PrimByte = 2,
+    PrimChar = 3,
+    PrimDecimal = 5,
+    PrimDouble = 6,
+    PrimInt16 = 7,
+    PrimInt32 = 8,
+    PrimInt64 = 9,
+    PrimSByte = 10,
+    PrimSingle = 11,
+    PrimTimeSpan = 12,
+    PrimDateTime = 13,
+    PrimUInt16 = 14,
+    PrimUInt32 = 15,
+    PrimUInt64 = 16,
+};
+
+// Binary array kinds.
+enum : uint8_t { ArraySingle = 0, ArrayJagged = 1, ArrayRectangular = 2, ArraySingleOffset = 3, ArrayJaggedOffset = 4, ArrayRectangularOffset = 5 };
 
 constexpr int32_t ListObjectId = 1;
 constexpr int32_t ArrayObjectId = 2;
 constexpr const char* EnumMemberName = "value__";
 constexpr uint64_t DateTimeTicksMask = (uint64_t(1) << 62) - 1;
+// Nested objects (a queue's array, its pairs, their strings) are shallow; a deeper nesting is damage.
+constexpr int MaxDepth = 16;
+
+// The two queue kinds, as the formatter names them.
+std::string PairTypeName(const char* keyType, const char* valueType) {
+    return std::string("System.Collections.Generic.KeyValuePair`2[[System.") + keyType + ", " ZELL_MSCORLIB "],[System." +
+           valueType + ", " ZELL_MSCORLIB "]]";
+}
+std::string QueueTypeName(const std::string& pairType) {
+    return "System.Collections.Generic.Queue`1[[" + pairType + ", " ZELL_MSCORLIB "]]";
+}
+
+template <typename Q>
+struct QueueNames;
+template <>
+struct QueueNames<Int64StringQueue> {
+    static const std::string& Pair() {
+        static const std::string s = PairTypeName("Int64", "String");
+        return s;
+    }
+};
+template <>
+struct QueueNames<StringSingleQueue> {
+    static const std::string& Pair() {
+        static const std::string s = PairTypeName("String", "Single");
+        return s;
+    }
+};
+
+std::string SimpleLibraryName(const std::string& library) {
+    std::string name = library.substr(0, library.find(','));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    return name;
+}
+
+struct EnumRegistry {
+    std::mutex Lock;
+    std::unordered_set<std::string> Names;
+};
+EnumRegistry& Enums() {
+    static EnumRegistry r;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
 
 class Writer {
 public:
@@ -98,15 +181,19 @@ public:
         I32(capacity);
     }
 
-    void Nulls(int32_t n) {
-        if (n == 1) {
-            U8(ObjectNull);
-        } else if (n > 1 && n < 256) {
-            U8(ObjectNullMultiple256);
-            U8(uint8_t(n));
-        } else if (n >= 256) {
-            U8(ObjectNullMultiple);
-            I32(n);
+    void Nulls(int64_t n) {
+        while (n > 0) {
+            int32_t run = int32_t(std::min<int64_t>(n, INT32_MAX));
+            if (run == 1) {
+                U8(ObjectNull);
+            } else if (run < 256) {
+                U8(ObjectNullMultiple256);
+                U8(uint8_t(run));
+            } else {
+                U8(ObjectNullMultiple);
+                I32(run);
+            }
+            n -= run;
         }
     }
 
@@ -128,13 +215,200 @@ int32_t CapacityFor(size_t count) {
 }
 
 int32_t CheckedCount(size_t n) {
-    if (n > size_t(INT32_MAX / 2)) throw Corbel::Framework::OverflowException("Too many entries to store.");
+    if (n > size_t(MaxElements)) throw Corbel::Framework::OverflowException("Too many entries to store.");
     return int32_t(n);
 }
+
+// Writes the objects of a value list after its element array, as the formatter does: each object
+// referred to from the array (or from an object written before it) in the order of reference.
+class ObjectListWriter {
+public:
+    explicit ObjectListWriter(Writer& w) : w_(w) {}
+
+    int32_t NewId() { return ++lastId_; }
+
+    // A string in place, or a reference to the same text written before.
+    void StringValue(const std::string& s) {
+        auto known = strings_.find(s);
+        if (known != strings_.end()) {
+            w_.U8(MemberReference);
+            w_.I32(known->second);
+            return;
+        }
+        int32_t id = NewId();
+        strings_.emplace(s, id);
+        w_.U8(BinaryObjectString);
+        w_.I32(id);
+        w_.String(s);
+    }
+
+    // A reference now, the object itself later.
+    void Refer(const StoreValue* value) {
+        int32_t id = NewId();
+        w_.U8(MemberReference);
+        w_.I32(id);
+        pending_.push_back({id, value, nullptr, nullptr});
+    }
+
+    void WritePending() {
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            Pending p = pending_[i];  // copied: writing may add to the list
+            if (p.Value) {
+                std::visit(
+                    [&](const auto& v) {
+                        using T = std::decay_t<decltype(v)>;
+                        if constexpr (std::is_same_v<T, EnumValue>) Enum(p.Id, v);
+                        else if constexpr (std::is_same_v<T, Int64StringQueue> || std::is_same_v<T, StringSingleQueue>) Queue(p.Id, v);
+                    },
+                    p.Value->Raw());
+            } else if (p.ScoreQueue) {
+                QueueArray(p.Id, *p.ScoreQueue);
+            } else if (p.AchievementQueue) {
+                QueueArray(p.Id, *p.AchievementQueue);
+            }
+        }
+    }
+
+private:
+    struct Pending {
+        int32_t Id;
+        const StoreValue* Value;
+        const Int64StringQueue* ScoreQueue;  // the element array of a queue
+        const StringSingleQueue* AchievementQueue;
+    };
+
+    int32_t Library(const std::string& name) {
+        auto known = libraries_.find(name);
+        if (known != libraries_.end()) return known->second;
+        int32_t id = NewId();
+        libraries_.emplace(name, id);
+        w_.U8(BinaryLibrary);
+        w_.I32(id);
+        w_.String(name);
+        return id;
+    }
+
+    void Enum(int32_t id, const EnumValue& v) {
+        const std::string& library = v.Library.empty() ? std::string(EnumLibraryName) : v.Library;
+        int32_t libraryId = Library(library);
+        std::string classKey = v.TypeName + '\n' + library;
+        auto known = classes_.find(classKey);
+        if (known != classes_.end()) {
+            w_.U8(ClassWithId);
+            w_.I32(id);
+            w_.I32(known->second);
+        } else {
+            classes_.emplace(classKey, id);
+            w_.U8(ClassWithMembersAndTypes);
+            w_.I32(id);
+            w_.String(v.TypeName);
+            w_.I32(1);
+            w_.String(EnumMemberName);
+            w_.U8(BinaryPrimitive);
+            w_.U8(PrimInt32);
+            w_.I32(libraryId);
+        }
+        w_.I32(v.Value);
+    }
+
+    template <typename Q>
+    void Queue(int32_t id, const Q& q) {
+        const std::string& pairName = QueueNames<Q>::Pair();
+        int32_t libraryId = Library(SystemLibraryName);
+        std::string name = QueueTypeName(pairName);
+        int32_t size = CheckedCount(q.Items.size());
+        auto known = classes_.find(name);
+        if (known != classes_.end()) {
+            w_.U8(ClassWithId);
+            w_.I32(id);
+            w_.I32(known->second);
+        } else {
+            classes_.emplace(name, id);
+            w_.U8(ClassWithMembersAndTypes);
+            w_.I32(id);
+            w_.String(name);
+            w_.I32(5);
+            for (const char* member : {"_array", "_head", "_tail", "_size", "_version"}) w_.String(member);
+            w_.U8(BinarySystemClass);
+            for (int i = 0; i < 4; ++i) w_.U8(BinaryPrimitive);
+            w_.String(pairName + "[]");
+            for (int i = 0; i < 4; ++i) w_.U8(PrimInt32);
+            w_.I32(libraryId);
+        }
+        // The array holds exactly the pairs, oldest first, so the tail wraps to 0.
+        int32_t arrayId = NewId();
+        w_.U8(MemberReference);
+        w_.I32(arrayId);
+        w_.I32(0);     // head
+        w_.I32(0);     // tail
+        w_.I32(size);  // size
+        w_.I32(size);  // version: one modification per pair added
+        if constexpr (std::is_same_v<Q, Int64StringQueue>) pending_.push_back({arrayId, nullptr, &q, nullptr});
+        else pending_.push_back({arrayId, nullptr, nullptr, &q});
+    }
+
+    template <typename Q>
+    void QueueArray(int32_t id, const Q& q) {
+        const std::string& pairName = QueueNames<Q>::Pair();
+        w_.U8(BinaryArray);
+        w_.I32(id);
+        w_.U8(ArraySingle);
+        w_.I32(1);
+        w_.I32(CheckedCount(q.Items.size()));
+        w_.U8(BinarySystemClass);
+        w_.String(pairName);
+        int32_t pairClass = 0;
+        for (const auto& [key, value] : q.Items) {
+            // Pairs are values in place; the formatter gives such objects negative ids.
+            int32_t pairId = -NewId();
+            if (pairClass != 0) {
+                w_.U8(ClassWithId);
+                w_.I32(pairId);
+                w_.I32(pairClass);
+            } else {
+                pairClass = pairId;
+                w_.U8(SystemClassWithMembersAndTypes);
+                w_.I32(pairId);
+                w_.String(pairName);
+                w_.I32(2);
+                w_.String("key");
+                w_.String("value");
+                if constexpr (std::is_same_v<Q, Int64StringQueue>) {
+                    w_.U8(BinaryPrimitive);
+                    w_.U8(BinaryString);
+                    w_.U8(PrimInt64);
+                } else {
+                    w_.U8(BinaryString);
+                    w_.U8(BinaryPrimitive);
+                    w_.U8(PrimSingle);
+                }
+            }
+            if constexpr (std::is_same_v<Q, Int64StringQueue>) {
+                w_.I64(key);
+                StringValue(value);
+            } else {
+                StringValue(key);
+                w_.F32(value);
+            }
+        }
+    }
+
+    Writer& w_;
+    int32_t lastId_ = ArrayObjectId;
+    std::unordered_map<std::string, int32_t> strings_;
+    std::unordered_map<std::string, int32_t> libraries_;
+    std::unordered_map<std::string, int32_t> classes_;  // class (and library) -> id of its first object
+    std::vector<Pending> pending_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading
 
 struct ParseError {
     std::string Message;
 };
+
+[[noreturn]] void Fail(std::string message) { throw ParseError{std::move(message)}; }
 
 class Reader {
 public:
@@ -147,8 +421,17 @@ public:
     }
     int32_t I32() { return Fixed<int32_t>(); }
     int64_t I64() { return Fixed<int64_t>(); }
-    float F32() { return Fixed<float>(); }
-    double F64() { return Fixed<double>(); }
+    uint64_t Bits(size_t n) {
+        Need(n);
+        uint64_t v = 0;
+        std::memcpy(&v, bytes_.data() + pos_, n);
+        pos_ += n;
+        return v;
+    }
+    void Skip(size_t n) {
+        Need(n);
+        pos_ += n;
+    }
 
     std::string String() {
         uint32_t length = 0;
@@ -165,22 +448,11 @@ public:
         return s;
     }
 
-    void Expect(uint8_t code, const char* what) {
-        if (U8() != code) Fail(std::string("expected ") + what);
-    }
-    void ExpectI32(int32_t v, const char* what) {
-        if (I32() != v) Fail(std::string("unexpected ") + what);
-    }
-    void ExpectString(const char* s, const char* what) {
-        if (String() != s) Fail(std::string("unexpected ") + what);
-    }
-
-    [[noreturn]] static void Fail(std::string message) { throw ParseError{std::move(message)}; }
-
-private:
-    void Need(size_t n) {
+    void Need(size_t n) const {
         if (n > Remaining()) Fail("stream is truncated");
     }
+
+private:
     template <typename T>
     T Fixed() {
         Need(sizeof(T));
@@ -194,113 +466,556 @@ private:
     size_t pos_ = 0;
 };
 
-// Reads the header, the list object and its array opening. Returns the element count and
-// capacity; a different list class sets wrongRoot before failing.
-struct ListShape {
-    int32_t Count = 0;
-    int32_t Capacity = 0;
+// One value in a member or an array slot.
+struct Item {
+    enum class Kind : uint8_t { Null, Primitive, Object, Reference } Type = Kind::Null;
+    uint8_t PrimitiveType = 0;
+    int64_t Nulls = 1;   // Null: the slots the record covers
+    uint64_t Bits = 0;   // Primitive: the value's bytes
+    int32_t Target = 0;  // Object: index in the object table; Reference: the id
 };
 
-ListShape ReadListHead(Reader& r, const char* typeName, uint8_t itemsType, uint8_t arrayRecord, bool& wrongRoot) {
-    r.Expect(SerializedStreamHeader, "stream header");
-    r.ExpectI32(ListObjectId, "root id");
-    r.ExpectI32(-1, "header id");
-    r.ExpectI32(1, "major version");
-    r.ExpectI32(0, "minor version");
+struct MemberType {
+    uint8_t Binary = BinaryObject;
+    uint8_t Primitive = 0;
+};
 
-    if (r.U8() != SystemClassWithMembersAndTypes) {
-        wrongRoot = true;
-        Reader::Fail("root is not a list");
+struct ClassShape {
+    std::string Name;
+    std::vector<std::string> Members;
+    std::vector<MemberType> Types;  // empty: the members are records
+    bool System = false;
+    int32_t LibraryId = 0;
+
+    int Member(const char* name) const {
+        for (size_t i = 0; i < Members.size(); ++i)
+            if (Members[i] == name) return int(i);
+        return -1;
     }
-    r.ExpectI32(ListObjectId, "list id");
-    if (r.String() != typeName) {
-        wrongRoot = true;
-        Reader::Fail("root is not the expected list type");
+};
+
+struct Object {
+    enum class Kind : uint8_t { String, Class, Array } Type = Kind::String;
+    int32_t Id = 0;
+    std::string Text;
+    std::shared_ptr<const ClassShape> Shape;
+    std::vector<Item> Items;  // a class's members; an array's slots, a null run taking one item
+    int64_t Length = 0;       // arrays: the declared length
+    int64_t Filled = 0;       // arrays: the slots read
+    mutable std::vector<int64_t> Starts;  // arrays: the first slot of each item, made when first needed
+};
+
+size_t PrimitiveSize(uint8_t type) {
+    switch (type) {
+    case PrimBoolean:
+    case PrimByte:
+    case PrimSByte: return 1;
+    case PrimInt16:
+    case PrimUInt16: return 2;
+    case PrimInt32:
+    case PrimUInt32:
+    case PrimSingle: return 4;
+    case PrimDouble:
+    case PrimInt64:
+    case PrimUInt64:
+    case PrimTimeSpan:
+    case PrimDateTime: return 8;
+    case PrimChar:
+    case PrimDecimal: return 0;  // variable
+    default: Fail("unknown primitive type");
     }
-    r.ExpectI32(3, "member count");
-    r.ExpectString("_items", "member name");
-    r.ExpectString("_size", "member name");
-    r.ExpectString("_version", "member name");
-    if (r.U8() != itemsType) {
-        wrongRoot = true;
-        Reader::Fail("list element type differs");
-    }
-    r.Expect(BinaryPrimitive, "primitive member");
-    r.Expect(BinaryPrimitive, "primitive member");
-    r.Expect(PrimInt32, "32-bit member");
-    r.Expect(PrimInt32, "32-bit member");
-    r.Expect(MemberReference, "array reference");
-    r.ExpectI32(ArrayObjectId, "array id");
-    ListShape shape;
-    shape.Count = r.I32();
-    r.I32();  // modification counter, unused
-    // Every element takes at least two bytes, so a count beyond that cannot be genuine.
-    if (shape.Count < 0 || size_t(shape.Count) > r.Remaining() / 2) Reader::Fail("element count is out of range");
-    r.Expect(arrayRecord, "element array");
-    r.ExpectI32(ArrayObjectId, "array id");
-    shape.Capacity = r.I32();
-    if (shape.Capacity < shape.Count || int64_t(shape.Capacity) > std::max<int64_t>(4, int64_t(shape.Count) * 2))
-        Reader::Fail("array length is out of range");
-    return shape;
 }
 
-// Reads the array's slots: Count elements through readElement, then nulls up to Capacity,
-// then the message end. readElement returns false when it met a null record instead.
-template <typename T, typename ReadElement>
-void ReadSlots(Reader& r, const ListShape& shape, std::vector<T>& items, ReadElement readElement) {
-    items.reserve(size_t(shape.Count));
-    int32_t slot = 0;
-    while (slot < shape.Capacity) {
-        if (slot < shape.Count) {
-            items.push_back(readElement());
-            ++slot;
-            continue;
-        }
-        int64_t nulls = 0;
-        uint8_t code = r.U8();
-        if (code == ObjectNull) nulls = 1;
-        else if (code == ObjectNullMultiple256) nulls = r.U8();
-        else if (code == ObjectNullMultiple) nulls = r.I32();
-        else Reader::Fail("element past the count");
-        if (nulls < 1 || nulls > shape.Capacity - slot) Reader::Fail("null run is out of range");
-        slot += int32_t(nulls);
-    }
-    r.Expect(MessageEnd, "message end");
-}
-
-class ObjectIds {
+// The object graph of one stream: every object record, by id, with its members and slots as read.
+class Graph {
 public:
-    void Claim(int32_t id) {
-        if (id <= ArrayObjectId || !used_.insert(id).second) Reader::Fail("object id is invalid or repeated");
+    explicit Graph(Reader& r) : r_(r) {}
+
+    std::vector<Object> Objects;
+    std::unordered_map<int32_t, size_t> ById;
+    std::unordered_map<int32_t, std::string> Libraries;
+    int32_t RootId = 0;
+
+    void ReadHeader() {
+        if (r_.U8() != SerializedStreamHeader) Fail("expected stream header");
+        RootId = r_.I32();
+        r_.I32();  // header id, unused
+        if (r_.I32() != 1) Fail("unexpected major version");
+        if (r_.I32() != 0) Fail("unexpected minor version");
+        if (RootId == 0) Fail("root id is zero");
+    }
+
+    // Reads object records until the message end; bytes after it are ignored.
+    void ReadObjects() {
+        for (;;) {
+            uint8_t code = r_.U8();
+            if (code == MessageEnd) return;
+            Item item = Value(code, false);
+            if (item.Type != Item::Kind::Object) Fail("a record outside any object");
+        }
+    }
+
+    const Object* Find(int32_t id) const {
+        auto it = ById.find(id);
+        return it == ById.end() ? nullptr : &Objects[it->second];
+    }
+
+    // The object an item stands for; null for a null item, failure for a missing one or a primitive.
+    const Object* Deref(const Item& item) const {
+        switch (item.Type) {
+        case Item::Kind::Null: return nullptr;
+        case Item::Kind::Object: return &Objects[size_t(item.Target)];
+        case Item::Kind::Reference: {
+            const Object* o = Find(item.Target);
+            if (!o) Fail("reference to an object that is not in the stream");
+            return o;
+        }
+        default: Fail("a primitive where an object belongs");
+        }
+    }
+
+    // The item covering slot i of an array, or null when the slot was not read.
+    const Item* Slot(const Object& array, int64_t i) const {
+        if (i < 0 || i >= array.Filled) return nullptr;
+        if (array.Starts.size() != array.Items.size()) {
+            auto& starts = array.Starts;
+            starts.clear();
+            int64_t at = 0;
+            for (const Item& item : array.Items) {
+                starts.push_back(at);
+                at += item.Type == Item::Kind::Null ? item.Nulls : 1;
+            }
+        }
+        auto it = std::upper_bound(array.Starts.begin(), array.Starts.end(), i);
+        return &array.Items[size_t(it - array.Starts.begin() - 1)];
     }
 
 private:
-    std::unordered_set<int32_t> used_;
+    void Claim(int32_t id) {
+        // Ids are never 0; objects nothing refers to may have negative ones.
+        if (id == 0 || ById.count(id) || Libraries.count(id)) Fail("object id is invalid or repeated");
+    }
+
+    size_t Add(Object o) {
+        Claim(o.Id);
+        ById.emplace(o.Id, Objects.size());
+        Objects.push_back(std::move(o));
+        return Objects.size() - 1;
+    }
+
+    static Item ObjectItem(size_t index) {
+        Item it;
+        it.Type = Item::Kind::Object;
+        it.Target = int32_t(index);
+        return it;
+    }
+
+    Item Primitive(uint8_t type) {
+        Item it;
+        it.Type = Item::Kind::Primitive;
+        it.PrimitiveType = type;
+        if (type == PrimDecimal) {
+            r_.String();  // kept as text by the format; no store kind holds it
+        } else if (type == PrimChar) {
+            uint8_t lead = r_.U8();
+            size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+            r_.Skip(extra);
+            it.Bits = lead;
+        } else {
+            it.Bits = r_.Bits(PrimitiveSize(type));
+        }
+        return it;
+    }
+
+    std::string LibraryRecord() {
+        int32_t id = r_.I32();
+        Claim(id);
+        std::string name = r_.String();
+        Libraries.emplace(id, name);
+        return name;
+    }
+
+    void NeedLibrary(int32_t id) {
+        if (!Libraries.count(id)) Fail("unknown library");
+    }
+
+    std::shared_ptr<ClassShape> ClassInfo(int32_t& id) {
+        auto shape = std::make_shared<ClassShape>();
+        id = r_.I32();
+        shape->Name = r_.String();
+        int32_t members = r_.I32();
+        if (members < 0 || size_t(members) > r_.Remaining()) Fail("member count is out of range");
+        shape->Members.reserve(size_t(members));
+        for (int32_t i = 0; i < members; ++i) shape->Members.push_back(r_.String());
+        return shape;
+    }
+
+    void MemberTypes(ClassShape& shape) {
+        shape.Types.resize(shape.Members.size());
+        for (auto& t : shape.Types) {
+            t.Binary = r_.U8();
+            if (t.Binary > BinaryPrimitiveArray) Fail("unknown member type");
+        }
+        for (auto& t : shape.Types) {
+            switch (t.Binary) {
+            case BinaryPrimitive:
+            case BinaryPrimitiveArray:
+                t.Primitive = r_.U8();
+                PrimitiveSize(t.Primitive);  // fails for an unknown type
+                break;
+            case BinarySystemClass: r_.String(); break;
+            case BinaryClass:
+                r_.String();
+                r_.I32();  // the library, which may come later in the stream
+                break;
+            default: break;
+            }
+        }
+    }
+
+    Item ClassObject(int32_t id, std::shared_ptr<const ClassShape> shape) {
+        Object o;
+        o.Type = Object::Kind::Class;
+        o.Id = id;
+        o.Shape = shape;
+        size_t index = Add(std::move(o));
+        shapes_.emplace(id, shape);
+        for (size_t i = 0; i < shape->Members.size(); ++i) {
+            Item member = !shape->Types.empty() && shape->Types[i].Binary == BinaryPrimitive ? Primitive(shape->Types[i].Primitive)
+                                                                                              : Value(r_.U8(), false);
+            // Stored as read (the table may have grown meanwhile), so a damaged stream keeps what came before.
+            Objects[index].Items.push_back(member);
+        }
+        return ObjectItem(index);
+    }
+
+    Item ArrayObject(int32_t id, int64_t length, const MemberType& elements) {
+        if (length < 0) Fail("array length is out of range");
+        Object o;
+        o.Type = Object::Kind::Array;
+        o.Id = id;
+        o.Length = length;
+        size_t index = Add(std::move(o));
+        if (elements.Binary == BinaryPrimitive) {
+            size_t size = PrimitiveSize(elements.Primitive);
+            if (uint64_t(length) > r_.Remaining() / std::max<size_t>(size, 1)) Fail("array length is out of range");
+            for (int64_t i = 0; i < length; ++i) {
+                Item item = Primitive(elements.Primitive);
+                Objects[index].Items.push_back(item);
+                Objects[index].Filled = i + 1;
+            }
+        } else {
+            while (Objects[index].Filled < length) {
+                Item item = Value(r_.U8(), true);
+                int64_t slots = item.Type == Item::Kind::Null ? item.Nulls : 1;
+                if (slots < 1 || slots > length - Objects[index].Filled) Fail("null run is out of range");
+                Objects[index].Items.push_back(item);
+                Objects[index].Filled += slots;
+            }
+        }
+        return ObjectItem(index);
+    }
+
+    // Reads the value a record starting with code stands for. Null runs only where arrays allow them.
+    Item Value(uint8_t code, bool nullRuns) {
+        while (code == BinaryLibrary) {
+            LibraryRecord();
+            code = r_.U8();
+        }
+        if (++depth_ > MaxDepth) Fail("objects are nested too deeply");
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{depth_};
+
+        Item item;
+        switch (code) {
+        case ObjectNull: return item;
+        case ObjectNullMultiple256:
+        case ObjectNullMultiple:
+            if (!nullRuns) Fail("a null run outside an array");
+            item.Nulls = code == ObjectNullMultiple256 ? int64_t(r_.U8()) : int64_t(r_.I32());
+            return item;
+        case MemberReference:
+            item.Type = Item::Kind::Reference;
+            item.Target = r_.I32();
+            if (item.Target == 0) Fail("reference to id 0");
+            return item;
+        case MemberPrimitiveTyped: return Primitive(r_.U8());
+        case BinaryObjectString: {
+            Object o;
+            o.Id = r_.I32();
+            o.Text = r_.String();
+            return ObjectItem(Add(std::move(o)));
+        }
+        case ClassWithId: {
+            int32_t id = r_.I32();
+            auto shape = shapes_.find(r_.I32());
+            if (shape == shapes_.end()) Fail("reference to an unknown class");
+            return ClassObject(id, shape->second);
+        }
+        case SystemClassWithMembers:
+        case ClassWithMembers:
+        case SystemClassWithMembersAndTypes:
+        case ClassWithMembersAndTypes: {
+            int32_t id = 0;
+            auto shape = ClassInfo(id);
+            shape->System = code == SystemClassWithMembers || code == SystemClassWithMembersAndTypes;
+            if (code == SystemClassWithMembersAndTypes || code == ClassWithMembersAndTypes) MemberTypes(*shape);
+            if (!shape->System) {
+                shape->LibraryId = r_.I32();
+                NeedLibrary(shape->LibraryId);
+            }
+            return ClassObject(id, shape);
+        }
+        case BinaryArray: {
+            int32_t id = r_.I32();
+            uint8_t kind = r_.U8();
+            if (kind > ArrayRectangularOffset) Fail("unknown array kind");
+            if (r_.I32() != 1) Fail("arrays of more than one dimension are not store values");
+            int32_t length = r_.I32();
+            if (kind == ArraySingleOffset || kind == ArrayJaggedOffset || kind == ArrayRectangularOffset) r_.I32();
+            MemberType elements;
+            elements.Binary = r_.U8();
+            if (elements.Binary > BinaryPrimitiveArray) Fail("unknown element type");
+            if (elements.Binary == BinaryPrimitive || elements.Binary == BinaryPrimitiveArray) {
+                elements.Primitive = r_.U8();
+                PrimitiveSize(elements.Primitive);
+            } else if (elements.Binary == BinarySystemClass) {
+                r_.String();
+            } else if (elements.Binary == BinaryClass) {
+                r_.String();
+                r_.I32();
+            }
+            return ArrayObject(id, length, elements);
+        }
+        case ArraySinglePrimitive: {
+            int32_t id = r_.I32();
+            int32_t length = r_.I32();
+            MemberType elements{BinaryPrimitive, r_.U8()};
+            return ArrayObject(id, length, elements);
+        }
+        case ArraySingleObject:
+        case ArraySingleString: {
+            int32_t id = r_.I32();
+            int32_t length = r_.I32();
+            return ArrayObject(id, length, MemberType{code == ArraySingleString ? BinaryString : BinaryObject, 0});
+        }
+        default: Fail("unsupported record");
+        }
+    }
+
+    Reader& r_;
+    std::unordered_map<int32_t, std::shared_ptr<const ClassShape>> shapes_;  // by the id of an object of the class
+    int depth_ = 0;
 };
 
-StoreValue ReadPrimitive(Reader& r) {
-    switch (r.U8()) {
-    case PrimBoolean: {
-        uint8_t b = r.U8();
-        if (b > 1) Reader::Fail("boolean is not 0 or 1");
-        return StoreValue(b == 1);
+int32_t PrimitiveI32(const Item& item, const char* what) {
+    if (item.Type != Item::Kind::Primitive || item.PrimitiveType != PrimInt32) Fail(std::string(what) + " is not a 32-bit integer");
+    return int32_t(uint32_t(item.Bits));
+}
+
+// Turns the objects of a read graph into store values, by their shapes.
+class Values {
+public:
+    explicit Values(const Graph& g) : g_(g) {}
+
+    std::string Text(const Item& item, bool nullIsEmpty) const {
+        const Object* o = g_.Deref(item);
+        if (!o) {
+            if (nullIsEmpty) return {};
+            Fail("a null where text belongs");
+        }
+        if (o->Type != Object::Kind::String) Fail("an object where text belongs");
+        return o->Text;
     }
-    case PrimInt32: return StoreValue(r.I32());
-    case PrimInt64: return StoreValue(r.I64());
-    case PrimSingle: return StoreValue(r.F32());
-    case PrimDouble: return StoreValue(r.F64());
-    case PrimDateTime: {
-        uint64_t raw = uint64_t(r.I64());
-        uint64_t ticks = raw & DateTimeTicksMask;
-        unsigned kind = unsigned(raw >> 62);
-        if (kind > 2 || ticks > uint64_t(DateTime::MaxTicks)) Reader::Fail("date-time is out of range");
-        return StoreValue(DateTime(int64_t(ticks), DateTimeKind(kind)));
+
+    StoreValue Value(const Item& item) const {
+        if (item.Type == Item::Kind::Null) return StoreValue::Null();
+        if (item.Type == Item::Kind::Primitive) return Primitive(item);
+        const Object* o = g_.Deref(item);
+        switch (o->Type) {
+        case Object::Kind::String: return StoreValue(o->Text);
+        case Object::Kind::Class: return Class(*o);
+        default: Fail("an array is not a store value");
+        }
     }
-    default: Reader::Fail("unsupported value kind");
+
+private:
+    static StoreValue Primitive(const Item& item) {
+        uint64_t b = item.Bits;
+        switch (item.PrimitiveType) {
+        case PrimBoolean:
+            if (b > 1) Fail("boolean is not 0 or 1");
+            return StoreValue(b == 1);
+        case PrimInt32: return StoreValue(int32_t(uint32_t(b)));
+        case PrimInt64: return StoreValue(int64_t(b));
+        case PrimSingle: return StoreValue(std::bit_cast<float>(uint32_t(b)));
+        case PrimDouble: return StoreValue(std::bit_cast<double>(b));
+        case PrimDateTime: {
+            uint64_t ticks = b & DateTimeTicksMask;
+            unsigned kind = unsigned(b >> 62);
+            // Kind 3 is a local time in the hour a clock change repeats: local all the same.
+            if (kind == 3) kind = unsigned(DateTimeKind::Local);
+            if (ticks > uint64_t(DateTime::MaxTicks)) Fail("date-time is out of range");
+            return StoreValue(DateTime(int64_t(ticks), DateTimeKind(kind)));
+        }
+        default: Fail("unsupported value kind");
+        }
     }
+
+    StoreValue Class(const Object& o) const {
+        const ClassShape& shape = *o.Shape;
+        if (o.Items.size() != shape.Members.size()) Fail("object is incomplete");
+        if (shape.Members.size() == 1 && shape.Members[0] == EnumMemberName) return Enum(o);
+        std::string name = WithoutLibraries(shape.Name);
+        if (name == WithoutLibraries(QueueTypeName(QueueNames<Int64StringQueue>::Pair()))) return StoreValue(Queue<Int64StringQueue>(o));
+        if (name == WithoutLibraries(QueueTypeName(QueueNames<StringSingleQueue>::Pair()))) return StoreValue(Queue<StringSingleQueue>(o));
+        Fail("objects of type '" + shape.Name + "' are not store values");
+    }
+
+    StoreValue Enum(const Object& o) const {
+        const ClassShape& shape = *o.Shape;
+        if (shape.Name.empty()) Fail("enumeration type has no name");
+        EnumValue v;
+        v.TypeName = shape.Name;
+        v.Value = PrimitiveI32(o.Items[0], "enumeration value");
+        if (shape.System) {
+            Fail("enumerations of the system library are not store values");
+        }
+        auto library = g_.Libraries.find(shape.LibraryId);
+        if (library == g_.Libraries.end()) Fail("unknown library");
+        if (SimpleLibraryName(library->second) == EnumLibrarySimpleName) {
+            // The game's own library, at whatever version, culture or key: written back as today's.
+        } else if (IsKnownEnumType(v.TypeName)) {
+            v.Library = library->second;
+        } else {
+            Fail("enumeration '" + v.TypeName + "' of an unknown library '" + library->second + "'");
+        }
+        return StoreValue(std::move(v));
+    }
+
+    template <typename Q>
+    Q Queue(const Object& o) const {
+        const ClassShape& shape = *o.Shape;
+        int arrayAt = shape.Member("_array"), headAt = shape.Member("_head"), sizeAt = shape.Member("_size");
+        if (arrayAt < 0 || headAt < 0 || sizeAt < 0) Fail("queue members are missing");
+        int32_t head = PrimitiveI32(o.Items[size_t(headAt)], "queue head");
+        int32_t size = PrimitiveI32(o.Items[size_t(sizeAt)], "queue size");
+        const Object* array = g_.Deref(o.Items[size_t(arrayAt)]);
+        int64_t length = array ? array->Length : 0;
+        if (array && array->Type != Object::Kind::Array) Fail("queue array is not an array");
+        if (size < 0 || size > length || head < 0 || (length > 0 && head >= length) || (length == 0 && head != 0))
+            Fail("queue bounds are out of range");
+        Q q;
+        q.Items.reserve(size_t(size));
+        for (int64_t i = 0; i < size; ++i) {
+            const Item* slot = g_.Slot(*array, (head + i) % length);
+            if (!slot) Fail("queue array is incomplete");
+            const Object* pair = g_.Deref(*slot);
+            if (!pair || pair->Type != Object::Kind::Class) Fail("queue element is not a pair");
+            int keyAt = pair->Shape->Member("key"), valueAt = pair->Shape->Member("value");
+            if (keyAt < 0 || valueAt < 0 || pair->Items.size() != pair->Shape->Members.size()) Fail("queue element is not a pair");
+            const Item& key = pair->Items[size_t(keyAt)];
+            const Item& value = pair->Items[size_t(valueAt)];
+            if constexpr (std::is_same_v<Q, Int64StringQueue>) {
+                if (key.Type != Item::Kind::Primitive || key.PrimitiveType != PrimInt64) Fail("queue key is not a 64-bit integer");
+                // A null text has no place in the pair; it reads as empty text.
+                q.Enqueue(int64_t(key.Bits), Text(value, true));
+            } else {
+                if (value.Type != Item::Kind::Primitive || value.PrimitiveType != PrimSingle) Fail("queue value is not a float");
+                q.Enqueue(Text(key, true), std::bit_cast<float>(uint32_t(value.Bits)));
+            }
+        }
+        return q;
+    }
+
+    const Graph& g_;
+};
+
+// Reads a whole stream into its graph and returns the list's slots: Count items through element,
+// the slots past what a damaged stream held left out. wrongRoot is set when the root is another
+// type than the list expected.
+template <typename T, typename Element>
+void ReadList(std::span<const uint8_t> bytes, const char* listType, ReadResult<T>& result, Element element) {
+    Reader r(bytes);
+    Graph g(r);
+    std::string parseError;
+    try {
+        g.ReadHeader();
+        g.ReadObjects();
+    } catch (const ParseError& e) {
+        parseError = e.Message;
+    }
+    try {
+        const Object* root = g.Find(g.RootId);
+        if (!root) Fail(parseError.empty() ? "the root object is missing" : parseError);
+        if (root->Type != Object::Kind::Class || WithoutLibraries(root->Shape->Name) != WithoutLibraries(listType)) {
+            result.WrongRootType = true;
+            Fail("root is not the expected list type");
+        }
+        int itemsAt = root->Shape->Member("_items"), sizeAt = root->Shape->Member("_size");
+        if (itemsAt < 0 || sizeAt < 0) Fail("root is not a list");
+        if (size_t(std::max(itemsAt, sizeAt)) >= root->Items.size()) Fail(parseError);
+        int32_t count = PrimitiveI32(root->Items[size_t(sizeAt)], "element count");
+        const Object* array = g.Deref(root->Items[size_t(itemsAt)]);
+        if (!array || array->Type != Object::Kind::Array) Fail("list elements are not an array");
+        if (count < 0 || count > array->Length || count > MaxElements) Fail("element count is out of range");
+        Values values(g);
+        int64_t slot = 0;
+        for (const Item& item : array->Items) {
+            if (slot >= count) break;
+            if (item.Type == Item::Kind::Null) {
+                for (int64_t n = 0; n < item.Nulls && slot < count; ++n, ++slot) result.Items.push_back(element(values, item));
+            } else {
+                result.Items.push_back(element(values, item));
+                ++slot;
+            }
+        }
+        if (slot < count) Fail(parseError.empty() ? "list elements are missing" : parseError);
+    } catch (const ParseError& e) {
+        result.Error = e.Message.empty() ? "stream is damaged" : e.Message;
+        if (result.WrongRootType) result.Items.clear();
+        return;
+    }
+    result.Error = parseError;
 }
 
 }  // namespace
+
+void RegisterEnumType(const std::string& typeName) {
+    std::lock_guard<std::mutex> lock(Enums().Lock);
+    Enums().Names.insert(typeName);
+}
+
+bool IsKnownEnumType(const std::string& typeName) {
+    std::lock_guard<std::mutex> lock(Enums().Lock);
+    return Enums().Names.count(typeName) != 0;
+}
+
+std::string WithoutLibraries(const std::string& typeName) {
+    std::string out;
+    out.reserve(typeName.size());
+    std::vector<bool> qualified;  // per open bracket: whether it holds a library-qualified type argument
+    for (size_t i = 0; i < typeName.size(); ++i) {
+        char c = typeName[i];
+        if (c == '[') {
+            qualified.push_back(i > 0 && (typeName[i - 1] == '[' || (typeName[i - 1] == ',' && i > 1 && typeName[i - 2] == ']')));
+        } else if (c == ']') {
+            if (!qualified.empty()) qualified.pop_back();
+        } else if (c == ',') {
+            if (qualified.empty()) break;  // the rest names the type's library
+            if (qualified.back()) {
+                size_t close = typeName.find(']', i);
+                if (close == std::string::npos) break;
+                i = close - 1;  // the library of a type argument, up to its bracket
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 std::vector<uint8_t> WriteStringList(const std::vector<std::string>& items) {
     int32_t count = CheckedCount(items.size());
@@ -325,10 +1040,15 @@ std::vector<uint8_t> WriteObjectList(const std::vector<const StoreValue*>& items
     Writer w;
     w.Header();
     w.ListHead(ObjectListTypeName, BinaryObjectArray, ArraySingleObject, count, capacity);
-    int32_t id = ArrayObjectId;
-    int32_t libraryId = 0;
-    std::unordered_map<std::string, int32_t> enumMetadata;  // type name -> id of its first object
+    ObjectListWriter objects(w);
+    int64_t nulls = 0;  // a run of nulls is written as one record
     for (const StoreValue* item : items) {
+        if (item->IsNull()) {
+            ++nulls;
+            continue;
+        }
+        w.Nulls(nulls);
+        nulls = 0;
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
@@ -355,108 +1075,34 @@ std::vector<uint8_t> WriteObjectList(const std::vector<const StoreValue*>& items
                     primitive(PrimDateTime);
                     w.I64(int64_t(uint64_t(v.Ticks) | (uint64_t(v.Kind) << 62)));
                 } else if constexpr (std::is_same_v<T, std::string>) {
-                    w.U8(BinaryObjectString);
-                    w.I32(++id);
-                    w.String(v);
-                } else if constexpr (std::is_same_v<T, EnumValue>) {
-                    auto known = enumMetadata.find(v.TypeName);
-                    if (known != enumMetadata.end()) {
-                        w.U8(ClassWithId);
-                        w.I32(++id);
-                        w.I32(known->second);
-                    } else {
-                        if (libraryId == 0) {
-                            libraryId = ++id;
-                            w.U8(BinaryLibrary);
-                            w.I32(libraryId);
-                            w.String(EnumLibraryName);
-                        }
-                        w.U8(ClassWithMembersAndTypes);
-                        w.I32(++id);
-                        enumMetadata.emplace(v.TypeName, id);
-                        w.String(v.TypeName);
-                        w.I32(1);
-                        w.String(EnumMemberName);
-                        w.U8(BinaryPrimitive);
-                        w.U8(PrimInt32);
-                        w.I32(libraryId);
-                    }
-                    w.I32(v.Value);
+                    objects.StringValue(v);
+                } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                    // counted above
+                } else {
+                    objects.Refer(item);  // enumerations and queues follow the array
                 }
             },
             item->Raw());
     }
-    w.Nulls(capacity - count);
+    w.Nulls(nulls + capacity - count);
+    objects.WritePending();
     w.U8(MessageEnd);
     return std::move(w.Out);
 }
 
 ReadResult<std::string> ReadStringList(std::span<const uint8_t> bytes) {
     ReadResult<std::string> result;
-    Reader r(bytes);
-    ObjectIds ids;
-    try {
-        ListShape shape = ReadListHead(r, StringListTypeName, BinaryStringArray, ArraySingleString, result.WrongRootType);
-        ReadSlots(r, shape, result.Items, [&] {
-            if (r.U8() != BinaryObjectString) Reader::Fail("key is not a string");
-            ids.Claim(r.I32());
-            return r.String();
-        });
-    } catch (const ParseError& e) {
-        result.Error = e.Message;
-    }
+    ReadList(bytes, StringListTypeName, result, [](const Values& values, const Item& item) {
+        if (item.Type == Item::Kind::Null) Fail("a key is null");
+        if (item.Type == Item::Kind::Primitive) Fail("key is not a string");
+        return values.Text(item, false);
+    });
     return result;
 }
 
 ReadResult<StoreValue> ReadObjectList(std::span<const uint8_t> bytes) {
     ReadResult<StoreValue> result;
-    Reader r(bytes);
-    ObjectIds ids;
-    int32_t libraryId = 0;
-    std::unordered_map<int32_t, std::string> enumTypes;  // id of an enum's first object -> type name
-    try {
-        ListShape shape = ReadListHead(r, ObjectListTypeName, BinaryObjectArray, ArraySingleObject, result.WrongRootType);
-        ReadSlots(r, shape, result.Items, [&]() -> StoreValue {
-            uint8_t code = r.U8();
-            if (code == BinaryLibrary) {
-                if (libraryId != 0) Reader::Fail("second library record");
-                libraryId = r.I32();
-                ids.Claim(libraryId);
-                r.ExpectString(EnumLibraryName, "library");
-                code = r.U8();
-                if (code != ClassWithMembersAndTypes) Reader::Fail("library record not followed by its class");
-            }
-            switch (code) {
-            case MemberPrimitiveTyped: return ReadPrimitive(r);
-            case BinaryObjectString: {
-                ids.Claim(r.I32());
-                return StoreValue(r.String());
-            }
-            case ClassWithMembersAndTypes: {
-                int32_t id = r.I32();
-                ids.Claim(id);
-                std::string typeName = r.String();
-                if (typeName.empty()) Reader::Fail("enumeration type has no name");
-                r.ExpectI32(1, "enumeration member count");
-                r.ExpectString(EnumMemberName, "enumeration member");
-                r.Expect(BinaryPrimitive, "primitive enumeration member");
-                r.Expect(PrimInt32, "32-bit enumeration member");
-                if (libraryId == 0 || r.I32() != libraryId) Reader::Fail("unknown library");
-                enumTypes.emplace(id, typeName);
-                return StoreValue(EnumValue{std::move(typeName), r.I32()});
-            }
-            case ClassWithId: {
-                ids.Claim(r.I32());
-                auto type = enumTypes.find(r.I32());
-                if (type == enumTypes.end()) Reader::Fail("reference to an unknown class");
-                return StoreValue(EnumValue{type->second, r.I32()});
-            }
-            default: Reader::Fail("unsupported record");
-            }
-        });
-    } catch (const ParseError& e) {
-        result.Error = e.Message;
-    }
+    ReadList(bytes, ObjectListTypeName, result, [](const Values& values, const Item& item) { return values.Value(item); });
     return result;
 }
 

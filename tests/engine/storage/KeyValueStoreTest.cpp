@@ -130,13 +130,14 @@ void Truncate(const fs::path& p, size_t drop) {
 }
 
 const BadFileCase kBadFiles[] = {
-    {"value list missing", [](const fs::path&, const fs::path& v) { fs::remove(v); }, 0, 0},
-    {"key list truncated", [](const fs::path& k, const fs::path&) { Truncate(k, 6); }, 2, 1},
-    {"value list truncated", [](const fs::path&, const fs::path& v) { Truncate(v, 8); }, 2, 1},
-    {"key list empty", [](const fs::path& k, const fs::path&) { WriteBytes(k, {}); }, 0, 1},
-    {"value list is garbage", [](const fs::path&, const fs::path& v) { WriteBytes(v, std::vector<uint8_t>(40, 0xA5)); }, 0, 1},
-    {"key list holds the value list", [](const fs::path& k, const fs::path& v) { fs::copy_file(v, k, fs::copy_options::overwrite_existing); }, 0, 1},
-    {"value list holds the key list", [](const fs::path& k, const fs::path& v) { fs::copy_file(k, v, fs::copy_options::overwrite_existing); }, 0, 1},
+    // Every damaged pair is kept aside whole: both files (the key list alone when there are no values).
+    {"value list missing", [](const fs::path&, const fs::path& v) { fs::remove(v); }, 0, 1},
+    {"key list truncated", [](const fs::path& k, const fs::path&) { Truncate(k, 6); }, 2, 2},
+    {"value list truncated", [](const fs::path&, const fs::path& v) { Truncate(v, 8); }, 2, 2},
+    {"key list empty", [](const fs::path& k, const fs::path&) { WriteBytes(k, {}); }, 0, 2},
+    {"value list is garbage", [](const fs::path&, const fs::path& v) { WriteBytes(v, std::vector<uint8_t>(40, 0xA5)); }, 0, 2},
+    {"key list holds the value list", [](const fs::path& k, const fs::path& v) { fs::copy_file(v, k, fs::copy_options::overwrite_existing); }, 0, 2},
+    {"value list holds the key list", [](const fs::path& k, const fs::path& v) { fs::copy_file(k, v, fs::copy_options::overwrite_existing); }, 0, 2},
     {"fewer values than keys",
      [](const fs::path&, const fs::path& v) {
          StoreValue one(int32_t(1));
@@ -153,13 +154,13 @@ const BadFileCase kBadFiles[] = {
          *(it + 5) = 5;
          WriteBytes(v, b);
      },
-     2, 1},
+     2, 2},
     {"value list is a folder",
      [](const fs::path&, const fs::path& v) {
          fs::remove(v);
          fs::create_directory(v);
      },
-     0, 1},
+     0, 2},
 };
 
 TEST_F(KeyValueStoreTest, ABadFileKeepsWhatPairsUpMovesTheFileAsideAndStarts) {
@@ -184,11 +185,12 @@ TEST_F(KeyValueStoreTest, ABadFileKeepsWhatPairsUpMovesTheFileAsideAndStarts) {
 }
 
 TEST_F(KeyValueStoreTest, ASecondDamagedFileDoesNotReplaceTheFirst) {
-    for (int round = 0; round < 2; ++round) {
-        WriteBytes(KeyFile(), {1, 2, 3});
+    for (uint8_t round = 0; round < 2; ++round) {
+        WriteBytes(KeyFile(), {1, 2, round});
         KeyValueStore::Initialize();
     }
-    EXPECT_EQ(DamagedCount(), 2);
+    EXPECT_EQ(ReadBytes(folder / "keys.data.bad"), (std::vector<uint8_t>{1, 2, 0}));
+    EXPECT_EQ(ReadBytes(folder / "keys.data.bad.2"), (std::vector<uint8_t>{1, 2, 1}));
 }
 
 // A save killed at each of its steps leaves either the old pair or the new pair.

@@ -71,7 +71,7 @@ TEST(StoreReaderFuzz, MutatedStreamsAreRejectedOrReadConsistently) {
         }
         auto v = Mutate(values, rng);
         auto readValues = Format::ReadObjectList(v);
-        EXPECT_LE(readValues.Items.size(), 10u);
+        EXPECT_LE(readValues.Items.size(), 16u);  // nulls inside a mutated count are values
         if (readValues.Ok()) {
             std::vector<const StoreValue*> ptrs;
             for (const auto& x : readValues.Items) ptrs.push_back(&x);
