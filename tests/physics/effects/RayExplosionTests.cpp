@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "physics/common/BodyBuilder.h"
+#include "physics/common/physicslogic/RayExplosion.h"
+
+using namespace GirderPhysics;
+using namespace GirderPhysics::Common::PhysicsLogic;
+using namespace GirderPhysics::Dynamics;
+using Common::BodyBuilder;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+struct Blast {
+    PhysicsWorld world{Vector2::Zero};
+    RayExplosion explosion{&world};
+    Body* Box(Vector2 position, std::any tag = std::string("crate"), float size = 1.0f) {
+        Body* body = BodyBuilder::CreateRectangleAt(world, size, size, 1.0f, position);
+        body->SetBodyType(BodyType::Dynamic);
+        body->UserData = std::move(tag);
+        return body;
+    }
+    const RayExplosion::ResultMap& Go(float radius = 10.0f, float force = 1.0f) {
+        world.ProcessChanges();
+        return explosion.Activate(Vector2::Zero, radius, force);
+    }
+};
+
+float PushedImpulse(const RayExplosion::ResultMap& map, const Body* body) {
+    float total = 0;
+    for (const Fixture* f : body->FixtureList()) {
+        auto it = map.find(const_cast<Fixture*>(f));
+        if (it == map.end()) continue;
+        for (Vector2 v : it->second) total += v.Length();
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(RayExplosion, PushesABoxAwayWithAtLeastTheMinimumRays) {
+    Blast b;
+    Body* box = b.Box(Vector2(3, 0));
+    const auto& map = b.Go();
+    ASSERT_EQ(b.explosion.Spans().size(), 1u);
+    const ShapeData& span = b.explosion.Spans()[0];
+    EXPECT_EQ(span.Body, box);
+    EXPECT_LT(span.Min, span.Max);
+    ASSERT_EQ(map.count(box->FixtureList()[0]), 1u);
+    EXPECT_GE(map.at(box->FixtureList()[0]).size(), 5u);
+    EXPECT_GT(box->LinearVelocity().X, 0.0f);
+    EXPECT_NEAR(box->LinearVelocity().Y, 0.0f, 1e-4f);
+}
+
+TEST(RayExplosion, ABoxBehindAnotherGetsNothing) {
+    Blast b;
+    Body* front = b.Box(Vector2(3, 0), 1, 2.0f);
+    Body* hidden = b.Box(Vector2(6, 0), 2, 1.0f);
+    const auto& map = b.Go();
+    EXPECT_GT(PushedImpulse(map, front), 0.0f);
+    EXPECT_EQ(PushedImpulse(map, hidden), 0.0f);
+    EXPECT_EQ(hidden->LinearVelocity(), Vector2::Zero);
+
+    // A static wall shields as well, wherever the tree reports it.
+    Blast walled;
+    BodyBuilder::CreateRectangleAt(walled.world, 0.5f, 4.0f, 1.0f, Vector2(2, 0));
+    Body* behind = walled.Box(Vector2(5, 0));
+    Body* open = walled.Box(Vector2(-5, 0));
+    const auto& walledMap = walled.Go();
+    EXPECT_EQ(PushedImpulse(walledMap, behind), 0.0f);
+    EXPECT_GT(PushedImpulse(walledMap, open), 0.0f);
+}
+
+TEST(RayExplosion, UserDataFalseLetsRaysThroughAndOtherTagsAreOpaque) {
+    Blast b;
+    b.Box(Vector2(3, 0), false, 2.0f);
+    Body* behind = b.Box(Vector2(6, 0), 42);
+    EXPECT_GT(PushedImpulse(b.Go(), behind), 0.0f);
+}
+
+TEST(RayExplosion, MaskedBodiesAndCentresInsideShapes) {
+    Blast masked;
+    Body* box = masked.Box(Vector2(3, 0));
+    box->PhysicsLogicFilter.Ignore(PhysicsLogicKind::Explosion);
+    EXPECT_TRUE(masked.Go().empty());
+    EXPECT_EQ(box->LinearVelocity(), Vector2::Zero);
+
+    Blast inside;
+    BodyBuilder::CreateRectangleAt(inside.world, 2, 2, 1, Vector2::Zero);
+    inside.Box(Vector2(3, 0));
+    inside.explosion.IgnoreWhenInsideShape = true;
+    EXPECT_TRUE(inside.Go().empty());
+
+    Blast container;
+    Body* around = container.Box(Vector2(0.5f, 0), 0, 2.0f);
+    const auto& map = container.Go(1.0f);
+    ASSERT_EQ(map.count(around->FixtureList()[0]), 1u);
+    // Pushed outwards from the centre, in proportion to the centroid's distance.
+    EXPECT_GT(around->LinearVelocity().X, 0.0f);
+
+    Blast nothing;
+    BodyBuilder::CreateRectangleAt(nothing.world, 1, 1, 1, Vector2(3, 0));
+    EXPECT_TRUE(nothing.Go().empty());
+    EXPECT_TRUE(nothing.explosion.Spans().empty());
+}
+
+TEST(RayExplosion, CollectionStopsAtItsLimits) {
+    Blast b;
+    b.explosion.MaxShapes = 2;
+    for (int i = 0; i < 6; ++i) b.Box(Vector2(float(i) * 1.5f - 4, 3));
+    for (int i = 0; i < 7; ++i) b.Box(Vector2(0, 0), 0, 0.5f);
+    b.world.ProcessChanges();
+    ExplosionQuery query;
+    b.world.QueryAABB([&](Fixture* f) { return b.explosion.Collect(query, Vector2::Zero, f); },
+                      Common::AABB{Vector2(-10, -10), Vector2(10, 10)});
+    EXPECT_EQ(query.Near.size(), 2u);
+    EXPECT_LE(query.Containing.size(), size_t(RayExplosion::MaxContainingShapes));
+
+    b.explosion.IgnoreWhenInsideShape = true;
+    ExplosionQuery flagged;
+    EXPECT_TRUE(b.explosion.Collect(flagged, Vector2::Zero, b.world.BodyList().back()->FixtureList()[0]));
+    EXPECT_TRUE(flagged.Inside);
+    EXPECT_TRUE(flagged.Containing.empty());
+}
+
+TEST(RayAngleComparer, OrdersAnglesAndTakesNaNAsEqual) {
+    RayAngleComparer c;
+    EXPECT_EQ(c.Compare(0.3f, 0.1f), 1);
+    EXPECT_EQ(c.Compare(0.1f, 0.3f), -1);
+    EXPECT_EQ(c.Compare(0.2f, 0.2f), 0);
+    EXPECT_EQ(c.Compare(std::nanf(""), 0.2f), 0);
+}
