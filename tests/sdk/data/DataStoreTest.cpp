@@ -1,0 +1,203 @@
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+#include "platform/foundation/AtomicFile.h"
+#include "sdk/data/VLArchive.h"
+#include "tests/sdk/support/SdkTestSupport.h"
+
+namespace {
+
+VLValue SampleOfEveryKind() {
+    auto cookie = *Platform::HttpCookie::FromProperties(
+        {{"Name", "JSESSIONID"}, {"Value", "t"}, {"Domain", "h"}, {"Expires", "99"}, {"Created", "1"}});
+    VLDataSharingData record;
+    record.uuid = "U";
+    record.uuidTimestamp = 5.5;
+    record.cookies = std::vector<VLStorableCookie>{VLStorableCookie(cookie)};
+    VLValue::Dictionary d{{"int", int32_t(-7)},
+                          {"double", 0.1},
+                          {"nan", std::numeric_limits<double>::infinity()},
+                          {"bool", true},
+                          {"date", VLDate{1.25}},
+                          {"null", VLNull},
+                          {"string", "é&="},
+                          {"data", VLData{std::string("\0\x01\xff", 3)}},
+                          {"array", VLValue::Array{1, "two", VLValue::Array{}}},
+                          {"userid", VLUniqueId("ID-1")},
+                          {"noid", VLUniqueId::Decoded(std::nullopt)},
+                          {"cookie", VLStorableCookie(cookie)},
+                          {"share", record}};
+    return VLValue(d);
+}
+
+}  // namespace
+
+class DataStoreTest : public SdkTest {};
+
+TEST_F(DataStoreTest, EveryKindSurvivesARestartInAUserOnlyFile) {
+    VLValue sample = SampleOfEveryKind();
+    VLDataStore::sharedInstance().set_dictionary(*sample.get<VLValue::Dictionary>());
+    ASSERT_TRUE(VLDataStore::sharedInstance().writeToFile());
+    Restart();
+    EXPECT_EQ(VLValue(VLDataStore::sharedInstance().dictionary()), sample);
+    struct stat st {};
+    ASSERT_EQ(::stat(VLDataStore::saveFilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(DataStoreTest, DamagedOrWrongRootFileStartsEmptyAndIsKeptAside) {
+    std::string wrongRoot = VLArchive::archivedDataWithRootObject(VLValue(VLValue::Array{1}));
+    for (std::string bad : {std::string("garbage"), wrongRoot, std::string(R"({"format":"vellumin-archive","version":2,"root":{"k":"dictionary","v":{}}})")}) {
+        Restart();
+        { std::ofstream(VLDataStore::saveFilePath()) << bad; }
+        EXPECT_TRUE(VLDataStore::sharedInstance().dictionary().empty());
+        EXPECT_EQ(Platform::AtomicFile::Read(VLDataStore::saveFilePath() + ".damaged"), bad);
+        EXPECT_TRUE(Logged("exception in data store readFromFile"));
+        std::filesystem::remove(VLDataStore::saveFilePath());
+    }
+    Restart();
+    EXPECT_TRUE(VLDataStore::sharedInstance().dictionary().empty());  // missing file: empty, nothing kept aside
+    VLDataStore::sharedInstance().setAppSessionCount();                // the first save creates the file
+    EXPECT_TRUE(std::filesystem::exists(VLDataStore::saveFilePath()));
+}
+
+TEST_F(DataStoreTest, WrongKindValuesReadAsAbsent) {
+    auto& s = VLDataStore::sharedInstance();
+    s.setValue("appinstalldate", "yesterday");
+    s.setValue("sessioncountsinceappinstall", "3");
+    s.setValue("uireplacement", VLValue::Array{});
+    s.setValue("spoofuserid", int32_t(4));
+    s.setValue("udidenabled", int32_t(0));
+    s.setValue("currentusagedata", "not a list");
+    EXPECT_EQ(s.minsSinceAppInstallDate(), 0);
+    EXPECT_EQ(s.appSessionCountSinceInstall(), 0);
+    EXPECT_FALSE(s.textForToken("x"));
+    EXPECT_FALSE(s.spoofUserId());
+    EXPECT_TRUE(s.UDIDEnabled());
+    EXPECT_EQ(s.currentUsageData(), nullptr);
+    s.setAppInstallDate();  // replaces the wrong kind
+    EXPECT_TRUE(s.valueForKey("appinstalldate")->get<VLDate>());
+    s.logUsageDataForTabActivated("news");
+    EXPECT_EQ(s.currentUsageData()->size(), 1u);
+}
+
+TEST_F(DataStoreTest, SessionAndInstallFacts) {
+    auto& s = VLDataStore::sharedInstance();
+    EXPECT_FALSE(s.userOptOut());
+    EXPECT_FALSE(s.appInstalled());
+    EXPECT_EQ(s.analyticTimeOffset(), 0);
+    EXPECT_EQ(s.intervalSince1970WithAnalyticOffset(), now);
+    s.setAppSessionCount();
+    EXPECT_EQ(s.appSessionCountSinceInstall(), 1);
+    s.setAppInstallDate();
+    now += 119;
+    s.setAppInstallDate();  // keeps the first date
+    EXPECT_EQ(s.minsSinceAppInstallDate(), 1);
+    s.setValue("udidenabled", "No");
+    EXPECT_TRUE(s.UDIDEnabled());
+    s.setUDIDEnabled(false);
+    EXPECT_FALSE(s.UDIDEnabled());
+    // The switch itself does not save: the file still says enabled.
+    auto file = VLArchive::unarchiveObjectWithData(*Platform::AtomicFile::Read(VLDataStore::saveFilePath()));
+    EXPECT_FALSE(file->get<VLValue::Dictionary>()->count("udidenabled"));
+}
+
+TEST_F(DataStoreTest, UsageRecordsAreStampedSavedOnTheNextTurnAndCapped) {
+    auto& s = VLDataStore::sharedInstance();
+    s.logUsageDataForUiActivatedWithType("VELLUMINTRIMLET_PULLTAB");
+    const auto& r = *(*s.currentUsageData())[0].get<VLValue::Array>();
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[0], VLValue(now));
+    EXPECT_EQ(r[1], VLValue("UI_START"));
+    EXPECT_EQ(r[6], VLValue("VELLUMINTRIMLET_PULLTAB"));
+    EXPECT_TRUE(r[2].isNull());
+    EXPECT_FALSE(std::filesystem::exists(VLDataStore::saveFilePath()));
+    RunLoopTurns();
+    EXPECT_TRUE(std::filesystem::exists(VLDataStore::saveFilePath()));
+    for (size_t i = 0; i < VLDataStore::MaxRecords + 20; ++i) {
+        auto rec = VLDataStore::nullUsageArray();
+        rec[6] = int32_t(i);
+        s.logUsageData(rec, false);
+    }
+    ASSERT_EQ(s.currentUsageData()->size(), VLDataStore::MaxRecords);
+    EXPECT_EQ((*s.currentUsageData()->back().get<VLValue::Array>())[6], VLValue(int32_t(VLDataStore::MaxRecords + 19)));
+    EXPECT_THROW(s.logUsageDataForTabActivated(""), VLInternalInconsistency);
+}
+
+TEST_F(DataStoreTest, MovesToReadyLists) {
+    auto& s = VLDataStore::sharedInstance();
+    EXPECT_FALSE(s.moveVelluminUsageDataToReadyToGo());
+    EXPECT_FALSE(std::filesystem::exists(VLDataStore::saveFilePath()));
+    s.logUsageDataForTabActivated("a");
+    s.setValue("gameusagedata", VLValue::Array{VLValue::Array{now, "id", VLNull}});
+    EXPECT_TRUE(s.moveUsageDataToReadyToGo());  // all three run
+    EXPECT_TRUE(s.readyToGoVelluminUsageData());
+    EXPECT_TRUE(s.readyToGoGameUsageData());
+    EXPECT_FALSE(s.readyToGoImpressionData());
+    s.logUsageDataForTabActivated("b");
+    EXPECT_TRUE(s.moveVelluminUsageDataToReadyToGo());  // ready list present: current untouched
+    EXPECT_EQ(s.currentUsageData()->size(), 1u);
+    EXPECT_TRUE(Logged("Analytics data already exists for posting"));
+    s.clearReadyToGoVelluminUsageData();
+    EXPECT_FALSE(s.readyToGoVelluminUsageData());
+}
+
+TEST_F(DataStoreTest, ImpressionsCountAgainstAnyMatchingSlotAndBannersNeedSpacing) {
+    auto& s = VLDataStore::sharedInstance();
+    s.logImpressionData({"a", VLNull, "c"}, "lite_banner", true);
+    EXPECT_EQ(s.impressionDataIndex("a"), -1);
+    s.logImpressionData({"x", "B1", "y", "z", "w", "ignored"}, "lite_banner", true);
+    ASSERT_EQ(s.impressionDataIndex("B1"), 0);
+    now += 3;  // threshold with one record: 4.9 s
+    s.logImpressionData({"x", "B1"}, "lite_banner", true);
+    EXPECT_TRUE(Logged("too close to last timestamp"));
+    now += 2;
+    s.logImpressionData({"x", "B1"}, "lite_banner", true);
+    s.logImpressionData({"x", "B1"}, "other", true);
+    auto list = s.valueForKey("currentimpressiondata")->get<VLValue::Array>();
+    const auto& rec = *(*list)[0].get<VLValue::Array>();
+    EXPECT_EQ(rec[4], VLValue("w"));
+    EXPECT_TRUE(rec[6].isNull());
+    EXPECT_EQ(rec[5].get<VLValue::Array>()->size(), 3u);
+    EXPECT_EQ(s.impressionDataIndex("y"), 0);  // any slot matches
+    s.logImpressionData({"p", "B2"}, "lite_banner", true);
+    now += 5;  // two records: 9.9 s needed
+    s.logImpressionData({"p", "B2"}, "lite_banner", true);
+    EXPECT_EQ((*(*s.valueForKey("currentimpressiondata")->get<VLValue::Array>())[1].get<VLValue::Array>())[5].get<VLValue::Array>()->size(), 1u);
+}
+
+TEST_F(DataStoreTest, TokensAndImageActivations) {
+    auto& s = VLDataStore::sharedInstance();
+    s.setText("Hello", "greeting");
+    EXPECT_EQ(s.textForToken("greeting"), "Hello");
+    s.removeTextForToken("greeting");
+    EXPECT_FALSE(s.textForToken("greeting"));
+    s.setImageActivationList(VLValue::Array{"t1"});
+    EXPECT_TRUE(s.isImageActivationSetForToken("t1"));
+    s.setImageActivationList(std::nullopt);
+    EXPECT_FALSE(s.isImageActivationSetForToken("t1"));
+}
+
+// A seeded mutation run over a valid file: the reader never crashes and always ends with a dictionary.
+TEST_F(DataStoreTest, MutatedFilesNeverCrashTheReader) {
+    std::string good = VLArchive::archivedDataWithRootObject(SampleOfEveryKind());
+    std::mt19937 rng(23);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = good;
+        int edits = 1 + int(rng() % 8);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = rng() % bytes.size();
+            switch (rng() % 4) {
+                case 0: bytes[at] = char(rng()); break;
+                case 1: bytes.erase(at, 1 + rng() % 16); break;
+                case 2: bytes.insert(at, 1, "{}[]\":,kv0-e"[rng() % 12]); break;
+                default: bytes.insert(at, bytes.substr(rng() % bytes.size(), rng() % 40)); break;
+            }
+            if (bytes.empty()) bytes = "{";
+        }
+        auto v = VLArchive::unarchiveObjectWithData(bytes);
+        if (v) VLArchive::archivedDataWithRootObject(*v);
+    }
+    EXPECT_FALSE(VLArchive::unarchiveObjectWithData(std::string(100000, '[')));
+}
