@@ -1,0 +1,151 @@
+#include "physics/common/PolygonCutter.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "physics/Settings.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/dynamics/PhysicsWorld.h"
+
+namespace GirderPhysics::Common {
+
+using Collision::Shapes::PolygonShape;
+using Collision::Shapes::ShapeType;
+using Dynamics::Body;
+using Dynamics::BodyType;
+using Dynamics::Fixture;
+
+namespace {
+
+float Cross(Vector2 a, Vector2 b) { return a.X * b.Y - a.Y * b.X; }
+
+Vector2 Unit(Vector2 v) {
+    v.Normalize();
+    return v;
+}
+
+// Moves the two cut points of one side (at c and c + 1) away from the cut along their neighbouring edges.
+void OpenGap(VertexList& side, int c, float splitSize) {
+    int m = side.Count();
+    if (m < 3 || c < 0) return;
+    Vector2 before = c > 0 ? side[size_t(c - 1)] - side[size_t(c)] : side[size_t(m - 1)] - side[0];
+    side[size_t(c)] += Unit(before) * splitSize;
+    Vector2 after = c < m - 2 ? side[size_t(c + 2)] - side[size_t(c + 1)] : side[0] - side[size_t(m - 1)];
+    side[size_t(c + 1)] += Unit(after) * splitSize;
+}
+
+}  // namespace
+
+void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 end, float splitSize) {
+    if (world.TestPoint(start) || world.TestPoint(end)) return;
+    std::vector<std::pair<Fixture*, Vector2>> entries;
+    std::vector<std::pair<Fixture*, Vector2>> exits;
+    world.RayCast(
+        [&](Fixture* f, Vector2 point, Vector2, float) {
+            entries.emplace_back(f, point);
+            return 1.0f;
+        },
+        start, end);
+    world.RayCast(
+        [&](Fixture* f, Vector2 point, Vector2, float) {
+            exits.emplace_back(f, point);
+            return 1.0f;
+        },
+        end, start);
+    if (entries.size() + exits.size() <= 1) return;
+
+    for (const auto& [fixture, entry] : entries) {
+        // The exit of the same fixture; the two rays need not report fixtures in the same order.
+        auto exit = exits.end();
+        for (auto it = exits.begin(); it != exits.end(); ++it)
+            if (it->first == fixture) {
+                exit = it;
+                break;
+            }
+        if (exit == exits.end()) continue;
+        Vector2 exitPoint = exit->second;
+        exits.erase(exit);
+
+        Body* body = fixture->GetBody();
+        if (fixture->ShapeType() != ShapeType::Polygon || body->GetBodyType() == BodyType::Static) continue;
+        VertexList first, second;
+        SplitShape(fixture, entry, exitPoint, splitSize, first, second);
+        for (const VertexList* piece : {&first, &second}) {
+            if (!IsUsablePiece(*piece) || PolygonShape::Problem(*piece)) continue;
+            Body* made = BodyBuilder::CreatePolygonAt(world, *piece, fixture->Density(), body->Position());
+            made->SetRotation(body->Rotation());
+            made->SetBodyType(BodyType::Dynamic);
+            made->SetLinearVelocity(body->LinearVelocity());
+            made->SetAngularVelocity(body->AngularVelocity());
+        }
+        world.RemoveBody(body);
+    }
+}
+
+void PolygonCutter::SplitShape(const Fixture* fixture, Vector2 entryPoint, Vector2 exitPoint, float splitSize,
+                               VertexList& first, VertexList& second) {
+    first.Clear();
+    second.Clear();
+    if (fixture->ShapeType() != ShapeType::Polygon) return;
+    const Body* body = fixture->GetBody();
+    Vector2 localEntry = body->GetLocalPoint(entryPoint);
+    Vector2 localExit = body->GetLocalPoint(exitPoint);
+    VertexList outline = static_cast<const PolygonShape&>(fixture->Shape()).Vertices();
+
+    VertexList sides[2] = {VertexList(outline.Count() + 2), VertexList(outline.Count() + 2)};
+    int cuts[2] = {-1, -1};
+    Vector2 d = localExit - localEntry;
+    Vector2 n(d.Y, -d.X);
+    int previous = -1;
+    for (Vector2 p : outline) {
+        int side = Vector2::Dot(n, p - localEntry) > Settings::Epsilon ? 0 : 1;
+        if (previous != -1 && side != previous) {
+            if (previous == 0) {
+                cuts[0] = sides[0].Count();
+                sides[0].Add(localExit);
+                sides[0].Add(localEntry);
+            } else {
+                cuts[1] = sides[1].Count();
+                sides[1].Add(localEntry);
+                sides[1].Add(localExit);
+            }
+        }
+        sides[side].Add(p);
+        previous = side;
+    }
+    if (cuts[0] == -1) {
+        cuts[0] = sides[0].Count();
+        sides[0].Add(localExit);
+        sides[0].Add(localEntry);
+    }
+    if (cuts[1] == -1) {
+        cuts[1] = sides[1].Count();
+        sides[1].Add(localEntry);
+        sides[1].Add(localExit);
+    }
+    for (int s = 0; s < 2; ++s) OpenGap(sides[s], cuts[s], splitSize);
+    first = std::move(sides[0]);
+    second = std::move(sides[1]);
+}
+
+bool PolygonCutter::IsUsablePiece(const VertexList& outline) {
+    int n = outline.Count();
+    if (n < 3) return false;
+    for (Vector2 p : outline)
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+    if (!(outline.GetArea() >= 0.00001f)) return false;
+    for (int i = 0; i < n; ++i)
+        if ((outline.NextVertex(i) - outline[size_t(i)]).LengthSquared() < 1.4210855e-14f) return false;
+    for (int i = 0; i < n; ++i) {
+        Vector2 a = outline[size_t(i)];
+        Vector2 edge = outline.NextVertex(i) - a;
+        for (int j = 0; j < n; ++j) {
+            if (j == i || j == outline.NextIndex(i)) continue;
+            if (Cross(edge, outline[size_t(j)] - a) < 0) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace GirderPhysics::Common

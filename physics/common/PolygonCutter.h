@@ -1,0 +1,26 @@
+#pragma once
+// Cuts bodies along a segment like a knife drawn through the world: every non-static body with a polygon
+// fixture the segment crosses is replaced by dynamic bodies, one per usable side of each crossed polygon,
+// with a gap of about the split size between them. Entry and exit points are paired by fixture.
+#include "physics/common/VertexList.h"
+
+namespace GirderPhysics::Dynamics {
+class Fixture;
+class PhysicsWorld;
+}  // namespace GirderPhysics::Dynamics
+
+namespace GirderPhysics::Common {
+
+class PolygonCutter {
+public:
+    // Nothing happens when either end lies inside a fixture. The cut bodies leave at the next step.
+    static void Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 end, float splitSize);
+    // The two outlines, in the fixture's body frame, on either side of the line through the world points entry
+    // and exit; both empty for a shape that is not a polygon.
+    static void SplitShape(const Dynamics::Fixture* fixture, Vector2 entryPoint, Vector2 exitPoint, float splitSize,
+                           VertexList& first, VertexList& second);
+    // At least 3 finite points, some area, no vanishing edge, convex and counter-clockwise.
+    static bool IsUsablePiece(const VertexList& outline);
+};
+
+}  // namespace GirderPhysics::Common

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "physics/collision/shapes/Shapes.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/common/PolygonCutter.h"
+
+using namespace GirderPhysics;
+using namespace GirderPhysics::Dynamics;
+using Collision::Shapes::PolygonShape;
+using Common::BodyBuilder;
+using Common::PolygonCutter;
+using Common::VertexList;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+std::vector<Body*> Dynamic(PhysicsWorld& world) {
+    world.ProcessChanges();
+    std::vector<Body*> found;
+    for (Body* b : world.BodyList())
+        if (b->GetBodyType() == BodyType::Dynamic) found.push_back(b);
+    return found;
+}
+
+float PolygonArea(const Body* body) {
+    return static_cast<const PolygonShape&>(body->FixtureList()[0]->Shape()).Vertices().GetArea();
+}
+
+Body* MovingBox(PhysicsWorld& world, Vector2 position) {
+    Body* box = BodyBuilder::CreateRectangleAt(world, 2, 2, 3.0f, position);
+    box->SetBodyType(BodyType::Dynamic);
+    box->SetLinearVelocity(Vector2(1, 2));
+    box->SetAngularVelocity(0.5f);
+    return box;
+}
+
+}  // namespace
+
+TEST(PolygonCutter, CutsABoxIntoTwoPiecesWhoseAreasSumToTheBox) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* box = MovingBox(world, Vector2::Zero);
+    world.ProcessChanges();
+    PolygonCutter::Cut(world, Vector2(0.3f, -5), Vector2(0.3f, 5), 0.0f);
+    std::vector<Body*> pieces = Dynamic(world);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_FALSE(box->InWorld());
+    float total = 0;
+    for (Body* piece : pieces) {
+        total += PolygonArea(piece);
+        // The pieces go on in the box's rigid motion: its velocity at their own centres.
+        Vector2 c = piece->WorldCenter();
+        EXPECT_NEAR(piece->LinearVelocity().X, 1 - 0.5f * c.Y, 1e-5f);
+        EXPECT_NEAR(piece->LinearVelocity().Y, 2 + 0.5f * c.X, 1e-5f);
+        EXPECT_FLOAT_EQ(piece->AngularVelocity(), 0.5f);
+        EXPECT_FLOAT_EQ(piece->FixtureList()[0]->Density(), 3.0f);
+    }
+    EXPECT_NEAR(total, 4.0f, 1e-4f);
+    float small = std::min(PolygonArea(pieces[0]), PolygonArea(pieces[1]));
+    EXPECT_NEAR(small, 1.4f, 1e-4f);
+}
+
+TEST(PolygonCutter, SplitSizeOpensAGapBetweenThePieces) {
+    PhysicsWorld world(Vector2::Zero);
+    MovingBox(world, Vector2::Zero);
+    world.ProcessChanges();
+    PolygonCutter::Cut(world, Vector2(0, -5), Vector2(0, 5), 0.1f);
+    std::vector<Body*> pieces = Dynamic(world);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (Body* piece : pieces) {
+        VertexList v = static_cast<const PolygonShape&>(piece->FixtureList()[0]->Shape()).Vertices();
+        float nearest = 10;
+        for (Vector2 p : v) nearest = std::min(nearest, std::fabs(p.X));
+        EXPECT_NEAR(nearest, 0.1f, 1e-5f);
+        EXPECT_NEAR(PolygonArea(piece), 1.8f, 1e-4f);
+    }
+}
+
+TEST(PolygonCutter, LeavesStaticCirclesUncrossedAndSegmentsStartingInside) {
+    PhysicsWorld world(Vector2::Zero);
+    BodyBuilder::CreateRectangleAt(world, 2, 2, 1, Vector2(0, 0));
+    Body* circle = BodyBuilder::CreateCircleAt(world, 1, 1, Vector2(5, 0));
+    circle->SetBodyType(BodyType::Dynamic);
+    MovingBox(world, Vector2(10, 0));
+    world.ProcessChanges();
+    size_t before = world.BodyList().size();
+    PolygonCutter::Cut(world, Vector2(-3, 0.1f), Vector2(7, 0.1f), 0.0f);
+    PolygonCutter::Cut(world, Vector2(10, 0), Vector2(10, 5), 0.0f);
+    world.ProcessChanges();
+    EXPECT_EQ(world.BodyList().size(), before);
+    EXPECT_TRUE(circle->InWorld());
+}
+
+TEST(PolygonCutter, ACutThroughOneOfTwoFixturesReplacesTheWholeBody) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* body = BodyBuilder::CreateCompoundPolygon(
+        world, {VertexList{{0, 0}, {1, 0}, {1, 1}, {0, 1}}, VertexList{{3, 0}, {4, 0}, {4, 1}, {3, 1}}}, 1.0f);
+    body->SetBodyType(BodyType::Dynamic);
+    world.ProcessChanges();
+    // Crosses the second square only; pairing by fixture keeps its entry with its own exit.
+    PolygonCutter::Cut(world, Vector2(3.5f, -2), Vector2(3.5f, 3), 0.0f);
+    EXPECT_EQ(Dynamic(world).size(), 2u);
+    EXPECT_FALSE(body->InWorld());
+}
+
+TEST(PolygonCutter, UsablePieces) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        VertexList outline;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"counter-clockwise square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true},
+        {"clockwise square", {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false},
+        {"collinear points", {{0, 0}, {1, 0}, {2, 0}}, false},
+        {"two points", {{0, 0}, {1, 0}}, false},
+        {"concave", {{0, 0}, {2, 0}, {1, 0.5f}, {2, 2}, {0, 2}}, false},
+        {"repeated point", {{0, 0}, {1, 0}, {1, 0}, {1, 1}}, false},
+        {"not finite", {{0, 0}, {inf, 0}, {1, 1}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PolygonCutter::IsUsablePiece(c.outline), c.usable) << c.name;
+}
