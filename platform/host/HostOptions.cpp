@@ -56,6 +56,8 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
             o.Help = true;
         } else if (arg == "--headless" && !hasInlineValue) {
             o.Headless = true;
+        } else if (arg == "--demo" && !hasInlineValue) {
+            o.Demo = true;
         } else if (arg == "--device") {
             if (!takeValue(o.Device)) return std::nullopt;
             if (o.Device != "phone" && o.Device != "phone-tall" && o.Device != "tablet") {
@@ -88,6 +90,10 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
             return std::nullopt;
         }
     }
+    if (!o.Help && !o.Screenshot.empty() && o.Frames == 0) {
+        error = "--screenshot needs --frames N: the screenshot is the last frame of a run that stops";
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -97,10 +103,11 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --os VERSION                      the OS version it reports (6.1; 5.1 runs the older paths)\n"
            "  --headless                        no window: an off-screen buffer and a virtual 1/60 s clock\n"
            "  --frames N                        stop after N frame ticks\n"
-           "  --screenshot FILE.png             write the last frame as a PNG\n"
+           "  --screenshot FILE.png             write the last frame as a PNG (with --frames)\n"
            "  --documents DIR                   the Documents folder\n"
            "  --content DIR                     the bundle root\n"
            "  --input FILE                      scripted touches, keys and alert answers, by frame\n"
+           "  --demo                            the framework and engine demo in place of the game\n"
            "  --help                            this text\n"
            "In a window, F12 turns the interface to the other orientation.\n";
 }

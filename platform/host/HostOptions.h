@@ -14,6 +14,7 @@ struct HostOptions {
     std::string Documents;
     std::string Content;
     std::string Input;
+    bool Demo = false;  // the framework and engine demo in place of the game
     bool Help = false;
 
     // Returns the options, or nothing with a message in error.
