@@ -1,14 +1,18 @@
-// The program: reads the host options, sets up the device stand-in and runs the game on the main run loop.
+// The program: reads the host options, sets up the device stand-in and runs the game (or, with --demo, the
+// framework and engine demo) on the main run loop.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "app/demo/DemoApplication.h"
+#include "game/Program.h"
 #include "framework/core/DateTime.h"
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/GraphicsDeviceManager.h"
 #include "framework/host/HostInput.h"
+#include "framework/input/Keys.h"
+#include "platform/alerts/AlertView.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
@@ -26,8 +30,10 @@ namespace {
 
 using Corbel::Framework::GraphicsDeviceManager;
 
-// Window events to the application, touches and keys. Returns false when the loop should end.
+// Window events to the application, touches and keys (to the alert while one is shown). Returns false when
+// the loop should end.
 bool PumpWindowEvents() {
+    if (Platform::AlertView::IsShown()) return Platform::AlertView::PumpWindow(GraphicsDeviceManager::CurrentGameView);
     return Platform::WindowEvents::Pump(GraphicsDeviceManager::CurrentGameView, Corbel::Framework::HostInput::WindowKey);
 }
 
@@ -61,7 +67,9 @@ int main(int argc, char** argv) {
     std::optional<Platform::InputScript> script;
     if (!options->Input.empty()) {
         try {
-            script = Platform::InputScript::Load(options->Input);
+            script = Platform::InputScript::Load(options->Input, [](const std::string& name) {
+                return Corbel::Framework::Input::KeysFromName(name) != Corbel::Framework::Input::Keys::None;
+            });
         } catch (const std::exception& e) {
             std::fprintf(stderr, "zell: %s\n", e.what());
             return 2;
@@ -107,7 +115,8 @@ int main(int argc, char** argv) {
             return true;
         };
     }
-    Platform::GLView::AfterFiring = [&](Platform::GLView& view) {
+    // A frame tick: one firing of the game view, or one tick of a headless alert's wait.
+    auto frameTick = [&](Platform::GLView& view) {
         ++firings;
         if (options->Frames > 0 && firings >= options->Frames) {
             if (!options->Screenshot.empty()) {
@@ -122,8 +131,15 @@ int main(int argc, char** argv) {
             Platform::Application::Shared().Quit();
         }
     };
+    Platform::GLView::AfterFiring = frameTick;
+    Platform::AlertView::WaitingTick = [&] {
+        if (auto* view = GraphicsDeviceManager::CurrentGameView) frameTick(*view);
+    };
 
-    ZellCore::Demo::DemoApplication delegate;
+    ZellCore::Demo::DemoApplication demo;
+    ZellCore::Program game;
+    Corbel::Framework::CorbelTouchApplication& delegate =
+        options->Demo ? static_cast<Corbel::Framework::CorbelTouchApplication&>(demo) : game;
     auto& app = Platform::Application::Shared();
     app.SetDelegate(&delegate);
     try {
@@ -135,6 +151,8 @@ int main(int argc, char** argv) {
     }
     if (app.CurrentState() != Platform::Application::State::Terminated) app.Quit();
     Platform::GLView::AfterFiring = nullptr;
+    Platform::AlertView::WaitingTick = nullptr;
+    Platform::AlertView::Reset();
     delegate.Game.reset();
     app.SetDelegate(nullptr);
     Platform::HostDisplay::Close();

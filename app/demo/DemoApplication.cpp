@@ -1,16 +1,10 @@
 #include "app/demo/DemoApplication.h"
 
-#include <cstdlib>
-
 #include "app/demo/DemoGame.h"
+#include "game/Program.h"
 #include "platform/host/DeviceFacts.h"
 
 namespace ZellCore::Demo {
-
-int OsMajorVersion(const std::string& version) {
-    if (version.empty()) return 4;
-    return std::atoi(version.c_str());
-}
 
 int DemoApplication::SupportedInterfaceOrientations() const {
     return Platform::OrientationMask(Platform::OrientationPortrait) |

@@ -10,7 +10,4 @@ public:
     int SupportedInterfaceOrientations() const override;
 };
 
-// Major number of an OS version text ("6.1" -> 6); 4 when there is none.
-int OsMajorVersion(const std::string& version);
-
 }  // namespace ZellCore::Demo
