@@ -8,12 +8,12 @@
 #include "platform/image/ImageDecoder.h"
 
 namespace {
-// Runs the demo headless for the frames given and decodes its last frame.
+// Runs the demo (--demo) headless for the frames given and decodes its last frame.
 Platform::DecodedImage Screenshot(const std::string& name, const std::string& options) {
     const std::string png = std::string(ZELL_SCREENSHOT_DIR) + "/" + name + ".png";
     std::filesystem::remove(png);
     const std::string command = std::string("SDL_AUDIODRIVER=dummy \"") + ZELL_EXECUTABLE +
-                                "\" --headless --frames 120 --screenshot \"" + png + "\" " + options;
+                                "\" --headless --demo --frames 120 --screenshot \"" + png + "\" " + options;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     Platform::DecodedImage image;
     std::string error;
