@@ -4,6 +4,7 @@
 #include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
 #include "engine/Utilities/GameClock.h"
+#include "framework/graphics/GraphicsDevice.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 
@@ -40,9 +41,8 @@ void PlaceholderScreen::Update(GameClock& clock, InputState& input) {
 void PlaceholderScreen::Draw(SpriteBatch& batch) {
     const Color text(255, 255, 255, 255), dim(170, 170, 190, 255);
     const float h = float(Quenby::Display::Screen::Height);
+    if (auto* device = batch.GraphicsDevice()) device->Clear(Color(24, 28, 48, 255));
     batch.Begin();
-    if (Quenby::Content::ContentCache::Pixel)
-        batch.Draw(Quenby::Content::ContentCache::Pixel, Quenby::Display::Screen::Bounds(), Color(24, 28, 48, 255));
     CentredText(batch, name, h * 0.25f, text);
     CentredText(batch, className + ": " + NotBuiltText, h * 0.35f, dim);
     if (argument && !argument->empty()) CentredText(batch, "argument \"" + *argument + "\"", h * 0.45f, dim);
