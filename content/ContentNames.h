@@ -36,9 +36,10 @@ inline constexpr const char* LevelListScene = "LevelList";
 inline constexpr const char* ShopScene = "Shop";
 
 inline std::string LevelName(int world, int level) {
-    return LevelPrefix + std::to_string(world) + LevelSeparator + std::to_string(level);
+    std::string name(LevelPrefix);
+    return name.append(std::to_string(world)).append(LevelSeparator).append(std::to_string(level));
 }
-inline std::string LevelPath(int world, int level) { return LevelPathPrefix + LevelName(world, level); }
+inline std::string LevelPath(int world, int level) { return std::string(LevelPathPrefix).append(LevelName(world, level)); }
 
 // Per-level settings: level path + suffix; elements read in this order.
 inline constexpr const char* SettingsSuffix = "/settings.xml";
@@ -69,7 +70,6 @@ inline constexpr const char* WheelCatalogueFile = "Content/Data/wheels.xml";    
 inline constexpr const char* ThrustCatalogueFile = "Content/Data/thrusters.xml";  // looks B
 inline constexpr const char* CheatCatalogueFile = "Content/Data/cheats.xml";
 inline constexpr const char* CheatPlaceholderTitle = "-";
-inline constexpr const char* CoinPackCatalogueFile = "Content/Data/coinpacks.xml";
 inline constexpr int LookCount = 8;  // ids 0 .. 7 in each appearance catalogue; 0 is owned from the start
 inline constexpr int UnlockPrice = 300;
 
@@ -153,15 +153,25 @@ inline constexpr const char* ParticleSnow = "Particles/snow";
 inline constexpr const char* ParticleEmber = "Particles/ember";
 
 // ---- Terrain and scenery, per world (w = 1 .. 4) ------------------------------------------------------
-// Terrain/wW_fill (tiles 256 x 256), Terrain/wW_edge (256 x 48 grass/snow/... cap along the surface),
-// Terrain/ice_edge, Terrain/hazard_edge, Terrain/boost_edge, Terrain/slip_edge for types 1 .. 4.
+// The asset layer draws a depth's sprites in the order of their names, so the ground's names sort as
+// they must be drawn: the fill columns ("ground_wW", 128 x 512), the pit liquid ("hazard_wW"), then
+// the surface strips along the terrain (128 x 112; the surface line 12 pixels below the top).
+inline constexpr const char* TerrainGround = "Terrain/ground_w";   // + world
+inline constexpr const char* TerrainHazard = "Terrain/hazard_w";   // + world; terrain type 2
+inline constexpr const char* TerrainSurface = "Terrain/surface_w"; // + world; terrain type 0
+inline constexpr const char* TerrainSurfaceIce = "Terrain/surface_ice";      // terrain type 1
+inline constexpr const char* TerrainSurfaceMetal = "Terrain/surface_metal";  // terrain type 3
+inline constexpr const char* TerrainSurfaceMud = "Terrain/surface_mud";      // terrain type 4
+inline constexpr int SurfaceStripWidth = 128, SurfaceStripHeight = 112, SurfaceLine = 12;
+inline constexpr int GroundColumnWidth = 128, GroundColumnHeight = 512;
 // Scenery/wW_{farhills1,farhills2,prop_a,prop_b,prop_c,bgcloud1,bgcloud2,fogbank,mistway,sunrays}; the game
 // skips the names with "farhills", "bgcloud", "fogbank", "mistway" and "sunrays" on slow devices.
 // Sprite sets: SpriteSets/sprite_set_number_N/sprites/{top,inner,...}.
 inline std::string WorldTexture(const char* folder, int world, const char* name) {
-    return std::string(folder) + "/w" + std::to_string(world) + "_" + name;
+    return std::string(folder).append("/w").append(std::to_string(world)).append("_").append(name);
 }
 inline constexpr const char* TemplateSprite = "Terrain/template_block";
+inline constexpr const char* FinishArch = "Scenery/finish_arch";
 inline constexpr const char* SpriteSetPrefix = "SpriteSets/sprite_set_number_";  // + N + "/sprites/"
 inline constexpr const char* SpriteSetSuffix = "/sprites/";
 inline constexpr const char* SpriteEdge = "top";

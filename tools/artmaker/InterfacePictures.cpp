@@ -66,42 +66,44 @@ void Medal(cairo_t* cr, double w, int rating) {
 }
 
 void CheatIcon(cairo_t* cr, double w, int cheat) {
-    static const Colour colours[4] = {Palette::Sky, Palette::Green, Palette::Orange, Palette::Purple};
+    static const Colour colours[4] = {Palette::Blue, Palette::Red, Palette::Teal, Palette::Orange};
     Ball(cr, w / 2, w / 2, w / 2 - 4, colours[cheat - 1]);
     switch (cheat) {
-    case 1:  // light: a feather
-        cairo_move_to(cr, w * 0.3, w * 0.75);
-        cairo_curve_to(cr, w * 0.35, w * 0.35, w * 0.6, w * 0.22, w * 0.75, w * 0.25);
-        cairo_curve_to(cr, w * 0.72, w * 0.5, w * 0.55, w * 0.7, w * 0.3, w * 0.75);
-        cairo_close_path(cr);
-        FillOutlined(cr, Palette::White, w * 0.2, w * 0.8, 3);
+    case 1: {  // rainbow
+        const Colour bands[4] = {Palette::Red, Palette::Gold, Palette::Green, Palette::Sky};
+        for (int i = 0; i < 4; ++i) {
+            cairo_arc(cr, w / 2, w * 0.68, w * (0.34 - 0.065 * i), Pi, 2 * Pi);
+            SetColour(cr, bands[i]);
+            cairo_set_line_width(cr, w * 0.065);
+            cairo_stroke(cr);
+        }
         break;
-    case 2:  // endless fuel: a can with a star
-        RoundedRect(cr, w * 0.32, w * 0.3, w * 0.36, w * 0.45, 6);
-        FillOutlined(cr, Palette::Red, w * 0.3, w * 0.75, 3);
-        StarShape(cr, w / 2, w * 0.53, w * 0.12, Palette::Gold);
-        break;
-    case 3:  // rocket
-        cairo_move_to(cr, w * 0.5, w * 0.18);
-        cairo_curve_to(cr, w * 0.66, w * 0.3, w * 0.64, w * 0.6, w * 0.6, w * 0.7);
-        cairo_line_to(cr, w * 0.4, w * 0.7);
-        cairo_curve_to(cr, w * 0.36, w * 0.6, w * 0.34, w * 0.3, w * 0.5, w * 0.18);
+    }
+    case 2:  // afterburner flame
+        cairo_move_to(cr, w / 2, w * 0.18);
+        cairo_curve_to(cr, w * 0.82, w * 0.45, w * 0.76, w * 0.82, w / 2, w * 0.82);
+        cairo_curve_to(cr, w * 0.24, w * 0.82, w * 0.18, w * 0.5, w * 0.38, w * 0.36);
+        cairo_curve_to(cr, w * 0.4, w * 0.5, w * 0.5, w * 0.5, w / 2, w * 0.18);
         cairo_close_path(cr);
-        FillOutlined(cr, Palette::White, w * 0.18, w * 0.7, 3);
-        SoftDot(cr, w * 0.5, w * 0.8, w * 0.1, Palette::Gold);
+        FillOutlined(cr, Palette::Gold, w * 0.18, w * 0.82, 3);
         break;
-    default:  // ghost
-        cairo_move_to(cr, w * 0.3, w * 0.78);
-        cairo_line_to(cr, w * 0.3, w * 0.45);
-        cairo_arc(cr, w * 0.5, w * 0.45, w * 0.2, Pi, 2 * Pi);
-        cairo_line_to(cr, w * 0.7, w * 0.78);
-        for (int i = 0; i < 4; ++i) cairo_line_to(cr, w * (0.65 - 0.1 * i), w * (i % 2 ? 0.78 : 0.72));
+    case 3:  // glider wings
+        for (int side : {-1, 1}) {
+            cairo_move_to(cr, w / 2, w * 0.58);
+            cairo_curve_to(cr, w / 2 + side * w * 0.1, w * 0.25, w / 2 + side * w * 0.32, w * 0.24, w / 2 + side * w * 0.38, w * 0.3);
+            cairo_curve_to(cr, w / 2 + side * w * 0.3, w * 0.52, w / 2 + side * w * 0.15, w * 0.62, w / 2, w * 0.58);
+            cairo_close_path(cr);
+            FillOutlined(cr, Palette::White, w * 0.24, w * 0.62, 3);
+        }
+        break;
+    default:  // ram shield
+        cairo_move_to(cr, w * 0.3, w * 0.28);
+        cairo_line_to(cr, w * 0.7, w * 0.28);
+        cairo_curve_to(cr, w * 0.72, w * 0.55, w * 0.62, w * 0.7, w / 2, w * 0.8);
+        cairo_curve_to(cr, w * 0.38, w * 0.7, w * 0.28, w * 0.55, w * 0.3, w * 0.28);
         cairo_close_path(cr);
-        FillOutlined(cr, Palette::White, w * 0.25, w * 0.78, 3);
-        Circle(cr, w * 0.44, w * 0.47, w * 0.04);
-        Circle(cr, w * 0.56, w * 0.47, w * 0.04);
-        SetColour(cr, Palette::Outline);
-        cairo_fill(cr);
+        FillOutlined(cr, Palette::Stone.Lighter(0.3), w * 0.28, w * 0.8, 3);
+        DrawGlyph(cr, Glyph::Right, w / 2, w * 0.5, w * 0.3, Palette::Red);
         break;
     }
 }
@@ -114,6 +116,16 @@ void GlyphCharacter(cairo_t* cr, double w, double h, const std::string& c) {
 }  // namespace
 
 void AddInterfacePictures(std::vector<Picture>& out) {
+    // The engine's primitives: plain white, which every tint colours.
+    const Painter white = [](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        SetColour(cr, {1, 1, 1, 1});
+        cairo_fill(cr);
+    };
+    out.push_back({"Engine/pixel", 2, 2, white});
+    out.push_back({"Engine/line", 2048, 4, white});
+    out.push_back({"Engine/marker_small", 10, 10, white});
+    out.push_back({"Engine/marker_large", 20, 20, white});
     // HUD.
     out.push_back({N::HudDial, 128, 128, [](cairo_t* cr, double w, double) {
                        Ball(cr, w / 2, w / 2, w / 2 - 4, Palette::Slate);

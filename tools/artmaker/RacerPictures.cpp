@@ -182,20 +182,16 @@ void AddRacerPictures(std::vector<Picture>& out) {
     out.push_back({N::RacerPartASheet, 5 * 64, 2 * 64, [bubble](cairo_t* cr, double, double) {
                        for (int i = 0; i < 10; ++i) bubble(cr, (i % 5) * 64 + 32, (i / 5) * 64 + 32, 26 + (i % 3), i * 0.2);
                    }});
-    // Part B: a magnet above the rider; part C: a glider wing.
-    out.push_back({N::RacerPartB, 64, 64, [](cairo_t* cr, double w, double h) {
-                       cairo_set_line_width(cr, 18);
-                       cairo_arc(cr, w / 2, h * 0.42, w * 0.3, 0, Pi);
-                       SetColour(cr, Palette::Outline);
-                       cairo_set_line_width(cr, 22);
-                       cairo_stroke_preserve(cr);
-                       SetColour(cr, Palette::Red);
-                       cairo_set_line_width(cr, 16);
-                       cairo_stroke(cr);
-                       cairo_new_path(cr);
-                       cairo_rectangle(cr, w * 0.13, h * 0.22, w * 0.14, h * 0.2);
-                       cairo_rectangle(cr, w * 0.73, h * 0.22, w * 0.14, h * 0.2);
-                       FillOutlined(cr, Palette::Stone.Lighter(0.4), 0, h, 2.5);
+    // Part B: the flames under the racer; part C: a glider wing.
+    out.push_back({N::RacerPartB, 64, 96, [](cairo_t* cr, double w, double h) {
+                       for (int i = 0; i < 3; ++i) {
+                           const double cx = w * (0.3 + 0.2 * i), top = h * (0.1 + 0.12 * (i % 2));
+                           cairo_move_to(cr, cx, top);
+                           cairo_curve_to(cr, cx + w * 0.2, h * 0.45, cx + w * 0.15, h * 0.9, cx, h * 0.95);
+                           cairo_curve_to(cr, cx - w * 0.15, h * 0.9, cx - w * 0.2, h * 0.45, cx, top);
+                           cairo_close_path(cr);
+                           FillOutlined(cr, i == 1 ? Palette::Gold : Palette::Orange, top, h, 2.5);
+                       }
                    }});
     out.push_back({N::RacerPartC, 192, 64, [](cairo_t* cr, double w, double h) {
                        cairo_move_to(cr, 6, h * 0.75);

@@ -122,10 +122,12 @@ void Liquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
 }
 
 // A row of mountains or hills across the picture; the picture repeats side by side.
-void Ridge(cairo_t* cr, double w, double h, const Colour& c, int peaks, double sharp, bool snowCaps, int seed) {
+void Ridge(cairo_t* cr, double w, double full, const Colour& c, int peaks, double sharp, bool snowCaps, int seed) {
+    // The ridge takes the upper part; the rest is solid, so no sky shows under it on low ground.
+    const double h = full * 0.6;
     std::vector<double> tops;
     for (int i = 0; i < peaks; ++i) tops.push_back(h * (0.08 + 0.45 * Hash(i, 9, seed)));
-    cairo_move_to(cr, 0, h);
+    cairo_move_to(cr, 0, full + 4);
     const double step = w / peaks;
     cairo_line_to(cr, 0, h * 0.7);
     for (int i = 0; i < peaks; ++i) {
@@ -138,6 +140,8 @@ void Ridge(cairo_t* cr, double w, double h, const Colour& c, int peaks, double s
         }
     }
     cairo_line_to(cr, w, h);
+    cairo_line_to(cr, w, full + 4);
+    cairo_line_to(cr, 0, full + 4);
     cairo_close_path(cr);
     FillOutlined(cr, c, 0, h, 4);
     if (snowCaps && sharp > 0.5) {
@@ -219,17 +223,17 @@ void AddTerrainPictures(std::vector<Picture>& out) {
     for (int world = 1; world <= N::WorldCount; ++world) {
         const WorldLook look = LookOf(world);
         auto name = [world](const char* folder, const char* what) { return N::WorldTexture(folder, world, what); };
-        out.push_back({name("Terrain", "fill"), 128, 512, [look, world](cairo_t* cr, double w, double h) { Fill(cr, w, h, look, world); }});
-        out.push_back({name("Terrain", "edge"), 128, 112, [look, world](cairo_t* cr, double w, double h) {
+        out.push_back({N::TerrainGround + std::to_string(world), 128, 512, [look, world](cairo_t* cr, double w, double h) { Fill(cr, w, h, look, world); }});
+        out.push_back({N::TerrainSurface + std::to_string(world), 128, 112, [look, world](cairo_t* cr, double w, double h) {
                            Edge(cr, w, h, look.Surface, look.Ground, 26, world);
                        }});
-        out.push_back({name("Terrain", "hazard"), 128, 256, [look, world](cairo_t* cr, double w, double h) {
+        out.push_back({N::TerrainHazard + std::to_string(world), 128, 256, [look, world](cairo_t* cr, double w, double h) {
                            Liquid(cr, w, h, look.Hazard, world);
                        }});
-        out.push_back({name("Scenery", "farhills1"), 1024, 384, [look, world](cairo_t* cr, double w, double h) {
+        out.push_back({name("Scenery", "farhills1"), 1024, 512, [look, world](cairo_t* cr, double w, double h) {
                            Ridge(cr, w, h, look.Far, 5, look.SharpPeaks ? 1 : 0, look.SnowCaps, world * 3);
                        }});
-        out.push_back({name("Scenery", "farhills2"), 1024, 256, [look, world](cairo_t* cr, double w, double h) {
+        out.push_back({name("Scenery", "farhills2"), 1024, 512, [look, world](cairo_t* cr, double w, double h) {
                            Ridge(cr, w, h, look.Mid, 4, 0, false, world * 5);
                        }});
         out.push_back({name("Scenery", "prop_a"), 192, 256, [look](cairo_t* cr, double w, double h) { Tree(cr, w, h, look); }});
@@ -270,22 +274,36 @@ void AddTerrainPictures(std::vector<Picture>& out) {
                            }
                        }});
     }
-    out.push_back({"Terrain/type1_edge", 128, 112, [](cairo_t* cr, double w, double h) {
+    out.push_back({N::TerrainSurfaceIce, 128, 112, [](cairo_t* cr, double w, double h) {
                        Edge(cr, w, h, Palette::Ice, Palette::Ice.Darker(0.25), 34, 11);
                    }});
-    out.push_back({"Terrain/type3_edge", 128, 112, [](cairo_t* cr, double w, double h) {
+    out.push_back({N::TerrainSurfaceMetal, 128, 112, [](cairo_t* cr, double w, double h) {
                        Edge(cr, w, h, Palette::Stone.Lighter(0.35), Palette::Slate, 18, 13);
                        SetColour(cr, Palette::Outline);
                        for (int i = 0; i < 4; ++i) Circle(cr, 16 + i * 32, 28, 3);
                        cairo_fill(cr);
                    }});
-    out.push_back({"Terrain/type4_edge", 128, 112, [](cairo_t* cr, double w, double h) {
+    out.push_back({N::TerrainSurfaceMud, 128, 112, [](cairo_t* cr, double w, double h) {
                        Edge(cr, w, h, Palette::Brown.Darker(0.2), Palette::Brown.Darker(0.35), 40, 14);
                        for (int i = 0; i < 5; ++i) {
                            Circle(cr, 12 + i * 26, 30 + (i % 2) * 10, 5);
                            SetColour(cr, Palette::Brown.Lighter(0.2));
                            cairo_fill(cr);
                        }
+                   }});
+    // The finish line: a chequered arch.
+    out.push_back({N::FinishArch, 256, 320, [](cairo_t* cr, double w, double h) {
+                       for (double x : {10.0, w - 34}) {
+                           RoundedRect(cr, x, 40, 24, h - 44, 6);
+                           FillOutlined(cr, Palette::Stone.Lighter(0.3), 40, h, 3);
+                       }
+                       RoundedRect(cr, 4, 8, w - 8, 64, 10);
+                       FillOutlined(cr, Palette::White, 8, 72, 4);
+                       SetColour(cr, Palette::Outline);
+                       for (int i = 0; i < 15; ++i)
+                           for (int j = 0; j < 3; ++j)
+                               if ((i + j) % 2 == 0) cairo_rectangle(cr, 12 + i * 15.5, 14 + j * 17, 15.5, 17);
+                       cairo_fill(cr);
                    }});
     // Template block and the sprite-set pieces.
     out.push_back({N::TemplateSprite, 128, 128, [](cairo_t* cr, double w, double h) {

@@ -1,0 +1,544 @@
+#include "tools/levelmaker/LevelMaker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+
+#include "content/ContentNames.h"
+#include "engine/Display/GradientBackground.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "tools/artmaker/Worlds.h"
+
+namespace LevelMaker {
+
+namespace {
+
+namespace N = ZellCore::ContentNames;
+namespace Format = Quenby::LayerSystem::LevelFormat;
+namespace fs = std::filesystem;
+constexpr double Pi = std::numbers::pi;
+constexpr double BaseY = 500;
+constexpr double StartX = 300;
+constexpr double MaxRise = 50;  // per 100 units
+
+class Random {
+public:
+    explicit Random(uint32_t seed) : state_(seed * 2654435761u + 12345u) {}
+    double Next() {  // [0, 1)
+        state_ = state_ * 1664525u + 1013904223u;
+        return (state_ >> 8) / double(1 << 24);
+    }
+    double Range(double a, double b) { return a + (b - a) * Next(); }
+
+private:
+    uint32_t state_;
+};
+
+std::string Num(double v) {
+    // Plain decimal text with at most one decimal, no trailing zeros.
+    const double r = std::nearbyint(v * 10) / 10;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", r == 0 ? 0.0 : r);
+    std::string s = buffer;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+}
+
+std::string Num2(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", std::nearbyint(v * 100) / 100);
+    std::string s = buffer;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+double Smooth(double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Difficulty 0 .. 1 across a world, a step harder in each world.
+double Difficulty(int world, int level) {
+    if (level <= 0) return 0;
+    return std::min(1.0, (level - 1) / 14.0 * 0.75 + (world - 1) * 0.08);
+}
+
+struct Feature {
+    enum class Kind { Pit, Surface, Gate, Climb } What;
+    double X;
+    double Width;
+    int Type = 0;
+};
+
+std::vector<SurfacePoint> Profile(int world, int level, double length, const std::vector<Feature>& features, Random& random) {
+    const double d = Difficulty(world, level);
+    const double a1 = 50 + 190 * d, a2 = 15 + 55 * d;
+    const double f1 = random.Range(520, 900), f2 = random.Range(200, 280);
+    const double p1 = random.Range(0, 2 * Pi), p2 = random.Range(0, 2 * Pi);
+    std::vector<SurfacePoint> points;
+    for (double x = -1200; x <= length + 1600; x += PointSpacing) {
+        double y = BaseY + a1 * std::sin(x / f1 + p1) + a2 * std::sin(x / f2 + p2);
+        // Flat start and finish areas.
+        const double calm = Smooth((x - (StartX + 300)) / 600) * (1 - Smooth((x - (length - 400)) / 400));
+        y = BaseY + (y - BaseY) * calm;
+        points.push_back({x, y, 0});
+    }
+    auto indexOf = [&](double x) { return int(std::lround((x + 1200) / PointSpacing)); };
+    for (const Feature& f : features) {
+        const int i0 = indexOf(f.X), i1 = indexOf(f.X + f.Width);
+        switch (f.What) {
+        case Feature::Kind::Pit:
+            // A kicker up to the lip, then the far bank a little lower.
+            for (int k = 1; k <= 3 && i0 - k >= 0; ++k) points[size_t(i0 - k)].Y = points[size_t(i0)].Y + 35.0 * (k - 1);
+            points[size_t(i0)].Y -= 35;
+            for (int i = i0 + 1; i <= i1 + 2 && i < int(points.size()); ++i) points[size_t(i)].Y = points[size_t(i0)].Y + 60;
+            break;
+        case Feature::Kind::Gate:
+            for (int i = i0 - 3; i <= i1 + 3; ++i) points[size_t(i)].Y = points[size_t(i0 - 3)].Y;
+            break;
+        case Feature::Kind::Climb:
+            for (int i = i0; i <= i1; ++i) points[size_t(i)].Y = points[size_t(i0)].Y - MaxRise * 0.9 * (i - i0);
+            for (int i = i1 + 1; i < std::min(int(points.size()), i1 + 6); ++i) points[size_t(i)].Y = points[size_t(i1)].Y;
+            break;
+        case Feature::Kind::Surface:
+            for (int i = i0; i < i1; ++i) points[size_t(i)].Type = f.Type;
+            break;
+        }
+    }
+    // Keep every slope climbable, walking outwards from the start.
+    const int start = indexOf(StartX);
+    for (int i = start + 1; i < int(points.size()); ++i)
+        points[size_t(i)].Y = std::clamp(points[size_t(i)].Y, points[size_t(i - 1)].Y - MaxRise, points[size_t(i - 1)].Y + MaxRise * 1.2);
+    for (int i = start - 1; i >= 0; --i)
+        points[size_t(i)].Y = std::clamp(points[size_t(i)].Y, points[size_t(i + 1)].Y - MaxRise, points[size_t(i + 1)].Y + MaxRise);
+    for (auto& p : points) p.Y = std::nearbyint(std::clamp(p.Y, 150.0, 850.0));
+    return points;
+}
+
+// Where the features go: spaced along the level, harder levels get more and wider pits.
+std::vector<Feature> Features(int world, int level, double length, Random& random) {
+    std::vector<Feature> out;
+    if (level <= 0) return out;
+    const double d = Difficulty(world, level);
+    double x = 1800;
+    int index = 0;
+    while (x < length - 900) {
+        Feature f{Feature::Kind::Surface, std::round(x / 100) * 100, 0};
+        const double roll = random.Next();
+        const bool pitsAllowed = level >= 3;
+        if (pitsAllowed && roll < 0.25 + 0.35 * d) {
+            f.What = Feature::Kind::Pit;
+            f.Width = std::round((150 + 250 * d * random.Range(0.7, 1.0)) / 100) * 100;
+        } else if (level >= 7 && roll < 0.7 && index % 3 == 1) {
+            f.What = Feature::Kind::Gate;
+            f.Width = 200;
+        } else if (roll < 0.8) {
+            f.What = Feature::Kind::Surface;
+            f.Width = 500 + 300 * random.Next();
+            f.Width = std::round(f.Width / 100) * 100;
+            static const int types[5] = {0, 4, 3, 1, 4};  // world 1: mud, 2: metal, 3: ice, 4: mud
+            f.Type = level >= 2 ? types[world] : 0;
+            if (world == 4 && index % 2 == 1) f.Type = 1;
+        } else {
+            f.What = Feature::Kind::Climb;
+            f.Width = 300 + 100 * std::floor(3 * d);
+        }
+        if (f.What != Feature::Kind::Surface || f.Type != 0) out.push_back(f);
+        x += f.Width + random.Range(650, 1000) - 250 * d;
+        ++index;
+    }
+    return out;
+}
+
+void SplitRuns(LevelPlan& plan, const std::vector<SurfacePoint>& points, const std::vector<Feature>& features) {
+    GroundRun run;
+    for (const SurfacePoint& p : points) {
+        const auto pit = std::find_if(features.begin(), features.end(), [&](const Feature& f) {
+            return f.What == Feature::Kind::Pit && p.X > f.X + 1 && p.X < f.X + f.Width - 1;
+        });
+        if (pit != features.end()) {
+            if (!run.Points.empty()) {
+                plan.Runs.push_back(run);
+                run.Points.clear();
+            }
+            continue;
+        }
+        run.Points.push_back(p);
+    }
+    if (!run.Points.empty()) plan.Runs.push_back(run);
+    for (const Feature& f : features) {
+        if (f.What != Feature::Kind::Pit) continue;
+        const double lip = std::max(SurfaceAt(plan, f.X - 1), SurfaceAt(plan, f.X + f.Width + 1));
+        plan.Pits.push_back({f.X, f.X + f.Width, lip + 220});
+    }
+}
+
+bool OverPit(const LevelPlan& plan, double x, double margin) {
+    return std::any_of(plan.Pits.begin(), plan.Pits.end(),
+                       [&](const Pit& p) { return x > p.Left - margin && x < p.Right + margin; });
+}
+
+void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random& random) {
+    namespace K = ZellCore::ContentNames;
+    const double d = Difficulty(plan.World, plan.Level);
+    auto add = [&](const char* kind, double x, double y, std::vector<std::pair<std::string, double>> props = {}) {
+        plan.Objects.push_back({kind, std::nearbyint(x), std::nearbyint(y), std::move(props)});
+    };
+    // Coins on the racing line: short rows on the ground, arcs over the pits.
+    for (double x = 900; x < plan.Length - 300; x += random.Range(500, 800)) {
+        if (OverPit(plan, x, 350)) continue;
+        for (int i = 0; i < 5; ++i) add(K::KindSpinningPickup, x + i * 60, SurfaceAt(plan, x + i * 60) - 80);
+    }
+    for (const Pit& pit : plan.Pits) {
+        const double top = std::min(SurfaceAt(plan, pit.Left - 1), SurfaceAt(plan, pit.Right + 1)) - 120;
+        for (int i = 0; i <= 4; ++i) {
+            const double t = i / 4.0, x = pit.Left + (pit.Right - pit.Left) * t;
+            add(K::KindSpinningPickup, x, top - 140 * std::sin(Pi * t));
+        }
+    }
+    // The three stars the results count: spread along the level, the later ones higher up.
+    for (int i = 0; i < 3; ++i) {
+        double x = plan.Length * (0.25 + 0.3 * i);
+        while (OverPit(plan, x, 250)) x += 100;
+        add(K::KindPulsingPickup, x, SurfaceAt(plan, x) - 110 - 70 * i * d);
+    }
+    for (const Feature& f : features) {
+        const double after = f.X + f.Width;
+        switch (f.What) {
+        case Feature::Kind::Pit:
+            if (f.Width >= 300) add(K::KindDirectionPickup, f.X - 350, SurfaceAt(plan, f.X - 350) - 60, {{"Angle", -0.35}});
+            if (f.Width >= 400) add(K::KindFloatingBlock, (f.X + after) / 2, SurfaceAt(plan, f.X - 1) + 10, {{"Scale", 0.8}});
+            break;
+        case Feature::Kind::Gate:
+            add(K::KindGapGate, f.X + f.Width / 2, SurfaceAt(plan, f.X) - 200, {{"Gap", 400}});
+            break;
+        case Feature::Kind::Climb:
+            add(K::KindAirVent, f.X - 150, SurfaceAt(plan, f.X - 150) - 24, {{"Strength", 1}});
+            break;
+        case Feature::Kind::Surface:
+            if (f.Type == 4 && plan.Level >= 4) add(K::KindDirectionPickup, after + 150, SurfaceAt(plan, after + 150) - 60, {{"Angle", 0}});
+            break;
+        }
+    }
+    // Obstacles between the features, more of them later in the world.
+    const int obstacles = plan.Level <= 1 ? 0 : 1 + int(d * 6);
+    for (int i = 0; i < obstacles; ++i) {
+        double x = plan.Length * (0.15 + 0.7 * (i + random.Next() * 0.6) / obstacles);
+        if (OverPit(plan, x, 500)) continue;
+        const double s = SurfaceAt(plan, x);
+        switch ((i + plan.Level) % 5) {
+        case 0: add(K::KindSmashBlock, x, s - 48, {{"Upright", 1}}); break;
+        case 1: add(random.Next() < 0.5 ? K::KindBumperA : K::KindBumperB, x, s - 30); break;
+        case 2:
+            if (plan.Level >= 6) add(K::KindCountedObject, x, s - 300, {{"Phase", random.Range(0, 6.28)}, {"Speed", 1}});
+            else add(K::KindSmashBlock, x, s - 48, {{"Upright", 1}});
+            break;
+        case 3:
+            if (plan.World >= 2 && plan.Level >= 5) add(K::KindForceField, x, s - 320, {{"Strength", plan.Level % 2 ? 1.0 : -1.0}});
+            else add(K::KindBumperA, x, s - 30);
+            break;
+        default: add(K::KindFloatingBlock, x, s - 260, {{"Scale", 1}}); break;
+        }
+    }
+    // A power on the middle levels, a gem now and then.
+    static const char* powers[5] = {K::KindPickupA, K::KindPickupB, K::KindPickupC, K::KindPickupD, K::KindPickupE};
+    if (plan.Level >= 4 && plan.Level % 2 == 0) {
+        double x = plan.Length * 0.4;
+        while (OverPit(plan, x, 300)) x += 100;
+        add(powers[(plan.Level / 2 + plan.World) % 5], x, SurfaceAt(plan, x) - 90);
+    }
+    if (plan.Level % 3 == 0) {
+        double x = plan.Length * 0.7;
+        while (OverPit(plan, x, 300)) x += 100;
+        add(K::KindSparklePickup, x, SurfaceAt(plan, x) - 150);
+    }
+}
+
+std::string Container(const std::vector<std::pair<double, std::vector<std::string>>>& depths, int version) {
+    std::ostringstream out;
+    out << "<level>\n  <info version=\"" << version << "\"/>\n";
+    for (const auto& [depth, records] : depths) {
+        out << "  <depth value=\"" << Num2(depth) << "\">\n";
+        for (const std::string& r : records) out << "    " << r << "\n";
+        out << "  </depth>\n";
+    }
+    out << "</level>\n";
+    return out.str();
+}
+
+// Placed sprites grouped by texture, five fields each, several to a line.
+class AssetDepth {
+public:
+    void Add(const std::string& texture, double x, double y, double sx, double sy, double rotation, int effects = 0) {
+        auto it = std::find_if(groups_.begin(), groups_.end(), [&](const auto& g) { return g.first == texture; });
+        if (it == groups_.end()) {
+            groups_.push_back({texture, {}});
+            it = groups_.end() - 1;
+        }
+        std::string scale = Num2(sx) == Num2(sy) ? Num2(sx) : Num2(sx) + "," + Num2(sy);
+        it->second.push_back(Num(x) + " " + Num(y) + " " + scale + " " + Num2(rotation) + " " + std::to_string(effects));
+    }
+    std::vector<std::string> Records() const {
+        std::vector<std::string> out;
+        for (const auto& [texture, items] : groups_) {
+            out.push_back(std::string(Format::AssetHeaderKeyword) + " " + texture);
+            for (size_t i = 0; i < items.size(); i += 5) {
+                std::string line;
+                for (size_t k = i; k < std::min(items.size(), i + 5); ++k) line += (k > i ? " " : "") + items[k];
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups_;
+};
+
+std::string SurfaceTexture(int type, int world) {
+    switch (type) {
+    case 1: return N::TerrainSurfaceIce;
+    case 3: return N::TerrainSurfaceMetal;
+    case 4: return N::TerrainSurfaceMud;
+    default: return N::TerrainSurface + std::to_string(world);
+    }
+}
+
+}  // namespace
+
+double SurfaceAt(const LevelPlan& plan, double x) {
+    for (const Pit& pit : plan.Pits)
+        if (x > pit.Left && x < pit.Right) return pit.LiquidY;
+    for (const GroundRun& run : plan.Runs) {
+        const auto& p = run.Points;
+        if (p.empty() || x < p.front().X || x > p.back().X) continue;
+        for (size_t i = 0; i + 1 < p.size(); ++i)
+            if (x <= p[i + 1].X) return p[i].Y + (p[i + 1].Y - p[i].Y) * (x - p[i].X) / (p[i + 1].X - p[i].X);
+        return p.back().Y;
+    }
+    return BaseY;
+}
+
+LevelPlan PlanLevel(int world, int level) {
+    LevelPlan plan;
+    plan.World = world;
+    plan.Level = level;
+    Random random(uint32_t(world * 100 + level));
+    plan.Length = level > 0 ? 5200 + 260 * level + 400 * (world - 1) : 4000;
+    const std::vector<Feature> features = Features(world, level, plan.Length, random);
+    SplitRuns(plan, Profile(world, level, plan.Length, features, random), features);
+    plan.StartX = StartX;
+    plan.StartY = SurfaceAt(plan, StartX) - 160;
+    if (level > 0) PlaceObjects(plan, features, random);
+    // Until the solver times a level, the reference time assumes 6 m/s and a little per pit.
+    plan.ReferenceTime = std::nearbyint((plan.Length - StartX) / 600.0 * 10 + double(plan.Pits.size()) * 4) / 10;
+    plan.HasSteps = (level == 1 && world == 1) || (level == 4 && world == 1) || (level == 1 && world > 1);
+    return plan;
+}
+
+std::string TerrainFile(const LevelPlan& plan) {
+    std::vector<std::string> records;
+    auto piece = [&](const std::vector<SurfacePoint>& top, int type) {
+        std::string r = "0 (1,1)";
+        auto point = [&r](double x, double y) {
+            r.append(" (").append(Num(x)).append(",").append(Num(y)).append(")");
+        };
+        for (const SurfacePoint& p : top) point(p.X, p.Y);
+        point(top.back().X, GroundBottom);
+        point(top.front().X, GroundBottom);
+        r.append(" ").append(Format::TerrainTypesMarker);
+        // One type per convex polygon; the reader drops what the partition does not need.
+        for (int i = 0; i < 24; ++i) r.append(" ").append(std::to_string(type));
+        records.push_back(r);
+    };
+    for (const GroundRun& run : plan.Runs) {
+        // Pieces of at most twelve segments, cut where the surface type changes.
+        std::vector<SurfacePoint> top{run.Points.front()};
+        for (size_t i = 1; i < run.Points.size(); ++i) {
+            top.push_back(run.Points[i]);
+            const bool last = i + 1 == run.Points.size();
+            const bool typeChange = !last && run.Points[i].Type != top.front().Type;
+            if (last || typeChange || int(top.size()) > SegmentsPerPiece) {
+                piece(top, top.front().Type);
+                top = {run.Points[i]};
+            }
+        }
+    }
+    for (const Pit& pit : plan.Pits) piece({{pit.Left, pit.LiquidY, 2}, {pit.Right, pit.LiquidY, 2}}, 2);
+    return Container({{1.0, records}}, 3);
+}
+
+std::string AssetFile(const LevelPlan& plan) {
+    const int w = plan.World;
+    const double right = plan.Runs.empty() ? plan.Length : plan.Runs.back().Points.back().X;
+    AssetDepth ground, hills, mountains, clouds, haze;
+    // Fill columns under every run: each column's top just under the lowest surface point above it.
+    for (const GroundRun& run : plan.Runs) {
+        const double x0 = run.Points.front().X, x1 = run.Points.back().X;
+        for (double c = x0; c < x1 - 1; c += N::GroundColumnWidth) {
+            const double c1 = std::min(x1, c + N::GroundColumnWidth);
+            double lowest = 0;
+            for (double x = c; x <= c1; x += 16) lowest = std::max(lowest, SurfaceAt(plan, std::min(x, c1)));
+            const double sx = (c1 - c + 2) / N::GroundColumnWidth;
+            for (int k = 0; k < 2; ++k)
+                ground.Add(N::TerrainGround + std::to_string(w), (c + c1) / 2, lowest + 14 + N::GroundColumnHeight * (k + 0.5), sx, 1, 0);
+        }
+        // Surface strips along every segment.
+        for (size_t i = 0; i + 1 < run.Points.size(); ++i) {
+            const SurfacePoint& a = run.Points[i];
+            const SurfacePoint& b = run.Points[i + 1];
+            const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy), angle = std::atan2(dy, dx);
+            const double offset = N::SurfaceStripHeight / 2.0 - N::SurfaceLine;
+            ground.Add(SurfaceTexture(a.Type, w), (a.X + b.X) / 2 - std::sin(angle) * offset, (a.Y + b.Y) / 2 + std::cos(angle) * offset,
+                       (len + 14) / N::SurfaceStripWidth, 1, angle);
+        }
+    }
+    for (const Pit& pit : plan.Pits)
+        for (double c = pit.Left; c < pit.Right - 1; c += 128) {
+            const double c1 = std::min(pit.Right, c + 128);
+            for (int k = 0; k < 4; ++k)
+                ground.Add(N::TerrainHazard + std::to_string(w), (c + c1) / 2, pit.LiquidY - 14 + 128 + 256 * k, (c1 - c + 2) / 128, 1, 0);
+        }
+    // Props on the ground, away from pits and the start.
+    Random random(uint32_t(w * 1000 + plan.Level * 7 + 3));
+    for (double x = StartX + 500; x < right - 200; x += random.Range(260, 700)) {
+        if (OverPit(plan, x, 200)) continue;
+        const double s = SurfaceAt(plan, x);
+        if (random.Next() < 0.55) ground.Add(N::WorldTexture("Scenery", w, "prop_a"), x, s - 128 + 10, random.Range(0.8, 1.15), random.Range(0.8, 1.15), 0, random.Next() < 0.5);
+        else ground.Add(N::WorldTexture("Scenery", w, "prop_b"), x, s - 48 + 12, random.Range(0.8, 1.2), 1, 0, random.Next() < 0.5);
+    }
+    ground.Add(N::WorldTexture("Scenery", w, "prop_c"), StartX - 120, SurfaceAt(plan, StartX - 120) - 64 + 8, 1, 1, 0);
+    if (plan.Level > 0) ground.Add(N::FinishArch, plan.Length, SurfaceAt(plan, plan.Length) - 160 + 8, 1, 1, 0);
+    // Parallax scenery: X is divided by the depth, Y is not.
+    auto row = [&](AssetDepth& layer, const std::string& texture, double depth, double y, double step) {
+        for (double x = -1600 / depth - step; x < (right + 1600) / depth + step; x += step) layer.Add(texture, x, y, 1, 1, 0);
+    };
+    row(hills, N::WorldTexture("Scenery", w, "farhills2"), 3, 760, 1000);
+    row(mountains, N::WorldTexture("Scenery", w, "farhills1"), 7, 700, 1000);
+    for (double x = -300; x < (right + 1600) / 25 + 600; x += random.Range(300, 520)) {
+        const std::string cloud = N::WorldTexture("Scenery", w, random.Next() < 0.5 ? "bgcloud1" : "bgcloud2");
+        const double y = random.Range(-450, 120), scale = random.Range(0.8, 1.4);
+        clouds.Add(cloud, x, y, scale, scale, 0, random.Next() < 0.5);
+    }
+    clouds.Add(N::WorldTexture("Scenery", w, "sunrays"), 0, -500, 2, 2, 0);
+    for (double x = -1600 / 5.0 - 1000; x < (right + 1600) / 5 + 1000; x += 1000) haze.Add(N::WorldTexture("Scenery", w, "fogbank"), x, 700, 2, 1.5, 0);
+    return Container({{25.0, clouds.Records()}, {7.0, mountains.Records()}, {5.0, haze.Records()}, {3.0, hills.Records()},
+                      {1.0, ground.Records()}}, 5);
+}
+
+std::string ObjectFile(const LevelPlan& plan) {
+    std::vector<std::string> records;
+    for (const PlacedObject& o : plan.Objects) {
+        std::string r = o.Kind + " " + Num(o.X) + "," + Num(o.Y);
+        for (const auto& [key, value] : o.Properties) r += " " + key + " " + Num2(value);
+        records.push_back(r);
+    }
+    return Container({{1.0, records}}, 2);
+}
+
+std::string ParticleFile(const LevelPlan& plan) {
+    std::vector<std::string> records;
+    const double right = plan.Length + 800;
+    auto box = [&](const char* kind, double x, double y, double w, double h, double density, double size, const char* texture, int frames) {
+        records.push_back(std::string(kind) + " " + Num(x) + " " + Num(y) + " " + Num(w) + " " + Num(h) + " " + Num2(density) + " " +
+                          Num2(size) + " " + texture + " " + std::to_string(frames));
+    };
+    switch (plan.World) {
+    case 1:
+        for (double x = 1500; x < right - 1000; x += 2400) box(N::EffectBoxC, x, -200, 1200, 700, 0.2, 1, N::ParticleLeaf, 4);
+        break;
+    case 2: box(N::EffectBoxD, -600, -800, right + 1200, 1600, 0.15, 1, N::ParticleHaze, 1); break;
+    case 3: box(N::EffectBoxD, -600, -800, right + 1200, 1600, 0.3, 1, N::ParticleSnow, 1); break;
+    default:
+        for (double x = 800; x < right - 800; x += 1600) box(N::EffectBoxB, x, 0, 1000, 500, 0.25, 1, N::ParticleEmber, 1);
+        break;
+    }
+    if (plan.Level > 0) box(N::EffectBoxA, plan.Length - 300, SurfaceAt(plan, plan.Length) - 500, 600, 420, 0.3, 1, N::ParticleTwinkle, 1);
+    return Container({{1.0, records}}, 1);
+}
+
+std::string ZoomFile(const LevelPlan& plan) {
+    std::vector<std::string> records;
+    for (const Pit& pit : plan.Pits)
+        if (pit.Right - pit.Left >= 300)
+            records.push_back(Num(pit.Left - 400) + " -900 " + Num(pit.Right - pit.Left + 800) + " 2200 0.85");
+    return Container({{1.0, records}}, 1);
+}
+
+std::string SettingsFile(const LevelPlan& plan) {
+    std::ostringstream out;
+    out << "<" << N::SettingsElement << ">\n"
+        << "  <" << N::SettingsStartElement << ">{X:" << Num(plan.StartX + N::SettingsStartOffsetX) << " Y:" << Num(plan.StartY) << "}</"
+        << N::SettingsStartElement << ">\n"
+        << "  <" << N::SettingsFinishElement << ">{X:" << Num(plan.Length) << " Y:" << Num(SurfaceAt(plan, plan.Length)) << "}</"
+        << N::SettingsFinishElement << ">\n"
+        << "  <" << N::SettingsTimeElement << ">" << Num2(plan.ReferenceTime) << "</" << N::SettingsTimeElement << ">\n"
+        << "</" << N::SettingsElement << ">\n";
+    return out.str();
+}
+
+std::string StepsFile(const LevelPlan& plan) {
+    // World 1 opens with how to drive; level 4 shows the powers; the other worlds recall the basics.
+    std::vector<int> steps = plan.World == 1 ? (plan.Level == 1 ? std::vector<int>{1, 2, 3} : std::vector<int>{4, 5})
+                                             : std::vector<int>{1, 6};
+    std::ostringstream out;
+    out << "<steps>\n";
+    for (int s : steps) out << "  <" << N::StepElement << ">step_" << s << "</" << N::StepElement << ">\n";
+    out << "</steps>\n";
+    return out.str();
+}
+
+std::string GradientFile(int world) {
+    const ArtMaker::WorldLook look = ArtMaker::LookOf(world);
+    auto c = [](double position, const ArtMaker::Colour& k) {
+        return "  <color position=\"" + Num(position) + "\" r=\"" + std::to_string(int(std::lround(k.R * 255))) + "\" g=\"" +
+               std::to_string(int(std::lround(k.G * 255))) + "\" b=\"" + std::to_string(int(std::lround(k.B * 255))) + "\" />\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gradient>\n  <bandoffset offset=\"0\" />\n" + c(-1400, look.SkyTop) +
+           c(-100, look.SkyMiddle) + c(800, look.SkyBottom) + "</gradient>\n";
+}
+
+void WriteLevel(const LevelPlan& plan, const std::string& levelPath) {
+    fs::create_directories(levelPath);
+    auto write = [](const fs::path& file, const std::string& text) {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + file.string());
+    };
+    const fs::path folder = levelPath;
+    write(folder / Format::TerrainLayerFile, TerrainFile(plan));
+    write(folder / Format::AssetLayerFile, AssetFile(plan));
+    write(folder / Format::ParticleLayerFile, ParticleFile(plan));
+    if (plan.Level > 0) {
+        write(folder / Format::ObjectLayerFile, ObjectFile(plan));
+        write(folder / Format::ZoomZoneLayerFile, ZoomFile(plan));
+        write(levelPath + N::SettingsSuffix, SettingsFile(plan));
+        if (plan.HasSteps) write(levelPath + N::StepsSuffix, StepsFile(plan));
+    }
+    write(levelPath + Quenby::Display::GradientBackground::FileSuffix, GradientFile(plan.World));
+}
+
+int WriteAllLevels(const std::string& bundleRoot) {
+    int count = 0;
+    const std::string root = bundleRoot + "/";
+    for (int world = 1; world <= N::WorldCount; ++world)
+        for (int level = 1; level <= N::LevelsPerWorld; ++level, ++count)
+            WriteLevel(PlanLevel(world, level), root + N::LevelPath(world, level));
+    const std::pair<const char*, int> scenes[] = {{N::TitleScene, 1},     {N::BackdropScene, 1}, {N::WorldSelectScene, 3},
+                                                  {N::LevelListScene, 2}, {N::InfoScene, 3},     {N::LinksScene, 4},
+                                                  {N::ShopScene, 2},      {N::StartupScene, 4}};
+    for (const auto& [name, world] : scenes) {
+        WriteLevel(PlanLevel(world, 0), root + N::LevelPathPrefix + name);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace LevelMaker

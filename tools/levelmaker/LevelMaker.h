@@ -1,0 +1,67 @@
+#pragma once
+// Makes the game's levels in the level format: terrain from a seeded generator whose difficulty rises
+// across each world, the ground and scenery sprites that dress it, level objects placed by rules,
+// particle fields, zoom zones, the per-level settings, step lists and sky gradients, and the scenes of
+// the menu screens. Everything is a pure function of the world and level numbers, so a build always
+// writes the same files.
+#include <string>
+#include <vector>
+
+namespace LevelMaker {
+
+struct SurfacePoint {
+    double X = 0, Y = 0;
+    int Type = 0;  // terrain type of the segment that starts here
+};
+
+// A run of solid ground between two pits (or the level's ends).
+struct GroundRun {
+    std::vector<SurfacePoint> Points;  // left to right, 100 units apart
+};
+
+struct Pit {
+    double Left = 0, Right = 0, LiquidY = 0;
+};
+
+struct PlacedObject {
+    std::string Kind;
+    double X = 0, Y = 0;
+    std::vector<std::pair<std::string, double>> Properties;
+};
+
+struct LevelPlan {
+    int World = 1, Level = 1;  // level 0 is a menu scene
+    double Length = 0;         // the finish line's X
+    double StartX = 0, StartY = 0;
+    double ReferenceTime = 0;  // seconds, the time of the best rating
+    std::vector<GroundRun> Runs;
+    std::vector<Pit> Pits;
+    std::vector<PlacedObject> Objects;
+    bool HasSteps = false;
+};
+
+inline constexpr double GroundBottom = 1600;  // the terrain pieces reach down to here
+inline constexpr double PointSpacing = 100;
+inline constexpr int SegmentsPerPiece = 12;
+
+// The plan of a race level (world 1 .. 4, level 1 .. 15) or a menu scene (level 0, world = backdrop world).
+LevelPlan PlanLevel(int world, int level);
+// The surface height at x over the plan's runs; pits give their liquid height.
+double SurfaceAt(const LevelPlan& plan, double x);
+
+// File texts.
+std::string TerrainFile(const LevelPlan& plan);
+std::string AssetFile(const LevelPlan& plan);
+std::string ObjectFile(const LevelPlan& plan);
+std::string ParticleFile(const LevelPlan& plan);
+std::string ZoomFile(const LevelPlan& plan);
+std::string SettingsFile(const LevelPlan& plan);
+std::string StepsFile(const LevelPlan& plan);
+std::string GradientFile(int world);
+
+// Writes a level's files into folder (the level path) and its gradient beside it.
+void WriteLevel(const LevelPlan& plan, const std::string& levelPath);
+// Writes every level and menu scene below bundleRoot; returns the number of levels written.
+int WriteAllLevels(const std::string& bundleRoot);
+
+}  // namespace LevelMaker
