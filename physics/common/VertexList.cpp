@@ -8,6 +8,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/math/Matrix.h"
 #include "physics/Settings.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/common/PhysicsMath.h"
 
 namespace GirderPhysics::Common {
@@ -239,8 +240,11 @@ void VertexList::ProjectOntoAxis(Vector2 axis, float& min, float& max) const {
 namespace {
 
 struct TraceNode {
-    explicit TraceNode(Vector2 p) : Position(p) {}
+    TraceNode(Vector2 p, size_t index) : Position(p), Index(index) {}
+    explicit TraceNode(Vector2 p) : TraceNode(p, 0) {}
     Vector2 Position;
+    // The node's place in the trace's node list: of two nodes at one place the earlier keeps the links.
+    size_t Index;
     std::vector<TraceNode*> Connections;
 
     void AddConnection(TraceNode* node) {
@@ -290,35 +294,91 @@ void Unlink(TraceNode* a, TraceNode* b) {
 
 bool Near(Vector2 a, Vector2 b) { return Vector2::DistanceSquared(a, b) <= 1.4210855e-14f; }
 
-// Finds one crossing of two edges that share no node and splits both there.
-bool SplitOneCrossing(std::vector<std::unique_ptr<TraceNode>>& nodes) {
-    for (size_t i = 0; i < nodes.size(); ++i) {
+// A node on an edge of the outline where another edge crosses it, with its distance along the edge.
+struct Cut {
+    double Along;
+    TraceNode* Node;
+};
+
+TraceNode* AddNode(std::vector<std::unique_ptr<TraceNode>>& nodes, Vector2 p) {
+    nodes.push_back(std::make_unique<TraceNode>(p, nodes.size()));
+    return nodes.back().get();
+}
+
+// The outline as a graph whose edges no longer cross: every pair of edges is tested once, and each edge becomes
+// the run of its crossing nodes in order along it. An edge that ends on another splits only the other one.
+void LinkCrossings(const VertexList& outline, std::vector<std::unique_ptr<TraceNode>>& nodes) {
+    size_t n = outline.size();
+    for (const Vector2& v : outline) AddNode(nodes, v);
+    std::vector<std::vector<Cut>> cuts(n);
+    // In double, so that no finite outline overflows it.
+    auto along = [](const TraceNode* from, const TraceNode* to, Vector2 p) {
+        Vector2 f = from->Position, t = to->Position;
+        return (double(p.X) - f.X) * (double(t.X) - f.X) + (double(p.Y) - f.Y) * (double(t.Y) - f.Y);
+    };
+    for (size_t i = 0; i < n; ++i) {
         TraceNode* a0 = nodes[i].get();
-        for (TraceNode* a1 : a0->Connections) {
-            for (size_t k = 0; k < nodes.size(); ++k) {
-                TraceNode* b0 = nodes[k].get();
-                if (b0 == a0 || b0 == a1) continue;
-                for (TraceNode* b1 : b0->Connections) {
-                    if (b1 == a0 || b1 == a1) continue;
-                    Vector2 p;
-                    if (!LineMath::LineIntersect(a0->Position, a1->Position, b0->Position, b1->Position, p)) continue;
-                    bool endOfA = Near(p, a0->Position) || Near(p, a1->Position);
-                    bool endOfB = Near(p, b0->Position) || Near(p, b1->Position);
-                    if (endOfA && endOfB) continue;  // the edges only touch end to end
-                    Unlink(a0, a1);
-                    Unlink(b0, b1);
-                    nodes.push_back(std::make_unique<TraceNode>(p));
-                    TraceNode* c = nodes.back().get();
-                    Link(c, a0);
-                    Link(c, a1);
-                    Link(c, b0);
-                    Link(c, b1);
-                    return true;
+        TraceNode* a1 = nodes[(i + 1) % n].get();
+        for (size_t k = i + 1; k < n; ++k) {
+            TraceNode* b0 = nodes[k].get();
+            TraceNode* b1 = nodes[(k + 1) % n].get();
+            if (b0 == a0 || b0 == a1 || b1 == a0 || b1 == a1) continue;
+            Vector2 p;
+            if (!LineMath::LineIntersect(a0->Position, a1->Position, b0->Position, b1->Position, p)) continue;
+            TraceNode* endOfA = Near(p, a0->Position) ? a0 : Near(p, a1->Position) ? a1 : nullptr;
+            TraceNode* endOfB = Near(p, b0->Position) ? b0 : Near(p, b1->Position) ? b1 : nullptr;
+            if (endOfA && endOfB) continue;  // the edges only touch end to end
+            TraceNode* c = endOfA ? endOfA : endOfB ? endOfB : AddNode(nodes, p);
+            if (c != endOfA) cuts[i].push_back({along(a0, a1, p), c});
+            if (c != endOfB) cuts[k].push_back({along(b0, b1, p), c});
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<Cut>& run = cuts[i];
+        std::sort(run.begin(), run.end(), [](const Cut& x, const Cut& y) { return x.Along < y.Along; });
+        TraceNode* previous = nodes[i].get();
+        for (const Cut& cut : run) {
+            Link(previous, cut.Node);
+            previous = cut.Node;
+        }
+        Link(previous, nodes[(i + 1) % n].get());
+    }
+}
+
+// Nodes at one place become one: the later node's links move to the earlier one. False when 3 or fewer nodes
+// with links would be left. Nodes are compared with their neighbours in x order only.
+bool MergeDuplicates(const std::vector<std::unique_ptr<TraceNode>>& nodes) {
+    std::vector<TraceNode*> order;
+    size_t live = 0;
+    for (auto& node : nodes) {
+        order.push_back(node.get());
+        live += node->Connections.empty() ? 0 : 1;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::sort(order.begin(), order.end(), [](const TraceNode* x, const TraceNode* y) {
+            return x->Position.X < y->Position.X || (x->Position.X == y->Position.X && x->Index < y->Index);
+        });
+        for (size_t s = 0; s < order.size(); ++s) {
+            for (size_t t = s + 1; t < order.size(); ++t) {
+                double dx = double(order[t]->Position.X) - order[s]->Position.X;
+                if (dx * dx > 2.0 * 1.4210855e-14) break;
+                TraceNode* a = order[s];
+                TraceNode* b = order[t];
+                if (a->Connections.empty() || b->Connections.empty() || !Near(a->Position, b->Position)) continue;
+                if (b->Index < a->Index) std::swap(a, b);
+                if (live <= 3) return false;
+                std::vector<TraceNode*> moved = b->Connections;
+                for (TraceNode* c : moved) {
+                    Unlink(b, c);
+                    Link(a, c);
                 }
+                live -= a->Connections.empty() ? 2 : 1;
+                changed = true;
             }
         }
     }
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -326,36 +386,12 @@ bool SplitOneCrossing(std::vector<std::unique_ptr<TraceNode>>& nodes) {
 VertexList VertexList::TraceOutline(const VertexList& outline) {
     int n = outline.Count();
     if (n < 3) return VertexList(outline);
+    for (const Vector2& v : outline)
+        if (!IsFinite(v)) throw Corbel::Framework::ArgumentException("An outline vertex is not a finite point.", "outline");
     std::vector<std::unique_ptr<TraceNode>> nodes;
-    for (const Vector2& v : outline) nodes.push_back(std::make_unique<TraceNode>(v));
-    for (int i = 0; i < n; ++i) {
-        Link(nodes[size_t(i)].get(), nodes[size_t((i + 1) % n)].get());
-        Link(nodes[size_t(i)].get(), nodes[size_t((i - 1 + n) % n)].get());
-    }
-    size_t splitLimit = size_t(n) * size_t(n);
-    for (size_t splits = 0; splits < splitLimit && SplitOneCrossing(nodes); ++splits) {
-    }
-
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            TraceNode* a = nodes[i].get();
-            if (a->Connections.empty()) continue;
-            for (size_t k = i + 1; k < nodes.size(); ++k) {
-                TraceNode* b = nodes[k].get();
-                if (b->Connections.empty() || !Near(a->Position, b->Position)) continue;
-                size_t live = 0;
-                for (auto& node : nodes) live += node->Connections.empty() ? 0 : 1;
-                if (live <= 3) return VertexList();
-                std::vector<TraceNode*> moved = b->Connections;
-                for (TraceNode* c : moved) {
-                    Unlink(b, c);
-                    Link(a, c);
-                }
-                changed = true;
-            }
-        }
-    }
+    nodes.reserve(size_t(n));
+    LinkCrossings(outline, nodes);
+    if (!MergeDuplicates(nodes)) return VertexList();
 
     TraceNode* start = nullptr;
     Vector2 best(-Settings::MaxFloat, Settings::MaxFloat);

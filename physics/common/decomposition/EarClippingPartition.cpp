@@ -14,6 +14,14 @@ namespace {
 
 float Cross(float ax, float ay, float bx, float by) { return float(double(ax) * by - double(ay) * bx); }
 
+float Dot(float ax, float ay, float bx, float by) { return float(double(ax) * bx + double(ay) * by); }
+
+// True when p lies on the segment from a to b, not at either end.
+bool OnSegment(float ax, float ay, float bx, float by, float px, float py) {
+    if (Cross(bx - ax, by - ay, px - ax, py - ay) != 0) return false;
+    return Dot(px - ax, py - ay, bx - ax, by - ay) > 0 && Dot(px - bx, py - by, ax - bx, ay - by) > 0;
+}
+
 }  // namespace
 
 EarTriangle::EarTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
@@ -169,9 +177,21 @@ bool EarClippingPartition::IsEarTip(int i, const std::vector<float>& xs, const s
     if (Cross(dx0, dy0, dx1, dy1) > 0) return false;
     EarTriangle ear(xs[size_t(i)], ys[size_t(i)], xs[size_t(upper)], ys[size_t(upper)], xs[size_t(lower)],
                     ys[size_t(lower)]);
+    // A vertex inside the ear blocks it, and so does one on a side of the ear where the outline crosses or
+    // turns: cutting that ear would reach outside the outline. A straight vertex whose outline runs along
+    // the side (the middle of a straight edge) does not block.
+    const float x[3] = {xs[size_t(lower)], xs[size_t(i)], xs[size_t(upper)]};
+    const float y[3] = {ys[size_t(lower)], ys[size_t(i)], ys[size_t(upper)]};
     for (int j = 0; j < n; ++j) {
         if (j == i || j == lower || j == upper) continue;
-        if (ear.Contains(xs[size_t(j)], ys[size_t(j)])) return false;
+        float px = xs[size_t(j)], py = ys[size_t(j)];
+        if (ear.Contains(px, py)) return false;
+        for (int s = 0; s < 3; ++s) {
+            float ax = x[s], ay = y[s], bx = x[(s + 1) % 3], by = y[(s + 1) % 3];
+            if (!OnSegment(ax, ay, bx, by, px, py)) continue;
+            auto onLine = [&](int k) { return Cross(bx - ax, by - ay, xs[size_t(k)] - ax, ys[size_t(k)] - ay) == 0; };
+            if (!onLine(j == 0 ? n - 1 : j - 1) || !onLine(j == n - 1 ? 0 : j + 1)) return false;
+        }
     }
     return true;
 }

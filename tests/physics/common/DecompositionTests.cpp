@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
@@ -143,14 +144,75 @@ TEST(EarClipping, RepeatedClosingPointAndPinchPoints) {
 
 TEST(EarClipping, StuckClippingKeepsItsTrianglesAndSaysSo) {
     // An outline that crosses itself: clipping runs out of ears part way.
-    VertexList crossing{Vector2(5, 0), Vector2(0, 2), Vector2(5, 1), Vector2(1, 3), Vector2(6, 1), Vector2(5, 3)};
+    VertexList crossing{Vector2(5, 0), Vector2(0, 2), Vector2(5, 1), Vector2(1, 3),
+                        Vector2(6, 1), Vector2(5, 3), Vector2(3, 4)};
     ::testing::internal::CaptureStderr();
     auto pieces = EarClippingPartition::ConvexPartition(crossing);
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(pieces.Incomplete);
     EXPECT_FALSE(pieces.empty());
-    EXPECT_NE(log.find("6 vertices"), std::string::npos) << log;
+    EXPECT_NE(log.find("7 vertices"), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+}
+
+// Pieces that cover exactly the outline: their areas add up to its area and each lies inside it.
+void ExpectPiecesInside(const VertexList& outline, const Decomposition::ConvexPieces& pieces) {
+    ExpectConvexCover(outline, pieces);
+    for (const VertexList& piece : pieces) {
+        Vector2 centre = piece.GetCentroid();
+        EXPECT_EQ(outline.PointInPolygon(centre), 1) << piece.ToString();
+    }
+}
+
+TEST(EarClipping, AVertexOnAnEarsSideBlocksTheEar) {
+    // A T whose reflex corners lie on the line of the bar's underside; the top has two straight vertices.
+    // Clipping an ear through a reflex corner gave pieces of area 7 reaching below the bar.
+    VertexList t{Vector2(1, 0), Vector2(2, 0), Vector2(2, 2), Vector2(3, 2), Vector2(3, 3),
+                 Vector2(2, 3), Vector2(1, 3), Vector2(0, 3), Vector2(0, 2), Vector2(1, 2)};
+    ASSERT_EQ(t.GetArea(), 5.0f);
+    for (int start = 0; start < t.Count(); ++start) {
+        SCOPED_TRACE(start);
+        VertexList turned = t;
+        std::rotate(turned.begin(), turned.begin() + start, turned.end());
+        ExpectPiecesInside(turned, EarClippingPartition::ConvexPartition(turned));
+        turned.Reverse();
+        ExpectPiecesInside(turned, EarClippingPartition::ConvexPartition(turned));
+    }
+}
+
+// An orthogonal skyline over a flat base: columns of width 1 and whole heights. Where a whole x along the base
+// or a top is no corner, straight says whether it gets a vertex, so that straight vertices and reflex corners
+// share lines.
+VertexList Skyline(const std::vector<int>& heights, const std::function<bool()>& straight) {
+    VertexList v;
+    int n = int(heights.size());
+    for (int x = 0; x <= n; ++x)
+        if (x == 0 || x == n || straight()) v.Add(Vector2(float(x), 0));
+    for (int i = n; i-- > 0;) {
+        Vector2 right(float(i + 1), float(heights[size_t(i)]));
+        if (v.back() != right) v.Add(right);
+        if (i == 0 || heights[size_t(i - 1)] != heights[size_t(i)] || straight())
+            v.Add(Vector2(float(i), float(heights[size_t(i)])));
+    }
+    return v;
+}
+
+TEST(EarClipping, SkylinePiecesCoverExactlyTheOutline) {
+    unsigned state = 1;
+    auto next = [&](unsigned range) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 16) % range);
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<int> heights(size_t(2 + next(9)));
+        for (int& h : heights) h = 1 + next(4);
+        int straightness = next(3);  // none, all, or a random half of the straight vertices
+        VertexList skyline = Skyline(heights, [&] { return straightness == 1 || (straightness == 2 && next(2)); });
+        std::rotate(skyline.begin(), skyline.begin() + next(unsigned(skyline.Count())), skyline.end());
+        if (next(2)) skyline.Reverse();
+        SCOPED_TRACE(skyline.ToString());
+        ExpectPiecesInside(skyline, EarClippingPartition::ConvexPartition(skyline));
+    }
 }
 
 TEST(EarClipping, EarTriangleContainsOnlyInteriorPoints) {

@@ -104,6 +104,45 @@ TEST(VertexList, BowTieIsNotSimpleAndTracesThroughTheCrossing) {
     EXPECT_EQ(outline.Count(), 6);
 }
 
+// The outline's points on a circle, joined in steps of k: every edge crosses many others.
+VertexList Star(int n, int k) {
+    VertexList v;
+    for (int i = 0; i < n; ++i) {
+        float a = float(i * k % n) * 6.2831855f / float(n);
+        v.Add(Vector2(10 * std::cos(a), 10 * std::sin(a)));
+    }
+    return v;
+}
+
+TEST(VertexList, TraceOutlineOfATangledOutlineIsItsOuterBoundary) {
+    // 56 vertices joined across the circle: 1456 crossings. Tracing took half a minute when each crossing
+    // restarted the search.
+    VertexList star = Star(56, 27);
+    VertexList outline = VertexList::TraceOutline(star);
+    // Each tip and the crossing between each pair of neighbouring tips.
+    ASSERT_EQ(outline.Count(), 112);
+    for (const Vector2& tip : star) EXPECT_TRUE(outline.Contains(tip)) << tip.ToString();
+    EXPECT_TRUE(outline.IsSimple());
+
+    unsigned state = 3;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24) * 20 - 10;
+    };
+    for (int trial = 0; trial < 5; ++trial) {
+        VertexList tangle;
+        for (int i = 0; i < 56; ++i) tangle.Add(Vector2(next(), next()));
+        VertexList boundary = VertexList::TraceOutline(tangle);
+        SCOPED_TRACE(tangle.ToString());
+        ASSERT_GE(boundary.Count(), 3);
+        EXPECT_TRUE(boundary.IsSimple());
+        // Nothing of the tangle lies outside its outer boundary.
+        for (const Vector2& v : tangle) EXPECT_GE(boundary.PointInPolygon(v), 0) << v.ToString();
+    }
+    EXPECT_THROW(VertexList::TraceOutline(VertexList{Vector2(0, 0), Vector2(NAN, 1), Vector2(1, 0)}),
+                 Corbel::Framework::ArgumentException);
+}
+
 TEST(VertexList, TransformsInPlace) {
     VertexList v{Vector2(1, 0), Vector2(0, 2)};
     v.Translate(Vector2(1, 1));
