@@ -1,0 +1,8 @@
+#pragma once
+// Fills the engine's hooks with the game's classes: the input class the engine game creates and the
+// particle box kinds the particle layer reads. The game calls it once, before the engine game's Initialize.
+namespace ZellCore::Gameplay {
+
+void InstallGameHooks();
+
+}  // namespace ZellCore::Gameplay

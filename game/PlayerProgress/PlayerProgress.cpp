@@ -1,0 +1,210 @@
+#include "game/PlayerProgress/PlayerProgress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "content/ContentNames.h"
+#include "engine/Storage/KeyValueStore.h"
+#include "engine/UI/Toast.h"
+#include "engine/UI/ToastQueue.h"
+#include "game/Gameplay/RaceServices.h"
+#include "game/PlayerProgress/ProgressKeys.h"
+
+namespace ZellCore {
+
+using Quenby::Storage::KeyValueStore;
+namespace Keys = ProgressKeys;
+
+namespace {
+
+Gameplay::RaceServices& Services() { return Gameplay::RaceServices::Current(); }
+
+int32_t GetInt(const std::string& key) { return KeyValueStore::GetAs<int32_t>(key); }
+void SetInt(const std::string& key, int32_t value) { KeyValueStore::Set(key, value); }
+void AddInt(const std::string& key, int32_t amount) { SetInt(key, GetInt(key) + amount); }
+void SetDefault(const std::string& key, Quenby::Storage::StoreValue value) {
+    if (!KeyValueStore::ContainsKey(key)) KeyValueStore::Set(key, std::move(value));
+}
+
+void ShowCoinToast(const std::string& title, const std::string& text, float hold, const std::string& icon) {
+    ZellCore::UI::ToastQueue::Show(std::make_shared<ZellCore::UI::AchievementToast>(title, text, hold, icon));
+}
+
+void AdvanceCoinAchievements(int32_t amount) {
+    for (const char* key : Keys::CoinAchievements) Services().AddAchievementProgress(key, amount);
+}
+
+int32_t CountOwned(const char* prefix) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < Keys::ItemSlots; ++i)
+        if (KeyValueStore::ContainsKey(prefix + std::to_string(i))) ++count;
+    return count;
+}
+
+// A score of a leaderboard load, when there is one; a value beyond 32 bits is held at the nearest end.
+void TakeFirstScore(const std::optional<std::vector<int64_t>>& scores, int32_t& into) {
+    if (!scores || scores->empty()) return;
+    const int64_t v = scores->front();
+    into = static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void PlayerProgress::Load() {
+    WorldCount = 4;
+    SetDefault(Keys::EarnedCoins, StartingCoins);
+    SetDefault(Keys::PurchasedCoins, int32_t(0));
+    SetDefault(Keys::SpentCoins, int32_t(0));
+    SetDefault(Keys::DoubleCoins, false);
+    SetDefault(Keys::EquippedLookA, int32_t(0));
+    SetDefault(Keys::EquippedLookB, int32_t(0));
+    SetDefault(Keys::FinishedRaces, int32_t(0));
+    CoinMultiplier = HasDoubleCoins() ? 2 : 1;
+    for (int32_t w = 1; w <= WorldCount; ++w) {
+        SetDefault(Keys::WorldStart(w), int32_t(0));
+        SetDefault(Keys::WorldRatingTotal(w), int32_t(0));
+        SetDefault(Keys::WorldScoreTotal(w), int32_t(0));
+    }
+}
+
+int32_t PlayerProgress::GetEarnedCoins() { return GetInt(Keys::EarnedCoins); }
+int32_t PlayerProgress::GetPurchasedCoins() { return GetInt(Keys::PurchasedCoins); }
+int32_t PlayerProgress::GetSpentCoins() { return GetInt(Keys::SpentCoins); }
+int32_t PlayerProgress::GetCoins() { return GetEarnedCoins() + GetPurchasedCoins() - GetSpentCoins(); }
+bool PlayerProgress::HasDoubleCoins() { return KeyValueStore::GetAs<bool>(Keys::DoubleCoins); }
+
+void PlayerProgress::EnableDoubleCoins() {
+    KeyValueStore::Set(Keys::DoubleCoins, true);
+    CoinMultiplier = 2;
+    KeyValueStore::Save();
+}
+
+int32_t PlayerProgress::GetFinishCount() { return GetInt(Keys::FinishedRaces); }
+void PlayerProgress::IncrementFinishCount() { AddInt(Keys::FinishedRaces, 1); }
+int32_t PlayerProgress::GetEquippedLookA() { return GetInt(Keys::EquippedLookA); }
+int32_t PlayerProgress::GetEquippedLookB() { return GetInt(Keys::EquippedLookB); }
+void PlayerProgress::SetEquippedLookA(int32_t item) { SetInt(Keys::EquippedLookA, item); }
+void PlayerProgress::SetEquippedLookB(int32_t item) { SetInt(Keys::EquippedLookB, item); }
+int32_t PlayerProgress::CountOwnedItemsA() { return CountOwned(Keys::ItemAPrefix); }
+int32_t PlayerProgress::CountOwnedItemsB() { return CountOwned(Keys::ItemBPrefix); }
+bool PlayerProgress::IsWorldUnlocked(int32_t world) { return KeyValueStore::ContainsKey(Keys::WorldUnlocked(world)); }
+
+int32_t PlayerProgress::CountLevelsDone(int32_t world) {
+    int32_t done = 0;
+    for (int32_t level = 1; level <= LevelsPerWorld; ++level)
+        if (KeyValueStore::ContainsKey(Keys::LevelTime(world, level))) ++done;
+    return done;
+}
+
+int32_t PlayerProgress::GetWorldScore(int32_t world) { return GetInt(Keys::WorldScoreTotal(world)); }
+
+int32_t PlayerProgress::GetTotalScore() {
+    int32_t total = 0;
+    for (int32_t w = 1; w <= WorldCount; ++w) total += GetWorldScore(w);
+    return total;
+}
+
+void PlayerProgress::SpendCoins(int32_t amount) {
+    AddInt(Keys::SpentCoins, amount);
+    for (const char* key : Keys::SpendAchievements) Services().AddAchievementProgress(key, amount);
+    Services().SubmitAchievements();
+    KeyValueStore::Save();
+}
+
+void PlayerProgress::AddPurchasedCoins(int32_t amount, const std::string& title) {
+    AddInt(Keys::PurchasedCoins, amount);
+    ShowCoinToast(title, PurchasedCoinsText(amount, GetCoins()), 2.5f, ContentNames::CoinIcon);
+    KeyValueStore::Save();
+}
+
+void PlayerProgress::AddRewardCoins(int32_t amount, const std::string& title) {
+    AddInt(Keys::EarnedCoins, amount);
+    ShowCoinToast(title, RewardCoinsText(amount, GetCoins()), 1.5f, ContentNames::CoinIcon);
+    AdvanceCoinAchievements(amount * CoinMultiplier);
+}
+
+void PlayerProgress::AddRaceCoins(int32_t amount, const std::string& title) {
+    AddInt(Keys::EarnedCoins, amount * CoinMultiplier);
+    const bool doubled = HasDoubleCoins();
+    ShowCoinToast(title, RaceCoinsText(doubled ? amount * CoinMultiplier : amount, doubled, GetCoins()), 1.5f, ContentNames::CoinIcon);
+    AdvanceCoinAchievements(amount * CoinMultiplier);
+}
+
+void PlayerProgress::RecordLevelScore(int32_t score, int32_t world, int32_t level) {
+    const std::string key = Keys::LevelScore(world, level);
+    const int32_t old = KeyValueStore::ContainsKey(key) ? GetInt(key) : 0;
+    if (old >= score) return;
+    const std::string total = Keys::WorldScoreTotal(world);
+    SetInt(total, GetInt(total) + score - old);
+    SetInt(key, score);
+}
+
+void PlayerProgress::RecordLevelTime(float time, int32_t world, int32_t level) {
+    const std::string key = Keys::LevelTime(world, level);
+    const float old = KeyValueStore::ContainsKey(key) ? KeyValueStore::GetAs<float>(key)
+                                                      : std::numeric_limits<float>::infinity();
+    if (!(time < old)) return;  // an equal, larger or NaN time is no new best
+    KeyValueStore::Set(key, time);
+    const std::string ratingKey = Keys::LevelRating(world, level);
+    const int32_t f = KeyValueStore::ContainsKey(ratingKey) ? GetInt(ratingKey) : 0;
+    const int32_t g = RatingForTime ? RatingForTime(time) : 0;
+    if (g > f) {
+        const std::string totalKey = Keys::WorldRatingTotal(world);
+        const int32_t total = std::min(GetInt(totalKey) + (g - f), MaxWorldRating);
+        SetInt(totalKey, total);
+        Services().ReportScore(total, Keys::WorldRatingBoard(world));
+        if (g >= 3 && f < 3)
+            Services().AddAchievement(world >= 1 && world <= 4 ? Keys::WorldAchievements[world - 1] : "");
+        if (g == 4) Services().AddAchievement(Keys::TopRatingsAchievement);
+    }
+    SetInt(ratingKey, g);
+}
+
+void PlayerProgress::LoadVersusStats() {
+    Services().LoadScore(Keys::VersusRatingBoard, [](auto scores) { TakeFirstScore(scores, VersusRating); });
+    Services().LoadScore(Keys::VersusWinsBoard, [](auto scores) { TakeFirstScore(scores, VersusWins); });
+    Services().LoadScore(Keys::VersusLossesBoard, [](auto scores) { TakeFirstScore(scores, VersusLosses); });
+}
+
+void PlayerProgress::AddVersusRating(int32_t change, const std::string& title) {
+    ShowCoinToast(title, VersusRatingText(change, VersusRating + change), 3.0f, "");
+    VersusRating = VersusRating + change;
+    Services().ReportScore(VersusRating, Keys::VersusRatingBoard);
+}
+
+void PlayerProgress::AddVersusWin() {
+    VersusWins = VersusWins + 1;
+    Services().ReportScore(VersusWins, Keys::VersusWinsBoard);
+}
+
+void PlayerProgress::AddVersusLoss() {
+    VersusLosses = VersusLosses + 1;
+    Services().ReportScore(VersusLosses, Keys::VersusLossesBoard);
+}
+
+int32_t PlayerProgress::GetRatingTier() {
+    if (VersusRating > 100) return 3;
+    if (VersusRating < 26) return 1;
+    return 2;
+}
+
+std::string PlayerProgress::PurchasedCoinsText(int32_t amount, int32_t balance) {
+    return std::to_string(amount) + " coins added. You now have " + std::to_string(balance) + " coins!";
+}
+
+std::string PlayerProgress::RewardCoinsText(int32_t amount, int32_t balance) {
+    return "You earned " + std::to_string(amount) + " coins. You now have " + std::to_string(balance) + " coins!";
+}
+
+std::string PlayerProgress::RaceCoinsText(int32_t shown, bool doubled, int32_t balance) {
+    return std::to_string(shown) + (doubled ? " coins (doubled). You now have " : " coins. You now have ") +
+           std::to_string(balance) + " coins!";
+}
+
+std::string PlayerProgress::VersusRatingText(int32_t change, int32_t rating) {
+    return std::to_string(change) + " rating points. Your rating is " + std::to_string(rating) + "!";
+}
+
+}  // namespace ZellCore
