@@ -29,7 +29,6 @@ public:
     float Density;
     bool IsVisible = false;
 
-protected:
     // Pool size for the region's area at this density, scaled by the square of the performance factor.
     int CapacityFromArea() const;
 };
