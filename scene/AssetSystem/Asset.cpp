@@ -28,10 +28,11 @@ Asset::Asset(float x, float y, float scaleX, float scaleY, float rotation, int32
 
 std::unique_ptr<Asset> Asset::FromRecord(const std::vector<std::string>& fields, size_t first) {
     using LayerSystem::FieldAt;
-    const float x = Parser::ParseFloat(FieldAt(fields, first, "x"));
-    const float y = Parser::ParseFloat(FieldAt(fields, first + 1, "y"));
-    const Vector2 scale = Parser::ParseVector2(FieldAt(fields, first + 2, "scale"));
-    const float rotation = Parser::ParseFloat(FieldAt(fields, first + 3, "rotation"));
+    using LayerSystem::RecordFloat;
+    const float x = RecordFloat(FieldAt(fields, first, "x"), "x");
+    const float y = RecordFloat(FieldAt(fields, first + 1, "y"), "y");
+    const Vector2 scale = LayerSystem::RecordScale(FieldAt(fields, first + 2, "scale"), "scale");
+    const float rotation = RecordFloat(FieldAt(fields, first + 3, "rotation"), "rotation");
     const int32_t effects = Parser::ParseInt(FieldAt(fields, first + 4, "effects"));
     return std::make_unique<Asset>(x, y, scale.X, scale.Y, rotation, effects);
 }

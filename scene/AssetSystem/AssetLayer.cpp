@@ -1,6 +1,7 @@
 #include "scene/AssetSystem/AssetLayer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Camera.h"
@@ -25,12 +26,29 @@ AssetTree& AssetLayer::TreeFor(float depth) {
     return *tree;
 }
 
-void AssetLayer::AddAsset(float depth, std::shared_ptr<Asset> asset) {
+namespace {
+
+std::string OutsideText(const Asset& asset, float depth) {
+    return "asset " + asset.DisplayName + " (" + asset.ContentName + ") at " + LayerSystem::FloatText(asset.Position.X) +
+           "," + LayerSystem::FloatText(asset.Position.Y) + " lies outside the area of depth " +
+           LayerSystem::FloatText(depth) + "; dropped";
+}
+
+}  // namespace
+
+bool AssetLayer::FileAsset(float depth, std::shared_ptr<Asset> asset) {
     if (!trees.count(depth)) visible[depth];
     AssetTree& tree = TreeFor(depth);
     ++AddedCount;
-    tree.Insert(std::move(asset));
     modified = true;
+    return tree.Insert(std::move(asset));
+}
+
+bool AssetLayer::AddAsset(float depth, std::shared_ptr<Asset> asset) {
+    const Asset& added = *asset;
+    if (FileAsset(depth, asset)) return true;
+    std::fprintf(stderr, "Assets: %s\n", OutsideText(added, depth).c_str());
+    return false;
 }
 
 void AssetLayer::ClearDepth(float depth) {
@@ -100,7 +118,8 @@ void AssetLayer::Load(ContentCache* content, const RecordList& records, float de
                 std::shared_ptr<Asset> asset = Asset::FromRecord(fields, first);
                 if (!content) throw Corbel::Framework::InvalidOperationException("No content cache to load assets with.");
                 asset->LoadTexture(*content, textureName);
-                AddAsset(depth, std::move(asset));
+                const std::shared_ptr<Asset> kept = asset;
+                if (!FileAsset(depth, std::move(asset))) LayerSystem::RecordLog::Skip(i, OutsideText(*kept, depth));
             });
         }
     }

@@ -28,7 +28,8 @@ public:
     // Starts the shared asset numbering again from 0.
     explicit AssetLayer(std::string name);
 
-    void AddAsset(float depth, std::shared_ptr<Asset> asset);
+    // False, with a log line naming the asset, when its bounds miss the depth's root rectangle.
+    bool AddAsset(float depth, std::shared_ptr<Asset> asset);
     void ClearDepth(float depth);
     void SetIndexByName(const std::string& name, Corbel::Framework::Color colour, float depth);
     void UpdateVisible(float frameTime, const Display::Camera& camera);
@@ -70,6 +71,7 @@ public:
 
 private:
     AssetTree& TreeFor(float depth);
+    bool FileAsset(float depth, std::shared_ptr<Asset> asset);
 
     std::map<float, std::unique_ptr<AssetTree>> trees;
     std::map<float, std::vector<Asset*>> visible;

@@ -22,18 +22,19 @@ AssetTree::Rectangle AssetTree::RootBoundsOf(float depth) {
 
 AssetTree::AssetTree(float depth) : Bounds(RootBoundsOf(depth)) {}
 
-void AssetTree::Insert(std::shared_ptr<Asset> asset) {
-    if (!Bounds.Intersects(asset->Bounds)) return;
+bool AssetTree::Insert(std::shared_ptr<Asset> asset) {
+    if (!Bounds.Intersects(asset->Bounds)) return false;
     if (!IsPartitioned()) {
         if (Items.size() < LeafCapacity || !CanSplit()) {
             Items.push_back(std::move(asset));
-            return;
+            return true;
         }
         Subdivide();
     }
     AssetTree* child = FindChildFor(*asset);
-    if (child == this) Items.push_back(std::move(asset));
-    else child->Insert(std::move(asset));
+    if (child != this) return child->Insert(std::move(asset));
+    Items.push_back(std::move(asset));
+    return true;
 }
 
 void AssetTree::Subdivide() {

@@ -34,9 +34,9 @@ public:
 
     static Rectangle RootBoundsOf(float depth);
 
-    // An asset whose bounds miss the node is not kept. A node whose half size would be 0 never splits,
-    // so it keeps every asset it is given.
-    void Insert(std::shared_ptr<Asset> asset);
+    // An asset whose bounds miss the node is not kept (false). A node whose half size would be 0 never
+    // splits, so it keeps every asset it is given.
+    bool Insert(std::shared_ptr<Asset> asset);
     // True when the asset was found (by identity) and removed.
     bool Remove(const Asset* asset);
     void Query(const Rectangle& view, std::vector<Asset*>& list) const;

@@ -31,6 +31,8 @@ void LayerManager::AddLayer(std::shared_ptr<ILayer> layer) {
 }
 
 void LayerManager::AddDepth(float depth) {
+    if (!LevelFormat::IsDepth(depth))
+        throw ArgumentOutOfRangeException("depth", "A depth must be a positive finite number.");
     if (HasDepth(depth)) return;
     depths_.push_back(depth);
     SortDepths();
@@ -63,16 +65,22 @@ void LayerManager::SortDepths() {
 
 void LayerManager::LoadLevel(ContentCache* content, const std::string& levelName) {
     levelName_ = levelName;
-    for (const auto& layer : layers_) {
-        std::string path = levelName + LevelFormat::FileSeparator + layer->GetName();
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) {
-            if (layer->RequiresLevelFile()) throw ContentLoadException("Level file '" + path + "' is missing.");
-            continue;
+    try {
+        for (const auto& layer : layers_) {
+            std::string path = levelName + LevelFormat::FileSeparator + layer->GetName();
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(path, error)) {
+                if (layer->RequiresLevelFile()) throw ContentLoadException("Level file '" + path + "' is missing.");
+                continue;
+            }
+            LoadLayerFile(content, *layer, path);
+            layer->RegisterDepths(content);
+            layer->SetModified(false);
         }
-        LoadLayerFile(content, *layer, path);
-        layer->RegisterDepths(content);
-        layer->SetModified(false);
+    } catch (...) {
+        // The depths read before the failure stay, in order and known to the camera.
+        SortDepths();
+        throw;
     }
     SortDepths();
 }

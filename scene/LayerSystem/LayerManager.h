@@ -33,6 +33,7 @@ public:
 
     // Adding the same layer twice throws ArgumentException.
     void AddLayer(std::shared_ptr<ILayer> layer);
+    // A depth that is not positive and finite throws ArgumentOutOfRangeException.
     void AddDepth(float depth);
     bool HasDepth(float depth) const;
     void HideDepth(float depth);
@@ -41,7 +42,8 @@ public:
     int32_t IndexOfDepth(float depth) const;
     void SortDepths();
 
-    // Reads "<levelName>/<layer file>" for every layer; see LevelFile for the container.
+    // Reads "<levelName>/<layer file>" for every layer; see LevelFile for the container. When a file
+    // fails, the depths read so far stay sorted and the camera knows them.
     void LoadLevel(ContentCache* content, const std::string& levelName);
 
     void CommitRevisions();

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -71,6 +72,9 @@ private:
         LevelFile::DepthBlock block;
         try {
             block.Depth = Parser::ParseFloat(node.attribute(LevelFormat::DepthAttribute).value());
+            if (!LevelFormat::IsDepth(block.Depth))
+                throw Corbel::Framework::FormatException("depth '" + std::string(node.attribute(LevelFormat::DepthAttribute).value()) +
+                                                         "' is not a positive finite number");
         } catch (const Corbel::Framework::Exception& e) {
             Skip(node, LevelFormat::DepthElement, e.what());
             return;

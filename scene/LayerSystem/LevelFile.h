@@ -26,7 +26,8 @@ public:
     };
 
     // Reads the file at path; a file that is not well-formed XML throws ContentLoadException naming it.
-    // A revision or depth attribute that does not parse is logged and its element skipped.
+    // A revision or depth attribute that does not parse, or a depth that is not positive and finite, is
+    // logged and its element skipped.
     static void Read(const std::string& path, const Visitor& visitor);
 
     // The text of one depth element as records: the removed character taken out, split at line feeds,

@@ -8,6 +8,9 @@ namespace Quenby::LayerSystem::LevelFormat {
 inline constexpr char FileSeparator = '/';
 inline constexpr const char* LevelFolder = "Levels";
 
+// A parallax depth is a positive finite number: the views divide by it.
+inline bool IsDepth(float depth) { return depth > 0.0f && depth <= 3.4028235e38f; }
+
 // Container elements.
 inline constexpr const char* RevisionElement = "info";
 inline constexpr const char* RevisionAttribute = "version";
@@ -17,6 +20,11 @@ inline constexpr const char* DepthAttribute = "value";
 inline constexpr char RemovedCharacter = '\r';
 // Shorter pieces of a depth element's text are not records.
 inline constexpr int MinimumRecordLength = 4;
+
+// Numbers of a record: every one must be finite and no larger than these, so positions, sizes and the
+// int bounds made from them stay far from the int range and the physics never sees a NaN.
+inline constexpr float MaxRecordMagnitude = 1.0e8f;
+inline constexpr float MaxRecordScale = 1000.0f;
 
 // Per-layer file names.
 inline constexpr const char* AssetLayerFile = "assets.xml";

@@ -1,6 +1,10 @@
 #include "scene/LayerSystem/RecordText.h"
 
+#include <cmath>
 #include <cstdio>
+
+#include "engine/Utilities/Parser.h"
+#include "scene/LayerSystem/LevelFormat.h"
 
 namespace Quenby::LayerSystem {
 
@@ -37,6 +41,34 @@ const std::string& FieldAt(const std::vector<std::string>& fields, size_t index,
     return fields[index];
 }
 
+float CheckedRecordNumber(float value, float limit, const char* what, std::string_view text) {
+    if (!std::isfinite(value) || std::fabs(value) > limit)
+        throw Corbel::Framework::FormatException(std::string(what) + " '" + std::string(text) +
+                                                 "' is not a finite number within " + FloatText(limit));
+    return value;
+}
+
+float RecordFloat(std::string_view text, const char* what) {
+    return CheckedRecordNumber(Utilities::Parser::ParseFloat(text), LevelFormat::MaxRecordMagnitude, what, text);
+}
+
+namespace {
+Corbel::Framework::Vector2 CheckedVector(std::string_view text, float limit, const char* what) {
+    const Corbel::Framework::Vector2 v = Utilities::Parser::ParseVector2(text);
+    CheckedRecordNumber(v.X, limit, what, text);
+    CheckedRecordNumber(v.Y, limit, what, text);
+    return v;
+}
+}  // namespace
+
+Corbel::Framework::Vector2 RecordVector(std::string_view text, const char* what) {
+    return CheckedVector(text, LevelFormat::MaxRecordMagnitude, what);
+}
+
+Corbel::Framework::Vector2 RecordScale(std::string_view text, const char* what) {
+    return CheckedVector(text, LevelFormat::MaxRecordScale, what);
+}
+
 RecordSource::RecordSource(std::string file, const std::vector<int>* lines)
     : file_(std::move(file)), lines_(lines), previous_(currentSource) {
     currentSource = this;
@@ -55,6 +87,10 @@ std::string RecordSource::Describe(size_t recordIndex) {
 void RecordLog::Skip(size_t recordIndex, const std::string& reason) {
     ++skipped_;
     std::fprintf(stderr, "Level: %s: skipped record: %s\n", RecordSource::Describe(recordIndex).c_str(), reason.c_str());
+}
+
+void RecordLog::Note(size_t recordIndex, const std::string& what) {
+    std::fprintf(stderr, "Level: %s: %s\n", RecordSource::Describe(recordIndex).c_str(), what.c_str());
 }
 
 }  // namespace Quenby::LayerSystem

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/Exceptions.h"
+#include "framework/math/Vector2.h"
 
 namespace Quenby::LayerSystem {
 
@@ -14,6 +15,16 @@ std::vector<std::string> SplitFields(std::string_view text, char separator = ' '
 std::string TrimText(std::string_view text);
 // The field at index, or a FormatException naming what is missing.
 const std::string& FieldAt(const std::vector<std::string>& fields, size_t index, const char* what);
+
+// A number of a record (the parser's fixed-culture form), refused with a FormatException naming what
+// unless it is finite and its magnitude at most the record limit (LevelFormat::MaxRecordMagnitude).
+float RecordFloat(std::string_view text, const char* what);
+// A two-number field (the parser's vector forms), each number checked as RecordFloat checks it.
+Corbel::Framework::Vector2 RecordVector(std::string_view text, const char* what);
+// A scale field: a vector whose components lie within the scale limit (LevelFormat::MaxRecordScale).
+Corbel::Framework::Vector2 RecordScale(std::string_view text, const char* what);
+// The value itself when it is finite and within limit, else a FormatException naming what.
+float CheckedRecordNumber(float value, float limit, const char* what, std::string_view text);
 
 // Where the records being loaded come from. The layer manager sets it around each call of a layer's Load.
 class RecordSource {
@@ -36,6 +47,8 @@ class RecordLog {
 public:
     // Writes one line to standard error: where the record is and why it was skipped.
     static void Skip(size_t recordIndex, const std::string& reason);
+    // Writes one line about a record that was kept with part of it left out.
+    static void Note(size_t recordIndex, const std::string& what);
     static int SkippedCount() { return skipped_; }
 
 private:

@@ -40,11 +40,11 @@ void ZoomZoneLayer::Load(ContentCache*, const RecordList& records, float) {
         const std::string record = TrimText(records[i]);
         if (record.empty()) return;
         const auto fields = SplitFields(record);
-        const float x = Parser::ParseFloat(FieldAt(fields, 0, "x"));
-        const float y = Parser::ParseFloat(FieldAt(fields, 1, "y"));
-        const float width = Parser::ParseFloat(FieldAt(fields, 2, "width"));
-        const float height = Parser::ParseFloat(FieldAt(fields, 3, "height"));
-        const float zoom = Parser::ParseFloat(FieldAt(fields, 4, "zoom"));
+        const float x = RecordFloat(FieldAt(fields, 0, "x"), "x");
+        const float y = RecordFloat(FieldAt(fields, 1, "y"), "y");
+        const float width = RecordFloat(FieldAt(fields, 2, "width"), "width");
+        const float height = RecordFloat(FieldAt(fields, 3, "height"), "height");
+        const float zoom = RecordFloat(FieldAt(fields, 4, "zoom"), "zoom");
         AddZone(RectangleF(x, y, width, height), zoom);
     });
 }

@@ -92,10 +92,10 @@ void ObjectLayer::Load(ContentCache* cache, const RecordList& records, float) {
         const auto fields = LayerSystem::SplitFields(records[i]);
         auto kind = kinds.find(fields[0]);
         if (kind == kinds.end()) return;
-        const Vector2 position = Parser::ParseVector2(LayerSystem::FieldAt(fields, 1, "position"));
+        const Vector2 position = LayerSystem::RecordVector(LayerSystem::FieldAt(fields, 1, "position"), "position");
         if ((fields.size() - 2) % 2 != 0) throw FormatException("property '" + fields.back() + "' without a value");
         std::vector<std::pair<std::string, float>> values;
-        for (size_t k = 2; k + 1 < fields.size(); k += 2) values.emplace_back(fields[k], Parser::ParseFloat(fields[k + 1]));
+        for (size_t k = 2; k + 1 < fields.size(); k += 2) values.emplace_back(fields[k], LayerSystem::RecordFloat(fields[k + 1], fields[k].c_str()));
         const Vector2 sim = UnitConverter::ToSimUnits(position);
         std::shared_ptr<LevelObject> object = kind->second->CreateAt(sim.X, sim.Y);
         for (const auto& [key, value] : values) object->SetProperty(key, value);

@@ -1,6 +1,7 @@
 #include "scene/Particles/ParticleLayer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "engine/Content/ContentCache.h"
@@ -33,6 +34,32 @@ ParticleLayer::BoxFactory FixedCapacity(int capacity) {
     return [capacity](ParticleLayer::Region region, float density, float scale) {
         return std::make_unique<Box>(capacity, std::move(region), density, scale);
     };
+}
+
+// Lowers the box's density until the pool its area asks for fits the cap. Returns the pool it asked
+// for when that was more than the cap, else 0.
+int CapDensity(ParticleBox& box) {
+    const int wanted = box.CapacityFromArea();
+    if (wanted <= ParticleLayer::MaxBoxCapacity) return 0;
+    for (int round = 0, capacity = wanted; capacity > ParticleLayer::MaxBoxCapacity; capacity = box.CapacityFromArea()) {
+        if (++round > 8) {
+            box.Density = 0.0f;
+            break;
+        }
+        box.Density = static_cast<float>(box.Density * (static_cast<double>(ParticleLayer::MaxBoxCapacity) / capacity));
+    }
+    return wanted;
+}
+
+std::string CappedText(int wanted) {
+    return "particle box asks for " + std::to_string(wanted) + " particles; its density is lowered to keep " +
+           std::to_string(ParticleLayer::MaxBoxCapacity);
+}
+
+// Resize with the cap; an edit that asks for too much is logged without a record to name.
+void CappedResize(ParticleBox& box) {
+    if (const int wanted = CapDensity(box)) std::fprintf(stderr, "Particles: %s\n", CappedText(wanted).c_str());
+    box.Resize();
 }
 
 int DriftCapacity() {
@@ -104,16 +131,19 @@ void ParticleLayer::Load(ContentCache* cache, const RecordList& records, float d
         if (fields.size() < static_cast<size_t>(Format::ParticleRecordFields))
             throw FormatException("particle box record of " + std::to_string(fields.size()) + " fields (needs " +
                                   std::to_string(Format::ParticleRecordFields) + ")");
-        auto region = std::make_shared<RectangleF>(Parser::ParseFloat(fields[1]), Parser::ParseFloat(fields[2]),
-                                                   Parser::ParseFloat(fields[3]), Parser::ParseFloat(fields[4]));
-        const float density = Parser::ParseFloat(fields[5]);
-        const float scale = Parser::ParseFloat(fields[6]);
+        using LayerSystem::RecordFloat;
+        auto region = std::make_shared<RectangleF>(RecordFloat(fields[1], "x"), RecordFloat(fields[2], "y"),
+                                                   RecordFloat(fields[3], "width"), RecordFloat(fields[4], "height"));
+        const float density = RecordFloat(fields[5], "density");
+        const float scale =
+            LayerSystem::CheckedRecordNumber(Parser::ParseFloat(fields[6]), Format::MaxRecordScale, "scale", fields[6]);
         std::string texture = fields[7];
         for (size_t k = 8; k + 1 < fields.size(); ++k) texture += " " + fields[k];
         const int frames = Parser::ParseInt(fields.back());
         if (!cache) throw Corbel::Framework::InvalidOperationException("No content cache to load particle textures with.");
         std::unique_ptr<ParticleBox> box = kind->second(std::move(region), density, scale);
         box->SetTexture(*cache, texture, frames);
+        if (const int wanted = CapDensity(*box)) LayerSystem::RecordLog::Note(i, CappedText(wanted));
         box->Resize();
         box->Prewarm(PrewarmSeconds);
         AddBox(std::move(box), depth);
@@ -159,14 +189,14 @@ void ParticleLayer::EditSelected(const Editor::EditorKeys& keys, EditorGrid& gri
     } else {
         const Vector2 c = grid.GetCursorPosition();
         *selected->Region = RectangleF::FromPoints(fixedCorner, Vector2(c.X / currentDepth, c.Y));
-        if (delta.Length() > 5.0f) selected->Resize();
+        if (delta.Length() > 5.0f) CappedResize(*selected);
     }
     if (keys.Up) {
         selected->Density += 0.1f;
-        selected->Resize();
+        CappedResize(*selected);
     } else if (keys.Down) {
         selected->Density -= 0.1f;
-        selected->Resize();
+        CappedResize(*selected);
     }
     if (keys.Left) selected->Scale -= 0.05f;
     else if (keys.Right) selected->Scale += 0.05f;
@@ -222,7 +252,7 @@ void ParticleLayer::Edit(const Editor::EditorKeys& keys, EditorGrid& grid) {
     auto box = std::make_unique<AreaParticleBox>(NewBoxCapacity, std::make_shared<RectangleF>(cursor.X, cursor.Y, 1.0f, 1.0f),
                                                  0.5f, 1.0f);
     box->SetTexture(*content, Format::NewParticleBoxTexture, 1);
-    box->Resize();
+    CappedResize(*box);
     selected = box.get();
     AddBox(std::move(box), currentDepth);
 }

@@ -34,6 +34,8 @@ public:
     static constexpr float GrabDistance = 200.0f;
     static constexpr float PrewarmSeconds = 2.0f;
     static constexpr int NewBoxCapacity = 1000;
+    // No box's pool grows past this: a larger area or density is lowered to fit, with a log line.
+    static constexpr int MaxBoxCapacity = 20000;
     static constexpr std::array<int, 4> CornerTable{2, 3, 0, 1};
 
     // The kinds every layer reads, by record name; the game adds its own. The engine's three are there

@@ -18,13 +18,33 @@ namespace Format = LayerSystem::LevelFormat;
 
 TerrainLayer::TerrainLayer(PhysicsWorld* world) : EditableLayerBase(1.0f), world(world) {}
 
+namespace {
+
+// What a kept piece lost when it was cut into polygons.
+std::string LossText(const TerrainPiece& piece) {
+    std::string text = "terrain piece kept " + std::to_string(piece.Polygons.size()) + " polygons";
+    if (piece.LostPolygons > 0)
+        text += ", lost " + std::to_string(piece.LostPolygons) + " the physics refuses (" + piece.LostPolygonProblem + ")";
+    if (piece.PartitionIncomplete) text += ", lost the part of its outline that ear clipping could not cut";
+    return text;
+}
+
+}  // namespace
+
 std::string TerrainLayer::GetName() { return Format::TerrainLayerFile; }
 std::string TerrainLayer::GetDisplayName() { return Format::TerrainDisplayName; }
 std::string TerrainLayer::GetDescription() { return Format::TerrainDescription; }
 
 void TerrainLayer::Load(ContentCache*, const RecordList& records, float) {
     LayerSystem::ReadEachRecord(records.size(), [&](size_t i) {
-        pieces.push_back(std::make_unique<TerrainPiece>(world, records[i]));
+        auto piece = std::make_unique<TerrainPiece>(world, records[i]);
+        if (piece->Polygons.empty()) {
+            RemoveBodies(*piece);
+            throw Corbel::Framework::FormatException(std::string("terrain outline gives no polygon the physics accepts") +
+                                                     (piece->LostPolygonProblem ? std::string(": ") + piece->LostPolygonProblem : ""));
+        }
+        if (piece->LostPolygons > 0 || piece->PartitionIncomplete) LayerSystem::RecordLog::Note(i, LossText(*piece));
+        pieces.push_back(std::move(piece));
     });
 }
 

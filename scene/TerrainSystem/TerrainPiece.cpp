@@ -11,6 +11,7 @@
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
+#include "physics/common/PolygonAcceptance.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
@@ -36,7 +37,27 @@ namespace {
 
 float RoundTo(double value, double factor) { return static_cast<float>(std::nearbyint(value * factor) / factor); }
 
-int32_t RoundToInt(float value) { return static_cast<int32_t>(std::nearbyint(value)); }
+int32_t RoundToInt(float value) { return Utilities::TruncateToInt(std::nearbyint(value)); }
+
+// A polygon's body position (the mean of its vertices, not the area centroid) and its vertices about it
+// in simulation units.
+TerrainPiece::VertexList LocalPolygon(const TerrainPiece::VertexList& polygon, TerrainPiece::Vector2& centre) {
+    TerrainPiece::Vector2 sum(0.0f, 0.0f);
+    for (const auto& v : polygon) sum = sum + v;
+    centre = sum / static_cast<float>(polygon.Count());
+    TerrainPiece::VertexList local;
+    for (const auto& v : polygon) local.Add(UnitConverter::ToSimUnits(v - centre));
+    return local;
+}
+
+// Why the physics would refuse the polygon's fixture, or null.
+const char* FixtureProblem(const TerrainPiece::VertexList& polygon) {
+    TerrainPiece::Vector2 centre;
+    const TerrainPiece::VertexList local = LocalPolygon(polygon, centre);
+    if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) return "A polygon vertex is not a finite point.";
+    if (const char* problem = PolygonShape::Problem(local)) return problem;
+    return GirderPhysics::Common::PolygonAcceptance::Problem(local);
+}
 
 std::shared_ptr<BodyTag> TerrainTag(const TerrainPiece::VertexList& polygon, int32_t code) {
     return std::make_shared<BodyTag>(Format::TerrainBodyTag, static_cast<float>(polygon.Count()), code);
@@ -66,12 +87,12 @@ TerrainPiece::TerrainPiece(PhysicsWorld* world, const TerrainPiece& source, int3
 TerrainPiece::TerrainPiece(PhysicsWorld* world, const std::string& text, Vector2 offset) : World(world) {
     const auto fields = LayerSystem::SplitFields(text);
     SmoothingSteps = Parser::ParseInt(LayerSystem::FieldAt(fields, 0, "smoothing steps"));
-    const Vector2 scale = Parser::ParseVector2(LayerSystem::FieldAt(fields, 1, "scale"));
+    const Vector2 scale = LayerSystem::RecordScale(LayerSystem::FieldAt(fields, 1, "scale"), "scale");
     Scale = Vector2(RoundTo(scale.X, 1000.0), RoundTo(scale.Y, 1000.0));
     VertexList points;
     size_t i = 2;
     for (; i < fields.size() && fields[i] != Format::TerrainTypesMarker; ++i) {
-        const Vector2 p = Parser::ParseVector2(fields[i]);
+        const Vector2 p = LayerSystem::RecordVector(fields[i], "control point");
         points.Add(Vector2(std::nearbyint(p.X), std::nearbyint(p.Y)) + offset);
     }
     if (points.Count() < MinControlPoints)
@@ -128,7 +149,21 @@ void TerrainPiece::Smooth() {
 
 void TerrainPiece::Partition(const VertexList& outline) {
     Polygons.clear();
-    for (VertexList& piece : EarClippingPartition::ConvexPartition(outline)) Polygons.push_back(std::move(piece));
+    LostPolygons = 0;
+    LostPolygonProblem = nullptr;
+    auto pieces = EarClippingPartition::ConvexPartition(outline);
+    PartitionIncomplete = pieces.Incomplete;
+    for (VertexList& piece : pieces) {
+        if (const char* problem = FixtureProblem(piece)) {
+            // The lost polygon takes its type with it, so the others keep theirs.
+            if (Polygons.size() < PolygonTypes.size())
+                PolygonTypes.erase(PolygonTypes.begin() + static_cast<std::ptrdiff_t>(Polygons.size()));
+            ++LostPolygons;
+            LostPolygonProblem = problem;
+            continue;
+        }
+        Polygons.push_back(std::move(piece));
+    }
     SyncPolygonTypes();
 }
 
@@ -142,24 +177,14 @@ void TerrainPiece::Rebuild(const VertexList& outline) {
     Bodies.clear();
     Partition(copy);
 
-    // Every polygon is checked before any body is made, so one the physics refuses leaves nothing in the world.
-    std::vector<Vector2> centres;
-    std::vector<VertexList> locals;
-    for (const VertexList& polygon : Polygons) {
-        Vector2 sum(0.0f, 0.0f);
-        for (const Vector2& v : polygon) sum = sum + v;
-        const Vector2 c = sum / static_cast<float>(polygon.Count());
-        VertexList local;
-        for (const Vector2& v : polygon) local.Add(UnitConverter::ToSimUnits(v - c));
-        if (const char* problem = PolygonShape::Problem(local)) throw FormatException(std::string("terrain polygon: ") + problem);
-        locals.push_back(std::move(local));
-        centres.push_back(c);
-    }
+    // Partition kept only polygons the physics accepts, so making their bodies cannot fail half-way.
     if (World) {
-        for (size_t i = 0; i < locals.size(); ++i) {
-            Body* body = BodyBuilder::CreateBodyAt(*World, UnitConverter::ToSimUnits(centres[i]), TerrainTag(Polygons[i], 0));
+        for (size_t i = 0; i < Polygons.size(); ++i) {
+            Vector2 centre;
+            const VertexList local = LocalPolygon(Polygons[i], centre);
+            Body* body = BodyBuilder::CreateBodyAt(*World, UnitConverter::ToSimUnits(centre), TerrainTag(Polygons[i], 0));
             body->SetBodyType(BodyType::Static);
-            FixtureBuilder::AttachPolygon(locals[i], 1.0f, body);
+            FixtureBuilder::AttachPolygon(local, 1.0f, body);
             Bodies.push_back(body);
             ApplyMaterial(PolygonTypes[i], body);
         }
@@ -187,6 +212,12 @@ int32_t TerrainPiece::GetPolygonType(const Body* body) const {
 
 void TerrainPiece::UpdateShape() {
     Centre = Outline.Count() >= 3 ? Outline.GetCentroid() : Vector2(0.0f, 0.0f);
+    if (!std::isfinite(Centre.X) || !std::isfinite(Centre.Y)) {
+        // An outline without area has no centroid: its points' mean stands in.
+        Vector2 sum(0.0f, 0.0f);
+        for (const Vector2& v : Outline) sum = sum + v;
+        Centre = Outline.Count() > 0 ? sum / static_cast<float>(Outline.Count()) : Vector2(0.0f, 0.0f);
+    }
     BaseShape.clear();
     Left = Right = Top = Bottom = 0;
     for (const Vector2& v : Outline) {
@@ -199,8 +230,8 @@ void TerrainPiece::UpdateShape() {
     }
     Width = Right - Left;
     Height = Bottom - Top;
-    const int32_t cx = std::isfinite(Centre.X) ? RoundToInt(Centre.X) : 0;
-    const int32_t cy = std::isfinite(Centre.Y) ? RoundToInt(Centre.Y) : 0;
+    const int32_t cx = RoundToInt(Centre.X);
+    const int32_t cy = RoundToInt(Centre.Y);
     Left += cx;
     Right += cx;
     Top += cy;

@@ -35,7 +35,7 @@ public:
     // never takes the source's bodies out of the world.
     TerrainPiece(PhysicsWorld* world, const TerrainPiece& source, int32_t steps, float scaleX, float scaleY);
     // Reads a terrain record; fewer than three control points, a missing field or a number that does not
-    // parse throws FormatException.
+    // parse, is not finite or lies beyond the record range throws FormatException.
     TerrainPiece(PhysicsWorld* world, const std::string& text, Vector2 offset = Vector2(0.0f, 0.0f));
 
     std::unique_ptr<TerrainPiece> Clone() const;
@@ -45,6 +45,7 @@ public:
 
     void Smooth();
     void Rebuild(const VertexList& outline);
+    // Convex polygons of the outline; those the physics would refuse are dropped with their types.
     void Partition(const VertexList& outline);
     // Out of range when the body is not one of this piece's.
     void ApplyMaterial(int32_t type, Body* body);
@@ -76,6 +77,11 @@ public:
     Vector2 Scale{1.0f, 1.0f};
     int32_t Width = 0, Height = 0, Right = 0, Left = 0, Bottom = 0, Top = 0;
     Rectangle Bounds;
+    // What the last Partition left out: polygons the physics would refuse (and the last reason), and
+    // whether ear clipping got stuck before the whole outline was cut.
+    int32_t LostPolygons = 0;
+    const char* LostPolygonProblem = nullptr;
+    bool PartitionIncomplete = false;
 
 private:
     std::string RecordText(bool centred) const;

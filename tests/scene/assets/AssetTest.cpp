@@ -103,8 +103,19 @@ TEST_F(AssetTest, TreeSplitsOnTheFifthAssetAndMergesWhenEmptied) {
     EXPECT_EQ(tree.Count(), 1);
 
     AssetTree far(1.0f);
-    far.Insert(MakeAsset(0, 20000, 4, 4));
+    EXPECT_FALSE(far.Insert(MakeAsset(0, 20000, 4, 4)));
     EXPECT_EQ(far.Count(), 0);
+
+    // The layer names what it drops.
+    AssetLayer layer("scenery");
+    auto outside = std::make_shared<Asset>(0.0f, 20000.0f, 1.0f, 0.0f, 0);
+    outside->SetTexture(FakeTexture(4, 4), "bg/rock");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(layer.AddAsset(1.0f, outside));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("asset rock" + std::to_string(outside->Id) + " (bg/rock) at 0,20000 lies outside the area of depth 1"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(AssetTree::RootBoundsOf(1.0f), Rectangle(-30000, -10000, 200000, 20000));
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/Display/Camera.h"
 #include "framework/core/Exceptions.h"
 #include "scene/LayerSystem/LayerIndex.h"
 #include "scene/LayerSystem/LayerManager.h"
@@ -108,6 +109,36 @@ TEST(LayerManagerTest, MalformedXmlNamesTheFile) {
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
         EXPECT_NE(std::string(e.what()).find("broken/bad.xml"), std::string::npos) << e.what();
     }
+}
+
+TEST(LayerManagerTest, AFailedLoadLeavesItsDepthsSortedAndKnownToTheCamera) {
+    Quenby::Display::Camera camera(1.0f);
+    LayerManager manager(&camera);
+    manager.AddLayer(std::make_shared<RecordingLayer>("a.xml"));
+    manager.AddLayer(std::make_shared<RecordingLayer>("b.xml"));
+    EXPECT_THROW(manager.LoadLevel(nullptr, LevelDir("halfloaded")), Corbel::Framework::Content::ContentLoadException);
+    EXPECT_EQ(manager.GetDepths(), (std::vector<float>{3.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(manager.GetIndexOfDepthOne(), 2);
+    EXPECT_EQ(camera.GetDepths().size(), 3u);
+}
+
+TEST(LayerManagerTest, DepthsMustBePositiveAndFinite) {
+    LayerManager manager(nullptr);
+    for (float bad : {NAN, INFINITY, -INFINITY, 0.0f, -1.0f})
+        EXPECT_THROW(manager.AddDepth(bad), Corbel::Framework::ArgumentOutOfRangeException) << bad;
+    EXPECT_TRUE(manager.GetDepths().empty());
+
+    // In a level file such a depth element is logged and skipped.
+    auto layer = std::make_shared<RecordingLayer>("items.xml");
+    manager.AddLayer(layer);
+    testing::internal::CaptureStderr();
+    manager.LoadLevel(nullptr, LevelDir("hostile"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* line : {"items.xml:2: skipped depth element", "items.xml:3: skipped depth element",
+                             "items.xml:11: skipped depth element"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(manager.GetDepths(), (std::vector<float>{1.0f}));
+    ASSERT_EQ(layer->loads.size(), 1u);
 }
 
 TEST(LayerManagerTest, LayerIndexTextForm) {

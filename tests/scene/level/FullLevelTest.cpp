@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/Display/Camera.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/core/Exceptions.h"
+#include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "scene/AssetSystem/AssetLayer.h"
 #include "scene/LayerSystem/LayerManager.h"
@@ -114,4 +116,32 @@ TEST_F(FullLevelTest, BoxesOutsideTheViewStayFrozen) {
     camera.Update(nullptr, nullptr);
     particles->Update(clock, camera);
     EXPECT_TRUE(box.IsVisible);
+}
+
+// Numbers a fuzzer found: NaN, infinite or huge values in every layer's records.
+TEST_F(FullLevelTest, HostileNumbersAreSkippedWithTheirLineAndNeverReachThePhysics) {
+    testing::internal::CaptureStderr();
+    manager.LoadLevel(content.cache.get(), SceneTest::LevelDir("hostile"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string file = SceneTest::LevelDir("hostile") + "/";
+    for (const char* line : {"items.xml:5: skipped", "items.xml:6: skipped", "items.xml:7: skipped", "items.xml:8: skipped",
+                             "terrain.xml:3: skipped", "terrain.xml:4: skipped", "terrain.xml:5: skipped",
+                             "particles.xml:3: particle box asks for", "particles.xml:4: skipped",
+                             "particles.xml:5: skipped", "assets.xml:4: skipped record: asset hill1 (bg/hill) at 10,20000",
+                             "assets.xml:5: skipped", "assets.xml:6: skipped", "camera.xml:3: skipped",
+                             "camera.xml:4: skipped"})
+        EXPECT_NE(log.find(file + line), std::string::npos) << line << "\n" << log;
+
+    ASSERT_EQ(objects->Objects().size(), 1u);
+    ASSERT_EQ(terrain->Pieces().size(), 1u);
+    EXPECT_EQ(assets->TreeAt(1.0f)->Count(), 1);
+    EXPECT_EQ(zones->Zones().size(), 1u);
+    ASSERT_EQ(particles->BoxesAt(1.0f)->size(), 1u);
+    const int pool = particles->BoxesAt(1.0f)->front()->ParticleCount();
+    EXPECT_LE(pool, ParticleLayer::MaxBoxCapacity);
+    EXPECT_GT(pool, ParticleLayer::MaxBoxCapacity * 99 / 100);
+
+    for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);
+    for (const auto* body : world.BodyList())
+        EXPECT_TRUE(std::isfinite(body->Position().X) && std::isfinite(body->Position().Y));
 }

@@ -6,6 +6,7 @@
 #include "engine/Physics/BodyTag.h"
 #include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
+#include "physics/common/PolygonAcceptance.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "scene/LayerSystem/LayerManager.h"
@@ -212,4 +213,52 @@ TEST_F(TerrainTest, AngleOrderIsStrict) {
     EXPECT_TRUE(TerrainLayer::CompareAngles(b, a));
     EXPECT_FALSE(TerrainLayer::CompareAngles(a, b));
     EXPECT_EQ(TerrainLayer::PointsToText(VertexList{{1.5f, -2.0f}}), "(1.5,-2) ");
+}
+
+// Slivers a search found: the layer's own polygon check passes them, Box2D's float hull or area refuses them.
+TEST_F(TerrainTest, ThePhysicsAcceptanceCheckMakesBox2DsFloatSteps) {
+    using GirderPhysics::Collision::Shapes::PolygonShape;
+    using GirderPhysics::Common::PolygonAcceptance;
+    const VertexList refused[] = {
+        {{2.00399995f, 1.0f}, {4.00400019f, 1.0f}, {6.00400019f, 1.00000012f}},
+        {{2.03200006f, 1.5f}, {33.9360008f, 1.505f}, {66.0f, 0.980000019f}, {98.064003f, 0.454999983f}},
+    };
+    for (const VertexList& polygon : refused) {
+        EXPECT_EQ(PolygonShape::Problem(polygon), nullptr);
+        EXPECT_NE(PolygonAcceptance::Problem(polygon), nullptr);
+    }
+    EXPECT_EQ(PolygonAcceptance::Problem(Square(0, 0, 1)), nullptr);
+    EXPECT_NE(PolygonAcceptance::Problem(VertexList{{0, 0}, {0.001f, 0}, {0, 0.001f}}), nullptr);  // welded away
+    EXPECT_NE(PolygonAcceptance::Problem(VertexList{{0, 0}, {1, 0}, {NAN, 1}}), nullptr);
+}
+
+TEST_F(TerrainTest, PolygonsThePhysicsRefusesAreDroppedAndTheRestOfThePieceKept) {
+    LayerManager manager(nullptr);
+    auto layer = std::make_shared<TerrainLayer>(&world);
+    manager.AddLayer(layer);
+    testing::internal::CaptureStderr();
+    manager.LoadLevel(nullptr, SceneTest::LevelDir("lossy"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string file = SceneTest::LevelDir("lossy") + "/terrain.xml:";
+
+    ASSERT_EQ(layer->Pieces().size(), 2u);
+    // A square pinched onto a sliver: the square stays, with the type after the sliver's.
+    const TerrainPiece& pinched = *layer->Pieces()[0];
+    EXPECT_EQ(pinched.BodyCount(), 1);
+    EXPECT_EQ(pinched.PolygonTypes, (std::vector<int32_t>{3}));
+    EXPECT_NE(log.find(file + "3: terrain piece kept 1 polygons, lost 1 the physics refuses"), std::string::npos) << log;
+    // An outline ear clipping gets stuck on keeps what it cut.
+    EXPECT_EQ(layer->Pieces()[1]->BodyCount(), 3);
+    EXPECT_NE(log.find(file + "4: terrain piece kept 3 polygons, lost the part of its outline"), std::string::npos) << log;
+    // An outline without area has nothing to keep.
+    EXPECT_NE(log.find(file + "5: skipped record: terrain outline gives no polygon"), std::string::npos) << log;
+
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(world.BodyList().size(), 4u);
+
+    TerrainPiece flat(&world, 0, 1.0f, 1.0f);
+    flat.SetControlPoints(VertexList{{0, 0}, {100, 0}, {3000, 0}});
+    flat.Smooth();
+    EXPECT_EQ(flat.Centre, Vector2(1033.3334f, 0.0f));  // the mean stands in for the missing centroid
+    EXPECT_EQ(flat.Bounds, Corbel::Framework::Rectangle(0, 0, 3000, 0));
 }
