@@ -1,0 +1,67 @@
+#include "sdk/core/VLUrl.h"
+
+#include <cctype>
+
+#include "sdk/core/VLBuildKeys.h"
+
+namespace VLUrl {
+namespace {
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+bool HasBadCharacters(const std::string& s) {
+    for (unsigned char c : s)
+        if (c <= 0x20 || c == 0x7F || c == '\\' || c == '"' || c == '<' || c == '>') return true;
+    return false;
+}
+
+bool OnServer(const std::string& url) {
+    for (const std::string& base : {VLServerConfig::pageBase(), VLServerConfig::pushBase()})
+        if (url.compare(0, base.size(), base) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string percentEncode(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else if (c == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+            out += '%';  // an existing escape stays as it is
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+bool isValidUrl(const std::string& url) {
+    auto sep = url.find("://");
+    if (sep == std::string::npos || sep == 0 || HasBadCharacters(url)) return false;
+    std::string scheme = url.substr(0, sep);
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https") return false;
+    size_t hostEnd = url.find_first_of("/?#", sep + 3);
+    return hostEnd != sep + 3 && url.size() > sep + 3;
+}
+
+bool isAcceptedLaunchUrl(const std::string& url) {
+    if (HasBadCharacters(url)) return false;
+    std::string prefix = std::string(SdkScheme) + "://";
+    if (url.compare(0, prefix.size(), prefix) == 0) return url.find("..") == std::string::npos;
+    return OnServer(url) && url.find("..") == std::string::npos;
+}
+
+bool isAcceptedPushHref(const std::string& href) {
+    if (href.empty() || HasBadCharacters(href) || href.find("..") != std::string::npos) return false;
+    if (href.find("://") != std::string::npos) return OnServer(href);
+    return href.front() != '/' && href.find("//") == std::string::npos && href.find(':') == std::string::npos;
+}
+
+}  // namespace VLUrl
