@@ -66,6 +66,22 @@ PolygonShape::PolygonShape(const VertexList& vertices, float density) : Shape(Sh
     b2Vec2 points[b2_maxPolygonVertices];
     for (int i = 0; i < vertices.Count(); ++i) points[i] = b2Vec2(vertices[size_t(i)].X, vertices[size_t(i)].Y);
     shape_.Set(points, vertices.Count());
+    KeepGivenOrder(points, vertices.Count());
+}
+
+// The engine starts its hull at a point of its own choosing. When the hull is the given outline in the same
+// turning order, the given first vertex is made the first again (edge normals turn with their vertices).
+void PolygonShape::KeepGivenOrder(const b2Vec2* points, int count) {
+    int n = shape_.m_count;
+    if (n != count) return;
+    int first = -1;
+    for (int k = 0; k < n && first < 0; ++k)
+        if (shape_.m_vertices[k] == points[0]) first = k;
+    if (first <= 0) return;
+    for (int i = 0; i < n; ++i)
+        if (!(shape_.m_vertices[(first + i) % n] == points[i])) return;
+    std::rotate(shape_.m_vertices, shape_.m_vertices + first, shape_.m_vertices + n);
+    std::rotate(shape_.m_normals, shape_.m_normals + first, shape_.m_normals + n);
 }
 
 VertexList PolygonShape::Vertices() const {

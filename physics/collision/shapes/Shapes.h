@@ -37,13 +37,16 @@ public:
     PolygonShape(const Common::VertexList& vertices, float density);
     std::unique_ptr<Shape> Clone() const override { return std::make_unique<PolygonShape>(*this); }
     const b2Shape& Engine() const override { return shape_; }
-    // The vertices as the engine keeps them (its hull order).
+    // The vertices as the engine keeps them: counter-clockwise, from the given first vertex when the outline
+    // was given counter-clockwise with no point the engine drops.
     Common::VertexList Vertices() const;
 
     // Why an outline cannot become a polygon shape, or null when it can.
     static const char* Problem(const Common::VertexList& vertices);
 
 private:
+    void KeepGivenOrder(const b2Vec2* points, int count);
+
     b2PolygonShape shape_;
 };
 

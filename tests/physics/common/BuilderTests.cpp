@@ -7,6 +7,7 @@
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
 #include "physics/common/JointBuilder.h"
+#include "physics/common/ShapeOutlines.h"
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Common;
@@ -35,6 +36,35 @@ std::string ParamOf(const std::function<void()>& call) {
         return e.ParamName;
     }
     return "(nothing thrown)";
+}
+
+VertexList VerticesOf(const Fixture* fixture) {
+    return static_cast<const Collision::Shapes::PolygonShape&>(fixture->Shape()).Vertices();
+}
+
+TEST(FixtureBuilder, RectanglesKeepTheirCornerOrder) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* body = BodyBuilder::CreateRectangle(world, 2, 1, 1);
+    EXPECT_EQ(VerticesOf(body->FixtureList()[0]), ShapeOutlines::CreateRectangle(1, 0.5f));
+    Fixture* moved = FixtureBuilder::AttachRectangle(2, 2, 1, Vector2(1, 0), body);
+    EXPECT_EQ(VerticesOf(moved), (VertexList{Vector2(0, -1), Vector2(2, -1), Vector2(2, 1), Vector2(0, 1)}));
+    // A clockwise outline comes out counter-clockwise.
+    Fixture* turned = FixtureBuilder::AttachPolygon({Vector2(5, 0), Vector2(5, 1), Vector2(6, 1), Vector2(6, 0)}, 1, body);
+    EXPECT_EQ(VerticesOf(turned).GetSignedArea(), 1.0f);
+    // The edge normals turned with the corners: a ray from the right meets the moved box's right side.
+    world.Step(0);
+    Vector2 hit, normal;
+    world.RayCast(
+        [&](Fixture* f, Vector2 p, Vector2 n, float fraction) {
+            if (f != moved) return -1.0f;
+            hit = p;
+            normal = n;
+            return fraction;
+        },
+        Vector2(4, 0.5f), Vector2(-4, 0.5f));
+    EXPECT_NEAR(hit.X, 2, 1e-5f);
+    EXPECT_NEAR(normal.X, 1, 1e-5f);
+    EXPECT_NEAR(normal.Y, 0, 1e-5f);
 }
 
 TEST(BodyBuilder, RectangleChecksBeforeMakingAnything) {
