@@ -2,12 +2,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace Platform {
 namespace {
@@ -29,25 +31,101 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
+// Deflate cannot expand data more than about 1032 times; a header claiming more pixels than that from the
+// file's size is damaged.
+constexpr uint64_t MaxDeflateRatio = 1032;
+
+struct PngSource {
+    const std::vector<uint8_t>* Bytes;
+    size_t Offset;
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->Bytes->size() - source->Offset < length) png_error(png, "file ends early");
+    std::memcpy(out, source->Bytes->data() + source->Offset, length);
+    source->Offset += length;
+}
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* text = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(text, 200, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+// Stored values, never gamma-converted: 16-bit samples keep their high byte (v * 257 reads as v). Rows go
+// into rgba as they decode, so a damaged file stops before its claimed size is allocated. No C++ object
+// with a destructor lives in this frame between setjmp and longjmp.
+bool DecodePngInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba, std::vector<uint8_t>& row,
+                   uint32_t& width, uint32_t& height, char* message) {
+    PngSource source{&bytes, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, message, PngError, PngWarning);
+    if (!png) {
+        std::snprintf(message, 200, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, PngRead);
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    const int colour = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    const uint64_t stored = (uint64_t(width) * png_get_channels(png, info) * uint64_t(depth) + 7) / 8 + 1;
+    if (width == 0 || height == 0 || TooLarge(width, height) || stored * height > MaxDeflateRatio * bytes.size() + 4096) {
+        std::snprintf(message, 200, "PNG has no usable size");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if (depth == 16) png_set_strip_16(png);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t stride = size_t(width) * 4;
+    if (png_get_rowbytes(png, info) != stride) {
+        std::snprintf(message, 200, "PNG pixel layout not supported");
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    rgba.reserve(std::min<size_t>(stride * height, size_t(1) << 22));
+    if (interlaced) {
+        // Every pass fills the whole image; the size check above bounds it by the file's data.
+        rgba.assign(stride * height, 0);
+        for (int pass = 0; pass < passes; ++pass)
+            for (uint32_t y = 0; y < height; ++y) png_read_row(png, rgba.data() + stride * y, nullptr);
+    } else {
+        row.resize(stride);
+        for (uint32_t y = 0; y < height; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            rgba.insert(rgba.end(), row.begin(), row.end());
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 bool DecodePng(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
-        return Fail(error, std::string("bad PNG: ") + png.message);
-    png.format = PNG_FORMAT_RGBA;
-    if (png.width == 0 || png.height == 0 || TooLarge(png.width, png.height)) {
-        png_image_free(&png);
-        return Fail(error, "PNG has no usable size");
+    std::vector<uint8_t> rgba, row;
+    uint32_t width = 0, height = 0;
+    char message[200] = {};
+    if (!DecodePngInto(bytes, rgba, row, width, height, message)) {
+        const std::string text = message;
+        return Fail(error, text.find("size") != std::string::npos ? text : "bad PNG: " + text);
     }
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
-        std::string message = std::string("bad PNG: ") + png.message;
-        png_image_free(&png);
-        return Fail(error, message);
-    }
-    image.PixelWidth = static_cast<int>(png.width);
-    image.PixelHeight = static_cast<int>(png.height);
+    image.PixelWidth = static_cast<int>(width);
+    image.PixelHeight = static_cast<int>(height);
     image.Rgba = std::move(rgba);
     return true;
 }
@@ -64,6 +142,13 @@ void JpegErrorExit(j_common_ptr info) {
     std::longjmp(err->jump, 1);
 }
 
+// Nothing is written to standard error. Data that ends before the rows do (the file, or its scan before
+// the next marker) is an error, not grey rows; other warnings are let pass.
+void JpegMessage(j_common_ptr info, int level) {
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegErrorExit(info);
+}
+
 // No C++ objects with destructors may live between setjmp and longjmp here.
 bool DecodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb, int& width, int& height,
                     char* message) {
@@ -71,6 +156,7 @@ bool DecodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb
     JpegError err;
     info.err = jpeg_std_error(&err.manager);
     err.manager.error_exit = JpegErrorExit;
+    err.manager.emit_message = JpegMessage;
     err.message[0] = 0;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
@@ -89,10 +175,17 @@ bool DecodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb
         std::strncpy(message, "JPEG has no usable size", JMSG_LENGTH_MAX);
         return false;
     }
-    rgb.resize(static_cast<size_t>(width) * height * 3);
+    // Rows are kept as they decode, so a damaged file stops before its claimed size is allocated.
+    const size_t stride = static_cast<size_t>(width) * 3;
+    rgb.reserve(std::min<size_t>(stride * height, size_t(1) << 22));
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
+        rgb.resize(rgb.size() + stride);
+        JSAMPROW row = rgb.data() + rgb.size() - stride;
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+            jpeg_destroy_decompress(&info);
+            std::strncpy(message, "JPEG rows missing", JMSG_LENGTH_MAX);
+            return false;
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/image/ImageDecoder.h"
+
+// The largest single request to operator new while watching, to show what a decode allocates.
+namespace {
+std::atomic<bool> watching{false};
+std::atomic<size_t> largest{0};
+}  // namespace
+
+void* operator new(size_t size) {
+    if (watching && size > largest) largest = size;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Platform::DecodedImage;
+using Platform::ImageDecoder;
+
+class ImageDecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("zell-image-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    static std::vector<uint8_t> Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    // A PNG of 16-bit grey samples, one row after another, without a gamma or colour-space chunk.
+    std::string WriteGrey16(const std::string& name, int w, int h, const std::vector<uint16_t>& samples) {
+        const std::string path = Path(name);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, w, h, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<uint8_t> row(static_cast<size_t>(w) * 2);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint16_t v = samples[static_cast<size_t>(y * w + x)];
+                row[size_t(x) * 2] = uint8_t(v >> 8);
+                row[size_t(x) * 2 + 1] = uint8_t(v & 0xFF);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return path;
+    }
+
+    std::string WriteJpeg(const std::string& name, int w, int h) {
+        const std::string path = Path(name);
+        jpeg_compress_struct info;
+        jpeg_error_mgr err;
+        info.err = jpeg_std_error(&err);
+        jpeg_create_compress(&info);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        jpeg_stdio_dest(&info, f);
+        info.image_width = static_cast<JDIMENSION>(w);
+        info.image_height = static_cast<JDIMENSION>(h);
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        jpeg_start_compress(&info, TRUE);
+        std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+        for (int y = 0; y < h; ++y) {
+            for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t((i * 7 + size_t(y) * 13) & 0xFF);
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&info, &r, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        std::fclose(f);
+        return path;
+    }
+
+    std::filesystem::path dir;
+};
+
+void PutBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
+}
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+}  // namespace
+
+TEST_F(ImageDecoderTest, SixteenBitPngWithoutAColourTagKeepsItsStoredValues) {
+    const std::vector<uint16_t> samples = {0, 1 * 257, 64 * 257, 128 * 257, 200 * 257, 65535};
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(ImageDecoder::DecodeFile(WriteGrey16("grey16.png", 6, 1, samples), image, &error)) << error;
+    ASSERT_EQ(image.Rgba.size(), 24u);
+    const uint8_t expected[] = {0, 1, 64, 128, 200, 255};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(image.Rgba[i * 4], expected[i]) << i;
+        EXPECT_EQ(image.Rgba[i * 4 + 1], expected[i]) << i;
+        EXPECT_EQ(image.Rgba[i * 4 + 3], 255) << i;
+    }
+}
+
+TEST_F(ImageDecoderTest, AJpegCutShortIsAnErrorAndWarnsNobody) {
+    const std::string path = WriteJpeg("cut.jpg", 64, 64);
+    auto bytes = Read(path);
+    bytes.resize(bytes.size() / 2);
+    Write(path, bytes);
+    DecodedImage image;
+    std::string error;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ImageDecoder::DecodeFile(path, image, &error));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(error.find("JPEG"), std::string::npos) << error;
+    EXPECT_TRUE(image.Rgba.empty());
+
+    ASSERT_TRUE(ImageDecoder::DecodeFile(WriteJpeg("whole.jpg", 64, 64), image, &error)) << error;
+    EXPECT_EQ(image.Rgba.size(), 64u * 64u * 4u);
+}
+
+// Headers claiming 8000 x 8000 pixels (under the pixel limit) over a few bytes of data.
+TEST_F(ImageDecoderTest, ADamagedHeaderClaimingAHugeSizeAllocatesNothingBig) {
+    const std::string png = WriteGrey16("huge.png", 2, 2, {1, 2, 3, 4});
+    auto bytes = Read(png);
+    PutBigEndian(bytes, 16, 8000, 4);  // IHDR width and height
+    PutBigEndian(bytes, 20, 8000, 4);
+    PutBigEndian(bytes, 29, Crc32(&bytes[12], 17), 4);
+    Write(png, bytes);
+
+    const std::string jpeg = WriteJpeg("huge.jpg", 16, 16);
+    bytes = Read(jpeg);
+    size_t sof = 2;
+    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0)) ++sof;
+    ASSERT_LT(sof + 9, bytes.size());
+    PutBigEndian(bytes, sof + 5, 8000, 2);  // SOF0 height and width
+    PutBigEndian(bytes, sof + 7, 8000, 2);
+    Write(jpeg, bytes);
+
+    for (const std::string& path : {png, jpeg}) {
+        SCOPED_TRACE(path);
+        DecodedImage image;
+        std::string error;
+        largest = 0;
+        watching = true;
+        const bool decoded = ImageDecoder::DecodeFile(path, image, &error);
+        watching = false;
+        EXPECT_FALSE(decoded);
+        EXPECT_LE(largest.load(), size_t(4) << 20) << error;  // at most the first-reserve of a normal texture
+        EXPECT_TRUE(image.Rgba.empty());
+    }
+}
