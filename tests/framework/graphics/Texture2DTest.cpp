@@ -4,6 +4,7 @@
 #include "framework/graphics/Texture2D.h"
 #include "platform/image/ImageDecoder.h"
 #include "tests/framework/graphics/TestImages.h"
+#include "tests/platform/image/ImageBytes.h"
 
 #include <fstream>
 #include <iterator>
@@ -141,49 +142,18 @@ TEST_F(Texture2DFile, BadImagesNameThePath) {
     EXPECT_THROW(Texture2D::FromImage(nullptr, "x"), ArgumentNullException);
 }
 
-namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-void PutBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
-}  // namespace
 
 // Headers claiming 9000 x 9000 pixels: refused before any pixel memory is taken.
 TEST_F(Texture2DFile, OversizedHeadersAreRefused) {
     const std::string png = TestImages::WriteSolidPng(dir + "/huge.png", 2, 2, {0, 0, 0, 255});
-    auto bytes = ReadBytes(png);
-    PutBigEndian(bytes, 16, 9000, 4);  // IHDR width and height
-    PutBigEndian(bytes, 20, 9000, 4);
-    PutBigEndian(bytes, 29, Crc32(&bytes[12], 17), 4);
-    WriteBytes(png, bytes);
+    auto bytes = ImageBytes::Read(png);
+    ImageBytes::SetPngSize(bytes, 9000, 9000);
+    ImageBytes::Write(png, bytes);
 
     const std::string jpeg = TestImages::WriteJpeg(dir + "/huge.jpg", 8, 8, {0, 0, 0});
-    bytes = ReadBytes(jpeg);
-    size_t sof = 2;
-    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0)) ++sof;
-    ASSERT_LT(sof + 9, bytes.size());
-    PutBigEndian(bytes, sof + 5, 9000, 2);  // SOF0 height and width
-    PutBigEndian(bytes, sof + 7, 9000, 2);
-    WriteBytes(jpeg, bytes);
+    bytes = ImageBytes::Read(jpeg);
+    ASSERT_TRUE(ImageBytes::SetJpegSize(bytes, 9000, 9000));
+    ImageBytes::Write(jpeg, bytes);
 
     for (const std::string& path : {png, jpeg}) {
         SCOPED_TRACE(path);

@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/image/ImageDecoder.h"
+#include "tests/platform/image/ImageBytes.h"
 
 // The largest single request to operator new while watching, to show what a decode allocates.
 namespace {
@@ -44,14 +43,6 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
-
-    static std::vector<uint8_t> Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
 
     // A PNG of 16-bit grey samples, one row after another, without a gamma or colour-space chunk.
     std::string WriteGrey16(const std::string& name, int w, int h, const std::vector<uint16_t>& samples) {
@@ -107,19 +98,6 @@ protected:
     std::filesystem::path dir;
 };
 
-void PutBigEndian(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + size_t(i)] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
 }  // namespace
 
 TEST_F(ImageDecoderTest, SixteenBitPngWithoutAColourTagKeepsItsStoredValues) {
@@ -138,9 +116,9 @@ TEST_F(ImageDecoderTest, SixteenBitPngWithoutAColourTagKeepsItsStoredValues) {
 
 TEST_F(ImageDecoderTest, AJpegCutShortIsAnErrorAndWarnsNobody) {
     const std::string path = WriteJpeg("cut.jpg", 64, 64);
-    auto bytes = Read(path);
+    auto bytes = ImageBytes::Read(path);
     bytes.resize(bytes.size() / 2);
-    Write(path, bytes);
+    ImageBytes::Write(path, bytes);
     DecodedImage image;
     std::string error;
     testing::internal::CaptureStderr();
@@ -156,20 +134,14 @@ TEST_F(ImageDecoderTest, AJpegCutShortIsAnErrorAndWarnsNobody) {
 // Headers claiming 8000 x 8000 pixels (under the pixel limit) over a few bytes of data.
 TEST_F(ImageDecoderTest, ADamagedHeaderClaimingAHugeSizeAllocatesNothingBig) {
     const std::string png = WriteGrey16("huge.png", 2, 2, {1, 2, 3, 4});
-    auto bytes = Read(png);
-    PutBigEndian(bytes, 16, 8000, 4);  // IHDR width and height
-    PutBigEndian(bytes, 20, 8000, 4);
-    PutBigEndian(bytes, 29, Crc32(&bytes[12], 17), 4);
-    Write(png, bytes);
+    auto bytes = ImageBytes::Read(png);
+    ImageBytes::SetPngSize(bytes, 8000, 8000);
+    ImageBytes::Write(png, bytes);
 
     const std::string jpeg = WriteJpeg("huge.jpg", 16, 16);
-    bytes = Read(jpeg);
-    size_t sof = 2;
-    while (sof + 9 < bytes.size() && !(bytes[sof] == 0xFF && bytes[sof + 1] == 0xC0)) ++sof;
-    ASSERT_LT(sof + 9, bytes.size());
-    PutBigEndian(bytes, sof + 5, 8000, 2);  // SOF0 height and width
-    PutBigEndian(bytes, sof + 7, 8000, 2);
-    Write(jpeg, bytes);
+    bytes = ImageBytes::Read(jpeg);
+    ASSERT_TRUE(ImageBytes::SetJpegSize(bytes, 8000, 8000));
+    ImageBytes::Write(jpeg, bytes);
 
     for (const std::string& path : {png, jpeg}) {
         SCOPED_TRACE(path);
