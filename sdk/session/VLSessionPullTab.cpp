@@ -26,6 +26,27 @@ VLThemeService& Theme() {
     return *theming;
 }
 
+void ValidateForOverlay(VLPrivateSession& session) {
+    std::string error;
+    if (!session.validateSession(&error) || !Theme().validateTheme(error))
+        VLRaise("Unable to show Vellumin tab overlay - " + error);
+}
+
+VLValue::Dictionary RequireConfig() {
+    auto config = Theme().getSkinDescription("pulltab/config", false);
+    if (!config)
+        VLRaise("Vellumin tab configuration data is not available.  Please ensure the theme data is up to date.");
+    return *config;
+}
+
+VLValue::Dictionary RequirePosition(const std::string& edgeName) {
+    auto position = Theme().getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
+    if (!position)
+        VLRaise("Vellumin tab overlay position theme data is not available from the " + edgeName +
+                " edge.  Please ensure the theme data is up to date.");
+    return *position;
+}
+
 }  // namespace
 
 std::string VLPrivateSession::edgeStringFromEdge(int edge) {
@@ -59,15 +80,12 @@ bool VLPrivateSession::activateNewsTab() {
 }
 
 void VLPrivateSession::activateVelluminPullTabOn(const std::string& tabSet, int edge, bool closed) {
-    std::string error;
-    if (!validateSession(&error) || !Theme().validateTheme(error)) VLRaise("Unable to show Vellumin tab overlay - " + error);
+    ValidateForOverlay(*this);
     if (pullTabController_) {
         VLLog("Vellumin tab overlay is already active");
         return;
     }
-    auto config = Theme().getSkinDescription("pulltab/config", false);
-    if (!config)
-        VLRaise("Vellumin tab configuration data is not available.  Please ensure the theme data is up to date.");
+    VLValue::Dictionary config = RequireConfig();
     if (tabSet != "news") VLLoginHandler::sharedInstance().uiHasBeenActivated();
     bool twoStage = true;
     std::string skin = SkinForTabSet(tabSet);
@@ -77,10 +95,7 @@ void VLPrivateSession::activateVelluminPullTabOn(const std::string& tabSet, int 
         twoStage = false;
     }
     int state = closed ? 1 : twoStage ? 3 : 2;
-    auto position = Theme().getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
-    if (!position)
-        VLRaise("Vellumin tab overlay position theme data is not available from the " + edgeName +
-                " edge.  Please ensure the theme data is up to date.");
+    VLValue::Dictionary position = RequirePosition(edgeName);
     std::string landscape = "pulltab/" + edgeName + "/" + skin + "_landscape";
     std::string portrait = "pulltab/" + edgeName + "/" + skin + "_portrait";
     if (!Theme().getSkinDescription(landscape, false) || !Theme().getSkinDescription(portrait, false))
@@ -92,26 +107,20 @@ void VLPrivateSession::activateVelluminPullTabOn(const std::string& tabSet, int 
         return;
     }
     pullTabController_ = services.makePullTab(
-        {this, landscape, portrait, getTopApplicationWindow(), edge, state, std::nullopt, *position, *config});
+        {this, landscape, portrait, getTopApplicationWindow(), edge, state, std::nullopt, position, config});
     if (pullTabController_) pullTabController_->setTwoStageMode(twoStage);
 }
 
 void VLPrivateSession::activateVelluminPullTabOnLeaderboardWithId(const std::string& leaderboardId, int edge, bool closed) {
-    std::string error;
-    if (!validateSession(&error) || !Theme().validateTheme(error)) VLRaise("Unable to show Vellumin tab overlay - " + error);
+    ValidateForOverlay(*this);
     VLLoginHandler::sharedInstance().uiHasBeenActivated();
     if (pullTabController_) {
         VLLog("Vellumin tab overlay is already active");
         return;
     }
-    auto config = Theme().getSkinDescription("pulltab/config", false);
-    if (!config)
-        VLRaise("Vellumin tab configuration data is not available.  Please ensure the theme data is up to date.");
+    VLValue::Dictionary config = RequireConfig();
     std::string edgeName = edgeStringFromEdge(edge);
-    auto position = Theme().getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
-    if (!position)
-        VLRaise("Vellumin tab overlay position theme data is not available from the " + edgeName +
-                " edge.  Please ensure the theme data is up to date.");
+    VLValue::Dictionary position = RequirePosition(edgeName);
     std::string landscape = "pulltab/" + edgeName + "/leaderboard_landscape";
     std::string portrait = "pulltab/" + edgeName + "/leaderboard_portrait";
     if (!Theme().getSkinDescription(landscape, false) || !Theme().getSkinDescription(portrait, false))
@@ -120,7 +129,7 @@ void VLPrivateSession::activateVelluminPullTabOnLeaderboardWithId(const std::str
     auto& services = VLSessionServices::current();
     if (!services.makePullTab) return;
     pullTabController_ = services.makePullTab(
-        {this, landscape, portrait, getTopApplicationWindow(), edge, closed ? 1 : 3, std::nullopt, *position, *config});
+        {this, landscape, portrait, getTopApplicationWindow(), edge, closed ? 1 : 3, std::nullopt, position, config});
     if (!pullTabController_) return;
     pullTabController_->setTwoStageMode(true);
     pullTabController_->setLeaderboardId(leaderboardId);
@@ -128,23 +137,17 @@ void VLPrivateSession::activateVelluminPullTabOnLeaderboardWithId(const std::str
 
 void VLPrivateSession::activateVelluminPullTabOnTabs(const std::vector<std::string>& tabIds,
                                                      const std::optional<std::string>& leaderboardId, int edge, bool closed) {
-    std::string error;
-    if (!validateSession(&error) || !Theme().validateTheme(error)) VLRaise("Unable to show Vellumin tab overlay - " + error);
+    ValidateForOverlay(*this);
     if (pullTabController_) {
         VLLog("Vellumin tab overlay is already active");
         return;
     }
-    auto config = Theme().getSkinDescription("pulltab/config", false);
-    if (!config)
-        VLRaise("Vellumin tab configuration data is not available.  Please ensure the theme data is up to date.");
+    VLValue::Dictionary config = RequireConfig();
     VLLoginHandler::sharedInstance().uiHasBeenActivated();
     std::string skin = tabIds.size() >= 4 ? "vellumin_4tab" : tabIds.size() == 3 ? "vellumin_3tab"
                                                             : tabIds.size() == 2 ? "vellumin_2tab" : "vellumin_1tab";
     std::string edgeName = edgeStringFromEdge(edge);
-    auto position = Theme().getSkinDescription("pulltab/" + edgeName + "/overlay_position", false);
-    if (!position)
-        VLRaise("Vellumin tab overlay position theme data is not available from the " + edgeName +
-                " edge.  Please ensure the theme data is up to date.");
+    VLValue::Dictionary position = RequirePosition(edgeName);
     std::string landscape = "pulltab/" + edgeName + "/" + skin + "_landscape";
     std::string portrait = "pulltab/" + edgeName + "/" + skin + "_portrait";
     auto land = Theme().getSkinDescription(landscape, false), port = Theme().getSkinDescription(portrait, false);
@@ -176,7 +179,7 @@ void VLPrivateSession::activateVelluminPullTabOnTabs(const std::vector<std::stri
     auto& services = VLSessionServices::current();
     if (!services.makePullTab) return;
     pullTabController_ = services.makePullTab(
-        {this, landscape, portrait, getTopApplicationWindow(), edge, closed ? 1 : 3, std::nullopt, *position, *config});
+        {this, landscape, portrait, getTopApplicationWindow(), edge, closed ? 1 : 3, std::nullopt, position, config});
     if (!pullTabController_) return;
     if (leaderboardId) pullTabController_->setLeaderboardId(*leaderboardId);
     pullTabController_->setTwoStageMode(true);

@@ -239,6 +239,7 @@ protected:
         s.makePopup = [this](const VLPopupParameters& p) {
             auto popup = std::make_unique<FakePopup>(p);
             popups.push_back(popup.get());
+            popupTitles.push_back(*p.uiDescription.at("title").string());
             return popup;
         };
         s.makeDialog = [this](const VLDialogParameters& p) {
@@ -282,7 +283,8 @@ protected:
     FakeWindow window;
     std::vector<VLWindow*> windowList;
     FakePullTab* pullTab = nullptr;
-    std::vector<FakePopup*> popups;
+    std::vector<FakePopup*> popups;  // released once finished: compare, never read
+    std::vector<std::string> popupTitles;
     FakeDialog* dialog = nullptr;
     bool rootIsNavBase = true;
 };
