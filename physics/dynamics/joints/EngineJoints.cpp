@@ -185,6 +185,15 @@ LineJoint::LineJoint(Body* bodyA, Body* bodyB, Vector2 worldAnchor, Vector2 axis
     def_.localAxisA.Normalize();
 }
 
+LineJoint::LineJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis) : EngineJoint(type, body, nullptr) {
+    def_.localAnchorA = V(worldAnchor, "worldAnchor");
+    def_.localAnchorB = V(body->GetLocalPoint(worldAnchor));
+    def_.localAxisA = Unit(axis, "axis");
+}
+
+WorldLineJoint::WorldLineJoint(Body* body, Vector2 worldAnchor, Vector2 axis)
+    : LineJoint(JointType::WorldLine, body, worldAnchor, axis) {}
+
 Vector2 LineJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
 void LineJoint::EnableMotor(bool flag) {
@@ -244,6 +253,83 @@ void DistanceJoint::SetLength(float length) {
     Live()->SetLength(length);
     Live()->SetMinLength(length);
     Live()->SetMaxLength(length);
+}
+
+// Rope
+
+RopeJoint::RopeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
+    : EngineJoint(JointType::Rope, bodyA, bodyB) {
+    def_.localAnchorA = V(localAnchorA, "localAnchorA");
+    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.minLength = 0.0f;
+    SetMaxLength((bodyB->GetWorldPoint(localAnchorB) - bodyA->GetWorldPoint(localAnchorA)).Length());
+}
+
+Vector2 RopeJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+void RopeJoint::SetMaxLength(float length) {
+    RequireFinite(length, "length");
+    // The engine's distance joint with no spring is slack between its lengths.
+    length = b2Max(length, b2_linearSlop);
+    def_.length = def_.maxLength = length;
+    if (!Live()) return;
+    Live()->SetMaxLength(length);
+    Live()->SetLength(length);
+}
+
+// World mouse
+
+WorldMouseJoint::WorldMouseJoint(Body* body, Vector2 target) : EngineJoint(JointType::WorldMouse, body, nullptr) {
+    def_.target = V(target, "target");
+    grabbed_ = body->GetLocalPoint(target);
+}
+
+// The engine grabs the body where its target is when the joint is created: it is created at the grabbed point
+// and then given the target.
+b2Joint* WorldMouseJoint::CreateEngineJoint(b2World& world, b2Body* ground) {
+    if (!BodyA()->Engine()) return EngineJoint::CreateEngineJoint(world, ground);
+    Tune(ground, BodyA()->Engine());
+    b2Vec2 target = def_.target;
+    def_.target = V(BodyA()->GetWorldPoint(grabbed_));
+    b2Joint* joint = EngineJoint::CreateEngineJoint(world, ground);
+    def_.target = target;
+    if (joint) static_cast<b2MouseJoint*>(joint)->SetTarget(target);
+    return joint;
+}
+
+void WorldMouseJoint::Tune(const b2Body* ground, const b2Body* body) {
+    b2LinearStiffness(def_.stiffness, def_.damping, frequency_, dampingRatio_, ground, body);
+    if (!Live()) return;
+    Live()->SetStiffness(def_.stiffness);
+    Live()->SetDamping(def_.damping);
+}
+
+Vector2 WorldMouseJoint::AnchorOnBody(bool first) const { return first ? Target() : BodyA()->GetWorldPoint(grabbed_); }
+
+void WorldMouseJoint::SetTarget(Vector2 target) {
+    def_.target = V(target, "target");
+    if (Live())
+        Live()->SetTarget(def_.target);
+    else
+        WakeBodies();
+}
+
+void WorldMouseJoint::SetMaxForce(float force) {
+    RequireFiniteNonNegative(force, "force");
+    def_.maxForce = force;
+    if (Live()) Live()->SetMaxForce(force);
+}
+
+void WorldMouseJoint::SetFrequency(float hertz) {
+    RequireFiniteNonNegative(hertz, "hertz");
+    frequency_ = hertz;
+    if (Live()) Tune(Live()->GetBodyA(), Live()->GetBodyB());
+}
+
+void WorldMouseJoint::SetDampingRatio(float ratio) {
+    RequireFiniteNonNegative(ratio, "ratio");
+    dampingRatio_ = ratio;
+    if (Live()) Tune(Live()->GetBodyA(), Live()->GetBodyB());
 }
 
 // Friction
@@ -342,5 +428,6 @@ template class EngineJoint<b2DistanceJointDef, b2DistanceJoint>;
 template class EngineJoint<b2FrictionJointDef, b2FrictionJoint>;
 template class EngineJoint<b2PulleyJointDef, b2PulleyJoint>;
 template class EngineJoint<b2GearJointDef, b2GearJoint>;
+template class EngineJoint<b2MouseJointDef, b2MouseJoint>;
 
 }  // namespace GirderPhysics::Dynamics::Joints

@@ -108,7 +108,56 @@ public:
     void SetMaxMotorTorque(float torque);
 
 protected:
+    LineJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis);
     Vector2 AnchorOnBody(bool first) const override;
+};
+
+// The body slides along a line of the world through the anchor and turns freely.
+class WorldLineJoint : public LineJoint {
+public:
+    WorldLineJoint(Body* body, Vector2 worldAnchor, Vector2 axis);
+};
+
+// Keeps the anchors no farther apart than the maximum length; slack when they are closer.
+class RopeJoint : public EngineJoint<b2DistanceJointDef, b2DistanceJoint> {
+public:
+    // The maximum length starts as the anchors' distance when the joint is made.
+    RopeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB);
+    Vector2 LocalAnchorA() const { return FromB2(def_.localAnchorA); }
+    Vector2 LocalAnchorB() const { return FromB2(def_.localAnchorB); }
+    float MaxLength() const { return def_.maxLength; }
+    void SetMaxLength(float length);
+
+protected:
+    Vector2 AnchorOnBody(bool first) const override;
+};
+
+// Pulls a point of the body towards a target in the world with a spring of at most the maximum force. The
+// point is the one at the target when the joint is made.
+class WorldMouseJoint : public EngineJoint<b2MouseJointDef, b2MouseJoint> {
+public:
+    WorldMouseJoint(Body* body, Vector2 target);
+    Vector2 Target() const { return FromB2(def_.target); }
+    // Wakes the body.
+    void SetTarget(Vector2 target);
+    float MaxForce() const { return def_.maxForce; }
+    void SetMaxForce(float force);
+    float Frequency() const { return frequency_; }
+    void SetFrequency(float hertz);
+    float DampingRatio() const { return dampingRatio_; }
+    void SetDampingRatio(float ratio);
+
+protected:
+    b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
+    Vector2 AnchorOnBody(bool first) const override;
+
+private:
+    // The engine's stiffness and damping for the spring's frequency and damping ratio.
+    void Tune(const b2Body* ground, const b2Body* body);
+
+    Vector2 grabbed_;
+    float frequency_ = 5.0f;
+    float dampingRatio_ = 0.7f;
 };
 
 class WeldJoint : public EngineJoint<b2WeldJointDef, b2WeldJoint> {

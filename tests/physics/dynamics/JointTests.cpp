@@ -187,6 +187,66 @@ TEST(RangeJoint, SoftJointMakesNoPositionCorrection) {
     EXPECT_GT(weight->LinearVelocity().X, 0.0f);
 }
 
+TEST(RopeJoint, HoldsTheMaximumAndIsSlackInside) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* anchor = BodyBuilder::CreateBody(world);
+    Body* weight = DynamicCircle(world, Vector2(0, 1));
+    auto* rope = world.AddJoint(std::make_unique<RopeJoint>(anchor, weight, Vector2::Zero, Vector2::Zero));
+    EXPECT_EQ(rope->GetJointType(), JointType::Rope);
+    EXPECT_FALSE(rope->IsWorldAnchored());
+    EXPECT_FLOAT_EQ(rope->MaxLength(), 1.0f);
+    rope->SetMaxLength(2);
+    // Slack: the weight falls freely until the rope is taut.
+    world.Step(Dt);
+    EXPECT_NEAR(weight->LinearVelocity().Y, 10 * Dt, 1e-4f);
+    for (int i = 0; i < 120; ++i) world.Step(Dt);
+    EXPECT_NEAR(weight->Position().Y, 2.0f, 0.02f);
+    EXPECT_EQ(anchor->JointList().size(), 1u);
+    EXPECT_EQ(weight->JointList().size(), 1u);
+    // Moving towards the anchor meets no resistance.
+    weight->SetLinearVelocity(Vector2(0, -3));
+    world.SetGravity(Vector2::Zero);
+    world.Step(Dt);
+    EXPECT_NEAR(weight->LinearVelocity().Y, -3.0f, 1e-4f);
+}
+
+TEST(WorldMouseJoint, PullsTheBodyToItsTarget) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* body = DynamicCircle(world, Vector2::Zero);
+    auto* mouse = world.AddJoint(std::make_unique<WorldMouseJoint>(body, Vector2::Zero));
+    mouse->SetMaxForce(1000 * body->Mass());
+    mouse->SetTarget(Vector2(3, 1));
+    EXPECT_EQ(mouse->GetJointType(), JointType::WorldMouse);
+    EXPECT_TRUE(mouse->IsWorldAnchored());
+    for (int i = 0; i < 180; ++i) world.Step(Dt);
+    EXPECT_NEAR(body->Position().X, 3.0f, 0.05f);
+    EXPECT_NEAR(body->Position().Y, 1.0f, 0.05f);
+    EXPECT_EQ(mouse->WorldAnchorA(), Vector2(3, 1));
+    EXPECT_EQ(body->JointList().size(), 1u);
+    // Without force it holds nothing.
+    mouse->SetMaxForce(0);
+    body->SetLinearVelocity(Vector2(0, 2));
+    world.Step(Dt);
+    EXPECT_NEAR(body->LinearVelocity().Y, 2.0f, 1e-4f);
+}
+
+TEST(WorldLineJoint, KeepsTheBodyOnAWorldLineAndLetsItTurn) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* body = DynamicCircle(world, Vector2(1, 2));
+    auto* line = world.AddJoint(std::make_unique<WorldLineJoint>(body, Vector2(1, 2), Vector2(1, 1)));
+    EXPECT_EQ(line->GetJointType(), JointType::WorldLine);
+    EXPECT_TRUE(line->IsWorldAnchored());
+    for (int i = 0; i < 60; ++i) {
+        body->ApplyTorque(1);
+        world.Step(Dt);
+    }
+    // Gravity slides it down the 45 degree line.
+    Vector2 p = body->Position();
+    EXPECT_GT(p.Y, 3.0f);
+    EXPECT_NEAR(p.X - 1, p.Y - 2, 0.01f);
+    EXPECT_GT(body->AngularVelocity(), 0.5f);
+}
+
 TEST(JointBreaking, ExceedingTheBreakForceDisablesOnceAndKeepsTheJoint) {
     struct Case {
         const char* name;
