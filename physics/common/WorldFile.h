@@ -1,0 +1,22 @@
+#pragma once
+// Saving a whole physics world to a file and loading it back. A save goes to a temporary file beside the
+// target, is synced and renamed over it, so a failed save leaves the old file whole.
+#include <memory>
+#include <string>
+
+namespace GirderPhysics::Dynamics {
+class PhysicsWorld;
+}
+
+namespace GirderPhysics::Common {
+
+class WorldFile {
+public:
+    // The bodies and joints in the world (not those still queued). An IO error when the file cannot be written.
+    static void Save(const Dynamics::PhysicsWorld& world, const std::string& path);
+    // An IO error when the file cannot be read.
+    static void Load(Dynamics::PhysicsWorld& world, const std::string& path);
+    static std::unique_ptr<Dynamics::PhysicsWorld> Load(const std::string& path);
+};
+
+}  // namespace GirderPhysics::Common

@@ -1,0 +1,347 @@
+#include "physics/common/WorldXmlReader.h"
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "framework/core/Exceptions.h"
+#include "physics/Settings.h"
+#include "physics/common/MiniXmlParser.h"
+#include "physics/common/WorldFileFormat.h"
+#include "physics/common/WorldJointFields.h"
+#include "physics/common/WorldUserData.h"
+#include "physics/dynamics/PhysicsWorld.h"
+
+namespace GirderPhysics::Common {
+
+namespace F = WorldFileFormat;
+using Collision::Shapes::CircleShape;
+using Collision::Shapes::EdgeShape;
+using Collision::Shapes::PolygonShape;
+using Collision::Shapes::Shape;
+using Corbel::Framework::Exception;
+using Corbel::Framework::FormatException;
+using Corbel::Framework::IndexOutOfRangeException;
+using Dynamics::Body;
+using Dynamics::BodyType;
+using namespace Dynamics::Joints;
+
+namespace {
+
+struct FixtureTemplate {
+    size_t shape = 0;
+    float density = 0;
+    int categories = 1;
+    int mask = 0x7FFFFFFF;
+    short group = 0;
+    float friction = 0.2f;
+    float restitution = 0;
+    bool sensor = false;
+    std::any userData;
+};
+
+bool Is(const MiniXmlElement& e, const char* name) { return F::Lowered(e.Name) == F::Lowered(name); }
+
+// The kind named by the first attribute, whatever its name.
+std::string Kind(const MiniXmlElement& e) {
+    if (e.Attributes.empty()) throw Exception("The element '" + e.Name + "' names no kind.");
+    return F::Lowered(e.Attributes[0].Value);
+}
+
+void Require(bool ok, const std::string& message) {
+    if (!ok) throw FormatException(message);
+}
+
+template <typename T>
+const T& At(const std::vector<T>& list, long index, const char* what) {
+    if (index < 0 || index >= long(list.size()))
+        throw IndexOutOfRangeException(std::string("A reference to a ") + what + " outside the list.");
+    return list[size_t(index)];
+}
+
+float NonNegative(const MiniXmlElement& e) {
+    float v = F::ParseFloat(e.Value);
+    Require(v >= 0, "'" + e.Name + "' must not be negative.");
+    return v;
+}
+
+std::any ReadUserData(const MiniXmlElement& e) {
+    if (e.Children.size() < 2) throw Exception("A user data element needs a type and a value.");
+    return WorldUserData::Read(e.Children[0]->Value, e.Children[1]->Value);
+}
+
+short ReadShort(const std::string& text) {
+    long v = F::ParseInt(text);
+    Require(v >= -32768 && v <= 32767, "A collision group is out of range.");
+    return short(v);
+}
+
+int ReadInt32(const std::string& text) {
+    long v = F::ParseInt(text);
+    Require(v >= INT32_MIN && v <= INT32_MAX, "A whole number is out of range.");
+    return int(v);
+}
+
+std::unique_ptr<Shape> ReadShape(const MiniXmlElement& e) {
+    if (!Is(e, F::Shape)) throw Exception("The shapes section holds '" + e.Name + "'.");
+    std::string kind = Kind(e);
+    if (kind == "circle") {
+        float radius = 0;
+        Vector2 position = Vector2::Zero;
+        bool hasRadius = false;
+        for (const auto& c : e.Children) {
+            if (Is(*c, F::Radius)) {
+                radius = F::ParseFloat(c->Value);
+                hasRadius = true;
+            } else if (Is(*c, F::Position)) {
+                position = F::ParseVector(c->Value);
+            } else {
+                throw Exception("A circle holds '" + c->Name + "'.");
+            }
+        }
+        Require(hasRadius && radius > 0, "A circle needs a radius above 0.");
+        return std::make_unique<CircleShape>(radius, 0.0f, position);
+    }
+    if (kind == "edge") {
+        Vector2 v1 = Vector2::Zero, v2 = Vector2::Zero;
+        for (const auto& c : e.Children) {
+            if (Is(*c, F::Vertex1)) {
+                v1 = F::ParseVector(c->Value);
+            } else if (Is(*c, F::Vertex2)) {
+                v2 = F::ParseVector(c->Value);
+            } else if (Is(*c, F::HasVertex0) || Is(*c, F::HasVertex3)) {
+                F::ParseBool(c->Value);
+            } else if (Is(*c, F::Vertex0) || Is(*c, F::Vertex3)) {
+                // Ghost vertices are taken and checked; the layer's edges are two-sided and keep none.
+                F::ParseVector(c->Value);
+            } else {
+                throw Exception("An edge holds '" + c->Name + "'.");
+            }
+        }
+        return std::make_unique<EdgeShape>(v1, v2);
+    }
+    if (kind == "polygon") {
+        VertexList vertices;
+        for (const auto& c : e.Children) {
+            if (Is(*c, F::Vertices))
+                for (const auto& v : c->Children) {
+                    Require(vertices.Count() < Settings::MaxPolygonVertices, "A polygon has too many vertices.");
+                    vertices.Add(F::ParseVector(v->Value));
+                }
+            else if (Is(*c, F::Centroid))
+                // The engine works the centroid out from the vertices again.
+                F::ParseVector(c->Value);
+        }
+        if (const char* problem = PolygonShape::Problem(vertices)) throw FormatException(problem);
+        return std::make_unique<PolygonShape>(vertices, 0.0f);
+    }
+    // Skipping it would shift the index of every later shape.
+    throw Exception("The world file holds a shape of a kind it cannot read: '" + kind + "'.");
+}
+
+FixtureTemplate ReadFixture(const MiniXmlElement& e, size_t shapeCount) {
+    if (!Is(e, F::Fixture)) throw Exception("The fixtures section holds '" + e.Name + "'.");
+    FixtureTemplate t;
+    bool hasShape = false;
+    for (const auto& c : e.Children) {
+        if (Is(*c, F::Shape)) {
+            long index = F::ParseInt(c->Value);
+            if (index < 0 || index >= long(shapeCount))
+                throw IndexOutOfRangeException("A reference to a shape outside the list.");
+            t.shape = size_t(index);
+            hasShape = true;
+        } else if (Is(*c, F::Density)) {
+            t.density = NonNegative(*c);
+        } else if (Is(*c, F::FilterData)) {
+            for (const auto& f : c->Children) {
+                if (Is(*f, F::CategoryBits)) t.categories = ReadInt32(f->Value);
+                else if (Is(*f, F::MaskBits)) t.mask = ReadInt32(f->Value);
+                else if (Is(*f, F::GroupIndex)) t.group = ReadShort(f->Value);
+            }
+        } else if (Is(*c, F::Friction)) {
+            t.friction = NonNegative(*c);
+        } else if (Is(*c, F::IsSensor)) {
+            t.sensor = F::ParseBool(c->Value);
+        } else if (Is(*c, F::Restitution)) {
+            t.restitution = NonNegative(*c);
+        } else if (Is(*c, F::UserData)) {
+            t.userData = ReadUserData(*c);
+        }
+    }
+    if (!hasShape) throw Exception("A fixture names no shape.");
+    return t;
+}
+
+BodyType ParseBodyType(const std::string& kind) {
+    if (kind == "static") return BodyType::Static;
+    if (kind == "kinematic") return BodyType::Kinematic;
+    if (kind == "dynamic") return BodyType::Dynamic;
+    throw FormatException("The world file holds a body of an unknown kind: '" + kind + "'.");
+}
+
+Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std::vector<std::unique_ptr<Shape>>& shapes,
+               const std::vector<FixtureTemplate>& templates) {
+    if (!Is(e, F::Body)) throw Exception("The bodies section holds '" + e.Name + "'.");
+    BodyType type = ParseBodyType(Kind(e));
+    Body* body = world.CreateBody();
+    body->SetBodyType(type);
+    for (const auto& c : e.Children) {
+        if (Is(*c, F::Active)) body->SetEnabled(F::ParseBool(c->Value));
+        else if (Is(*c, F::AllowSleep)) body->SetSleepingAllowed(F::ParseBool(c->Value));
+        else if (Is(*c, F::Angle)) body->SetTransform(body->Position(), F::ParseFloat(c->Value));
+        else if (Is(*c, F::AngularDamping)) body->SetAngularDamping(NonNegative(*c));
+        else if (Is(*c, F::AngularVelocity)) body->SetAngularVelocity(F::ParseFloat(c->Value));
+        else if (Is(*c, F::Awake)) body->SetAwake(F::ParseBool(c->Value));
+        else if (Is(*c, F::Bullet)) body->SetIsBullet(F::ParseBool(c->Value));
+        else if (Is(*c, F::FixedRotation)) body->SetFixedRotation(F::ParseBool(c->Value));
+        else if (Is(*c, F::LinearDamping)) body->SetLinearDamping(NonNegative(*c));
+        else if (Is(*c, F::LinearVelocity)) body->SetLinearVelocity(F::ParseVector(c->Value));
+        else if (Is(*c, F::Position)) body->SetTransform(F::ParseVector(c->Value), body->Rotation());
+        else if (Is(*c, F::UserData)) body->UserData = ReadUserData(*c);
+        else if (Is(*c, F::Fixtures)) {
+            for (const auto& ref : c->Children) {
+                const FixtureTemplate& t = At(templates, F::ParseInt(ref->Value), "fixture");
+                std::unique_ptr<Shape> shape = shapes[t.shape]->Clone();
+                shape->Density = t.density;
+                Dynamics::Fixture* f = body->CreateFixture(*shape, t.userData);
+                f->SetFriction(t.friction);
+                f->SetRestitution(t.restitution);
+                f->SetIsSensor(t.sensor);
+                f->SetCategories(t.categories);
+                f->SetCollisionMask(t.mask);
+                f->SetGroupIndex(t.group);
+            }
+        }
+    }
+    return body;
+}
+
+// Sets each value whose element is present; the others keep the new joint's defaults.
+struct FieldReader {
+    const MiniXmlElement& e;
+    const MiniXmlElement* Find(const char* name) const {
+        for (const auto& c : e.Children)
+            if (Is(*c, name)) return c.get();
+        return nullptr;
+    }
+    void Float(const char* name, float& v) {
+        if (const MiniXmlElement* c = Find(name)) v = F::ParseFloat(c->Value);
+    }
+    void Bool(const char* name, bool& v) {
+        if (const MiniXmlElement* c = Find(name)) v = F::ParseBool(c->Value);
+    }
+    void Vec(const char* name, b2Vec2& v) {
+        if (const MiniXmlElement* c = Find(name)) {
+            Vector2 p = F::ParseVector(c->Value);
+            v.Set(p.X, p.Y);
+        }
+    }
+    void Vec(const char* name, Vector2& v) {
+        if (const MiniXmlElement* c = Find(name)) v = F::ParseVector(c->Value);
+    }
+    // Settings the engine asserts on are refused here.
+    static void Check(const b2RevoluteJointDef& d) {
+        Require(d.lowerAngle <= d.upperAngle, "A revolute joint's lower limit is above its upper limit.");
+        Require(d.maxMotorTorque >= 0, "A motor torque must not be negative.");
+    }
+    static void Check(const b2PrismaticJointDef& d) {
+        Require(d.lowerTranslation <= d.upperTranslation, "A prismatic joint's lower limit is above its upper limit.");
+        Require(d.maxMotorForce >= 0, "A motor force must not be negative.");
+    }
+    static void Check(const b2WheelJointDef& d) {
+        Require(d.lowerTranslation <= d.upperTranslation, "A line joint's lower limit is above its upper limit.");
+        Require(d.maxMotorTorque >= 0 && d.stiffness >= 0 && d.damping >= 0, "A line joint holds a negative value.");
+    }
+    static void Check(const b2DistanceJointDef& d) {
+        Require(d.length >= 0 && d.minLength >= 0 && d.maxLength >= 0 && d.stiffness >= 0 && d.damping >= 0,
+                "A distance joint holds a negative value.");
+    }
+    static void Check(const b2PulleyJointDef& d) {
+        Require(d.ratio > Settings::Epsilon && d.lengthA >= 0 && d.lengthB >= 0, "A pulley joint's ratio or lengths are out of range.");
+    }
+    static void Check(const b2WeldJointDef& d) {
+        Require(d.stiffness >= 0 && d.damping >= 0, "A weld joint holds a negative value.");
+    }
+    static void Check(const b2FrictionJointDef& d) {
+        Require(d.maxForce >= 0 && d.maxTorque >= 0, "A friction joint holds a negative value.");
+    }
+    template <typename J, typename D>
+    void Done(J& joint, const D& d) {
+        Check(d);
+        joint.SetDefinition(d);
+    }
+};
+
+std::unique_ptr<Joint> MakeJoint(JointType type, Body* a, Body* b) {
+    switch (type) {
+        case JointType::Revolute: return std::make_unique<RevoluteJoint>(a, b, Vector2::Zero, Vector2::Zero);
+        case JointType::Prismatic: return std::make_unique<PrismaticJoint>(a, b, Vector2::Zero, Vector2::Zero, Vector2(1, 0));
+        case JointType::Distance: return std::make_unique<DistanceJoint>(a, b, Vector2::Zero, Vector2::Zero);
+        case JointType::Pulley:
+            return std::make_unique<PulleyJoint>(a, b, Vector2::Zero, Vector2(1, 0), Vector2::Zero, Vector2::Zero, 1.0f);
+        case JointType::Line: return std::make_unique<LineJoint>(a, b, Vector2::Zero, Vector2(1, 0));
+        case JointType::Weld: return std::make_unique<WeldJoint>(a, b, Vector2::Zero, Vector2::Zero);
+        case JointType::Friction: return std::make_unique<FrictionJoint>(a, b, Vector2::Zero, Vector2::Zero);
+        case JointType::Range: return std::make_unique<RangeJoint>(a, b, Vector2::Zero, Vector2::Zero, 0.0f, 1.0f);
+        case JointType::RelativeAngle: return std::make_unique<RelativeAngleJoint>(a, b);
+        default: return nullptr;
+    }
+}
+
+void ReadJoint(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std::vector<Body*>& bodies) {
+    if (!Is(e, F::Joint)) throw Exception("The joints section holds '" + e.Name + "'.");
+    JointType type;
+    if (!ParseJointType(Kind(e), type)) throw FormatException("The world file holds a joint of an unknown kind.");
+    if (type == JointType::Gear) throw Exception("The world file cannot hold gear joints.");
+    if (int(type) >= 11) throw Exception("The world file cannot hold world-anchored joints.");
+    if (!IsWritableJoint(type)) throw Exception("The world file cannot read this joint kind.");
+    Body* a = nullptr;
+    Body* b = nullptr;
+    bool collide = false;
+    std::any userData;
+    for (const auto& c : e.Children) {
+        if (Is(*c, F::BodyA)) a = At(bodies, F::ParseInt(c->Value), "body");
+        else if (Is(*c, F::BodyB)) b = At(bodies, F::ParseInt(c->Value), "body");
+        else if (Is(*c, F::CollideConnected)) collide = F::ParseBool(c->Value);
+        else if (Is(*c, F::UserData)) userData = ReadUserData(*c);
+    }
+    if (!a || !b) throw Exception("A joint names fewer than two bodies.");
+    std::unique_ptr<Joint> joint = MakeJoint(type, a, b);
+    joint->SetCollideConnected(collide);
+    joint->UserData = std::move(userData);
+    FieldReader fields{e};
+    VisitJointFields(fields, *joint);
+    world.AddJoint(std::move(joint));
+}
+
+}  // namespace
+
+void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& stream) {
+    world.Clear();
+    std::unique_ptr<MiniXmlElement> root = MiniXmlParser::Load(stream);
+    if (!Is(*root, F::World)) throw Exception("The document is not a world file.");
+    std::vector<std::unique_ptr<Shape>> shapes;
+    std::vector<FixtureTemplate> templates;
+    std::vector<Body*> bodies;
+    for (const auto& section : root->Children) {
+        if (Is(*section, F::Gravity)) {
+            world.SetGravity(F::ParseVector(section->Value));
+        } else if (Is(*section, F::Shapes)) {
+            for (const auto& e : section->Children) shapes.push_back(ReadShape(*e));
+        } else if (Is(*section, F::Fixtures)) {
+            for (const auto& e : section->Children) templates.push_back(ReadFixture(*e, shapes.size()));
+        } else if (Is(*section, F::Bodies)) {
+            for (const auto& e : section->Children) bodies.push_back(ReadBody(world, *e, shapes, templates));
+        } else if (Is(*section, F::Joints)) {
+            for (const auto& e : section->Children) ReadJoint(world, *e, bodies);
+        }
+    }
+}
+
+std::unique_ptr<Dynamics::PhysicsWorld> WorldXmlReader::Deserialize(std::istream& stream) {
+    auto world = std::make_unique<Dynamics::PhysicsWorld>(Vector2::Zero);
+    Deserialize(*world, stream);
+    return world;
+}
+
+}  // namespace GirderPhysics::Common

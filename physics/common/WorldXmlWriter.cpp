@@ -1,0 +1,267 @@
+#include "physics/common/WorldXmlWriter.h"
+
+#include <any>
+#include <string>
+#include <vector>
+
+#include "framework/core/Exceptions.h"
+#include "physics/common/WorldFileFormat.h"
+#include "physics/common/WorldJointFields.h"
+#include "physics/common/WorldUserData.h"
+#include "physics/dynamics/PhysicsWorld.h"
+
+namespace GirderPhysics::Common {
+
+namespace F = WorldFileFormat;
+using Collision::Shapes::Shape;
+using Collision::Shapes::ShapeType;
+using Dynamics::Body;
+using Dynamics::Fixture;
+using Dynamics::Joints::Joint;
+using Dynamics::Joints::JointType;
+
+namespace {
+
+const char* ShapeTypeName(ShapeType type) {
+    switch (type) {
+        case ShapeType::Circle: return "Circle";
+        case ShapeType::Edge: return "Edge";
+        case ShapeType::Polygon: return "Polygon";
+        case ShapeType::Loop: return "Loop";
+    }
+    return "";
+}
+
+const char* BodyTypeName(Dynamics::BodyType type) {
+    switch (type) {
+        case Dynamics::BodyType::Static: return "Static";
+        case Dynamics::BodyType::Kinematic: return "Kinematic";
+        case Dynamics::BodyType::Dynamic: return "Dynamic";
+    }
+    return "";
+}
+
+bool SameVec(const b2Vec2& a, const b2Vec2& b) { return a.x == b.x && a.y == b.y; }
+
+bool SameShape(const Shape& a, const Shape& b) {
+    if (a.Type() != b.Type()) return false;
+    switch (a.Type()) {
+        case ShapeType::Circle: {
+            const auto& x = static_cast<const b2CircleShape&>(a.Engine());
+            const auto& y = static_cast<const b2CircleShape&>(b.Engine());
+            return x.m_radius == y.m_radius && SameVec(x.m_p, y.m_p);
+        }
+        case ShapeType::Edge: {
+            const auto& x = static_cast<const b2EdgeShape&>(a.Engine());
+            const auto& y = static_cast<const b2EdgeShape&>(b.Engine());
+            return SameVec(x.m_vertex0, y.m_vertex0) && SameVec(x.m_vertex1, y.m_vertex1) &&
+                   SameVec(x.m_vertex2, y.m_vertex2) && SameVec(x.m_vertex3, y.m_vertex3) &&
+                   x.m_oneSided == y.m_oneSided;
+        }
+        case ShapeType::Polygon: {
+            const auto& x = static_cast<const b2PolygonShape&>(a.Engine());
+            const auto& y = static_cast<const b2PolygonShape&>(b.Engine());
+            if (x.m_count != y.m_count || x.m_radius != y.m_radius || !SameVec(x.m_centroid, y.m_centroid)) return false;
+            for (int i = 0; i < x.m_count; ++i)
+                if (!SameVec(x.m_vertices[i], y.m_vertices[i])) return false;
+            return true;
+        }
+        case ShapeType::Loop:
+            return false;
+    }
+    return false;
+}
+
+bool SameFixture(const Fixture* a, const Fixture* b) {
+    return a->Categories() == b->Categories() && a->CollisionMask() == b->CollisionMask() &&
+           a->GroupIndex() == b->GroupIndex() && a->Friction() == b->Friction() &&
+           a->Restitution() == b->Restitution() && a->IsSensor() == b->IsSensor() && a->Density() == b->Density() &&
+           WorldUserData::Equal(a->UserData, b->UserData) && SameShape(a->Shape(), b->Shape());
+}
+
+// An indented element writer: one element per line, attributes on the start tag.
+class Writer {
+public:
+    explicit Writer(std::ostream& out) : out_(out) {}
+    void Open(const char* name, const char* attribute = nullptr, const std::string& value = {}) {
+        Indent();
+        out_ << '<' << name;
+        if (attribute) out_ << ' ' << attribute << "=\"" << value << '"';
+        out_ << ">\n";
+        ++depth_;
+    }
+    void Close(const char* name) {
+        --depth_;
+        Indent();
+        out_ << "</" << name << ">\n";
+    }
+    void Value(const char* name, const std::string& text) {
+        Indent();
+        if (text.empty())
+            out_ << '<' << name << "/>\n";
+        else
+            out_ << '<' << name << '>' << text << "</" << name << ">\n";
+    }
+    void Float(const char* name, float v) { Value(name, F::FloatText(v)); }
+    void Bool(const char* name, bool v) { Value(name, F::BoolText(v)); }
+    void Vec(const char* name, Vector2 v) { Value(name, F::VectorText(v)); }
+    void Vec(const char* name, const b2Vec2& v) { Vec(name, Vector2(v.x, v.y)); }
+    void UserData(const std::any& data) {
+        if (!data.has_value()) return;
+        std::string type, text;
+        if (!WorldUserData::Describe(data, type, text))
+            throw Corbel::Framework::NotSupportedException("The world file cannot hold user data of this type.");
+        Open(F::UserData);
+        Value(F::TypeAttribute, type);
+        Value(F::UserDataValue, text);
+        Close(F::UserData);
+    }
+
+private:
+    void Indent() {
+        for (int i = 0; i < depth_; ++i) out_ << "  ";
+    }
+    std::ostream& out_;
+    int depth_ = 0;
+};
+
+// Hands the joint's values to the writer.
+struct FieldWriter {
+    Writer& w;
+    void Float(const char* name, float& v) { w.Float(name, v); }
+    void Bool(const char* name, bool& v) { w.Bool(name, v); }
+    void Vec(const char* name, b2Vec2& v) { w.Vec(name, v); }
+    void Vec(const char* name, Vector2& v) { w.Vec(name, v); }
+    template <typename J, typename D>
+    void Done(J&, const D&) {}
+};
+
+void WriteShape(Writer& w, const Shape& shape) {
+    w.Open(F::Shape, F::TypeAttribute, ShapeTypeName(shape.Type()));
+    switch (shape.Type()) {
+        case ShapeType::Circle: {
+            const auto& c = static_cast<const b2CircleShape&>(shape.Engine());
+            w.Float(F::Radius, c.m_radius);
+            w.Vec(F::Position, c.m_p);
+            break;
+        }
+        case ShapeType::Edge: {
+            const auto& e = static_cast<const b2EdgeShape&>(shape.Engine());
+            w.Vec(F::Vertex1, e.m_vertex1);
+            w.Vec(F::Vertex2, e.m_vertex2);
+            break;
+        }
+        case ShapeType::Polygon: {
+            const auto& p = static_cast<const b2PolygonShape&>(shape.Engine());
+            w.Open(F::Vertices);
+            for (int i = 0; i < p.m_count; ++i) w.Vec(F::Vertex, p.m_vertices[i]);
+            w.Close(F::Vertices);
+            w.Vec(F::Centroid, p.m_centroid);
+            break;
+        }
+        case ShapeType::Loop:
+            break;
+    }
+    w.Close(F::Shape);
+}
+
+template <typename T, typename Same>
+int IndexOf(const std::vector<const T*>& list, const T* item, Same same) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (same(list[i], item)) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream& stream) {
+    const std::vector<Body*>& bodies = world.BodyList();
+    auto sameShape = [](const Shape* a, const Shape* b) { return SameShape(*a, *b); };
+    std::vector<const Shape*> shapes;
+    std::vector<const Fixture*> fixtures;
+    for (const Body* body : bodies)
+        for (const Fixture* f : body->FixtureList()) {
+            if (f->ShapeType() == ShapeType::Loop)
+                throw Corbel::Framework::NotSupportedException("The world file cannot hold loop shapes.");
+            if (IndexOf(shapes, &f->Shape(), sameShape) < 0) shapes.push_back(&f->Shape());
+            if (IndexOf(fixtures, f, SameFixture) < 0) fixtures.push_back(f);
+        }
+    for (const Joint* joint : world.JointList()) {
+        if (joint->GetJointType() == JointType::Gear)
+            throw Corbel::Framework::NotSupportedException("The world file cannot hold gear joints.");
+        if (!joint->IsWorldAnchored() && !IsWritableJoint(joint->GetJointType()))
+            throw Corbel::Framework::NotSupportedException("The world file cannot hold this joint kind.");
+    }
+
+    Writer w(stream);
+    w.Open(F::World, F::VersionAttribute, F::Version);
+    w.Vec(F::Gravity, world.Gravity());
+
+    w.Open(F::Shapes);
+    for (const Shape* shape : shapes) WriteShape(w, *shape);
+    w.Close(F::Shapes);
+
+    w.Open(F::Fixtures);
+    for (const Fixture* f : fixtures) {
+        w.Open(F::Fixture);
+        w.Value(F::Shape, F::IntText(IndexOf(shapes, &f->Shape(), sameShape)));
+        w.Float(F::Density, f->Density());
+        w.Open(F::FilterData);
+        w.Value(F::CategoryBits, F::IntText(f->Categories()));
+        w.Value(F::MaskBits, F::IntText(f->CollisionMask()));
+        w.Value(F::GroupIndex, F::IntText(f->GroupIndex()));
+        w.Close(F::FilterData);
+        w.Float(F::Friction, f->Friction());
+        w.Bool(F::IsSensor, f->IsSensor());
+        w.Float(F::Restitution, f->Restitution());
+        w.UserData(f->UserData);
+        w.Close(F::Fixture);
+    }
+    w.Close(F::Fixtures);
+
+    w.Open(F::Bodies);
+    for (const Body* body : bodies) {
+        w.Open(F::Body, F::TypeAttribute, BodyTypeName(body->GetBodyType()));
+        w.Bool(F::Active, body->Enabled());
+        w.Bool(F::AllowSleep, body->SleepingAllowed());
+        w.Float(F::Angle, body->Rotation());
+        w.Float(F::AngularDamping, body->AngularDamping());
+        w.Float(F::AngularVelocity, body->AngularVelocity());
+        w.Bool(F::Awake, body->Awake());
+        w.Bool(F::Bullet, body->IsBullet());
+        w.Bool(F::FixedRotation, body->FixedRotation());
+        w.Float(F::LinearDamping, body->LinearDamping());
+        w.Vec(F::LinearVelocity, body->LinearVelocity());
+        w.Vec(F::Position, body->Position());
+        w.UserData(body->UserData);
+        w.Open(F::Fixtures);
+        for (const Fixture* f : body->FixtureList()) w.Value(F::FixtureReference, F::IntText(IndexOf(fixtures, f, SameFixture)));
+        w.Close(F::Fixtures);
+        w.Close(F::Body);
+    }
+    w.Close(F::Bodies);
+
+    w.Open(F::Joints);
+    for (Joint* joint : world.JointList()) {
+        if (joint->IsWorldAnchored()) continue;
+        auto bodyIndex = [&](const Body* b) {
+            for (size_t i = 0; i < bodies.size(); ++i)
+                if (bodies[i] == b) return int(i);
+            return -1;
+        };
+        w.Open(F::Joint, F::TypeAttribute, JointTypeName(joint->GetJointType()));
+        w.Value(F::BodyA, F::IntText(bodyIndex(joint->BodyA())));
+        w.Value(F::BodyB, F::IntText(bodyIndex(joint->BodyB())));
+        w.Bool(F::CollideConnected, joint->CollideConnected());
+        w.Float(F::Breakpoint, joint->BreakForce);
+        w.UserData(joint->UserData);
+        FieldWriter fields{w};
+        VisitJointFields(fields, *joint);
+        w.Close(F::Joint);
+    }
+    w.Close(F::Joints);
+    w.Close(F::World);
+    stream.flush();
+}
+
+}  // namespace GirderPhysics::Common

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "framework/core/Exceptions.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/common/FixtureBuilder.h"
+#include "physics/common/JointBuilder.h"
+#include "physics/common/WorldFile.h"
+#include "physics/common/WorldXmlReader.h"
+#include "physics/common/WorldXmlWriter.h"
+
+using namespace GirderPhysics;
+using namespace GirderPhysics::Common;
+using namespace GirderPhysics::Dynamics;
+using namespace GirderPhysics::Dynamics::Joints;
+using Corbel::Framework::Vector2;
+
+namespace {
+
+std::string Save(const PhysicsWorld& world) {
+    std::ostringstream out;
+    WorldXmlWriter::Serialize(world, out);
+    return out.str();
+}
+
+std::unique_ptr<PhysicsWorld> Load(const std::string& text) {
+    std::istringstream in(text);
+    auto world = WorldXmlReader::Deserialize(in);
+    world->ProcessChanges();
+    return world;
+}
+
+Body* DynamicBox(PhysicsWorld& world, Vector2 position, std::any tag = {}) {
+    Body* body = BodyBuilder::CreateRectangleAt(world, 1, 1, 2.5f, position, std::move(tag));
+    body->SetBodyType(BodyType::Dynamic);
+    return body;
+}
+
+// Bodies of every kind and shape, with user data, and one joint of every kind the file keeps.
+struct Sample {
+    PhysicsWorld world{Vector2(0, 23)};
+    std::vector<Body*> b;
+    Sample() {
+        Body* ground = BodyBuilder::CreateEdge(world, Vector2(-20, 0), Vector2(20, 0));
+        ground->UserData = std::string("the ground <a> & b");
+        b.push_back(ground);
+        for (int i = 0; i < 10; ++i) b.push_back(DynamicBox(world, Vector2(float(i) * 2.1f, 3 + 0.1f * i), i));
+        Body* wheel = BodyBuilder::CreateCircleAt(world, 0.4f, 1.5f, Vector2(1, 8));
+        wheel->SetBodyType(BodyType::Dynamic);
+        wheel->SetAngularVelocity(-3.25f);
+        wheel->SetLinearVelocity(Vector2(0.1f, -0.2f));
+        wheel->SetLinearDamping(0.3f);
+        wheel->SetAngularDamping(0.7f);
+        wheel->SetIsBullet(true);
+        wheel->UserData = 2.75f;
+        wheel->FixtureList()[0]->SetIsSensor(true);
+        wheel->FixtureList()[0]->SetGroupIndex(-3);
+        wheel->FixtureList()[0]->SetCategories(6);
+        wheel->FixtureList()[0]->SetCollisionMask(5);
+        wheel->FixtureList()[0]->SetFriction(0.9f);
+        wheel->FixtureList()[0]->SetRestitution(0.25f);
+        wheel->FixtureList()[0]->UserData = true;
+        b.push_back(wheel);
+        Body* kinematic = BodyBuilder::CreatePolygonAt(world, VertexList{{0, 0}, {2, 0}, {1, 1.5f}}, 1, Vector2(5, 9));
+        kinematic->SetBodyType(BodyType::Kinematic);
+        kinematic->SetRotation(0.3f);
+        kinematic->SetFixedRotation(true);
+        kinematic->SetSleepingAllowed(false);
+        b.push_back(kinematic);
+        world.ProcessChanges();
+
+        auto* revolute = JointBuilder::CreateRevoluteJoint(world, b[1], b[2], Vector2(0.5f, 0));
+        revolute->EnableLimit(true);
+        revolute->SetLimits(-0.5f, 0.75f);
+        revolute->EnableMotor(true);
+        revolute->SetMotorSpeed(2);
+        revolute->SetMaxMotorTorque(30);
+        revolute->UserData = 17;
+        revolute->SetCollideConnected(true);
+        auto* prismatic = JointBuilder::CreatePrismaticJoint(world, b[2], b[3], Vector2(0.1f, 0.2f), Vector2(0.6f, 0.8f));
+        prismatic->EnableLimit(true);
+        prismatic->SetLimits(-1, 2);
+        prismatic->EnableMotor(true);
+        prismatic->SetMotorSpeed(-1.5f);
+        prismatic->SetMaxMotorForce(12);
+        auto* distance = JointBuilder::CreateDistanceJoint(world, b[3], b[4], Vector2(0.2f, 0), Vector2(-0.2f, 0));
+        distance->SetLength(2.5f);
+        JointBuilder::CreatePulleyJoint(world, b[4], b[5], Vector2(8, 12), Vector2(11, 12), Vector2::Zero,
+                                        Vector2::Zero, 1.5f);
+        auto* line = JointBuilder::CreateLineJoint(world, b[5], b[6], Vector2(12, 4), Vector2(0, 1));
+        line->EnableMotor(true);
+        line->SetMotorSpeed(4);
+        line->SetMaxMotorTorque(9);
+        JointBuilder::CreateWeldJoint(world, b[6], b[7], Vector2(14, 3.5f));
+        auto* friction = JointBuilder::CreateFrictionJoint(world, b[7], b[8], Vector2(0.1f, 0), Vector2(0, 0.1f));
+        friction->SetMaxForce(3);
+        friction->SetMaxTorque(4);
+        auto* range = JointBuilder::CreateRangeJoint(world, b[8], b[9], Vector2(0.25f, 0), Vector2::Zero, 1, 3);
+        range->Frequency = 2;
+        range->DampingRatio = 0.5f;
+        auto* angle = JointBuilder::CreateRelativeAngleJoint(world, b[9], b[10]);
+        angle->SetTargetAngle(0.4f);
+        angle->BiasFactor = 0.3f;
+        angle->Softness = 0.1f;
+        angle->ImpulseLimit = 50;
+        // World-anchored joints are not kept.
+        JointBuilder::CreateWorldAngleJoint(world, b[12]);
+        JointBuilder::CreateFixedRevoluteJoint(world, b[11], Vector2::Zero, Vector2(1, 9));
+        world.ProcessChanges();
+    }
+};
+
+}  // namespace
+
+TEST(WorldFile, ARoundTripGivesTheSameWorld) {
+    Sample sample;
+    // Moved a little, so that the joints' settings differ from what the bodies' places would give.
+    for (int i = 0; i < 3; ++i) sample.world.Step(1.0f / 60.0f);
+    std::string saved = Save(sample.world);
+    auto loaded = Load(saved);
+    EXPECT_EQ(Save(*loaded), saved);
+
+    ASSERT_EQ(loaded->BodyList().size(), sample.world.BodyList().size());
+    ASSERT_EQ(loaded->JointList().size(), 9u);
+    const Body* wheel = loaded->BodyList()[11];
+    EXPECT_EQ(std::any_cast<float>(wheel->UserData), 2.75f);
+    EXPECT_TRUE(wheel->FixtureList()[0]->IsSensor());
+    EXPECT_EQ(wheel->FixtureList()[0]->GroupIndex(), -3);
+    EXPECT_TRUE(std::any_cast<bool>(wheel->FixtureList()[0]->UserData));
+    EXPECT_EQ(std::any_cast<std::string>(loaded->BodyList()[0]->UserData), "the ground <a> & b");
+    EXPECT_EQ(loaded->Gravity(), Vector2(0, 23));
+    for (size_t i = 0; i < sample.world.BodyList().size(); ++i) {
+        const Body* a = sample.world.BodyList()[i];
+        const Body* b = loaded->BodyList()[i];
+        EXPECT_EQ(a->Position(), b->Position()) << i;
+        EXPECT_EQ(a->Rotation(), b->Rotation()) << i;
+        EXPECT_EQ(a->LinearVelocity(), b->LinearVelocity()) << i;
+        EXPECT_EQ(a->GetBodyType(), b->GetBodyType()) << i;
+        EXPECT_EQ(a->Mass(), b->Mass()) << i;
+    }
+    std::vector<JointType> kinds;
+    for (const Joint* j : loaded->JointList()) kinds.push_back(j->GetJointType());
+    EXPECT_EQ(kinds, (std::vector<JointType>{JointType::Revolute, JointType::Prismatic, JointType::Distance,
+                                             JointType::Pulley, JointType::Line, JointType::Weld, JointType::Friction,
+                                             JointType::Range, JointType::RelativeAngle}));
+    auto* revolute = static_cast<const RevoluteJoint*>(loaded->JointList()[0]);
+    EXPECT_FLOAT_EQ(revolute->UpperLimit(), 0.75f);
+    EXPECT_TRUE(revolute->CollideConnected());
+    EXPECT_EQ(std::any_cast<int>(revolute->UserData), 17);
+    auto* original = static_cast<const RevoluteJoint*>(sample.world.JointList()[0]);
+    EXPECT_EQ(revolute->ReferenceAngle(), original->ReferenceAngle());
+    auto* range = static_cast<const RangeJoint*>(loaded->JointList()[7]);
+    EXPECT_EQ(range->MaxLength, 3);
+    EXPECT_EQ(range->Frequency, 2);
+    // The loaded world runs.
+    for (int i = 0; i < 10; ++i) loaded->Step(1.0f / 60.0f);
+}
+
+TEST(WorldFile, SharesEqualShapesAndFixturesAndGivesEachBodyItsOwn) {
+    PhysicsWorld world(Vector2::Zero);
+    DynamicBox(world, Vector2(0, 0));
+    DynamicBox(world, Vector2(3, 0));
+    world.ProcessChanges();
+    world.JointList();
+    std::string saved = Save(world);
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = saved.find(what); at != std::string::npos; at = saved.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<Shape Type="), 1u);
+    EXPECT_EQ(count("<Fixture>"), 1u);
+    EXPECT_EQ(count("<ID>0</ID>"), 2u);
+    auto loaded = Load(saved);
+    ASSERT_EQ(loaded->BodyList().size(), 2u);
+    EXPECT_NE(loaded->BodyList()[0]->FixtureList()[0], loaded->BodyList()[1]->FixtureList()[0]);
+}
+
+TEST(WorldFile, AnEmptyWorldKeepsItsSectionsAndGravity) {
+    PhysicsWorld world(Vector2(0, 23));
+    std::string saved = Save(world);
+    for (const char* section : {"<Shapes>", "<Fixtures>", "<Bodies>", "<Joints>"})
+        EXPECT_NE(saved.find(section), std::string::npos) << section;
+    PhysicsWorld into(Vector2::Zero);
+    DynamicBox(into, Vector2::Zero);
+    into.ProcessChanges();
+    std::istringstream in(saved);
+    WorldXmlReader::Deserialize(into, in);
+    into.ProcessChanges();
+    EXPECT_TRUE(into.BodyList().empty());
+    EXPECT_EQ(into.Gravity(), Vector2(0, 23));
+}
+
+TEST(WorldFile, NamesAreReadInAnyCaseAndBreakpointsAreNotRestored) {
+    Sample sample;
+    sample.world.JointList()[0]->BreakForce = 99;
+    std::string saved = Save(sample.world);
+    EXPECT_NE(saved.find("<Breakpoint>99</Breakpoint>"), std::string::npos);
+    std::string lowered;
+    for (char c : saved) lowered += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    auto loaded = Load(lowered);
+    EXPECT_EQ(loaded->BodyList().size(), sample.world.BodyList().size());
+    EXPECT_EQ(loaded->JointList().size(), 9u);
+    EXPECT_EQ(loaded->JointList()[0]->BreakForce, Settings::MaxFloat);
+}
+
+TEST(WorldFile, RefusesWhatItCannotHoldOrRead) {
+    struct Case {
+        const char* name;
+        std::string from, to;
+    };
+    Sample sample;
+    std::string saved = Save(sample.world);
+    const Case cases[] = {
+        {"unknown shape kind", "<Shape Type=\"Circle\">", "<Shape Type=\"Blob\">"},
+        {"unknown body kind", "<Body Type=\"Dynamic\">", "<Body Type=\"Floating\">"},
+        {"unknown user data type", "<Type>Int32</Type>", "<Type>SomeClass</Type>"},
+        {"wrong root", "<World", "<Globe"},
+        {"fixture reference outside the list", "<ID>0</ID>", "<ID>40</ID>"},
+        {"body reference outside the list", "<BodyA>1</BodyA>", "<BodyA>-1</BodyA>"},
+        {"not a number", "<Friction>0.9</Friction>", "<Friction>much</Friction>"},
+        {"negative damping", "<LinearDamping>0.3</LinearDamping>", "<LinearDamping>-1</LinearDamping>"},
+        {"limits the wrong way round", "<UpperLimit>0.75</UpperLimit>", "<UpperLimit>-2</UpperLimit>"},
+        {"gear joint", "<Joint Type=\"Weld\">", "<Joint Type=\"Gear\">"},
+        {"world-anchored joint", "<Joint Type=\"Weld\">", "<Joint Type=\"WorldAngle\">"},
+    };
+    for (const Case& c : cases) {
+        std::string text = saved;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        text.replace(at, c.from.size(), c.to);
+        EXPECT_THROW(Load(text), Corbel::Framework::Exception) << c.name;
+    }
+
+    PhysicsWorld loop(Vector2::Zero);
+    BodyBuilder::CreateLoop(loop, VertexList{{0, 0}, {1, 0}, {1, 1}});
+    loop.ProcessChanges();
+    EXPECT_THROW(Save(loop), Corbel::Framework::NotSupportedException);
+    PhysicsWorld tagged(Vector2::Zero);
+    DynamicBox(tagged, Vector2::Zero)->UserData = std::vector<int>{1};
+    tagged.ProcessChanges();
+    EXPECT_THROW(Save(tagged), Corbel::Framework::NotSupportedException);
+}
+
+TEST(WorldFile, SavesCrashSafelyAndLoadsFromTheFile) {
+    auto folder = std::filesystem::temp_directory_path() / ("worldfile-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::string path = (folder / "world.xml").string();
+    Sample sample;
+    WorldFile::Save(sample.world, path);
+    auto loaded = WorldFile::Load(path);
+    loaded->ProcessChanges();
+    EXPECT_EQ(Save(*loaded), Save(sample.world));
+
+    // A save that cannot happen leaves the old file as it was.
+    PhysicsWorld tagged(Vector2::Zero);
+    DynamicBox(tagged, Vector2::Zero)->UserData = 1.5;
+    tagged.ProcessChanges();
+    EXPECT_THROW(WorldFile::Save(tagged, path), Corbel::Framework::NotSupportedException);
+    EXPECT_THROW(WorldFile::Save(sample.world, (folder / "world.xml" / "under-a-file.xml").string()),
+                 Corbel::Framework::IOException);
+    std::ifstream in(path);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), Save(sample.world));
+    EXPECT_THROW(WorldFile::Load((folder / "missing.xml").string()), Corbel::Framework::IOException);
+    std::filesystem::remove_all(folder);
+}
+
+// Seeded mutations of a saved world: every one loads or fails with an error, and what loads can step.
+TEST(WorldFile, MutatedFilesNeverCrashTheReader) {
+    Sample sample;
+    const std::string saved = Save(sample.world);
+    const std::string pieces[] = {"<", ">", "/", "=", "\"", " ", "-", "1e39", "nan", "99999", "0", "<Shape>",
+                                  "</Joint>", "True", "<Vertex>0 0</Vertex>", "Polygon", "Range"};
+    std::mt19937 random(20261215);
+    int loadedCount = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string text = saved;
+        int edits = 1 + int(random() % 4);
+        for (int k = 0; k < edits; ++k) {
+            size_t at = random() % text.size();
+            switch (random() % 4) {
+                case 0: text.erase(at, 1 + random() % 12); break;
+                case 1: text.insert(at, pieces[random() % std::size(pieces)]); break;
+                case 2: text[at] = char(random() % 128); break;
+                default: text = text.substr(0, at); break;
+            }
+            if (text.empty()) text = "<";
+        }
+        try {
+            auto world = Load(text);
+            world->Step(1.0f / 60.0f);
+            ++loadedCount;
+        } catch (const Corbel::Framework::Exception&) {
+        }
+    }
+    EXPECT_GT(loadedCount, 0);
+}
