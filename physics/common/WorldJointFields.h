@@ -17,7 +17,7 @@ inline bool IsWritableJoint(Dynamics::Joints::JointType type) {
     using T = Dynamics::Joints::JointType;
     switch (type) {
         case T::Revolute: case T::Prismatic: case T::Distance: case T::Pulley: case T::Line: case T::Weld:
-        case T::Friction: case T::Range: case T::RelativeAngle:
+        case T::Friction: case T::Range: case T::RelativeAngle: case T::Rope:
             return true;
         default:
             return false;
@@ -163,6 +163,17 @@ void VisitJointFields(V& v, Dynamics::Joints::Joint& joint) {
             float target = j.TargetAngle();
             v.Float(F::TargetAngle, target);
             if (target != j.TargetAngle()) j.SetTargetAngle(target);
+            break;
+        }
+        case JointType::Rope: {
+            auto& j = static_cast<RopeJoint&>(joint);
+            b2DistanceJointDef d = j.Definition();
+            v.Vec(F::LocalAnchorA, d.localAnchorA);
+            v.Vec(F::LocalAnchorB, d.localAnchorB);
+            v.Float(F::MaxLength, d.maxLength);
+            // A rope is slack below its length, which is its maximum.
+            d.length = d.maxLength = b2Max(d.maxLength, b2_linearSlop);
+            v.Done(j, d);
             break;
         }
         default:

@@ -284,6 +284,7 @@ std::unique_ptr<Joint> MakeJoint(JointType type, Body* a, Body* b) {
         case JointType::Friction: return std::make_unique<FrictionJoint>(a, b, Vector2::Zero, Vector2::Zero);
         case JointType::Range: return std::make_unique<RangeJoint>(a, b, Vector2::Zero, Vector2::Zero, 0.0f, 1.0f);
         case JointType::RelativeAngle: return std::make_unique<RelativeAngleJoint>(a, b);
+        case JointType::Rope: return std::make_unique<RopeJoint>(a, b, Vector2::Zero, Vector2::Zero);
         default: return nullptr;
     }
 }

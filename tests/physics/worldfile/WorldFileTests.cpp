@@ -109,6 +109,7 @@ struct Sample {
         angle->BiasFactor = 0.3f;
         angle->Softness = 0.1f;
         angle->ImpulseLimit = 50;
+        world.AddJoint(std::make_unique<RopeJoint>(b[10], b[11], Vector2(0.5f, 0.5f), Vector2::Zero))->SetMaxLength(6.5f);
         // World-anchored joints are not kept.
         JointBuilder::CreateWorldAngleJoint(world, b[12]);
         JointBuilder::CreateFixedRevoluteJoint(world, b[11], Vector2::Zero, Vector2(1, 9));
@@ -127,7 +128,7 @@ TEST(WorldFile, ARoundTripGivesTheSameWorld) {
     EXPECT_EQ(Save(*loaded), saved);
 
     ASSERT_EQ(loaded->BodyList().size(), sample.world.BodyList().size());
-    ASSERT_EQ(loaded->JointList().size(), 9u);
+    ASSERT_EQ(loaded->JointList().size(), 10u);
     const Body* wheel = loaded->BodyList()[11];
     EXPECT_EQ(std::any_cast<float>(wheel->UserData), 2.75f);
     EXPECT_TRUE(wheel->FixtureList()[0]->IsSensor());
@@ -148,7 +149,11 @@ TEST(WorldFile, ARoundTripGivesTheSameWorld) {
     for (const Joint* j : loaded->JointList()) kinds.push_back(j->GetJointType());
     EXPECT_EQ(kinds, (std::vector<JointType>{JointType::Revolute, JointType::Prismatic, JointType::Distance,
                                              JointType::Pulley, JointType::Line, JointType::Weld, JointType::Friction,
-                                             JointType::Range, JointType::RelativeAngle}));
+                                             JointType::Range, JointType::RelativeAngle, JointType::Rope}));
+    auto* rope = static_cast<const RopeJoint*>(loaded->JointList()[9]);
+    EXPECT_EQ(rope->MaxLength(), 6.5f);
+    EXPECT_EQ(rope->Definition().length, 6.5f);
+    EXPECT_EQ(rope->LocalAnchorA(), Vector2(0.5f, 0.5f));
     auto* revolute = static_cast<const RevoluteJoint*>(loaded->JointList()[0]);
     EXPECT_FLOAT_EQ(revolute->UpperLimit(), 0.75f);
     EXPECT_TRUE(revolute->CollideConnected());
@@ -206,7 +211,7 @@ TEST(WorldFile, NamesAreReadInAnyCaseAndBreakpointsAreNotRestored) {
     for (char c : saved) lowered += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     auto loaded = Load(lowered);
     EXPECT_EQ(loaded->BodyList().size(), sample.world.BodyList().size());
-    EXPECT_EQ(loaded->JointList().size(), 9u);
+    EXPECT_EQ(loaded->JointList().size(), 10u);
     EXPECT_EQ(loaded->JointList()[0]->BreakForce, Settings::MaxFloat);
 }
 
