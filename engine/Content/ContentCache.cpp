@@ -110,6 +110,7 @@ ContentCache::Slot& ContentCache::SlotFor(CachePriority priority) {
 
 std::shared_ptr<void> ContentCache::LoadErased(const std::string& name, CachePriority priority, std::type_index type,
                                                Loader load) {
+    Corbel::Framework::Content::ContentManager::CheckAssetName(name);
     Slot& slot = SlotFor(priority);
     std::string key = Resolve(name, type == std::type_index(typeid(Texture2D)));
     auto it = slot.Assets.find(key);

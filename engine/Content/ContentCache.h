@@ -1,6 +1,7 @@
 #pragma once
 // The one entry for loading images, fonts, sounds and songs: by name through the shared folder, the
-// device folder, a language variant and the tablet variant of shared textures, kept per priority.
+// device folder, a language variant and the tablet variant of shared textures, kept per priority. A name
+// that is absolute or has a ".." part is a content-load error.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -104,8 +104,9 @@ std::shared_ptr<Graphics::SpriteFont> ContentLoaders::LoadSpriteFont(const std::
     if (dataPath.empty())
         throw ContentLoadException("Could not find '" + assetName + FontDataSuffixes[0] + "' beside its font image.");
     std::shared_ptr<Graphics::Texture2D> texture = Graphics::Texture2D::FromPath(device, imagePath);
-    texture->SetWidth(texture->PixelWidth());
-    texture->SetHeight(texture->PixelHeight());
+    // Glyph rectangles are in texels of the page as decoded, also when it was halved to fit.
+    texture->SetWidth(texture->SourcePixelWidth());
+    texture->SetHeight(texture->SourcePixelHeight());
     texture->UpdateTexCoordScale();
     std::ifstream data(dataPath, std::ios::binary);
     if (!data) throw ContentLoadException("Could not open '" + dataPath + "'.");

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Corbel::Framework::Content {
@@ -30,6 +31,19 @@ std::string ContentManager::TypeName(std::type_index type) {
     return name;
 }
 
+void ContentManager::CheckAssetName(const std::string& assetName) {
+    std::string name = assetName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    bool parent = false;
+    for (size_t start = 0; start <= name.size() && !parent;) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        parent = name.compare(start, end - start, "..") == 0;
+        start = end + 1;
+    }
+    if (parent || (!name.empty() && name.front() == '/'))
+        throw ContentLoadException("The asset name '" + assetName + "' leads out of the content folder.");
+}
+
 void ContentManager::SetRootDirectory(const std::string& value) {
     if (disposed_) throw ObjectDisposedException(ToString());
     if (!assets_.empty()) throw InvalidOperationException("The root directory cannot change while assets are loaded.");
@@ -39,6 +53,7 @@ void ContentManager::SetRootDirectory(const std::string& value) {
 std::shared_ptr<void> ContentManager::LoadErased(const std::string& assetName, std::type_index type) {
     if (disposed_) throw ObjectDisposedException(ToString());
     if (assetName.empty()) throw ArgumentNullException("assetName");
+    CheckAssetName(assetName);
     if (auto it = assets_.find(assetName); it != assets_.end()) {
         if (it->second.type == type) return it->second.object;
         throw ContentLoadException("Cannot load '" + assetName + "' as " + TypeName(type) +

@@ -1,6 +1,7 @@
 #pragma once
 // Loads content by asset name with the loader registered for the requested type, and caches it under that
-// name until Unload. Main thread only.
+// name until Unload. Asset names stay inside the root directory: an absolute name or one with a ".." part
+// is a content-load error. Main thread only.
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
     }
 
     static std::string TypeName(std::type_index type);
+    // Throws ContentLoadException when the name (with '\\' read as '/') is absolute or has a ".." part.
+    static void CheckAssetName(const std::string& assetName);
     std::string ToString() const { return "ContentManager"; }
 
 private:

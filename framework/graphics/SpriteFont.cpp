@@ -109,7 +109,7 @@ Vector2 SpriteFont::MeasureString(std::string_view text) const {
     float widest = 0, current = 0, previousRightBearing = 0;
     bool firstInLine = true;
     int32_t newlines = 0;
-    ForEachUtf16(text, [&](char16_t c) {
+    ForEachCharacter(text, [&](char16_t c) {
         if (c == u'\r') return;
         if (c == u'\n') {
             widest = std::max(current, widest);
@@ -127,7 +127,7 @@ Vector2 SpriteFont::MeasureString(std::string_view text) const {
         previousRightBearing = g->Kerning.Z;
     });
     return Vector2(std::max(current, widest) * fontScale_,
-                   (height + static_cast<float>(lineSpacing_ * newlines)) * fontScale_);
+                   (height + static_cast<float>(static_cast<double>(lineSpacing_) * newlines)) * fontScale_);
 }
 
 void SpriteFont::DrawInto(SpriteBatch& batch, std::string_view text, Vector2 position, Color color, float rotation,
@@ -136,7 +136,7 @@ void SpriteFont::DrawInto(SpriteBatch& batch, std::string_view text, Vector2 pos
     const Vector2 glyphScale(scale.X * fontScale_, scale.Y * fontScale_);
     float penX = origin.X / fontScale_, penY = origin.Y / fontScale_;
     bool firstInLine = true;
-    ForEachUtf16(text, [&](char16_t c) {
+    ForEachCharacter(text, [&](char16_t c) {
         if (c == u'\r') return;
         if (c == u'\n') {
             penY -= static_cast<float>(lineSpacing_);

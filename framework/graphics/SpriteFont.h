@@ -1,6 +1,8 @@
 #pragma once
 // A bitmap font: one texture with every glyph image and a table from character (one UTF-16 code unit) to
-// glyph rectangle, cropping and kerning. Read from a bitmap font file; measures and draws UTF-8 text.
+// glyph rectangle, cropping and kerning. Read from a bitmap font file; measures and draws UTF-8 text, in
+// which invalid UTF-8 stands for the default character (nothing without one); characters without a glyph
+// are skipped.
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -65,11 +67,17 @@ private:
     int32_t lineSpacing_ = 0;
     float spacing_ = 0.0f;
     std::optional<char16_t> defaultCharacter_;
+
+    // Each code unit of the text; invalid UTF-8 stands for the default character, or for nothing without one.
+    template <typename F>
+    void ForEachCharacter(std::string_view text, F&& f) const;
 };
 
-// Calls f(char16_t) for each UTF-16 code unit of UTF-8 text; malformed bytes become U+FFFD.
-template <typename F>
-void ForEachUtf16(std::string_view text, F&& f) {
+// Calls f(char16_t) for each UTF-16 code unit of UTF-8 text, and invalid() once for each byte that starts
+// no valid sequence (a stray or cut-short one, an overlong form, a surrogate or a value past U+10FFFF).
+template <typename F, typename Invalid>
+void ForEachUtf16(std::string_view text, F&& f, Invalid&& invalid) {
+    static constexpr uint32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
@@ -87,8 +95,8 @@ void ForEachUtf16(std::string_view text, F&& f) {
             if ((c & 0xC0) != 0x80) ok = false;
             else cp = (cp << 6) | (c & 0x3F);
         }
-        if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            f(char16_t(0xFFFD));
+        if (!ok || cp < Smallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            invalid();
             i += 1;
             continue;
         }
@@ -101,6 +109,13 @@ void ForEachUtf16(std::string_view text, F&& f) {
             f(static_cast<char16_t>(cp));
         }
     }
+}
+
+template <typename F>
+void SpriteFont::ForEachCharacter(std::string_view text, F&& f) const {
+    ForEachUtf16(text, f, [&] {
+        if (defaultCharacter_) f(*defaultCharacter_);
+    });
 }
 
 }  // namespace Corbel::Framework::Graphics

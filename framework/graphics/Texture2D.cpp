@@ -2,6 +2,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -50,11 +51,13 @@ Texture2D::Layout Texture2D::ComputeLayout(float pointWidth, float pointHeight, 
     l.PixelHeight = pixelHeight;
     l.TextureWidth = PowerOfTwoAtLeast(pixelWidth);
     l.TextureHeight = PowerOfTwoAtLeast(pixelHeight);
+    // A side already at 1 stays 1, so a long thin image keeps a row (or column) and its scales stay finite.
+    const auto half = [](int32_t side) { return std::max<int32_t>(side / 2, 1); };
     while (l.TextureWidth > MaxTextureSize || l.TextureHeight > MaxTextureSize) {
-        l.TextureWidth /= 2;
-        l.TextureHeight /= 2;
-        l.PixelWidth /= 2;
-        l.PixelHeight /= 2;
+        l.TextureWidth = half(l.TextureWidth);
+        l.TextureHeight = half(l.TextureHeight);
+        l.PixelWidth = half(l.PixelWidth);
+        l.PixelHeight = half(l.PixelHeight);
         ++l.Halvings;
     }
     return l;
@@ -66,12 +69,15 @@ void Texture2D::Compose(const Platform::DecodedImage& image, const Layout& layou
     const size_t srcStride = static_cast<size_t>(image.PixelWidth) * 4;
     for (int32_t y = 0; y < layout.PixelHeight; ++y) {
         uint8_t* out = buffer + static_cast<size_t>(y) * stride;
+        // A side kept at 1 has blocks reaching past the image; they average the pixels inside it.
+        const int rows = std::min(factor, image.PixelHeight - y * factor);
         for (int32_t x = 0; x < layout.PixelWidth; ++x, out += 4) {
             // Each stored pixel averages its factor x factor block of premultiplied source pixels.
+            const int columns = std::min(factor, image.PixelWidth - x * factor);
             uint32_t sum[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < factor; ++dy) {
+            for (int dy = 0; dy < rows; ++dy) {
                 const uint8_t* p = src + static_cast<size_t>(y * factor + dy) * srcStride + static_cast<size_t>(x) * factor * 4;
-                for (int dx = 0; dx < factor; ++dx, p += 4) {
+                for (int dx = 0; dx < columns; ++dx, p += 4) {
                     const uint32_t a = p[3];
                     sum[0] += (p[0] * a + 127) / 255;
                     sum[1] += (p[1] * a + 127) / 255;
@@ -79,7 +85,7 @@ void Texture2D::Compose(const Platform::DecodedImage& image, const Layout& layou
                     sum[3] += a;
                 }
             }
-            const uint32_t n = static_cast<uint32_t>(factor * factor);
+            const uint32_t n = static_cast<uint32_t>(std::max(rows * columns, 1));
             for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
         }
     }
@@ -114,6 +120,8 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, const char* 
         throw Content::ContentLoadException("Failed to load " + path + suffix);
     auto texture = FromImage(&image, StemOf(path));
     texture->sourcePath_ = path;
+    texture->sourcePixelWidth_ = image.PixelWidth;
+    texture->sourcePixelHeight_ = image.PixelHeight;
     return texture;
 }
 

@@ -27,7 +27,7 @@ public:
         int32_t Width = 0, Height = 0;
         int32_t PixelWidth = 0, PixelHeight = 0;
         int32_t TextureWidth = 0, TextureHeight = 0;
-        int Halvings = 0;  // the stored content is the image scaled by 1 / 2^Halvings
+        int Halvings = 0;  // the stored content is the image scaled by 1 / 2^Halvings; no side below 1
     };
     static constexpr int32_t MaxTextureSize = 1024;
     static constexpr size_t UploadBufferSize = 1024 * 1024 * 4;
@@ -57,6 +57,9 @@ public:
 
     int32_t PixelWidth() const { return pixelWidth_; }
     int32_t PixelHeight() const { return pixelHeight_; }
+    // The decoded image's pixel size, before any halving (the pixel size for a texture not made from an image).
+    int32_t SourcePixelWidth() const { return sourcePixelWidth_ ? sourcePixelWidth_ : pixelWidth_; }
+    int32_t SourcePixelHeight() const { return sourcePixelHeight_ ? sourcePixelHeight_ : pixelHeight_; }
     int32_t TextureWidth() const { return textureWidth_; }
     int32_t TextureHeight() const { return textureHeight_; }
     uint32_t GLName() const { return glName_; }
@@ -85,6 +88,7 @@ private:
     bool disposed_ = false;
     float texCoordScaleU_ = 0, texCoordScaleV_ = 0;
     std::string sourcePath_;
+    int32_t sourcePixelWidth_ = 0, sourcePixelHeight_ = 0;
 };
 
 }  // namespace Corbel::Framework::Graphics

@@ -128,3 +128,10 @@ TEST_F(ContentCacheTest, RegisteredNameFragments) {
 }
 
 }  // namespace
+
+TEST_F(ContentCacheTest, NamesStayInsideTheContentFolder) {
+    auto cache = Make(1);
+    for (const char* name : {"/etc/hostname", "../secret", "Images/../../secret", "Images\\..\\..\\secret", ".."})
+        EXPECT_THROW(cache->Load<Note>(name), Corbel::Framework::Content::ContentLoadException) << name;
+    EXPECT_EQ(cache->Load<Note>("Images/..hud..")->Name, "iPhone/Images/..hud..");
+}

@@ -169,6 +169,26 @@ TEST_F(ContentTest, FontsAndTheirDoubleResolutionPair) {
     services.device = device.get();
 }
 
+TEST_F(ContentTest, AssetNamesStayInsideTheRoot) {
+    for (const char* name : {"/etc/hostname", "../outside", "a/../../outside", "a\\..\\outside", "..", "a/.."})
+        ExpectLoadError([&] { content->Load<Counted>(name); }, {name});
+    EXPECT_EQ(countedLoads, 0);
+    for (const char* name : {"a..b", "..a/b", "a/b.."}) EXPECT_EQ(content->Load<Counted>(name)->name, name);
+}
+
+// A page wider than the texture limit is stored halved; its glyph rectangles still count texels of the page.
+TEST_F(ContentTest, AGlyphPageWiderThanTheLimitMapsThroughItsDecodedSize) {
+    CopyFont("Wide", true, false, false);
+    TestImages::WriteSolidPng(dir + "/Wide_fontpage.png", 2048, 64, {255, 255, 255, 255});
+    auto font = content->Load<SpriteFont>("Wide");
+    const Texture2D& page = *font->Texture();
+    EXPECT_EQ(page.PixelWidth(), 1024);
+    EXPECT_EQ(page.Width(), 2048);
+    EXPECT_EQ(page.Height(), 64);
+    EXPECT_FLOAT_EQ(page.TexCoordScaleU() * 2000.0f, 2000.0f / 2048.0f);  // texel 2000 of the page
+    EXPECT_FLOAT_EQ(page.TexCoordScaleV() * 32.0f, 32.0f / 64.0f);
+}
+
 TEST_F(ContentTest, BadFontFilesPropagateAndAreNotCached) {
     CopyFont("Broken", true, false, false);
     std::ofstream(dir + "/Broken_fontmetrics.bfont", std::ios::binary | std::ios::trunc) << "CrblFonX";

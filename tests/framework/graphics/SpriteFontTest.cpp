@@ -131,6 +131,34 @@ TEST(SpriteFontMeasure, LineHeightsKerningAndSkippedCharacters) {
     EXPECT_EQ(half.MeasureString("AB\nA"), Vector2(12.5f, 22));
 }
 
+// Overlong forms, stray and cut-short bytes, surrogates: never a control character, the default one or nothing.
+TEST(SpriteFontMeasure, InvalidUtf8IsTheDefaultCharacterOrNothing) {
+    const GlyphRecord newline{u'\n', {20, 0, 10, 12}, {0, 0, 10, 12}, {0, 50, 0}};
+    SpriteFont withDefault = Read(FontBytes(20, 1, u'B', {A, B, newline}));
+    SpriteFont without = Read(FontBytes(20, 1, std::nullopt, {A, B, newline}));
+    struct Case {
+        const char* text;
+        float withDefault, without;  // widths; each default B adds 2 + 1 + 1 + 10
+    } cases[] = {
+        {"A\xC0\x8A", 39, 11},          // an overlong line feed: two invalid bytes, each a default B
+        {"A\xE0\x80\x8A", 53, 11},      // the same in three bytes
+        {"A\xED\xA0\x80", 53, 11},      // a surrogate
+        {"A\x80", 25, 11},               // a stray continuation byte
+        {"A\xE2\x82", 39, 11},           // cut short
+        {"A\xF4\x90\x80\x80", 67, 11},  // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(withDefault.MeasureString(c.text), Vector2(c.withDefault, 24));
+        EXPECT_EQ(without.MeasureString(c.text), Vector2(c.without, 24));
+    }
+    EXPECT_EQ(without.MeasureString("A\xC2\xA0"), Vector2(11, 24));  // a valid U+00A0 without a glyph: skipped
+
+    // Line heights beyond the int range stay finite products, without overflow.
+    SpriteFont tall = Read(FontBytes(0x7FFFFFFF, 0, std::nullopt, {A}));
+    EXPECT_EQ(tall.MeasureString("A\nA\nA").Y, static_cast<float>(0x7FFFFFFF * 3.0));
+}
+
 class SpriteFontDraw : public GLFixture {
 protected:
     void SetUp() override {

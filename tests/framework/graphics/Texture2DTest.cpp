@@ -22,7 +22,8 @@ TEST(Texture2DLayout, PowerOfTwoSidesHalvedToFit) {
         {1024, 1024, 1024, 1024, {1024, 1024, 1024, 1024, 1024, 1024, 0}},
         {1025, 10, 1025, 10, {1025, 10, 512, 5, 1024, 8, 1}},
         {100, 60, 100, 60, {100, 60, 100, 60, 128, 64, 0}},
-        {4100, 3, 4100, 3, {4100, 3, 512, 0, 1024, 0, 3}},
+        {4100, 3, 4100, 3, {4100, 3, 512, 1, 1024, 1, 3}},  // a side never halves below 1
+        {2048, 1, 2048, 1, {2048, 1, 1024, 1, 1024, 1, 1}},
         {50, 30, 100, 60, {50, 30, 100, 60, 128, 64, 0}},  // double-resolution image
         {10.5f, 7.9f, 21, 15, {10, 7, 21, 15, 32, 16, 0}},
     };
@@ -54,6 +55,24 @@ TEST(Texture2DLayout, HalvingAveragesPremultipliedBlocks) {
     Texture2D::Compose(image, l, out, 8);
     EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), (std::array<int, 4>{128, 0, 0, 128}));
     EXPECT_EQ((std::array<int, 4>{out[4], out[5], out[6], out[7]}), (std::array<int, 4>{128, 128, 128, 128}));
+}
+
+TEST(Texture2DLayout, ASideKeptAtOneAveragesOnlyThePixelsItHas) {
+    Platform::DecodedImage image;
+    image.PixelWidth = 4;
+    image.PixelHeight = 1;
+    image.Rgba = {255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const Texture2D::Layout l = Texture2D::ComputeLayout(4, 1, 4, 1);
+    Texture2D::Layout halved = l;
+    halved.PixelWidth = 2;
+    halved.Halvings = 1;
+    uint8_t out[8];
+    Texture2D::Compose(image, halved, out, 8);
+    EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), (std::array<int, 4>{128, 0, 128, 255}));
+    EXPECT_EQ((std::array<int, 4>{out[4], out[5], out[6], out[7]}), (std::array<int, 4>{0, 255, 0, 255}));
+
+    Texture2D thin(2048, 1, 1024, 1, 1024, 1, 0, "thin");
+    EXPECT_FLOAT_EQ(thin.TexCoordScaleV(), 1.0f);
 }
 
 class Texture2DFile : public GLFixture {
