@@ -8,7 +8,6 @@ namespace GirderPhysics::Controllers {
 class WindForceController : public ForceControllerBase {
 public:
     WindForceController() = default;
-    explicit WindForceController(ForceTimingMode mode) : ForceControllerBase(mode) {}
 
     // Used when IgnorePosition is set; a zero direction blows up (0, 1).
     Vector2 Direction = Vector2::Zero;
