@@ -448,7 +448,7 @@ bool PlayerCharacter::HandleContact(Body* other) {
             if (Phasing) return false;
             if (!collected) {
                 const float s = property(Tags::StrengthProperty, 1.0f);
-                if (body) body->ApplyForce(Vector2(0.0f, -700.0f * s));
+                if (body && std::isfinite(s)) body->ApplyForce(Vector2(0.0f, -700.0f * s));
                 ThrustRampTime = 0.0f;
                 // A strength of 0 or less (or none) would stall or reverse the ramp.
                 ThrustRampLength = s > MinimumRampLength ? s : MinimumRampLength;
@@ -488,6 +488,7 @@ bool PlayerCharacter::HandleContact(Body* other) {
             const double d = std::sqrt(static_cast<double>(toward.X) * toward.X + static_cast<double>(toward.Y) * toward.Y);
             if (!(d >= 1.0)) return false;
             const float s = std::clamp(static_cast<float>(10.0 * property(Tags::StrengthProperty, 1.0f) / (d * d)), -20.0f, 20.0f);
+            if (!std::isfinite(s)) return false;  // a field of no number pulls nowhere
             body->ApplyForce(Vector2(static_cast<float>(toward.X / d), static_cast<float>(toward.Y / d)) * s);
             return false;
         }

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "framework/core/Exceptions.h"
+#include "game/Gameplay/RaceServices.h"
+#include "game/PlayerProgress/PlayerProgress.h"
+#include "game/PlayerProgress/ProgressKeys.h"
+
+namespace {
+
+using Quenby::Storage::KeyValueStore;
+using ZellCore::PlayerProgress;
+namespace Keys = ZellCore::ProgressKeys;
+namespace fs = std::filesystem;
+
+class RecordingServices : public ZellCore::Gameplay::RaceServices {
+public:
+    void AddAchievementProgress(const std::string& key, int32_t amount) override {
+        calls.push_back("progress " + key + " " + std::to_string(amount));
+    }
+    void SubmitAchievements() override { calls.push_back("submit"); }
+    void ReportScore(int64_t score, const std::string& category) override {
+        calls.push_back("score " + category + " " + std::to_string(score));
+    }
+    void LoadScore(const std::string& category, ScoresCallback callback) override {
+        calls.push_back("load " + category);
+        pending.push_back(std::move(callback));
+    }
+    std::vector<std::string> calls;
+    std::vector<ScoresCallback> pending;
+};
+
+class PlayerProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        documents = fs::path(testing::TempDir()) / ("progress_" + std::to_string(::getpid()));
+        fs::remove_all(documents);
+        KeyValueStore::DocumentsPath = documents.string();
+        KeyValueStore::Initialize();
+        ZellCore::Gameplay::RaceServices::Install(&services);
+        PlayerProgress::VersusRating = PlayerProgress::VersusWins = PlayerProgress::VersusLosses = 0;
+        // Rating 4 up to 10 s, 3 up to 20 s, 2 up to 30 s, 1 up to 40 s.
+        PlayerProgress::RatingForTime = [](float t) { return t <= 10 ? 4 : t <= 20 ? 3 : t <= 30 ? 2 : t <= 40 ? 1 : 0; };
+        PlayerProgress::Load();
+    }
+    void TearDown() override {
+        ZellCore::Gameplay::RaceServices::Install(nullptr);
+        PlayerProgress::RatingForTime = nullptr;
+        fs::remove_all(documents);
+    }
+
+    fs::path documents;
+    RecordingServices services;
+};
+
+TEST_F(PlayerProgressTest, ANewPlayerStartsWith250CoinsAndASecondLoadKeepsWhatIsThere) {
+    EXPECT_EQ(PlayerProgress::GetCoins(), 250);
+    EXPECT_EQ(PlayerProgress::CoinMultiplier, 1);
+    EXPECT_EQ(PlayerProgress::GetWorldScore(4), 0);
+    PlayerProgress::SpendCoins(300);
+    EXPECT_EQ(PlayerProgress::GetCoins(), -50) << "spending is not checked against the balance";
+    PlayerProgress::Load();
+    EXPECT_EQ(PlayerProgress::GetCoins(), -50);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"progress spend1 300", "progress spend2 300", "submit"}));
+    EXPECT_FALSE(KeyValueStore::IsDirty()) << "spending saves at once";
+    EXPECT_THROW(PlayerProgress::GetWorldScore(5), Corbel::Framework::KeyNotFoundException);
+}
+
+TEST_F(PlayerProgressTest, DoubleCoinsDoubleRaceCoinsButNotRewardsWhileTheAchievementsCountDouble) {
+    PlayerProgress::EnableDoubleCoins();
+    PlayerProgress::AddRaceCoins(100, "race");
+    EXPECT_EQ(PlayerProgress::GetEarnedCoins(), 450);
+    PlayerProgress::AddRewardCoins(100, "reward");
+    EXPECT_EQ(PlayerProgress::GetEarnedCoins(), 550);
+    EXPECT_EQ(services.calls[0], "progress coins1 200");
+    EXPECT_EQ(services.calls[3], "progress coins1 200");
+    EXPECT_EQ(PlayerProgress::RaceCoinsText(200, true, 550), "200 coins (doubled). You now have 550 coins!");
+    KeyValueStore::Initialize();
+    PlayerProgress::Load();
+    EXPECT_EQ(PlayerProgress::CoinMultiplier, 2) << "the flag was saved";
+}
+
+TEST_F(PlayerProgressTest, BestScoresKeepTheBestAndTheWorldTotalFollows) {
+    PlayerProgress::RecordLevelScore(3, 1, 2);
+    PlayerProgress::RecordLevelScore(2, 1, 2);
+    PlayerProgress::RecordLevelScore(5, 1, 3);
+    PlayerProgress::RecordLevelScore(5, 1, 3);
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::LevelScore(1, 2)), 3);
+    EXPECT_EQ(PlayerProgress::GetWorldScore(1), 8);
+    EXPECT_EQ(PlayerProgress::GetTotalScore(), 8);
+}
+
+TEST_F(PlayerProgressTest, BestTimesRateTheLevelAndReportTheWorldTotal) {
+    PlayerProgress::RecordLevelTime(50.0f, 2, 1);  // rating 0
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::LevelRating(2, 1)), 0);
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::WorldRatingTotal(2)), 0);
+    EXPECT_TRUE(services.calls.empty());
+    PlayerProgress::RecordLevelTime(25.0f, 2, 1);  // 2
+    PlayerProgress::RecordLevelTime(8.0f, 2, 1);   // 4
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::WorldRatingTotal(2)), 4);
+    EXPECT_EQ(services.calls, (std::vector<std::string>{"score zell.world.rating2 2", "score zell.world.rating2 4",
+                                                        "progress world2 1", "progress toprating 1"}));
+    services.calls.clear();
+    PlayerProgress::RecordLevelTime(8.0f, 2, 1);  // equal: nothing
+    PlayerProgress::RecordLevelTime(7.0f, 2, 1);  // better, still 4: no report
+    EXPECT_TRUE(services.calls.empty());
+    EXPECT_EQ(KeyValueStore::GetAs<float>(Keys::LevelTime(2, 1)), 7.0f);
+    EXPECT_EQ(PlayerProgress::CountLevelsDone(2), 1);
+}
+
+TEST_F(PlayerProgressTest, AWorldRatingTotalNeverPassesSixty) {
+    KeyValueStore::Set(Keys::WorldRatingTotal(3), int32_t(58));
+    PlayerProgress::RecordLevelTime(5.0f, 3, 9);
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::WorldRatingTotal(3)), 60);
+}
+
+TEST_F(PlayerProgressTest, VersusStatisticsComeFromTheLeaderboardsAndTheGroupFollowsTheRating) {
+    PlayerProgress::LoadVersusStats();
+    ASSERT_EQ(services.pending.size(), 3u);
+    services.pending[0](std::vector<int64_t>{140});
+    services.pending[1](std::vector<int64_t>{});  // empty: unchanged
+    services.pending[2](std::nullopt);            // failed: unchanged
+    EXPECT_EQ(PlayerProgress::VersusRating, 140);
+    EXPECT_EQ(PlayerProgress::VersusWins, 0);
+    EXPECT_EQ(PlayerProgress::GetMatchPlayerGroup(), 196610);
+    PlayerProgress::VersusRating = 25;
+    EXPECT_EQ(PlayerProgress::GetMatchPlayerGroup(), 65538);
+    PlayerProgress::AddVersusRating(1, "win");
+    EXPECT_EQ(PlayerProgress::GetMatchPlayerGroup(), 131074);
+    PlayerProgress::AddVersusWin();
+    EXPECT_EQ(services.calls.back(), "score zell.versus.wins 1");
+}
+
+TEST_F(PlayerProgressTest, OwnedItemsCountByPresenceAndTheKeysAreDistinct) {
+    KeyValueStore::Set(Keys::OwnedItemA(0), true);
+    KeyValueStore::Set(Keys::OwnedItemA(49), int32_t(1));
+    KeyValueStore::Set(Keys::OwnedItemA(50), true);  // beyond the catalogue's slots
+    EXPECT_EQ(PlayerProgress::CountOwnedItemsA(), 2);
+    EXPECT_EQ(PlayerProgress::CountOwnedItemsB(), 0);
+    const std::vector<std::string> keys = {Keys::LevelScore(1, 1), Keys::LevelTime(1, 1), Keys::LevelRating(1, 1),
+                                           Keys::WorldStart(1),    Keys::WorldRatingTotal(1), Keys::WorldScoreTotal(1),
+                                           Keys::WorldUnlocked(1), Keys::LevelScore(1, 11), Keys::LevelScore(11, 1)};
+    for (size_t i = 0; i < keys.size(); ++i)
+        for (size_t j = i + 1; j < keys.size(); ++j) EXPECT_NE(keys[i], keys[j]);
+    EXPECT_FALSE(PlayerProgress::IsWorldUnlocked(2));
+    KeyValueStore::Set(Keys::WorldUnlocked(2), true);
+    EXPECT_TRUE(PlayerProgress::IsWorldUnlocked(2));
+}
+
+}  // namespace
