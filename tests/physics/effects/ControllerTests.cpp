@@ -232,3 +232,22 @@ TEST(FluidBuoyancyController, SubmergedCircleAndSleepingBodies) {
     EXPECT_FALSE(body->Awake());
     EXPECT_EQ(body->LinearVelocity(), Vector2::Zero);
 }
+
+TEST(PhysicsWorld, ClearRemovesBodiesJointsControllersAndShatterableBodies) {
+    PhysicsWorld world(Vector2(0, -10));
+    Body* a = Box(world, Vector2::Zero);
+    Box(world, Vector2(2, 0));
+    world.AddController(std::make_unique<WindForceController>());
+    auto* limit = world.AddController(std::make_unique<SpeedLimitController>());
+    limit->AddBody(a);
+    BodyBuilder::CreateShatterableBody(world, Common::VertexList{{0, 0}, {1, 0}, {1, 1}}, 1.0f);
+    world.Step(Dt);
+    world.RemoveController(limit);
+    EXPECT_EQ(world.ControllerList().size(), 1u);
+    world.Clear();
+    world.ProcessChanges();
+    EXPECT_TRUE(world.BodyList().empty());
+    EXPECT_TRUE(world.ControllerList().empty());
+    EXPECT_TRUE(world.ShatterableBodyList().empty());
+    world.Step(Dt);
+}
