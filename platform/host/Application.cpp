@@ -2,6 +2,7 @@
 
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/RunLoop.h"
+#include "platform/host/TerminationSignals.h"
 
 namespace Platform {
 
@@ -14,6 +15,7 @@ int Application::UserInterfaceIdiom() const { return DeviceFacts::Current().IsTa
 
 void Application::Launch() {
     if (state_ != State::NotRunning) return;
+    TerminationSignals::Install();
     state_ = State::Inactive;
     if (delegate_) delegate_->DidFinishLaunching();
     FocusGained();
@@ -53,6 +55,7 @@ void Application::Quit() {
 }
 
 void Application::Reset() {
+    TerminationSignals::Uninstall();
     delegate_ = nullptr;
     state_ = State::NotRunning;
     StatusBarHidden = false;

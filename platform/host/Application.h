@@ -40,7 +40,8 @@ public:
     ApplicationDelegate* Delegate() const { return delegate_; }
     State CurrentState() const { return state_; }
 
-    // Launch: finishes launching, then becomes active.
+    // Launch: finishes launching, then becomes active. From here SIGINT and SIGTERM quit the application
+    // through the main run loop (TerminationSignals).
     void Launch();
     // Window focus lost / gained: resign and become active.
     void FocusLost();
@@ -56,7 +57,7 @@ public:
     // 0 phone, 1 tablet.
     int UserInterfaceIdiom() const;
 
-    // Drops the delegate and returns to not running (tests).
+    // Drops the delegate, removes the signal handlers and returns to not running (tests).
     void Reset();
 
 private:

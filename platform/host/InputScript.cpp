@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -59,15 +60,18 @@ bool ReadEvent(const std::vector<std::string>& w, ScriptEvent& e) {
 
 }  // namespace
 
-InputScript InputScript::Load(const std::string& path) {
+InputScript InputScript::Load(const std::string& path, const KeyNameCheck& isKeyName) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error(path + ": is a folder, not an input script");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": cannot read the input script");
     std::ostringstream text;
     text << in.rdbuf();
-    return Parse(text.str(), path);
+    if (in.bad()) throw std::runtime_error(path + ": cannot read the input script");
+    return Parse(text.str(), path, isKeyName);
 }
 
-InputScript InputScript::Parse(const std::string& text, const std::string& name) {
+InputScript InputScript::Parse(const std::string& text, const std::string& name, const KeyNameCheck& isKeyName) {
     InputScript script;
     std::istringstream lines(text);
     std::string line;
@@ -82,6 +86,10 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name)
         ScriptEvent event;
         if (!ReadEvent(w, event))
             throw std::runtime_error(name + ":" + std::to_string(number) + ": not an input event: " + content);
+        const bool isKey = event.Type == ScriptEvent::Kind::KeyDown || event.Type == ScriptEvent::Kind::KeyUp;
+        if (isKey && isKeyName && !isKeyName(event.Key))
+            throw std::runtime_error(name + ":" + std::to_string(number) + ": unknown key name '" + event.Key +
+                                     "' (names as in Keys: Left, A, Space, F1, ...)");
         script.byFrame_[event.Frame].push_back(std::move(event));
     }
     return script;

@@ -5,6 +5,7 @@
 //   <frame> touch down|move|up|cancel <finger> <x> <y>   x, y in points
 //   <frame> key down|up <KeyName>                        a key name such as Left, A, Space, F1
 //   <frame> alert <button index>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,12 +23,16 @@ struct ScriptEvent {
 
 class InputScript {
 public:
-    // Throws std::runtime_error naming the file and the line of a line it cannot read.
-    static InputScript Load(const std::string& path);
+    // Tells whether a word names a key the run knows.
+    using KeyNameCheck = std::function<bool(const std::string&)>;
+
+    // Throws std::runtime_error naming the file, and the line of a line it cannot read: a line that is no
+    // event, or (with isKeyName) names no key. A path that is not a readable file is an error too.
+    static InputScript Load(const std::string& path, const KeyNameCheck& isKeyName = nullptr);
     // The frame's events in file order; empty for a frame without any.
     const std::vector<ScriptEvent>& EventsForFrame(int frame) const;
 private:
-    static InputScript Parse(const std::string& text, const std::string& name);
+    static InputScript Parse(const std::string& text, const std::string& name, const KeyNameCheck& isKeyName);
 
     std::map<int, std::vector<ScriptEvent>> byFrame_;
 };

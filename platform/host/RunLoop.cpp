@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <thread>
 
+#include <cstdio>
+
+#include "platform/host/Application.h"
 #include "platform/host/HostClock.h"
+#include "platform/host/TerminationSignals.h"
 
 namespace Platform {
 
@@ -74,6 +78,13 @@ bool RunLoop::RunOne() {
 void RunLoop::Run() {
     stopped_ = false;
     while (!stopped_) {
+        if (TerminationSignals::Pending()) {
+            // Ends the run as a quit does: the application terminates (the game saves), then the loop stops.
+            std::fprintf(stderr, "host: %s received; terminating\n", TerminationSignals::Name(TerminationSignals::Take()));
+            Application::Shared().Quit();
+            Stop();
+            break;
+        }
         if (EventSource && !EventSource()) break;
         if (stopped_) break;
         if (!RunOne()) {

@@ -24,6 +24,7 @@ public:
     std::function<bool()> EventSource;
 
     // Runs until Stop, until the event source says so, or (virtual clock) until nothing is scheduled.
+    // A termination signal (TerminationSignals) quits the application and stops the loop.
     void Run();
     void Stop() { stopped_ = true; }
     bool IsStopped() const { return stopped_; }

@@ -73,3 +73,30 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputScriptChecks, AFolderIsNoInputScript) {
+    const std::string folder = (std::filesystem::path(testing::TempDir()) / "input_script_folder").string();
+    std::filesystem::create_directories(folder);
+    try {
+        InputScript::Load(folder);
+        FAIL() << "a folder loaded as a script";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("is a folder"), std::string::npos) << e.what();
+    }
+}
+
+TEST(InputScriptChecks, AnUnknownKeyNameStopsTheLoadWithItsLine) {
+    const std::string path = WriteScript("input_script_keys.txt", "1 key down Left\n2 key up Lefty\n");
+    auto known = [](const std::string& name) { return name == "Left"; };
+    try {
+        InputScript::Load(path, known);
+        FAIL() << "an unknown key name was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(":2: unknown key name 'Lefty'"), std::string::npos) << e.what();
+    }
+    EXPECT_NO_THROW(InputScript::Load(WriteScript("input_script_keys_ok.txt", "1 key down Left\n"), known));
+}
+
+}  // namespace
