@@ -1,15 +1,24 @@
-// A terrain-like world stepped 600 times at 1/60 s through the layer, beside the same world built directly in
-// Box2D. Terrain: a few hundred static ear-clipped pieces; 20 racers of a box and a wheel joined by a revolute
-// joint and held upright (the layer's world angle joint, in raw Box2D an angular-only motor joint), each pair also
-// tied by a range joint (raw: a distance joint with limits); sensors along the track with collision handlers.
+// The physics layer beside raw Box2D on identical work, and the cost of the layer's own joints.
+//
+// Stepping: a terrain-like world stepped 600 times at 1/60 s, built through the layer and directly in Box2D with the
+// same bodies, shapes, joints and order. Terrain: a few hundred static ear-clipped pieces; 20 racers of a box and
+// a driven wheel joined by a revolute joint; sensors along the track with collision handlers. Before timing, both
+// worlds are stepped once and must end identically (sensor hits and every racer's place), else the benchmark
+// reports an error.
+//
+// Custom joints: the joints Box2D lacks are solved by the layer around the engine's step, so they have no raw
+// counterpart. Each iteration steps a world with 200 such joints and the same world without them; the reported
+// time is the difference, and ns_per_joint_step is that difference per joint and step.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
 #include "physics/common/JointBuilder.h"
@@ -56,12 +65,22 @@ const std::vector<VertexList>& Pieces() {
 Vector2 RacerStart(int i) { return Vector2(4.0f + i * 15.0f, -4.0f); }
 Vector2 SensorAt(int i) { return Vector2(10.0f + i * 25.0f, -1.5f); }
 
+// What a run leaves behind, to check that the two worlds did the same work.
+struct Outcome {
+    int hits = 0;
+    std::vector<b2Vec2> places;
+    bool operator==(const Outcome& other) const {
+        return hits == other.hits && std::equal(places.begin(), places.end(), other.places.begin(), other.places.end(),
+                                                [](b2Vec2 a, b2Vec2 b) { return a.x == b.x && a.y == b.y; });
+    }
+};
+
 struct LayerWorld {
     PhysicsWorld world{Gravity};
     std::vector<Body*> wheels;
     int hits = 0;
 
-    explicit LayerWorld(bool holdUpright) {
+    LayerWorld() {
         for (const VertexList& piece : Pieces()) BodyBuilder::CreatePolygon(world, piece, 1);
         for (int i = 0; i < Sensors; ++i) {
             Body* sensor = BodyBuilder::CreateRectangleAt(world, 2, 3, 1, SensorAt(i));
@@ -76,10 +95,6 @@ struct LayerWorld {
             wheel->SetBodyType(BodyType::Dynamic);
             wheel->SetFriction(0.9f);
             JointBuilder::CreateRevoluteJoint(world, box, wheel, Vector2::Zero);
-            if (holdUpright) {
-                JointBuilder::CreateWorldAngleJoint(world, box)->Softness = -0.7f;
-                JointBuilder::CreateRangeJoint(world, box, wheel, Vector2(0, -0.6f), Vector2::Zero, 0.5f, 2.0f);
-            }
             wheels.push_back(wheel);
         }
         world.Step(0);
@@ -90,6 +105,12 @@ struct LayerWorld {
             for (Body* wheel : wheels) wheel->ApplyTorque(6.0f);
             world.Step(Dt);
         }
+    }
+
+    Outcome Result() const {
+        Outcome o{hits, {}};
+        for (Body* wheel : wheels) o.places.emplace_back(wheel->Position().X, wheel->Position().Y);
+        return o;
     }
 };
 
@@ -102,71 +123,46 @@ struct RawWorld : b2ContactListener {
         if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) ++hits;
     }
 
-    b2Body* Box(b2BodyType type, Vector2 p, float hx, float hy, bool sensor = false) {
+    b2Body* Add(b2BodyType type, Vector2 p, const b2Shape& shape, float friction, bool sensor = false) {
         b2BodyDef def;
         def.type = type;
         def.position.Set(p.X, p.Y);
         b2Body* body = world.CreateBody(&def);
-        b2PolygonShape shape;
-        shape.SetAsBox(hx, hy);
         b2FixtureDef fixture;
         fixture.shape = &shape;
         fixture.density = 1;
-        fixture.friction = 0.2f;
+        fixture.friction = friction;
         fixture.isSensor = sensor;
         body->CreateFixture(&fixture);
         return body;
     }
 
-    explicit RawWorld(bool holdUpright) {
+    // The same polygon the layer makes of an outline, vertex order included.
+    static b2PolygonShape Polygon(const VertexList& outline) {
+        return static_cast<const b2PolygonShape&>(Collision::Shapes::PolygonShape(outline, 1).Engine());
+    }
+
+    RawWorld() {
         world.SetContactListener(this);
+        // The layer's world holds a ground body for world-anchored joints; it is the first body here too.
         b2BodyDef groundDef;
-        b2Body* ground = world.CreateBody(&groundDef);
-        for (const VertexList& piece : Pieces()) {
-            b2BodyDef def;
-            b2Body* body = world.CreateBody(&def);
-            b2Vec2 points[b2_maxPolygonVertices];
-            for (int i = 0; i < piece.Count(); ++i) points[i].Set(piece[size_t(i)].X, piece[size_t(i)].Y);
-            b2PolygonShape shape;
-            shape.Set(points, piece.Count());
-            b2FixtureDef fixture;
-            fixture.shape = &shape;
-            fixture.density = 1;
-            fixture.friction = 0.2f;
-            body->CreateFixture(&fixture);
-        }
-        for (int i = 0; i < Sensors; ++i) Box(b2_staticBody, SensorAt(i), 1, 1.5f, true);
+        world.CreateBody(&groundDef);
+        for (const VertexList& piece : Pieces()) Add(b2_staticBody, Vector2::Zero, Polygon(piece), 0.2f);
+        b2PolygonShape sensorBox;
+        sensorBox.SetAsBox(1, 1.5f);
+        for (int i = 0; i < Sensors; ++i) Add(b2_staticBody, SensorAt(i), sensorBox, 0.2f, true);
+        b2PolygonShape box;
+        box.SetAsBox(0.3f, 0.6f);
+        b2CircleShape circle;
+        circle.m_radius = 0.45f;
         for (int i = 0; i < Racers; ++i) {
             Vector2 p = RacerStart(i);
-            b2Body* box = Box(b2_dynamicBody, p, 0.3f, 0.6f);
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.position.Set(p.X, p.Y + 0.9f);
-            b2Body* wheel = world.CreateBody(&def);
-            b2CircleShape circle;
-            circle.m_radius = 0.45f;
-            b2FixtureDef fixture;
-            fixture.shape = &circle;
-            fixture.density = 1;
-            fixture.friction = 0.9f;
-            wheel->CreateFixture(&fixture);
-
+            b2Body* body = Add(b2_dynamicBody, p, box, 0.2f);
+            b2Body* wheel = Add(b2_dynamicBody, p + Vector2(0, 0.9f), circle, 0.9f);
             b2RevoluteJointDef revolute;
-            revolute.Initialize(box, wheel, wheel->GetPosition());
+            revolute.Initialize(body, wheel, wheel->GetPosition());
             world.CreateJoint(&revolute);
             wheels.push_back(wheel);
-            if (!holdUpright) continue;
-            b2MotorJointDef motor;
-            motor.Initialize(ground, box);
-            motor.maxForce = 0;
-            motor.maxTorque = 1e30f;
-            motor.correctionFactor = 0.2f;
-            world.CreateJoint(&motor);
-            b2DistanceJointDef distance;
-            distance.Initialize(box, wheel, box->GetWorldPoint(b2Vec2(0, -0.6f)), wheel->GetPosition());
-            distance.minLength = 0.5f;
-            distance.maxLength = 2.0f;
-            world.CreateJoint(&distance);
         }
     }
 
@@ -176,16 +172,35 @@ struct RawWorld : b2ContactListener {
             world.Step(Dt, Settings::VelocityIterations, Settings::PositionIterations);
         }
     }
+
+    Outcome Result() const {
+        Outcome o{hits, {}};
+        for (b2Body* wheel : wheels) o.places.push_back(wheel->GetPosition());
+        return o;
+    }
 };
 
-// Argument 0: racers joined by their revolute joints only, the same engine world on both sides.
-// Argument 1: racers also held upright and tied; raw Box2D uses its nearest joints for those.
+bool SameWork() {
+    static const bool same = [] {
+        LayerWorld layer;
+        RawWorld raw;
+        layer.Run();
+        raw.Run();
+        return layer.Result() == raw.Result();
+    }();
+    return same;
+}
+
 template <typename World>
 void Stepping(benchmark::State& state) {
+    if (!SameWork()) {
+        state.SkipWithError("the layer and raw Box2D worlds diverged");
+        return;
+    }
     int hits = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto world = std::make_unique<World>(state.range(0) != 0);
+        auto world = std::make_unique<World>();
         state.ResumeTiming();
         world->Run();
         state.PauseTiming();
@@ -200,10 +215,77 @@ void Stepping(benchmark::State& state) {
 void LayerStep(benchmark::State& state) { Stepping<LayerWorld>(state); }
 void RawBox2DStep(benchmark::State& state) { Stepping<RawWorld>(state); }
 
-// The machine is shared: compare the fastest of several repetitions.
+// Bodies spaced apart so that they never touch: each hangs from a static anchor by a range joint held at its
+// maximum, or is turned towards a target by an angle joint. Without joints the same bodies fall and spin freely.
+enum class Kind { WorldAngle = 0, RelativeAngle = 1, Range = 2 };
+constexpr int Joints = 200;
+constexpr int JointSteps = 300;
+
+struct JointWorld {
+    PhysicsWorld world{Vector2(0, 10)};
+
+    JointWorld(Kind kind, bool withJoints) {
+        for (int i = 0; i < Joints; ++i) {
+            Vector2 p(float(i % 20) * 4.0f, float(i / 20) * 4.0f);
+            Body* body = BodyBuilder::CreateCircleAt(world, 0.5f, 1, p + Vector2(0, 2));
+            body->SetBodyType(BodyType::Dynamic);
+            body->SetRotation(1.0f);
+            body->SetSleepingAllowed(false);
+            if (!withJoints) continue;
+            if (kind == Kind::WorldAngle) {
+                JointBuilder::CreateWorldAngleJoint(world, body);
+            } else if (kind == Kind::RelativeAngle) {
+                Body* partner = BodyBuilder::CreateCircleAt(world, 0.5f, 1, p + Vector2(2, 2));
+                partner->SetBodyType(BodyType::Dynamic);
+                JointBuilder::CreateRelativeAngleJoint(world, partner, body);
+            } else {
+                Body* anchor = BodyBuilder::CreateBodyAt(world, p);
+                JointBuilder::CreateRangeJoint(world, anchor, body, Vector2::Zero, Vector2::Zero, 0.5f, 1.5f);
+            }
+        }
+        // The relative angle joint's partners, for the world without joints too.
+        if (kind == Kind::RelativeAngle && !withJoints)
+            for (int i = 0; i < Joints; ++i) {
+                Vector2 p(float(i % 20) * 4.0f + 2, float(i / 20) * 4.0f + 2);
+                BodyBuilder::CreateCircleAt(world, 0.5f, 1, p)->SetBodyType(BodyType::Dynamic);
+            }
+        world.Step(0);
+    }
+
+    double Run() {
+        auto start = std::chrono::steady_clock::now();
+        for (int s = 0; s < JointSteps; ++s) world.Step(Dt);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+void LayerCustomJoints(benchmark::State& state) {
+    Kind kind = Kind(state.range(0));
+    double extra = 0;
+    for (auto _ : state) {
+        JointWorld with(kind, true);
+        JointWorld without(kind, false);
+        double cost = with.Run() - without.Run();
+        extra += cost;
+        state.SetIterationTime(std::max(cost, 0.0));
+    }
+    double perJointStep = extra / double(state.iterations()) / double(Joints) / double(JointSteps);
+    state.counters["ns_per_joint_step"] = perJointStep * 1e9;
+    state.SetLabel(kind == Kind::WorldAngle ? "world angle" : kind == Kind::RelativeAngle ? "relative angle" : "range");
+}
+
+// Repetitions come from the command line (--benchmark_repetitions); with several, compare the fastest, as the
+// machine is shared.
 double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK(RawBox2DStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(8)->ComputeStatistics("min", Fastest);
-BENCHMARK(LayerStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(8)->ComputeStatistics("min", Fastest);
+BENCHMARK(RawBox2DStep)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(LayerStep)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(LayerCustomJoints)
+    ->Arg(int(Kind::WorldAngle))
+    ->Arg(int(Kind::RelativeAngle))
+    ->Arg(int(Kind::Range))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace

@@ -158,6 +158,9 @@ private:
     float torque_ = 0;
     bool forced_ = false;
     bool inPending_ = false;
+    // The body's place in the world's layer-solved pass of the step numbered layerStep_.
+    long layerStep_ = -1;
+    int layerIndex_ = -1;
 };
 
 }  // namespace GirderPhysics::Dynamics

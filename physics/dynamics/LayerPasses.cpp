@@ -24,8 +24,7 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
 
     auto indexOf = [&](Body* body) -> int {
         if (!body) return -1;
-        for (size_t i = 0; i < layerBodies_.size(); ++i)
-            if (layerBodies_[i].first == body) return int(i);
+        if (body->layerStep_ == stepCount_) return body->layerIndex_;
         b2Body* e = body->engine_;
         SolverBody s;
         s.c = e->GetWorldCenter();
@@ -42,7 +41,9 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
             s.w *= 1.0f / (1.0f + h * e->GetAngularDamping());
         }
         layerBodies_.emplace_back(body, s);
-        return int(layerBodies_.size() - 1);
+        body->layerStep_ = stepCount_;
+        body->layerIndex_ = int(layerBodies_.size() - 1);
+        return body->layerIndex_;
     };
 
     for (Joint* joint : layerJoints_) {
