@@ -236,6 +236,15 @@ void AddTerrainPictures(std::vector<Picture>& out) {
         out.push_back({name("Scenery", "farhills2"), 1024, 512, [look, world](cairo_t* cr, double w, double h) {
                            Ridge(cr, w, h, look.Mid, 4, 0, false, world * 5);
                        }});
+        // Solid ground under each ridge, in the ridge's lowest shade.
+        for (auto [base, colour] : {std::pair{"farhills1_base", look.Far}, {"farhills2_base", look.Mid}}) {
+            const Colour c = colour.Darker(0.22);
+            out.push_back({name("Scenery", base), 16, 16, [c](cairo_t* cr, double w, double h) {
+                               cairo_rectangle(cr, 0, 0, w, h);
+                               SetColour(cr, c);
+                               cairo_fill(cr);
+                           }});
+        }
         out.push_back({name("Scenery", "prop_a"), 192, 256, [look](cairo_t* cr, double w, double h) { Tree(cr, w, h, look); }});
         out.push_back({name("Scenery", "prop_b"), 160, 96, [look](cairo_t* cr, double w, double h) { Bush(cr, w, h, look); }});
         out.push_back({name("Scenery", "prop_c"), 64, 128, [look](cairo_t* cr, double w, double h) {

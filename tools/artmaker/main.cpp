@@ -2,6 +2,7 @@
 // NAME@2x.png (phone, double resolution) and NAME~hd.png (tablet), then writes a stamp file.
 //   artmaker SHARED_DIR STAMP_FILE
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <atomic>
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
     const unsigned count = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     for (unsigned i = 0; i < count; ++i) threads.emplace_back(work);
     for (auto& t : threads) t.join();
+    // Cairo's and fontconfig's caches go, so leak checking sees only this tool's memory.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (failed) return 1;
     std::ofstream(argv[2]) << pictures.size() << " pictures\n";
     return 0;

@@ -417,11 +417,16 @@ std::string AssetFile(const LevelPlan& plan) {
     ground.Add(N::WorldTexture("Scenery", w, "prop_c"), StartX - 120, SurfaceAt(plan, StartX - 120) - 64 + 8, 1, 1, 0);
     if (plan.Level > 0) ground.Add(N::FinishArch, plan.Length, SurfaceAt(plan, plan.Length) - 160 + 8, 1, 1, 0);
     // Parallax scenery: X is divided by the depth, Y is not.
-    auto row = [&](AssetDepth& layer, const std::string& texture, double depth, double y, double step) {
-        for (double x = -1600 / depth - step; x < (right + 1600) / depth + step; x += step) layer.Add(texture, x, y, 1, 1, 0);
+    // The ridges' tops stand above the racing line; solid ground fills in below them.
+    auto ridge = [&](AssetDepth& layer, const char* picture, const char* base, double depth, double y) {
+        const double step = 1000;
+        for (double x = -1600 / depth - step; x < (right + 1600) / depth + step; x += step) {
+            layer.Add(N::WorldTexture("Scenery", w, picture), x, y, 1, 1, 0);
+            layer.Add(N::WorldTexture("Scenery", w, base), x, y + 250 + 500, 63, 63, 0);
+        }
     };
-    row(hills, N::WorldTexture("Scenery", w, "farhills2"), 3, 760, 1000);
-    row(mountains, N::WorldTexture("Scenery", w, "farhills1"), 7, 700, 1000);
+    ridge(hills, "farhills2", "farhills2_base", 3, 470);
+    ridge(mountains, "farhills1", "farhills1_base", 7, 380);
     for (double x = -300; x < (right + 1600) / 25 + 600; x += random.Range(300, 520)) {
         const std::string cloud = N::WorldTexture("Scenery", w, random.Next() < 0.5 ? "bgcloud1" : "bgcloud2");
         const double y = random.Range(-450, 120), scale = random.Range(0.8, 1.4);

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "content/ContentNames.h"
+#include "engine/Utilities/Parser.h"
+#include "tools/levelmaker/LevelMaker.h"
+
+namespace fs = std::filesystem;
+namespace N = ZellCore::ContentNames;
+using Quenby::Utilities::Parser;
+
+namespace {
+
+std::string Bundle() { return ZELL_GENERATED_CONTENT; }
+
+pugi::xml_document Open(const std::string& name) {
+    pugi::xml_document doc;
+    const auto result = doc.load_file((Bundle() + "/" + name).c_str());
+    EXPECT_TRUE(result) << name << ": " << result.description();
+    return doc;
+}
+
+struct Row {
+    int Id;
+    std::string Title;
+    int Price;
+};
+
+std::vector<Row> Catalogue(const std::string& name) {
+    std::vector<Row> rows;
+    const pugi::xml_document doc = Open(name);
+    for (const auto& item : doc.select_nodes((std::string("//") + N::CatalogueItemElement).c_str()))
+        rows.push_back({Parser::ParseInt(item.node().attribute("id").value()), item.node().attribute("title").value(),
+                        Parser::ParseInt(item.node().attribute("price").value())});
+    return rows;
+}
+
+// The coins of one race of every level with every coin collected, at rating multiplier 1: one coin per
+// spinner, the pickups' values as their kinds give them.
+int CoinsOfOnePlaythrough() {
+    const std::map<std::string, int> worth = {{N::KindSpinningPickup, 1}, {N::KindSparklePickup, 25}, {N::KindPickupA, 3},
+                                              {N::KindPickupB, 3},        {N::KindPickupC, 5},         {N::KindPickupD, 5},
+                                              {N::KindPickupE, 5},        {N::KindDirectionPickup, 5}};
+    int coins = 0;
+    for (int w = 1; w <= N::WorldCount; ++w)
+        for (int l = 1; l <= N::LevelsPerWorld; ++l)
+            for (const auto& object : LevelMaker::PlanLevel(w, l).Objects)
+                if (auto it = worth.find(object.Kind); it != worth.end()) coins += it->second;
+    return coins;
+}
+
+}  // namespace
+
+TEST(BundleFilesTest, NoFileIsOverOneMegabyteAndEveryPictureHasItsThreeSizes) {
+    size_t files = 0, pictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Bundle())) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_LE(entry.file_size(), 1u << 20) << entry.path();
+        const std::string path = entry.path().string();
+        if (path.find("/Content/Shared/") == std::string::npos || entry.path().extension() != ".png") continue;
+        const std::string stem = path.substr(0, path.size() - 4);
+        if (stem.find('@') != std::string::npos || stem.find('~') != std::string::npos || stem.find("_fontpage") != std::string::npos)
+            continue;
+        ++pictures;
+        EXPECT_TRUE(fs::exists(stem + "@2x.png")) << path;
+        EXPECT_TRUE(fs::exists(stem + "~hd.png")) << path;
+    }
+    EXPECT_GT(files, 1000u);
+    EXPECT_GT(pictures, 200u);
+}
+
+TEST(BundleFilesTest, EverySoundAndSongIsThere) {
+    for (const char* sound : {N::SoundCrash, N::SoundFinish, N::SoundFall, N::SoundClick, N::SoundMenu, N::SoundCoin, N::SoundGem,
+                              N::SoundFuel, N::SoundPower, N::SoundStar, N::SoundBoost, N::SoundForceField, N::SoundSmash,
+                              N::SoundBump, N::SoundVent, N::SoundSwing, N::SoundCarrierArrive, N::SoundCarrierHover,
+                              N::SoundCarrierHoverEnd, N::SoundTime, N::SoundBuy, N::SoundEquip, N::SoundRefuse, N::SoundBack})
+        EXPECT_TRUE(fs::exists(Bundle() + "/Content/Shared/Sfx/" + sound + ".wav")) << sound;
+    EXPECT_TRUE(fs::exists(Bundle() + "/Content/Shared/Music/" + N::SongTitle + ".wav"));
+    for (int w = 1; w <= N::WorldCount; ++w)
+        EXPECT_TRUE(fs::exists(Bundle() + "/Content/Shared/Music/" + N::SongWorldPrefix + std::to_string(w) + ".wav")) << w;
+}
+
+TEST(BundleFilesTest, AchievementsHaveUniqueKeysAndReachableTargets) {
+    const pugi::xml_document doc = Open(N::AchievementTableFile);
+    std::map<std::string, int> targets;
+    for (const auto& a : doc.select_nodes((std::string("//") + N::AchievementElement).c_str())) {
+        const pugi::xml_node node = a.node();
+        const std::string key = node.attribute(N::AchievementKeyAttribute).value();
+        EXPECT_FALSE(std::string(node.attribute(N::AchievementNameAttribute).value()).empty()) << key;
+        EXPECT_FALSE(std::string(node.attribute(N::AchievementDescriptionAttribute).value()).empty()) << key;
+        const int target = Parser::ParseInt(node.attribute(N::AchievementTargetAttribute).value());
+        EXPECT_GT(target, 0) << key;
+        EXPECT_TRUE(targets.emplace(key, target).second) << "twice: " << key;
+    }
+    ASSERT_GT(targets.size(), 30u);
+    // Counters of objects met in races: one race of every level meets enough of them.
+    const std::map<std::string, std::vector<std::string>> objectCounters = {
+        {"arrows", {N::KindDirectionPickup}}, {"fields", {N::KindForceField}}, {"smash", {N::KindSmashBlock}},
+        {"bumpers", {N::KindBumperA, N::KindBumperB}}, {"floaters", {N::KindFloatingBlock}}, {"vents", {N::KindAirVent}}};
+    std::map<std::string, int> met;
+    int stars = 0;
+    for (int w = 1; w <= N::WorldCount; ++w)
+        for (int l = 1; l <= N::LevelsPerWorld; ++l)
+            for (const auto& object : LevelMaker::PlanLevel(w, l).Objects) {
+                ++met[object.Kind];
+                if (object.Kind == N::KindPulsingPickup) ++stars;
+            }
+    for (const auto& [key, kinds] : objectCounters) {
+        ASSERT_TRUE(targets.count(key)) << key;
+        int count = 0;
+        for (const std::string& kind : kinds) count += met[kind];
+        EXPECT_LE(targets[key], count) << key;
+    }
+    // Stars: three a level, so a world's and the game's star counters can be filled.
+    EXPECT_EQ(stars, 3 * N::WorldCount * N::LevelsPerWorld);
+    for (int w = 1; w <= N::WorldCount; ++w) EXPECT_LE(targets["w" + std::to_string(w) + "score"], 3 * N::LevelsPerWorld);
+    EXPECT_LE(targets["totalscore2"], stars);
+}
+
+TEST(BundleFilesTest, CataloguesStartFreeAndTheirPricesCanBeEarned) {
+    const int coins = CoinsOfOnePlaythrough();
+    int total = 0;
+    for (const char* file : {N::WheelCatalogueFile, N::ThrustCatalogueFile}) {
+        SCOPED_TRACE(file);
+        const std::vector<Row> rows = Catalogue(file);
+        ASSERT_EQ(rows.size(), size_t(N::LookCount));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].Id, int(i));
+            EXPECT_FALSE(rows[i].Title.empty());
+            if (i > 0) {
+                EXPECT_GT(rows[i].Price, rows[i - 1].Price);
+            }
+            total += rows[i].Price;
+        }
+        EXPECT_EQ(rows.front().Price, 0) << "the first look is the one every racer has";
+        EXPECT_LE(rows.back().Price, coins) << "the dearest look within one playthrough";
+    }
+    const std::vector<Row> cheats = Catalogue(N::CheatCatalogueFile);
+    ASSERT_EQ(cheats.size(), 4u);
+    for (size_t i = 0; i < cheats.size(); ++i) {
+        EXPECT_EQ(cheats[i].Id, int(i));
+        EXPECT_NE(cheats[i].Title, N::CheatPlaceholderTitle);
+        total += cheats[i].Price;
+    }
+    // Everything in the shop within three playthroughs with the best rating's triple coins... and well
+    // above one, so the shop stays a goal.
+    EXPECT_LE(total, 3 * 3 * coins);
+    EXPECT_GT(total, coins);
+    // The first world alone pays for the in-race unlock of a level.
+    int worldOne = 0;
+    for (int l = 1; l <= N::LevelsPerWorld; ++l)
+        for (const auto& o : LevelMaker::PlanLevel(1, l).Objects) worldOne += o.Kind == N::KindSpinningPickup;
+    EXPECT_GT(worldOne, N::UnlockPrice);
+}
