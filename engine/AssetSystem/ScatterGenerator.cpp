@@ -30,7 +30,9 @@ ScatterGenerator::ScatterGenerator(AssetLayerSink layer, DepthRegistrar manager,
 
 float ScatterGenerator::StripEnd(float length, float depth) {
     const float factor = Corbel::Framework::MathHelper::Clamp(static_cast<float>(depth * 0.1), 1.0f, 2.0f);
-    return static_cast<float>(static_cast<double>(length) / depth * factor);
+    const double end = static_cast<double>(length) / depth * factor;
+    const double reach = StripReach / std::sqrt(static_cast<double>(depth));
+    return static_cast<float>(std::min(end, reach));
 }
 
 void ScatterGenerator::Generate(Content::ContentCache& cache) {

@@ -33,8 +33,11 @@ public:
 
     void Generate(Content::ContentCache& cache) override;
 
-    // Where a strip of this length at this depth ends.
+    // Where a strip of this length at this depth ends, never past the reach of that depth's views.
     static float StripEnd(float length, float depth);
+    // How far right of 0 a view of a level can reach at depth 1; at other depths this over the square root
+    // of the depth, as the asset layer's area of that depth.
+    static constexpr float StripReach = 170000.0f;
 
 private:
     AssetLayerSink assetLayer;

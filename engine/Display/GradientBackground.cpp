@@ -1,6 +1,7 @@
 #include "engine/Display/GradientBackground.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
@@ -81,8 +82,12 @@ void GradientBackground::BuildBands() {
     // At least one unit high, so the walk down the gradient always ends.
     bandHeight = std::max(1, TruncateToInt(24.0 / factor));
     const int screenWidth = Screen::Width;
-    const float last = gradient.LastPosition();
-    for (float y = gradient.FirstPosition(); y < last;) {
+    // Only bands a view can reach are made: a key far away would otherwise ask for millions of them.
+    const double first = gradient.FirstPosition();
+    const double lowest = -static_cast<double>(BandReach) - offset;
+    const double skipped = first < lowest ? std::ceil((lowest - first) / bandHeight) * bandHeight : 0.0;
+    const float last = std::min(gradient.LastPosition(), static_cast<float>(BandReach - static_cast<double>(offset)));
+    for (float y = static_cast<float>(first + skipped); y < last;) {
         bands.emplace_back(Rectangle(0, TruncateToInt(static_cast<double>(y) + offset), screenWidth, bandHeight),
                            gradient.Sample(y));
         const float next = y + static_cast<float>(bandHeight);

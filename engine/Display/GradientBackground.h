@@ -30,6 +30,9 @@ public:
 
     // Appended to the level name to find its gradient file.
     static constexpr const char* FileSuffix = "_background.xml";
+    // Bands are made only where a view of a level can reach: y within this distance of 0 (a level's
+    // scenery spans y from -10000 to 10000). The clear colour follows the whole gradient.
+    static constexpr float BandReach = 65536.0f;
 
     GradientBackground();
 

@@ -61,6 +61,10 @@ TEST(ScatterGeneratorTest, StripLengthIsScaledByTheClampedDepthFactor) {
     EXPECT_FLOAT_EQ(ScatterGenerator::StripEnd(2000.0f, 10.0f), 200.0f);
     EXPECT_NEAR(ScatterGenerator::StripEnd(2000.0f, 30.0f), 133.333f, 1e-3f);
     EXPECT_FLOAT_EQ(ScatterGenerator::StripEnd(2000.0f, 2.0f), 1000.0f);
+    // A distance of 1e11 ends where views of its depth stop reaching, not minutes of copies later.
+    EXPECT_FLOAT_EQ(ScatterGenerator::StripEnd(1.0e11f, 1.0f), 170000.0f);
+    EXPECT_FLOAT_EQ(ScatterGenerator::StripEnd(1.0e11f, 4.0f), 85000.0f);
+    EXPECT_FLOAT_EQ(ScatterGenerator::StripEnd(1.0e11f, 0.25f), 340000.0f);
 }
 
 TEST_F(AtlasAndScatterTest, GeneratorFillsEachStripAndSkipsThoseThatCannotEnd) {

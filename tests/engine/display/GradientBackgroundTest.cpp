@@ -88,15 +88,27 @@ TEST_F(GradientBackgroundTest, BandsAreBuiltOnlyOnFastDevicesAndFollowTheOffset)
     EXPECT_EQ(bands[19].First.Y, 128);
 }
 
-TEST(GradientBandsTest, KeysBeyondFloatPrecisionEndTheWalkInsteadOfLoopingForever) {
+TEST(GradientBandsTest, BandsStopWhereNoViewCanReach) {
     DeviceInfo::PerformanceFactor = 2.0f;
     GradientBackground background;
-    // At 3e8 a float steps by 32, so adding a 12-unit band leaves y where it was.
+    // Keys far beyond any view (at 3e8 a float would not even step by a band) make no bands.
     background.GetGradient().AddKey(3.0e8f, Color(0, 0, 0, 255));
     background.GetGradient().AddKey(4.0e8f, Color(255, 255, 255, 255));
     background.BuildBands();
-    ASSERT_EQ(background.GetBands().size(), 1u);
-    EXPECT_EQ(background.GetBands()[0].Second, Color(0, 0, 0, 255));
+    EXPECT_TRUE(background.GetBands().empty());
+
+    // A key at 1e9 beside one at 0: bands up to the reach only, still aligned on the first key.
+    GradientBackground wide;
+    wide.GetGradient().AddKey(-1.0e9f, Color(0, 0, 0, 255));
+    wide.GetGradient().AddKey(1.0e9f, Color(255, 255, 255, 255));
+    wide.BuildBands();
+    const auto& bands = wide.GetBands();
+    ASSERT_FALSE(bands.empty());
+    EXPECT_LE(bands.size(), static_cast<size_t>(2 * GradientBackground::BandReach / 12 + 1));
+    EXPECT_GE(bands.front().First.Y, -GradientBackground::BandReach);
+    EXPECT_LT(bands.back().First.Y, GradientBackground::BandReach);
+    EXPECT_EQ((bands[1].First.Y - bands[0].First.Y), 12);
+    EXPECT_EQ((bands.front().First.Y + 1000000000) % 12, 0);
 }
 
 TEST_F(GradientBackgroundTest, UpdateSelectsTheBandsThatReachIntoTheView) {
