@@ -9,6 +9,7 @@
 
 #include "content/ContentNames.h"
 #include "engine/Utilities/Parser.h"
+#include "game/Objects/ObjectNames.h"
 #include "tools/levelmaker/LevelMaker.h"
 
 namespace fs = std::filesystem;
@@ -158,4 +159,20 @@ TEST(BundleFilesTest, CataloguesStartFreeAndTheirPricesCanBeEarned) {
     for (int l = 1; l <= N::LevelsPerWorld; ++l)
         for (const auto& o : LevelMaker::PlanLevel(1, l).Objects) worldOne += o.Kind == N::KindSpinningPickup;
     EXPECT_GT(worldOne, N::UnlockPrice);
+}
+
+TEST(BundleFilesTest, LevelObjectsSetOnlyTheirKindsProperties) {
+    namespace O = ZellCore::Objects::ObjectNames;
+    const std::map<std::string, std::set<std::string>> allowed = {
+        {N::KindDirectionPickup, {O::AngleProperty}}, {N::KindForceField, {O::StrengthProperty}},
+        {N::KindSmashBlock, {O::UprightProperty}},    {N::KindFloatingBlock, {O::ScaleProperty}},
+        {N::KindAirVent, {O::StrengthProperty}},      {N::KindCountedObject, {O::PhaseProperty, O::SpeedProperty}},
+        {N::KindGapGate, {O::GapProperty}}};
+    for (int w = 1; w <= N::WorldCount; ++w)
+        for (int l = 1; l <= N::LevelsPerWorld; ++l)
+            for (const auto& object : LevelMaker::PlanLevel(w, l).Objects)
+                for (const auto& [key, value] : object.Properties) {
+                    const auto it = allowed.find(object.Kind);
+                    EXPECT_TRUE(it != allowed.end() && it->second.count(key)) << object.Kind << " " << key;
+                }
 }
