@@ -11,7 +11,12 @@ namespace ZellCore::UI {
 
 using Quenby::Platform::DeviceInfo;
 
+RaceHudMarker::~RaceHudMarker() {
+    if (current_ == this) current_ = nullptr;
+}
+
 RaceHudMarker::RaceHudMarker() {
+    current_ = this;
     const float w = float(Quenby::Display::Screen::Width);
     if (DeviceInfo::Family == DeviceInfo::FamilyTablet) {
         icon.Position = Vector2(450.0f, 50.0f);

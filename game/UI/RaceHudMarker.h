@@ -15,6 +15,12 @@ public:
     static constexpr const char* IconTexture = "HUD/clock";
 
     RaceHudMarker();
+    ~RaceHudMarker();
+    RaceHudMarker(const RaceHudMarker&) = delete;
+    RaceHudMarker& operator=(const RaceHudMarker&) = delete;
+
+    // The local race time in seconds: the time of the race clock that exists (the race screen's), 0 without one.
+    static float RaceTime() { return current_ ? current_->time : 0.0f; }
     void Reset();
     void LoadContent(Quenby::Content::ContentCache& cache);
     // Eases the icon in and advances the time by the frame's seconds.
@@ -31,6 +37,7 @@ private:
     Quenby::Display::QBAsset icon;
     Vector2 textPosition;
     float time = 0.0f;
+    static inline RaceHudMarker* current_ = nullptr;
 };
 
 }  // namespace ZellCore::UI
