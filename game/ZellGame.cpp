@@ -1,5 +1,7 @@
 #include "game/ZellGame.h"
 
+#include <cstdio>
+
 #include "engine/Audio/AudioManager.h"
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/GlyphFont.h"
@@ -14,12 +16,15 @@
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "framework/host/GraphicsDeviceManager.h"
+#include "game/Gameplay/GameHooks.h"
+#include "game/PlayerProgress/PlayerProgress.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/PlaceholderScreen.h"
 #include "game/UI/IconSheet.h"
 #include "physics/Settings.h"
 #include "services/Cheats/CheatManager.h"
+#include "services/Progress/AchievementTable.h"
 
 namespace ZellCore {
 
@@ -60,13 +65,23 @@ ZellGame::ZellGame() {
     GirderPhysics::Settings::PositionIterations = 10;
 }
 
-ZellGame::~ZellGame() = default;
+ZellGame::~ZellGame() { Gameplay::RaceServices::Install(nullptr); }
 
 void ZellGame::Initialize() {
+    Gameplay::RaceServices::Install(&services);
+    PlayerProgress::Load();
     Cheats::CheatManager::Init();
     Quenby::Display::GlyphFont::Initialize();
     Quenby::Audio::AudioManager::SetOtherAudioVolumeFactor(0.3f);
     fader = std::make_unique<Quenby::Display::ScreenFader>();
+    // The table is read here, before any race counts progress (the start-up scene that reads it later in
+    // the full game is not built yet).
+    try {
+        Progress::AchievementTable::Load(Progress::AchievementTable::FileName, Progress::AchievementTable::IdPrefix);
+    } catch (const Corbel::Framework::Exception& e) {
+        std::fprintf(stderr, "ZellGame: %s\n", e.what());
+    }
+    Gameplay::InstallGameHooks();
     QBGame::Initialize();
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/QBGame.h"
+#include "services/GameServices.h"
 
 namespace Quenby::Display {
 class ScreenFader;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<Quenby::Screens::Screen> currentScreen;
     std::unique_ptr<Quenby::Display::ScreenFader> fader;
     bool updatesSuspended = false;
+    GameServices services;
 };
 
 }  // namespace ZellCore

@@ -9,8 +9,8 @@
 namespace ZellCore::Screens {
 
 OverlayScreen::OverlayScreen(GraphicsDevice* device, const std::string& levelName) : Screen(device, levelName) {
-    world = std::make_unique<GirderPhysics::Dynamics::PhysicsWorld>(Corbel::Framework::Vector2(0.0f, GravityY));
-    terrain = std::make_shared<Quenby::TerrainSystem::TerrainLayer>(world.get());
+    physicsWorld = std::make_unique<GirderPhysics::Dynamics::PhysicsWorld>(Corbel::Framework::Vector2(0.0f, GravityY));
+    terrain = std::make_shared<Quenby::TerrainSystem::TerrainLayer>(physicsWorld.get());
     layers->AddLayer(terrain);
 }
 
@@ -23,7 +23,7 @@ OverlayScreen::~OverlayScreen() {
 void OverlayScreen::Update(GameClock& clock, InputState& input) {
     if (!paused) {
         UpdateObjects(clock);
-        if (!EditorActive()) world->Step(clock.ElapsedSeconds());
+        if (!EditorActive()) physicsWorld->Step(clock.ElapsedSeconds());
     }
     if (input.IsNewKeyPress(Corbel::Framework::Input::Keys::B)) terrain->ToggleShowAll();
     Screen::Update(clock, input);

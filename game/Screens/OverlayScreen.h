@@ -26,14 +26,14 @@ public:
     void Update(GameClock& clock, InputState& input) override;
     void DrawWorld(SpriteBatch& batch) override;
 
-    GirderPhysics::Dynamics::PhysicsWorld& GetWorld() { return *world; }
+    GirderPhysics::Dynamics::PhysicsWorld& GetWorld() { return *physicsWorld; }
     Quenby::TerrainSystem::TerrainLayer& GetTerrain() { return *terrain; }
 
 protected:
     // Moves the level objects; the object layer's share of the update.
     virtual void UpdateObjects(GameClock& clock) {}
 
-    std::unique_ptr<GirderPhysics::Dynamics::PhysicsWorld> world;
+    std::unique_ptr<GirderPhysics::Dynamics::PhysicsWorld> physicsWorld;
     std::shared_ptr<Quenby::TerrainSystem::TerrainLayer> terrain;
 };
 
