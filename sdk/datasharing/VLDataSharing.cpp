@@ -185,6 +185,12 @@ void VLDataSharing::attemptResolveOfDssImplementations() {
         }
     if (!working) working = newDataSharingStore();
     for (const auto& [name, record] : records) working->mergeWithSharingStore(record);
+    if (!working->uuid) {
+        // Only cookies were found (the cookie store holds no UUID): the shared identity still needs one.
+        VLDataSharingData fresh = newDataSharingStore();
+        working->uuid = fresh.uuid;
+        working->uuidTimestamp = fresh.uuidTimestamp;
+    }
     for (const auto& store : dssImplArray_) {
         auto it = records.find(store->className());
         if ((it == records.end() || !it->second.isEqual(&*working)) && store->isReady()) store->putDataToStore(*working);
