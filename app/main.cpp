@@ -22,6 +22,7 @@
 #include "platform/host/HostDisplay.h"
 #include "platform/host/HostOptions.h"
 #include "platform/host/InputScript.h"
+#include "platform/location/LocationManager.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         }
         Platform::Folders::SetBundle(std::filesystem::absolute(options->Content, pathError).string());
     }
+    if (options->Location)
+        Platform::LocationManager::SetFixedPosition(Platform::Coordinate{options->Location->first, options->Location->second});
     std::optional<Platform::InputScript> script;
     if (!options->Input.empty()) {
         try {

@@ -83,6 +83,23 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
             if (!takeValue(o.Documents)) return std::nullopt;
         } else if (arg == "--content") {
             if (!takeValue(o.Content)) return std::nullopt;
+        } else if (arg == "--location") {
+            std::string text;
+            if (!takeValue(text)) return std::nullopt;
+            char* end = nullptr;
+            double lat = std::strtod(text.c_str(), &end);
+            double lon = 0;
+            bool ok = end != text.c_str() && *end == ',';
+            if (ok) {
+                const char* start = end + 1;
+                lon = std::strtod(start, &end);
+                ok = end != start && *end == '\0';
+            }
+            if (!ok || !(lat >= -90 && lat <= 90) || !(lon >= -180 && lon <= 180)) {
+                error = "--location takes LAT,LON in degrees, such as 51.5,-0.12, not '" + text + "'";
+                return std::nullopt;
+            }
+            o.Location = std::make_pair(lat, lon);
         } else if (arg == "--input") {
             if (!takeValue(o.Input)) return std::nullopt;
         } else {
@@ -107,6 +124,7 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --documents DIR                   the Documents folder\n"
            "  --content DIR                     the bundle root\n"
            "  --input FILE                      scripted touches, keys and alert answers, by frame\n"
+           "  --location LAT,LON                the fixed position location services report (off without it)\n"
            "  --demo                            the framework and engine demo in place of the game\n"
            "  --help                            this text\n"
            "In a window, F12 turns the interface to the other orientation.\n";

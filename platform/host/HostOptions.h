@@ -2,6 +2,7 @@
 // The host's command line.
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace Platform {
 
@@ -14,6 +15,8 @@ struct HostOptions {
     std::string Documents;
     std::string Content;
     std::string Input;
+    // --location LAT,LON: the fixed position location services report (none: services disabled).
+    std::optional<std::pair<double, double>> Location;
     bool Demo = false;  // the framework and engine demo in place of the game
     bool Help = false;
 

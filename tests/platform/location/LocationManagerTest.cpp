@@ -32,3 +32,18 @@ TEST(LocationManager, ReportsTheFixedPositionOnTheNextTurnOnlyWhenEnabled) {
     LocationManager::SetFixedPosition(std::nullopt);
     HostClock::SetVirtual(false);
 }
+
+#include "platform/host/HostOptions.h"
+
+TEST(LocationManager, HostOptionTakesLatitudeCommaLongitude) {
+    std::string error;
+    const char* good[] = {"zell", "--location", "51.5,-0.12"};
+    auto o = HostOptions::Parse(3, good, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->Location, std::make_pair(51.5, -0.12));
+    for (const char* bad : {"51.5", "91,0", "1,2,3", "a,b", "nan,0", "1,181"}) {
+        const char* argv[] = {"zell", "--location", bad};
+        EXPECT_FALSE(HostOptions::Parse(3, argv, error)) << bad;
+        EXPECT_NE(error.find("--location"), std::string::npos);
+    }
+}
