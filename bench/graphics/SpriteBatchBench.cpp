@@ -1,5 +1,10 @@
 // 10,000 sprites a frame through SpriteBatch beside a bare GL ES loop that submits the same quads in the
 // same 128-quad batches. Both share one texture and tint, so both make 79 draw calls a frame.
+// The tinted scene is what a user draws: every sprite its own tint, so every sprite flushes and both sides
+// make 10,000 draw calls. Each bare loop also runs streaming its quads through a vertex buffer object
+// (range 2) beside client-side arrays (range 1), to see whether the driver copies less that way; the batch
+// streams through one. Run with --benchmark_enable_random_interleaving: on llvmpipe the first benchmark of
+// a run pays the driver's warm-up.
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -86,10 +91,35 @@ void BM_SpriteBatch10k(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteBatch10k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The baseline: the same quads written straight into a vertex array and drawn 128 at a time.
-void BM_BareGL10k(benchmark::State& state) {
+Color TintOf(int i) { return Color(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i * 3), 200, 255); }
+
+void BM_SpriteBatchTinted10k(benchmark::State& state) {
     Scene& s = TheScene();
     SelectDraws(state);
+    SpriteBatch batch(s.device.get());
+    for (auto _ : state) {
+        batch.Begin();
+        for (int i = 0; i < SpritesPerFrame; ++i) batch.Draw(s.texture, s.positions[static_cast<size_t>(i)], TintOf(i));
+        batch.End();
+        glFinish();
+    }
+}
+BENCHMARK(BM_SpriteBatchTinted10k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same quads written straight into a vertex array and drawn 128 at a time (or one at a
+// time with its own colour when tinted); range 2 streams them through a vertex buffer object instead.
+void BareGL(benchmark::State& state, bool tinted) {
+    Scene& s = TheScene();
+    const bool buffered = state.range(0) == 2;
+    GLDrawCalls::DrawArrays = state.range(0) != 0 ? GLDrawCalls::GLDrawArrays : NoDrawArrays;
+    GLDrawCalls::DrawElements = state.range(0) != 0 ? GLDrawCalls::GLDrawElements : NoDrawElements;
+    GLuint buffer = 0;
+    if (buffered) {
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(SpriteQuad) * QuadsPerBatch), nullptr, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
     std::vector<SpriteQuad> quads(QuadsPerBatch);
     std::vector<uint16_t> indices(QuadsPerBatch * 6);
     for (int q = 0; q < QuadsPerBatch; ++q) {
@@ -99,17 +129,31 @@ void BM_BareGL10k(benchmark::State& state) {
     }
     const float w = static_cast<float>(s.texture->Width()), h = static_cast<float>(s.texture->Height());
     const float u = w * s.texture->TexCoordScaleU(), v = h * s.texture->TexCoordScaleV();
+    Color tint = Color::White;
     auto flush = [&](int count) {
         glEnable(GL_TEXTURE_2D);
-        glColor4f(1, 1, 1, 1);
+        glColor4f(tint.GetR() / 255.0f, tint.GetG() / 255.0f, tint.GetB() / 255.0f, tint.GetA() / 255.0f);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glBindTexture(GL_TEXTURE_2D, s.texture->GLName());
-        glVertexPointer(2, GL_FLOAT, 16, quads.data());
-        glTexCoordPointer(2, GL_FLOAT, 16, reinterpret_cast<const uint8_t*>(quads.data()) + 8);
+        // The batch sets the wrap modes at every flush; so does its baseline.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(quads.data());
+        if (buffered) {
+            // Orphan the buffer's storage each flush, so the driver need not wait for the last draw.
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(SpriteQuad) * QuadsPerBatch), nullptr, GL_DYNAMIC_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(SpriteQuad) * static_cast<size_t>(count)),
+                            quads.data());
+            base = nullptr;
+        }
+        glVertexPointer(2, GL_FLOAT, 16, base);
+        glTexCoordPointer(2, GL_FLOAT, 16, base + 8);
         if (count == 1) GLDrawCalls::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         else GLDrawCalls::DrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, indices.data());
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisable(GL_TEXTURE_2D);
+        if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
     };
     for (auto _ : state) {
         s.device->ApplyProjection();
@@ -118,14 +162,23 @@ void BM_BareGL10k(benchmark::State& state) {
         glEnableClientState(GL_VERTEX_ARRAY);
         BlendState::AlphaBlend.Apply();
         int count = 0;
-        for (const Vector2& p : s.positions) {
-            quads[count++] = {{p.X + w, p.Y, u, 0}, {p.X + w, p.Y + h, u, v}, {p.X, p.Y, 0, 0}, {p.X, p.Y + h, 0, v}};
+        for (int i = 0; i < SpritesPerFrame; ++i) {
+            const Vector2 p = s.positions[static_cast<size_t>(i)];
+            if (tinted && count > 0) flush(count), count = 0;
+            if (tinted) tint = TintOf(i);
+            quads[static_cast<size_t>(count++)] = {{p.X + w, p.Y, u, 0}, {p.X + w, p.Y + h, u, v}, {p.X, p.Y, 0, 0}, {p.X, p.Y + h, 0, v}};
             if (count == QuadsPerBatch) flush(count), count = 0;
         }
         if (count) flush(count);
         glFinish();
     }
+    if (buffered) glDeleteBuffers(1, &buffer);
 }
-BENCHMARK(BM_BareGL10k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_BareGL10k(benchmark::State& state) { BareGL(state, false); }
+BENCHMARK(BM_BareGL10k)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_BareGLTinted10k(benchmark::State& state) { BareGL(state, true); }
+BENCHMARK(BM_BareGLTinted10k)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,7 +21,12 @@ SpriteBatch::SpriteBatch(Graphics::GraphicsDevice* device)
     FillIndices();
 }
 
-SpriteBatch::~SpriteBatch() = default;
+SpriteBatch::~SpriteBatch() {
+    if (vertexBuffer_ != 0) {
+        GLuint buffer = vertexBuffer_;
+        glDeleteBuffers(1, &buffer);
+    }
+}
 
 void SpriteBatch::FillIndices() {
     for (int q = 0; q < MaxQuads; ++q) {
@@ -195,13 +200,26 @@ void SpriteBatch::Flush() {
     glBindTexture(GL_TEXTURE_2D, currentTexture_->GLName());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const auto* base = reinterpret_cast<const uint8_t*>(vertexBlock_.get());
+    // Streamed through a vertex buffer: on this driver a flush of one quad costs far less than from a
+    // client-side array (see bench/graphics).
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(SpriteQuad) * static_cast<size_t>(quadCount_));
+    if (vertexBuffer_ == 0) {
+        GLuint buffer = 0;
+        glGenBuffers(1, &buffer);
+        vertexBuffer_ = buffer;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    // Fresh storage each flush (the old goes when its draw is done), so no flush waits for the last draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(SpriteQuad) * MaxQuads), nullptr, GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertexBlock_.get());
+    const uint8_t* base = nullptr;
     glVertexPointer(2, GL_FLOAT, sizeof(SpriteVertex), base);
     glTexCoordPointer(2, GL_FLOAT, sizeof(SpriteVertex), base + 8);
     if (quadCount_ == 1)
         GLDrawCalls::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     else
         GLDrawCalls::DrawElements(GL_TRIANGLES, quadCount_ * 6, GL_UNSIGNED_SHORT, indexBlock_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_TEXTURE_2D);
     quadCount_ = 0;

@@ -112,6 +112,8 @@ private:
     std::unique_ptr<uint16_t[]> indexBlock_;
     int32_t quadCount_ = 0;
     bool disposed_ = false;
+    // The vertex buffer each flush streams its quads through; made at the first flush.
+    uint32_t vertexBuffer_ = 0;
     bool begun_ = false;
     Color currentTint_;
 };
