@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Display/ScreenFader.h"
+#include "engine/Storage/KeyValueStore.h"
+#include "engine/Utilities/GameClock.h"
+#include "framework/host/CorbelTouchGameView.h"
+#include "framework/host/Game.h"
+#include "framework/host/GraphicsDeviceManager.h"
+#include "game/Program.h"
+#include "game/ScreenNames.h"
+#include "game/Screens/GameplayScreen.h"
+#include "game/Screens/PlaceholderScreen.h"
+#include "game/UI/Alerts/QBAlert.h"
+#include "game/ZellGame.h"
+#include "platform/alerts/AlertView.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/host/Application.h"
+#include "platform/host/DeviceFacts.h"
+#include "platform/host/HostClock.h"
+#include "platform/host/HostDisplay.h"
+#include "platform/host/RunLoop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quenby::Storage::KeyValueStore;
+using ZellCore::ZellGame;
+
+// The game launched headless through its delegate on the virtual clock; each Fire is one frame tick.
+class GameSwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
+        documents = fs::path(testing::TempDir()) / ("game_switch_" + std::to_string(::getpid()));
+        fs::remove_all(documents);
+        KeyValueStore::DocumentsPath = documents.string();
+        // The bundle the build makes: the race screen plays its world's song and loads its level.
+        previousFolder = fs::current_path();
+        fs::current_path(ZELL_GENERATED_CONTENT);
+        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
+        Platform::HostClock::SetVirtual(true);
+        Platform::HostDisplay::OpenHeadless();
+        Platform::RunLoop::Main().Reset();
+        Corbel::Framework::Game::ViewPausedByModal = false;
+        Platform::AlertView::Reset();
+        Platform::Application::Shared().SetDelegate(&program);
+        Platform::Application::Shared().Launch();
+        game = dynamic_cast<ZellGame*>(program.Game.get());
+        ASSERT_NE(game, nullptr);
+    }
+    void TearDown() override {
+        program.Game.reset();
+        Platform::AlertView::Reset();
+        Platform::Application::Shared().Reset();
+        Platform::RunLoop::Main().Reset();
+        Platform::HostDisplay::Close();
+        Platform::HostClock::SetVirtual(false);
+        fs::remove_all(documents);
+        fs::current_path(previousFolder);
+    }
+    void Fire(int n = 1) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    }
+    // Fires until the current screen is a different object, at most n ticks.
+    void FireUntilSwitched(int n) {
+        const auto* before = game->CurrentScreen();
+        for (int i = 0; i < n && game->CurrentScreen() == before; ++i) Fire();
+    }
+    int Frames() const { return game->Clock->FrameCount(); }
+
+    ZellCore::Program program;
+    ZellGame* game = nullptr;
+    fs::path documents;
+    fs::path previousFolder;
+};
+
+TEST_F(GameSwitchTest, ASwitchFadesOutSavesUnloadsBuildsAndFadesIn) {
+    std::vector<std::pair<std::string, int>> steps;
+    game->SwitchSteps = [&](std::string_view step) { steps.emplace_back(step, Frames()); };
+    auto* splash = dynamic_cast<ZellCore::Screens::PlaceholderScreen*>(game->CurrentScreen());
+    ASSERT_NE(splash, nullptr);
+
+    // The splash goes on to the start-up scene by itself, then the start-up scene to the title.
+    FireUntilSwitched(200);
+    FireUntilSwitched(400);
+    auto* title = dynamic_cast<ZellCore::Screens::PlaceholderScreen*>(game->CurrentScreen());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Name(), ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Title));
+    Fire(30);  // the fade-in ends
+
+    steps.clear();
+    KeyValueStore::Set("switch-test", int32_t(7));
+    ASSERT_TRUE(KeyValueStore::IsDirty());
+    title->Continue();  // on to the first race
+    FireUntilSwitched(200);
+    ASSERT_NE(dynamic_cast<ZellCore::Screens::GameplayScreen*>(game->CurrentScreen()), nullptr);
+    EXPECT_FALSE(KeyValueStore::IsDirty());  // saved at the switch
+    EXPECT_TRUE(fs::exists(documents / KeyValueStore::KeyFileName));
+
+    std::vector<std::string> names;
+    for (const auto& s : steps) names.push_back(s.first);
+    EXPECT_EQ(names, (std::vector<std::string>{"fade out", "save", "build", "unload 2", "enter", "fade in"}));
+    // 0.35 s of fade-out at 60 frames a second: the switch comes 21 or 22 frames after the fade-out starts.
+    const int fadeFrames = steps[1].second - steps[0].second;
+    EXPECT_GE(fadeFrames, 21);
+    EXPECT_LE(fadeFrames, 22);
+    EXPECT_TRUE(game->Fader().TimerRunning());  // fading in
+    Fire(25);
+    EXPECT_FALSE(game->Fader().TimerRunning());
+}
+
+TEST_F(GameSwitchTest, AScreenWhoseRowSaysSoDropsSharedContentAndAnUnknownNameStays) {
+    std::vector<std::string> steps;
+    game->SwitchSteps = [&](std::string_view step) { steps.emplace_back(step); };
+    auto* screen = game->CurrentScreen();
+    screen->RequestScreen(ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Title), std::nullopt);
+    FireUntilSwitched(100);
+    EXPECT_EQ(steps, (std::vector<std::string>{"fade out", "save", "unload 1", "build", "unload 2", "enter", "fade in"}));
+
+    Fire(30);
+    steps.clear();
+    screen = game->CurrentScreen();
+    screen->RequestScreen("NoSuchScreen", std::nullopt);
+    Fire(40);
+    EXPECT_EQ(game->CurrentScreen(), screen);
+    EXPECT_EQ(steps, (std::vector<std::string>{"fade out", "save", "fade in"}));
+}
+
+TEST_F(GameSwitchTest, TheRaceArgumentIsWorldSpaceLevel) {
+    auto race = game->CreateScreen(ZellCore::ScreenNames::Race, std::string("2 7"));
+    auto* gameplay = dynamic_cast<ZellCore::Screens::GameplayScreen*>(race.get());
+    ASSERT_NE(gameplay, nullptr);
+    EXPECT_EQ(gameplay->World(), 2);
+    EXPECT_EQ(gameplay->Level(), 7);
+    EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::string("27")),
+                 Corbel::Framework::IndexOutOfRangeException);
+    EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::nullopt), Corbel::Framework::IndexOutOfRangeException);
+    EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::string("a 1")), Corbel::Framework::FormatException);
+    // Every other name builds a screen (a placeholder where the screen is not in the game yet).
+    for (int key = 0; key < ZellCore::ScreenNames::Count; ++key) {
+        if (key != ZellCore::ScreenNames::Race) {
+            EXPECT_NE(game->CreateScreen(key, std::nullopt), nullptr) << key;
+        }
+    }
+}
+
+TEST_F(GameSwitchTest, AnAlertStopsUpdatesUntilItIsAnswered) {
+    Fire(5);
+    int pressed = -1;
+    Quenby::UI::Alerts::QBAlert::ShowWithButton([&](int button) { pressed = button; }, "Title", "Message", "Cancel",
+                                                std::string("OK"));
+    const int stoppedAt = Frames();
+    Fire(10);  // the alert's wait ticks; the game does not
+    EXPECT_EQ(Frames(), stoppedAt);
+    EXPECT_TRUE(Corbel::Framework::Game::ViewPausedByModal);
+
+    // A trip to the background and back leaves the loop stopped while the alert waits.
+    Platform::Application::Shared().Minimised();
+    Platform::Application::Shared().Restored();
+    Fire(5);
+    EXPECT_EQ(Frames(), stoppedAt);
+
+    ASSERT_TRUE(Platform::AlertView::Answer(1));
+    EXPECT_EQ(pressed, 1);
+    Fire(5);
+    EXPECT_GT(Frames(), stoppedAt);
+}
+
+TEST_F(GameSwitchTest, ResigningActiveSuspendsScreenUpdatesButNotTheGame) {
+    Fire(3);
+    Platform::Application::Shared().FocusLost();
+    EXPECT_TRUE(game->UpdatesSuspended());
+    Platform::Application::Shared().FocusGained();
+    EXPECT_FALSE(game->UpdatesSuspended());
+}
+
+}  // namespace
