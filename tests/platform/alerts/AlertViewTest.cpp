@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/alerts/AlertView.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/host/HostClock.h"
+#include "platform/host/HostDisplay.h"
+#include "platform/host/RunLoop.h"
+
+namespace {
+
+using Platform::AlertView;
+
+class AlertViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::HostClock::SetVirtual(true);
+        Platform::RunLoop::Main().Reset();
+        AlertView::Reset();
+    }
+    void TearDown() override {
+        AlertView::Reset();
+        AlertView::WaitingTick = nullptr;
+        Platform::RunLoop::Main().Reset();
+        Platform::HostClock::SetVirtual(false);
+    }
+    static AlertView::Alert Make(std::vector<std::string> buttons, std::vector<int>* presses) {
+        AlertView::Alert a;
+        a.Title = "Title";
+        a.Message = "Message";
+        a.Buttons = std::move(buttons);
+        a.Done = [presses](int i) { presses->push_back(i); };
+        return a;
+    }
+};
+
+TEST_F(AlertViewTest, TheFrontAlertIsAnsweredByItsButtonsAndTheNextComesUp) {
+    std::vector<int> first, second;
+    AlertView::Show(Make({"Cancel", "OK"}, &first));
+    AlertView::Show(Make({"Close"}, &second));
+    EXPECT_EQ(AlertView::ShownCount(), 2u);
+    EXPECT_FALSE(AlertView::Answer(2));  // no third button: refused, the alert stays
+    EXPECT_TRUE(AlertView::IsShown());
+    EXPECT_TRUE(AlertView::Answer(1));
+    EXPECT_EQ(first, std::vector<int>{1});
+    EXPECT_EQ(AlertView::Current().Buttons, std::vector<std::string>{"Close"});
+    EXPECT_TRUE(AlertView::Answer(0));
+    EXPECT_EQ(second, std::vector<int>{0});
+    EXPECT_FALSE(AlertView::IsShown());
+    EXPECT_THROW(AlertView::Show(Make({}, &first)), std::invalid_argument);
+    EXPECT_THROW(AlertView::Show(Make({"a", "b", "c", "d"}, &first)), std::invalid_argument);
+}
+
+TEST_F(AlertViewTest, AnAnswerGivenBeforeTheAlertPressesItOnALaterTurnOfTheRunLoop) {
+    std::vector<int> presses;
+    EXPECT_TRUE(AlertView::Answer(1));
+    EXPECT_EQ(AlertView::PendingAnswers(), 1u);
+    AlertView::Show(Make({"Cancel", "Buy"}, &presses));
+    EXPECT_TRUE(presses.empty());  // never inside the caller's Show
+    ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    EXPECT_EQ(presses, std::vector<int>{1});
+    EXPECT_FALSE(AlertView::IsShown());
+    EXPECT_EQ(AlertView::PendingAnswers(), 0u);
+}
+
+TEST_F(AlertViewTest, AHeadlessAlertKeepsFrameTicksCountingWhileItWaits) {
+    Platform::HostDisplay::OpenHeadless();
+    int ticks = 0;
+    AlertView::WaitingTick = [&] { ++ticks; };
+    std::vector<int> presses;
+    AlertView::Show(Make({"OK"}, &presses));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    EXPECT_EQ(ticks, 3);
+    AlertView::Answer(0);
+    EXPECT_FALSE(Platform::RunLoop::Main().HasTimers());  // the wait ends with the alert
+    Platform::HostDisplay::Close();
+}
+
+TEST_F(AlertViewTest, WindowClicksAndKeysFindTheirButtons) {
+    std::vector<int> presses;
+    AlertView::Show(Make({"Cancel", "One", "Two"}, &presses));
+    const auto layout = AlertView::LayoutFor(960, 640, 3);
+    ASSERT_EQ(layout.Buttons.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const auto& b = layout.Buttons[size_t(i)];
+        EXPECT_EQ(AlertView::ButtonAt(960, 640, b.X + b.Width / 2, b.Y + b.Height / 2), i);
+    }
+    EXPECT_EQ(AlertView::ButtonAt(960, 640, 2, 2), -1);
+    EXPECT_EQ(AlertView::ButtonForKey(SDLK_ESCAPE), 0);
+    EXPECT_EQ(AlertView::ButtonForKey(SDLK_RETURN), 1);
+    EXPECT_EQ(AlertView::ButtonForKey(SDLK_2), 2);
+    EXPECT_EQ(AlertView::ButtonForKey(SDLK_a), -1);
+    AlertView::Answer(0);
+    AlertView::Show(Make({"OK"}, &presses));
+    EXPECT_EQ(AlertView::ButtonForKey(SDLK_RETURN), 0);  // Enter on a lone button presses it
+    EXPECT_EQ(AlertView::ButtonForKey(SDLK_1), -1);
+}
+
+TEST(AnalyticsClientTest, SessionsAndEventsAreAppendedAsJsonLines) {
+    const auto path = std::filesystem::path(testing::TempDir()) / ("analytics_" + std::to_string(::getpid()) + ".jsonl");
+    std::filesystem::remove(path);
+    Platform::AnalyticsClient::SetPath(path.string());
+    Platform::AnalyticsClient::SetAppVersion("1.0");
+    Platform::AnalyticsClient::StartSession("key");
+    Platform::AnalyticsClient::LogEvent("plain");
+    Platform::AnalyticsClient::LogEvent("w1_1", {{"time", "12.5"}, {"bad", std::string("\xff")}});
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["session"], "key");
+    EXPECT_EQ(lines[0]["version"], "1.0");
+    EXPECT_EQ(lines[1], (nlohmann::json{{"event", "plain"}}));
+    EXPECT_EQ(lines[2]["parameters"]["time"], "12.5");
+    EXPECT_EQ(lines[2]["parameters"]["bad"], "\xEF\xBF\xBD");  // not UTF-8: replaced, the line still written
+    Platform::AnalyticsClient::SetPath("");
+    std::filesystem::remove(path);
+}
+
+}  // namespace
