@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "game/PlayerProgress/ProgressKeys.h"
+#include "platform/image/ImageDecoder.h"
+#include "services/Cheats/CheatManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quenby::Storage::KeyValueStore;
+
+// The game run headless on a Documents folder with a script, ending with a screenshot.
+void RunGame(const fs::path& documents, const std::string& script, int frames, const fs::path& png) {
+    fs::remove(png);
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=") + ZELL_SOURCE_DIR + "/tests/lsan.supp \"" + ZELL_EXECUTABLE + "\" --headless --frames " +
+                                std::to_string(frames) + " --documents \"" + documents.string() + "\" --input \"" +
+                                ZELL_FIXTURES_DIR + "/app/" + script + "\" --screenshot \"" + png.string() + "\" 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+Platform::DecodedImage Decode(const fs::path& png) {
+    Platform::DecodedImage image;
+    std::string error;
+    EXPECT_TRUE(Platform::ImageDecoder::DecodeFile(png.string(), image, &error)) << error;
+    return image;
+}
+
+class RaceRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        documents = fs::path(ZELL_RUN_DIR) / ("documents_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        KeyValueStore::DocumentsPath = documents.string();
+    }
+    fs::path documents;
+};
+
+TEST_F(RaceRunTest, AWholeRaceRecordsItsResultsAndEndsOnTheResultsPanel) {
+    const fs::path race = fs::path(ZELL_RUN_DIR) / "race.png", results = fs::path(ZELL_RUN_DIR) / "results.png";
+    RunGame(documents, "race-to-results.txt", 450, race);
+    fs::remove_all(documents);
+    fs::create_directories(documents);
+    RunGame(documents, "race-to-results.txt", 1000, results);
+
+    KeyValueStore::Initialize();
+    using namespace ZellCore::ProgressKeys;
+    ASSERT_TRUE(KeyValueStore::ContainsKey(LevelTime(1, 1)));
+    EXPECT_GT(KeyValueStore::GetAs<float>(LevelTime(1, 1)), 0.0f);
+    ASSERT_TRUE(KeyValueStore::ContainsKey(LevelRating(1, 1)));
+    EXPECT_GE(KeyValueStore::GetAs<int32_t>(LevelRating(1, 1)), 1);
+    EXPECT_TRUE(KeyValueStore::ContainsKey(LevelScore(1, 2)));  // the next level is open
+    ASSERT_TRUE(KeyValueStore::ContainsKey(EarnedCoins));
+    EXPECT_GT(KeyValueStore::GetAs<int32_t>(EarnedCoins), 0);
+    EXPECT_TRUE(KeyValueStore::ContainsKey(FinishedRaces));
+
+    const auto a = Decode(race), b = Decode(results);
+    ASSERT_EQ(a.Rgba.size(), b.Rgba.size());
+    ASSERT_GT(a.Rgba.size(), 0u);
+    size_t differing = 0;
+    for (size_t i = 0; i < a.Rgba.size(); i += 4)
+        if (a.Rgba[i] != b.Rgba[i] || a.Rgba[i + 1] != b.Rgba[i + 1] || a.Rgba[i + 2] != b.Rgba[i + 2]) ++differing;
+    EXPECT_GT(differing, a.Rgba.size() / 4 / 10);  // the panel covers much of the screen
+}
+
+TEST_F(RaceRunTest, ACheatSwitchedOnInOneRunIsStillOnInTheNext) {
+    KeyValueStore::Initialize();
+    KeyValueStore::Set(ZellCore::Cheats::CheatManager::UnlockedKey(1), true);
+    KeyValueStore::Save();
+    const fs::path png = fs::path(ZELL_RUN_DIR) / "cheat.png";
+    RunGame(documents, "cheat-on.txt", 320, png);
+    KeyValueStore::Initialize();
+    ASSERT_TRUE(KeyValueStore::ContainsKey(ZellCore::Cheats::CheatManager::ActiveCheatKey));
+    EXPECT_EQ(KeyValueStore::GetAs<Quenby::Storage::EnumValue>(ZellCore::Cheats::CheatManager::ActiveCheatKey).Value, 1);
+
+    // The second launch reads it back and keeps it on.
+    RunGame(documents, "race-to-results.txt", 120, png);
+    KeyValueStore::Initialize();
+    EXPECT_EQ(KeyValueStore::GetAs<Quenby::Storage::EnumValue>(ZellCore::Cheats::CheatManager::ActiveCheatKey).Value, 1);
+}
+
+}  // namespace
