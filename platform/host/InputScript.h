@@ -29,6 +29,10 @@ public:
     // Throws std::runtime_error naming the file, and the line of a line it cannot read: a line that is no
     // event, or (with isKeyName) names no key. A path that is not a readable file is an error too.
     static InputScript Load(const std::string& path, const KeyNameCheck& isKeyName = nullptr);
+    // The same from a script's text; name stands for the file in messages.
+    static InputScript FromText(const std::string& text, const std::string& name, const KeyNameCheck& isKeyName = nullptr) {
+        return Parse(text, name, isKeyName);
+    }
     // The frame's events in file order; empty for a frame without any.
     const std::vector<ScriptEvent>& EventsForFrame(int frame) const;
 private:
