@@ -185,6 +185,7 @@ Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
     BodyType type = ParseBodyType(Kind(e));
     Body* body = world.CreateBody();
     body->SetBodyType(type);
+    Vector2 velocity = Vector2::Zero;
     for (const auto& c : e.Children) {
         if (Is(*c, F::Active)) body->SetEnabled(F::ParseBool(c->Value));
         else if (Is(*c, F::AllowSleep)) body->SetSleepingAllowed(F::ParseBool(c->Value));
@@ -195,7 +196,7 @@ Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
         else if (Is(*c, F::Bullet)) body->SetIsBullet(F::ParseBool(c->Value));
         else if (Is(*c, F::FixedRotation)) body->SetFixedRotation(F::ParseBool(c->Value));
         else if (Is(*c, F::LinearDamping)) body->SetLinearDamping(NonNegative(*c));
-        else if (Is(*c, F::LinearVelocity)) body->SetLinearVelocity(F::ParseVector(c->Value));
+        else if (Is(*c, F::LinearVelocity)) velocity = F::ParseVector(c->Value);
         else if (Is(*c, F::Position)) body->SetTransform(F::ParseVector(c->Value), body->Rotation());
         else if (Is(*c, F::UserData)) body->UserData = ReadUserData(*c);
         else if (Is(*c, F::Fixtures)) {
@@ -213,6 +214,11 @@ Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
             }
         }
     }
+    // The file keeps the mass centre's velocity; a body joining the world takes its origin's, and the engine
+    // adds the turn about the centre once the fixtures are on.
+    Vector2 r = body->WorldCenter() - body->Position();
+    float w = body->AngularVelocity();
+    body->SetLinearVelocity(velocity - Vector2(-w * r.Y, w * r.X));
     return body;
 }
 
