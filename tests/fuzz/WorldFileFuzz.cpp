@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream again(first);
     auto reloaded = WorldXmlReader::Deserialize(again);
     reloaded->ProcessChanges();
-    if (Saved(*reloaded) != first) { fprintf(stderr, "%s\n=====\n%s", first.c_str(), Saved(*reloaded).c_str()); std::abort(); }
+    if (Saved(*reloaded) != first) std::abort();
     world->Step(1.0f / 60.0f);
     return 0;
 }
