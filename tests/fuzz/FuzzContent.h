@@ -32,8 +32,10 @@ public:
 };
 
 struct Content {
-    // Images (name, no extension) written under <root>/<folder>/ before the cache lists the folder.
-    explicit Content(const std::vector<std::string>& images, const std::string& folder = "Shared") {
+    // Images (name, no extension; width x height pixels) written under <root>/<folder>/ before the cache lists
+    // the folder.
+    explicit Content(const std::vector<std::string>& images, const std::string& folder = "Shared", int width = 8,
+                     int height = 8) {
         gl = Platform::GLContext::CreateHeadless(64, 64);
         device = Corbel::Framework::Graphics::GraphicsDevice::Create(480, 320, 480, 320);
         services.device = device.get();
@@ -44,11 +46,11 @@ struct Content {
         Quenby::Display::Screen::SetResolution(480, 320);
         root = Scratch() + "/content";
         std::filesystem::create_directories(root);
-        std::vector<uint8_t> rgba(8 * 8 * 4, 200);
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 200);
         for (const auto& name : images) {
             std::string path = root + "/" + folder + "/" + name + ".png";
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            Platform::WritePng(path, 8, 8, rgba, nullptr);
+            Platform::WritePng(path, width, height, rgba, nullptr);
         }
         cache = std::make_unique<Quenby::Content::ContentCache>(&services, root);
     }

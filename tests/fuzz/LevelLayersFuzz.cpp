@@ -19,7 +19,7 @@ using namespace Quenby;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ZellFuzz::Content content({"bg/hill", "bg/tree", "fx/dust"});
-    namespace Format = Quenby::LayerSystem;
+    namespace Format = Quenby::LayerSystem::LevelFormat;
     static const char* const files[] = {Format::AssetLayerFile, Format::ParticleLayerFile, Format::TerrainLayerFile,
                                         Format::ObjectLayerFile, Format::ZoomZoneLayerFile};
     const std::string level = ZellFuzz::Scratch() + "/level";

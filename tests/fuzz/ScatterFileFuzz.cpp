@@ -5,7 +5,7 @@
 #include "tests/fuzz/FuzzContent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static ZellFuzz::Content content({"Hills/rock"}, "iPhone");
+    static ZellFuzz::Content content({"Hills/rock"}, "iPhone", 100, 40);
     const std::string file = ZellFuzz::Scratch() + "/scatter.xml";
     ZellFuzz::WriteFile(file, data, size);
     Quenby::Utilities::RandomHelper::Initialize(1);
