@@ -15,6 +15,7 @@
 #include "platform/alerts/AlertView.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
+#include "platform/cloud/CloudDocument.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
 #include "platform/host/GLContext.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
         }
         Platform::Folders::SetBundle(std::filesystem::absolute(options->Content, pathError).string());
     }
+    if (!options->Cloud.empty()) Platform::CloudContainer::SetFolder(std::filesystem::absolute(options->Cloud, pathError).string());
     if (options->Location)
         Platform::LocationManager::SetFixedPosition(Platform::Coordinate{options->Location->first, options->Location->second});
     std::optional<Platform::InputScript> script;

@@ -100,6 +100,8 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
                 return std::nullopt;
             }
             o.Location = std::make_pair(lat, lon);
+        } else if (arg == "--cloud") {
+            if (!takeValue(o.Cloud)) return std::nullopt;
         } else if (arg == "--input") {
             if (!takeValue(o.Input)) return std::nullopt;
         } else {
@@ -125,6 +127,7 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --content DIR                     the bundle root\n"
            "  --input FILE                      scripted touches, keys and alert answers, by frame\n"
            "  --location LAT,LON                the fixed position location services report (off without it)\n"
+           "  --cloud DIR                       the folder standing in for the shared cloud container (none without it)\n"
            "  --demo                            the framework and engine demo in place of the game\n"
            "  --help                            this text\n"
            "In a window, F12 turns the interface to the other orientation.\n";

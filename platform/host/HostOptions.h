@@ -17,6 +17,7 @@ struct HostOptions {
     std::string Input;
     // --location LAT,LON: the fixed position location services report (none: services disabled).
     std::optional<std::pair<double, double>> Location;
+    std::string Cloud;  // --cloud DIR: the folder standing in for the shared cloud container (none without it)
     bool Demo = false;  // the framework and engine demo in place of the game
     bool Help = false;
 
