@@ -1,0 +1,174 @@
+#include "physics/common/decomposition/BayazitPartition.h"
+
+#include <limits>
+
+#include "framework/core/Exceptions.h"
+#include "physics/Settings.h"
+#include "physics/common/FiniteChecks.h"
+#include "physics/common/LineMath.h"
+#include "physics/common/PhysicsMath.h"
+#include "physics/common/PolygonAcceptance.h"
+#include "physics/common/PolygonSimplifier.h"
+
+namespace GirderPhysics::Common::Decomposition {
+
+namespace {
+
+float Area(Vector2 a, Vector2 b, Vector2 c) { return PhysicsMath::TwiceSignedArea(a, b, c); }
+
+// Far more than any simple outline needs; a guard against cuts that make no progress.
+constexpr int MaxDepth = 1000;
+
+constexpr float WeldDistanceSquared = (0.5f * Settings::LinearSlop) * (0.5f * Settings::LinearSlop);
+
+}  // namespace
+
+bool BayazitPartition::IsLeft(Vector2 a, Vector2 b, Vector2 c) { return Area(a, b, c) > 0; }
+bool BayazitPartition::IsLeftOrOn(Vector2 a, Vector2 b, Vector2 c) { return Area(a, b, c) >= 0; }
+bool BayazitPartition::IsRight(Vector2 a, Vector2 b, Vector2 c) { return Area(a, b, c) < 0; }
+bool BayazitPartition::IsRightOrOn(Vector2 a, Vector2 b, Vector2 c) { return Area(a, b, c) <= 0; }
+
+float BayazitPartition::SquaredDistance(Vector2 a, Vector2 b) {
+    float dx = b.X - a.X, dy = b.Y - a.Y;
+    return dx * dx + dy * dy;
+}
+
+Vector2 BayazitPartition::VertexAt(int i, const VertexList& v) {
+    int n = v.Count();
+    int k = i % n;
+    return v[size_t(k < 0 ? k + n : k)];
+}
+
+VertexList BayazitPartition::CopyRange(int i, int j, const VertexList& v) {
+    while (j < i) j += v.Count();
+    VertexList result(j - i + 1);
+    for (; i <= j; ++i) result.Add(VertexAt(i, v));
+    return result;
+}
+
+bool BayazitPartition::TurnsRight(int i, const VertexList& v) {
+    return IsRight(VertexAt(i - 1, v), VertexAt(i, v), VertexAt(i + 1, v));
+}
+
+bool BayazitPartition::IsReflex(int i, const VertexList& v) { return TurnsRight(i, v); }
+
+bool BayazitPartition::IsVisible(int i, int j, const VertexList& v) {
+    auto blockedAt = [&](int a, int b) {
+        Vector2 va = VertexAt(a, v), prev = VertexAt(a - 1, v), next = VertexAt(a + 1, v), vb = VertexAt(b, v);
+        if (IsReflex(a, v)) return IsLeftOrOn(va, prev, vb) && IsRightOrOn(va, next, vb);
+        return IsRightOrOn(va, next, vb) || IsLeftOrOn(va, prev, vb);
+    };
+    if (blockedAt(i, j) || blockedAt(j, i)) return false;
+    const int n = v.Count();
+    const int wi = ((i % n) + n) % n, wj = ((j % n) + n) % n;
+    for (int k = 0; k < n; ++k) {
+        int k1 = (k + 1) % n;
+        if (k == wi || k == wj || k1 == wi || k1 == wj) continue;
+        Vector2 point;
+        if (LineMath::LineIntersect(VertexAt(i, v), VertexAt(j, v), v[size_t(k)], v[size_t(k1)], point)) return false;
+    }
+    return true;
+}
+
+std::vector<VertexList> BayazitPartition::ConvexPartition(VertexList& vertices) {
+    for (const Vector2& p : vertices) RequireFinite(p, "vertices");
+    if (vertices.Count() >= 3 && !vertices.IsSimple())
+        throw Corbel::Framework::ArgumentException("The outline crosses itself.", "vertices");
+    // Neighbours Box2D would weld together are welded first, so no piece is refused for them.
+    VertexList welded(vertices.Count());
+    for (const Vector2& p : vertices)
+        if (welded.empty() || SquaredDistance(welded.back(), p) >= WeldDistanceSquared) welded.Add(p);
+    while (welded.Count() > 1 && SquaredDistance(welded.back(), welded.front()) < WeldDistanceSquared)
+        welded.pop_back();
+    if (welded.Count() < 3 || welded.GetArea() < Settings::Epsilon) return {};
+    std::vector<VertexList> pieces = Partition(welded, 0);
+    vertices.ForceCounterClockwise();
+    std::vector<VertexList> accepted;
+    for (VertexList& piece : pieces)
+        if (piece.Count() <= Settings::MaxPolygonVertices && PolygonAcceptance::Problem(piece) == nullptr)
+            accepted.push_back(std::move(piece));
+    return accepted;
+}
+
+std::vector<VertexList> BayazitPartition::Partition(VertexList& p, int depth) {
+    if (depth > MaxDepth)
+        throw Corbel::Framework::InvalidOperationException("The outline could not be cut into convex pieces.");
+    std::vector<VertexList> result;
+    if (p.Count() < 3) return result;
+    p.ForceCounterClockwise();
+    const int n = p.Count();
+    auto V = [&](int k) { return VertexAt(k, p); };
+    int lowerIndex = 0, upperIndex = 0;
+    Vector2 lowerInt(0, 0), upperInt(0, 0);
+    bool cut = false;
+    for (int i = 0; i < n && !cut; ++i) {
+        if (!IsReflex(i, p)) continue;
+        cut = true;
+        float lowerDist = std::numeric_limits<float>::max(), upperDist = lowerDist;
+        for (int j = 0; j < n; ++j) {
+            if (IsLeft(V(i - 1), V(i), V(j)) && IsRightOrOn(V(i - 1), V(i), V(j - 1))) {
+                Vector2 q = LineMath::LineIntersection(V(i - 1), V(i), V(j), V(j - 1));
+                float d = SquaredDistance(V(i), q);
+                if (IsRight(V(i + 1), V(i), q) && d < lowerDist) {
+                    lowerDist = d;
+                    lowerInt = q;
+                    lowerIndex = j;
+                }
+            }
+            if (IsLeft(V(i + 1), V(i), V(j + 1)) && IsRightOrOn(V(i + 1), V(i), V(j))) {
+                Vector2 q = LineMath::LineIntersection(V(i + 1), V(i), V(j), V(j + 1));
+                float d = SquaredDistance(V(i), q);
+                if (IsLeft(V(i - 1), V(i), q) && d < upperDist) {
+                    upperDist = d;
+                    upperIndex = j;
+                    upperInt = q;
+                }
+            }
+        }
+        VertexList lower, upper;
+        if (lowerIndex == (upperIndex + 1) % n) {
+            Vector2 s((lowerInt.X + upperInt.X) / 2, (lowerInt.Y + upperInt.Y) / 2);
+            lower = CopyRange(i, upperIndex, p);
+            lower.Add(s);
+            upper = CopyRange(lowerIndex, i, p);
+            upper.Add(s);
+        } else {
+            double bestScore = 0;
+            int bestIndex = lowerIndex;
+            while (upperIndex < lowerIndex) upperIndex += n;
+            for (int j = lowerIndex; j <= upperIndex; ++j) {
+                if (!IsVisible(i, j, p)) continue;
+                double score = 1.0 / (double(SquaredDistance(V(i), V(j))) + 1.0);
+                if (IsReflex(j, p))
+                    score += IsRightOrOn(V(j - 1), V(j), V(i)) && IsLeftOrOn(V(j + 1), V(j), V(i)) ? 3 : 2;
+                else
+                    score += 1;
+                if (score > bestScore) {
+                    bestIndex = j;
+                    bestScore = score;
+                }
+            }
+            lower = CopyRange(i, bestIndex, p);
+            upper = CopyRange(bestIndex, i, p);
+        }
+        for (VertexList* piece : {&lower, &upper})
+            for (VertexList& part : Partition(*piece, depth + 1)) result.push_back(std::move(part));
+    }
+    if (!cut) {
+        if (n <= Settings::MaxPolygonVertices) {
+            result.push_back(p);
+        } else {
+            VertexList first = CopyRange(0, n / 2, p), second = CopyRange(n / 2, 0, p);
+            for (VertexList* piece : {&first, &second})
+                for (VertexList& part : Partition(*piece, depth + 1)) result.push_back(std::move(part));
+        }
+    }
+    std::vector<VertexList> simplified;
+    for (const VertexList& piece : result) {
+        VertexList clean = PolygonSimplifier::RemoveCollinearPoints(piece, 0);
+        if (clean.Count() > 0) simplified.push_back(std::move(clean));
+    }
+    return simplified;
+}
+
+}  // namespace GirderPhysics::Common::Decomposition

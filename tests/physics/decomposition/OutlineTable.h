@@ -1,0 +1,102 @@
+#pragma once
+// The outlines every decomposer is run on, each in both windings, and the check that a set of pieces
+// covers an outline as Box2D can take it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "physics/Settings.h"
+#include "physics/common/PolygonAcceptance.h"
+#include "physics/common/ShapeOutlines.h"
+#include "physics/common/VertexList.h"
+
+namespace GeometryTests {
+
+using Corbel::Framework::Vector2;
+using GirderPhysics::Common::VertexList;
+
+struct NamedOutline {
+    std::string Name;
+    VertexList Outline;
+};
+
+inline VertexList Spiral() {
+    VertexList outer, inner;
+    for (int k = 0; k <= 60; ++k) {
+        float t = float(k) * 3.0f * 3.14159265f / 60.0f;
+        float r = 1.0f + 0.3f * t;
+        outer.Add(Vector2((r + 0.8f) * std::cos(t), (r + 0.8f) * std::sin(t)));
+        inner.Add(Vector2(r * std::cos(t), r * std::sin(t)));
+    }
+    for (int k = inner.Count() - 1; k >= 0; --k) outer.Add(inner[size_t(k)]);
+    return outer;
+}
+
+inline VertexList Comb(int teeth) {
+    VertexList v{Vector2(0, 0), Vector2(float(teeth), 0)};
+    for (int k = teeth - 1; k >= 0; --k) {
+        float x = float(k);
+        v.Add(Vector2(x + 0.6f, 1));
+        v.Add(Vector2(x + 0.6f, 4));
+        v.Add(Vector2(x + 0.2f, 4));
+        v.Add(Vector2(x + 0.2f, 1));
+    }
+    v.Add(Vector2(0, 1));
+    return v;
+}
+
+// A strip of ground of the given number of vertices: a bumpy top over a flat base.
+inline VertexList TerrainOutline(int vertices) {
+    VertexList v{Vector2(0, -4), Vector2(float(vertices - 2) * 0.25f, -4)};
+    for (int k = vertices - 3; k >= 0; --k) {
+        float x = float(k) * 0.25f;
+        v.Add(Vector2(x, 2 + 1.5f * std::sin(x * 0.7f) + 0.4f * std::sin(x * 3.1f)));
+    }
+    return v;
+}
+
+inline std::vector<NamedOutline> OutlineTable() {
+    using GirderPhysics::Common::ShapeOutlines;
+    std::vector<NamedOutline> table{
+        {"square", ShapeOutlines::CreateRectangle(1, 1)},
+        {"circle", ShapeOutlines::CreateCircle(2, 32)},
+        {"L", {Vector2(0, 0), Vector2(3, 0), Vector2(3, 1), Vector2(1, 1), Vector2(1, 3), Vector2(0, 3)}},
+        {"star", {}},
+        {"spiral", Spiral()},
+        {"comb", Comb(6)},
+        {"collinear runs", {Vector2(0, 0), Vector2(1, 0), Vector2(2, 0), Vector2(3, 0), Vector2(3, 1), Vector2(3, 2),
+                            Vector2(2, 2), Vector2(1.5f, 1), Vector2(1, 2), Vector2(0, 2), Vector2(0, 1)}},
+        {"near duplicates", {Vector2(0, 0), Vector2(2, 0), Vector2(2.00001f, 0.00001f), Vector2(2, 2),
+                             Vector2(1, 1), Vector2(0, 2), Vector2(0, 2.00001f)}},
+        {"terrain", TerrainOutline(120)},
+    };
+    for (int k = 0; k < 14; ++k) {
+        float r = k % 2 == 0 ? 2.0f : 0.8f, a = float(k) * 3.14159265f / 7.0f;
+        table[3].Outline.Add(Vector2(r * std::cos(a), r * std::sin(a)));
+    }
+    const size_t n = table.size();
+    for (size_t k = 0; k < n; ++k) {
+        VertexList reversed = table[k].Outline;
+        reversed.Reverse();
+        table.push_back({table[k].Name + ", clockwise", reversed});
+    }
+    return table;
+}
+
+// Every piece convex, counter-clockwise, within the vertex limit and accepted by Box2D; the areas add up
+// to the outline's.
+inline void ExpectBox2DCover(const VertexList& outline, const std::vector<VertexList>& pieces, float tolerance) {
+    ASSERT_FALSE(pieces.empty());
+    double area = 0;
+    for (const VertexList& piece : pieces) {
+        EXPECT_LE(piece.Count(), GirderPhysics::Settings::MaxPolygonVertices) << piece.ToString();
+        EXPECT_TRUE(piece.IsConvex()) << piece.ToString();
+        EXPECT_EQ(GirderPhysics::Common::PolygonAcceptance::Problem(piece), nullptr) << piece.ToString();
+        area += piece.GetArea();
+    }
+    EXPECT_NEAR(area, outline.GetArea(), outline.GetArea() * tolerance);
+}
+
+}  // namespace GeometryTests
