@@ -50,7 +50,8 @@ void GlyphFont::LoadFolder(Content::ContentCache& cache, const std::string& fold
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
         const std::string name = file.substr(0, file.size() - 4);
-        if (name.find(SkippedNamePart) != std::string::npos) {
+        // Other resolutions of a glyph are not glyphs of their own.
+        if (name.find(SkippedNamePart) != std::string::npos || name.find("@2x") != std::string::npos) {
             continue;
         }
         const std::size_t underscore = name.find('_');
