@@ -331,14 +331,17 @@ LevelPlan PlanLevel(int world, int level) {
     plan.World = world;
     plan.Level = level;
     Random random(uint32_t(world * 100 + level));
-    plan.Length = level > 0 ? 5200 + 260 * level + 400 * (world - 1) : 4000;
+    // The racer drives on through the 3 s intro before the clock starts, so a course is long enough for both.
+    plan.Length = level > 0 ? 3 * (5200 + 260 * level + 400 * (world - 1)) : 4000;
     const std::vector<Feature> features = Features(world, level, plan.Length, random);
     SplitRuns(plan, Profile(world, level, plan.Length, features, random), features);
     plan.StartX = StartX;
     plan.StartY = SurfaceAt(plan, StartX) - 160;
     if (level > 0) PlaceObjects(plan, features, random);
-    // Until the solver times a level, the reference time assumes 6 m/s and a little per pit.
-    plan.ReferenceTime = std::nearbyint((plan.Length - StartX) / 600.0 * 10 + double(plan.Pits.size()) * 4) / 10;
+    // Until the solver times a level, the reference time assumes 15 m/s after the intro's run and a little per pit.
+    const double introRun = 3 * 1500.0;
+    plan.ReferenceTime =
+        std::nearbyint(std::max(plan.Length - StartX - introRun, 1500.0) / 1500.0 * 10 + double(plan.Pits.size()) * 4) / 10;
     plan.HasSteps = (level == 1 && world == 1) || (level == 4 && world == 1) || (level == 1 && world > 1);
     return plan;
 }
