@@ -19,6 +19,7 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 
 # CGAL is header-only; found on demand by the code that needs it.
 set(ZELL_FONT_DIR /usr/share/fonts/truetype/dejavu)

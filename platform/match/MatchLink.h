@@ -1,0 +1,70 @@
+#pragma once
+// One side's link to a two-player match: the peer's arrival (with its player id and name), its messages
+// and its departure, polled once a frame on the main thread. Channel 0 carries the reliable, ordered mode,
+// channel 1 the unreliable one. Only the match's one peer is heard: a link has exactly one peer, and
+// nothing arrives from it before its hello has named it.
+// Two kinds: over ENet (MatchNetwork.h) and an in-process pair for tests (MakeLoopbackPair).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+
+struct MatchEvent {
+    enum class Kind { Connected, Data, Disconnected };
+    Kind Type = Kind::Data;
+    std::string PlayerId;  // the sender (Data), the peer (Connected, Disconnected)
+    std::string Alias;     // Connected only
+    std::vector<uint8_t> Bytes;
+    std::string Reason;  // Disconnected only
+};
+
+class MatchLink {
+public:
+    virtual ~MatchLink() = default;
+    // False when there is no connected peer; nothing is sent then.
+    virtual bool Send(const uint8_t* data, size_t size, bool reliable) = 0;
+    // Everything that arrived since the last poll, in arrival order.
+    virtual std::vector<MatchEvent> Poll() = 0;
+    // Leaves the match; the peer hears a disconnection. Later sends fail, polls return nothing.
+    virtual void Disconnect() = 0;
+    virtual bool IsConnected() const = 0;
+};
+
+// Two links joined in this process: what one sends the other polls. A send on the unreliable channel is
+// delivered too (nothing is lost in process). Inject puts bytes from any sender into a link's next poll,
+// for tests of foreign or damaged messages.
+class LoopbackLink : public MatchLink {
+public:
+    // A link that goes away leaves the match.
+    ~LoopbackLink() override;
+    bool Send(const uint8_t* data, size_t size, bool reliable) override;
+    std::vector<MatchEvent> Poll() override;
+    void Disconnect() override;
+    bool IsConnected() const override;
+
+    void Inject(MatchEvent event) { inbox_.push_back(std::move(event)); }
+    // Ends the link as a lost connection would (a time-out): both sides hear a disconnection.
+    void Drop(const std::string& reason);
+    // Sends seen, by channel (0 reliable, 1 unreliable).
+    int64_t SentCount(int channel) const { return sent_[channel]; }
+
+private:
+    friend std::pair<std::unique_ptr<LoopbackLink>, std::unique_ptr<LoopbackLink>> MakeLoopbackPair(
+        const std::string&, const std::string&, const std::string&, const std::string&);
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    int side_ = 0;
+    std::string selfId_;
+    std::vector<MatchEvent> inbox_;
+    int64_t sent_[2] = {0, 0};
+};
+
+// Both links start connected: each one's first poll reports the other's arrival.
+std::pair<std::unique_ptr<LoopbackLink>, std::unique_ptr<LoopbackLink>> MakeLoopbackPair(
+    const std::string& idA, const std::string& aliasA, const std::string& idB, const std::string& aliasB);
+
+}  // namespace Platform

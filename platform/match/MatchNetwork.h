@@ -1,0 +1,63 @@
+#pragma once
+// The match transport over ENet. Searching on one machine needs no address: the first instance that
+// searches binds the well-known loopback UDP port and waits for one peer; the next one finds the port
+// taken and connects to it. Another address (--match-address HOST:PORT, a machine on the LAN) works the
+// same way: where it is this machine's, the search binds it, else it connects to it.
+// Each side's first message, on a control channel (2), names it: a fixed word, its player id and its
+// display name; the link is connected from then on. Channel 0 is reliable and ordered, channel 1
+// unreliable. ENet's own time-out (a few seconds without answer) reports a lost peer.
+// Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
+// few frames of each other (Lockstep): each poll counts a frame to the peer and, when the peer is too far
+// behind, waits for it (a wall-clock wait, at most LockstepWaitMs).
+// What it does not do: no NAT traversal, no player groups, no more than two players.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/match/MatchLink.h"
+
+namespace Platform {
+
+struct MatchAddress {
+    static constexpr const char* DefaultHost = "127.0.0.1";
+    static constexpr uint16_t DefaultPort = 41917;
+    std::string Host = DefaultHost;
+    uint16_t Port = DefaultPort;
+
+    // "HOST:PORT" with a port of 1..65535; nothing for anything else.
+    static std::optional<MatchAddress> Parse(const std::string& text);
+    // The address searches use (--match-address; the default without it).
+    static MatchAddress& Configured();
+};
+
+class NetworkLink : public MatchLink {
+public:
+    static constexpr const char* HelloWord = "zell-match/1";
+    static constexpr int FrameSlack = 8;
+    static constexpr int LockstepWaitMs = 10000;
+    static constexpr size_t MaxMessageBytes = 1024;
+
+    // Binds the address and waits, or connects to it when it is taken. Nothing (with a message in error)
+    // when neither works.
+    static std::unique_ptr<NetworkLink> Search(const MatchAddress& address, const std::string& playerId,
+                                               const std::string& alias, std::string& error);
+    ~NetworkLink() override;
+
+    bool Send(const uint8_t* data, size_t size, bool reliable) override;
+    std::vector<MatchEvent> Poll() override;
+    void Disconnect() override;
+    bool IsConnected() const override;
+
+    bool IsWaiting() const { return listening_; }  // bound the address and waits for a peer
+    static void SetLockstep(bool on);  // on in headless runs
+
+private:
+    struct Impl;
+    explicit NetworkLink(std::unique_ptr<Impl> impl);
+    void Handle(std::vector<MatchEvent>& out, void* event);
+    std::unique_ptr<Impl> impl_;
+    bool listening_ = false;
+};
+
+}  // namespace Platform

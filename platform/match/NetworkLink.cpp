@@ -1,0 +1,232 @@
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/match/MatchNetwork.h"
+
+namespace Platform {
+namespace {
+
+constexpr uint8_t ControlChannel = 2;
+constexpr size_t ChannelCount = 3;
+constexpr char FrameTick = 'F';
+constexpr uint32_t LeftOnPurpose = 1;
+// Generous time-outs: a peer that is loading a level answers late.
+constexpr uint32_t TimeoutMinimumMs = 10000;
+constexpr uint32_t TimeoutMaximumMs = 30000;
+constexpr int SearchWaitMs = 20;
+bool lockstep = false;
+
+bool InitialiseEnet() {
+    static const bool ok = [] {
+        if (enet_initialize() != 0) return false;
+        std::atexit(enet_deinitialize);
+        return true;
+    }();
+    return ok;
+}
+
+}  // namespace
+
+std::optional<MatchAddress> MatchAddress::Parse(const std::string& text) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() || text.size() - colon > 6)
+        return std::nullopt;
+    long port = 0;
+    for (size_t i = colon + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        port = port * 10 + (text[i] - '0');
+    }
+    if (port < 1 || port > 65535) return std::nullopt;
+    MatchAddress address;
+    address.Host = text.substr(0, colon);
+    address.Port = uint16_t(port);
+    return address;
+}
+
+MatchAddress& MatchAddress::Configured() {
+    static MatchAddress configured;
+    return configured;
+}
+
+struct NetworkLink::Impl {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    std::string selfId, alias, peerId;
+    bool named = false;
+    bool connected = false;
+    bool ended = false;
+    int64_t framesSent = 0, peerFrames = 0;
+    int64_t dropped = 0;
+
+    ~Impl() {
+        if (host) enet_host_destroy(host);
+    }
+};
+
+void NetworkLink::SetLockstep(bool on) { lockstep = on; }
+
+NetworkLink::NetworkLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+NetworkLink::~NetworkLink() { Disconnect(); }
+
+std::unique_ptr<NetworkLink> NetworkLink::Search(const MatchAddress& address, const std::string& playerId,
+                                                 const std::string& alias, std::string& error) {
+    if (!InitialiseEnet()) {
+        error = "the network library did not start";
+        return nullptr;
+    }
+    ENetAddress target{};
+    if (enet_address_set_host(&target, address.Host.c_str()) != 0) {
+        error = "unknown match host '" + address.Host + "'";
+        return nullptr;
+    }
+    target.port = address.Port;
+    auto impl = std::make_unique<Impl>();
+    impl->selfId = playerId;
+    impl->alias = alias;
+    bool listening = true;
+    impl->host = enet_host_create(&target, 1, ChannelCount, 0, 0);
+    if (!impl->host) {
+        listening = false;
+        impl->host = enet_host_create(nullptr, 1, ChannelCount, 0, 0);
+        if (impl->host) impl->peer = enet_host_connect(impl->host, &target, ChannelCount, 0);
+        if (!impl->peer) {
+            error = "cannot reach " + address.Host + ":" + std::to_string(address.Port);
+            return nullptr;
+        }
+    }
+    std::unique_ptr<NetworkLink> link(new NetworkLink(std::move(impl)));
+    link->listening_ = listening;
+    return link;
+}
+
+bool NetworkLink::IsConnected() const { return impl_->named && impl_->connected; }
+
+bool NetworkLink::Send(const uint8_t* data, size_t size, bool reliable) {
+    if (!IsConnected()) return false;
+    ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!packet) return false;
+    if (enet_peer_send(impl_->peer, reliable ? 0 : 1, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    enet_host_flush(impl_->host);
+    return true;
+}
+
+void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
+    ENetEvent& event = *static_cast<ENetEvent*>(raw);
+    Impl& m = *impl_;
+    switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            if (m.peer && m.peer != event.peer) {
+                enet_peer_reset(event.peer);
+                break;
+            }
+            m.peer = event.peer;
+            m.connected = true;
+            listening_ = false;
+            enet_peer_timeout(m.peer, 0, TimeoutMinimumMs, TimeoutMaximumMs);
+            const std::string hello = std::string(HelloWord) + "\n" + m.selfId + "\n" + m.alias;
+            ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
+            if (packet && enet_peer_send(m.peer, ControlChannel, packet) != 0) enet_packet_destroy(packet);
+            enet_host_flush(m.host);
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const ENetPacket* packet = event.packet;
+            const char* bytes = reinterpret_cast<const char*>(packet->data);
+            if (event.peer != m.peer || !m.connected) {
+                ++m.dropped;
+            } else if (event.channelID == ControlChannel) {
+                const std::string text(bytes, packet->dataLength);
+                if (text.size() == 1 && text[0] == FrameTick) {
+                    ++m.peerFrames;
+                } else if (!m.named && text.rfind(std::string(HelloWord) + "\n", 0) == 0) {
+                    const size_t idStart = std::strlen(HelloWord) + 1;
+                    const size_t idEnd = text.find('\n', idStart);
+                    if (idEnd != std::string::npos && idEnd > idStart && text.size() < MaxMessageBytes) {
+                        m.peerId = text.substr(idStart, idEnd - idStart);
+                        m.named = true;
+                        out.push_back({MatchEvent::Kind::Connected, m.peerId, text.substr(idEnd + 1), {}, {}});
+                    } else {
+                        ++m.dropped;
+                    }
+                } else {
+                    ++m.dropped;
+                }
+            } else if (!m.named || packet->dataLength > MaxMessageBytes) {
+                ++m.dropped;
+            } else {
+                const auto* data = packet->data;
+                out.push_back({MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {}});
+            }
+            enet_packet_destroy(event.packet);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (event.peer != m.peer) break;
+            {
+                const bool wasNamed = m.named;
+                const bool wasConnected = m.connected;
+                m.connected = false;
+                m.named = false;
+                m.peer = nullptr;
+                m.ended = true;
+                listening_ = false;
+                std::string reason = !wasConnected ? "no answer from the match address"
+                                     : event.data == LeftOnPurpose ? "the peer left"
+                                                                   : "the connection timed out";
+                out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, reason});
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+std::vector<MatchEvent> NetworkLink::Poll() {
+    std::vector<MatchEvent> out;
+    Impl& m = *impl_;
+    if (!m.host) return out;
+    ENetEvent event;
+    const bool searching = !m.named && !m.ended;
+    int wait = lockstep && searching ? SearchWaitMs : 0;
+    while (enet_host_service(m.host, &event, enet_uint32(wait)) > 0) {
+        Handle(out, &event);
+        wait = 0;
+    }
+    if (lockstep && m.named && m.connected) {
+        const char tick = FrameTick;
+        ENetPacket* packet = enet_packet_create(&tick, 1, ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(m.peer, ControlChannel, packet) != 0) enet_packet_destroy(packet);
+        ++m.framesSent;
+        enet_host_flush(m.host);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockstepWaitMs);
+        while (m.connected && m.framesSent - m.peerFrames > FrameSlack && std::chrono::steady_clock::now() < deadline)
+            if (enet_host_service(m.host, &event, 50) > 0) Handle(out, &event);
+    }
+    return out;
+}
+
+void NetworkLink::Disconnect() {
+    Impl& m = *impl_;
+    if (!m.host) return;
+    if (m.peer && m.connected) {
+        enet_peer_disconnect(m.peer, LeftOnPurpose);
+        enet_host_flush(m.host);
+    }
+    enet_host_destroy(m.host);
+    m.host = nullptr;
+    m.peer = nullptr;
+    m.connected = m.named = false;
+    m.ended = true;
+    listening_ = false;
+    if (m.dropped > 0) std::fprintf(stderr, "match: %lld messages from outside the match dropped\n", (long long)m.dropped);
+}
+
+}  // namespace Platform
