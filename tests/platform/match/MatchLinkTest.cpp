@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/match/MatchLink.h"
+#include "platform/match/MatchNetwork.h"
+
+using namespace Platform;
+
+namespace {
+using Kind = MatchEvent::Kind;
+
+const uint8_t Message[36] = {7, 0, 0, 0, 1, 2, 3};
+
+// Polls both sides until the predicate holds or the rounds run out; returns every event of each side.
+template <typename Done>
+void PollBoth(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::vector<MatchEvent>& eb, Done done) {
+    for (int round = 0; round < 1000 && !done(); ++round) {
+        for (auto& e : a.Poll()) ea.push_back(std::move(e));
+        for (auto& e : b.Poll()) eb.push_back(std::move(e));
+    }
+}
+}  // namespace
+
+TEST(MatchLinkTest, LoopbackPairCarriesBothModesAndReportsTheLeaving) {
+    auto [a, b] = MakeLoopbackPair("G:a", "Ada", "G:b", "Bea");
+    auto first = a->Poll();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Type, Kind::Connected);
+    EXPECT_EQ(first[0].PlayerId, "G:b");
+    EXPECT_EQ(first[0].Alias, "Bea");
+    b->Poll();
+    EXPECT_TRUE(a->Send(Message, sizeof Message, true));
+    EXPECT_TRUE(a->Send(Message, 3, false));
+    auto got = b->Poll();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].PlayerId, "G:a");
+    EXPECT_EQ(got[0].Bytes.size(), 36u);
+    EXPECT_EQ(got[1].Bytes.size(), 3u);
+    EXPECT_EQ(a->SentCount(0), 1);
+    EXPECT_EQ(a->SentCount(1), 1);
+    a.reset();  // going away leaves the match
+    auto left = b->Poll();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].Type, Kind::Disconnected);
+    EXPECT_FALSE(b->IsConnected());
+    EXPECT_FALSE(b->Send(Message, sizeof Message, true));
+}
+
+TEST(MatchLinkTest, LoopbackDropReachesBothSides) {
+    auto [a, b] = MakeLoopbackPair("G:a", "Ada", "G:b", "Bea");
+    a->Poll();
+    b->Poll();
+    a->Drop("timed out");
+    EXPECT_EQ(a->Poll().at(0).Reason, "timed out");
+    EXPECT_EQ(b->Poll().at(0).Type, Kind::Disconnected);
+}
+
+TEST(MatchLinkTest, AddressParsing) {
+    auto ok = MatchAddress::Parse("192.168.1.5:4000");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->Host, "192.168.1.5");
+    EXPECT_EQ(ok->Port, 4000);
+    for (const char* bad : {"", "host", ":4000", "host:", "host:0", "host:65536", "host:12a", "host:1234567"})
+        EXPECT_FALSE(MatchAddress::Parse(bad)) << bad;
+}
+
+TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) {
+    NetworkLink::SetLockstep(true);
+    MatchAddress address;
+    address.Port = uint16_t(20000 + getpid() % 20000);
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_TRUE(a->IsWaiting());
+    auto b = NetworkLink::Search(address, "G:b", "Bea", error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_FALSE(b->IsWaiting());
+    std::vector<MatchEvent> ea, eb;
+    PollBoth(*a, *b, ea, eb, [&] { return a->IsConnected() && b->IsConnected(); });
+    ASSERT_TRUE(a->IsConnected() && b->IsConnected());
+    ASSERT_EQ(ea.size(), 1u);
+    EXPECT_EQ(ea[0].Type, Kind::Connected);
+    EXPECT_EQ(ea[0].PlayerId, "G:b");
+    EXPECT_EQ(ea[0].Alias, "Bea");
+    EXPECT_EQ(eb.at(0).PlayerId, "G:a");
+    ea.clear();
+    eb.clear();
+
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(a->Send(Message, sizeof Message, true));
+    EXPECT_TRUE(b->Send(Message, 4, false));
+    PollBoth(*a, *b, ea, eb, [&] { return eb.size() == 5 && !ea.empty(); });
+    ASSERT_EQ(eb.size(), 5u);
+    for (const auto& e : eb) {
+        EXPECT_EQ(e.Type, Kind::Data);
+        EXPECT_EQ(e.PlayerId, "G:a");
+        EXPECT_EQ(e.Bytes, std::vector<uint8_t>(Message, Message + 36));
+    }
+    ASSERT_EQ(ea.size(), 1u);
+    EXPECT_EQ(ea[0].Bytes.size(), 4u);
+
+    // A third search finds the port taken by a full match: it gets no answer from the match.
+    auto c = NetworkLink::Search(address, "G:c", "Cid", error);
+    ASSERT_TRUE(c);
+    for (int i = 0; i < 20; ++i) {
+        a->Poll();
+        b->Poll();
+        c->Poll();
+    }
+    EXPECT_FALSE(c->IsConnected());
+    c.reset();
+
+    ea.clear();
+    eb.clear();
+    a->Disconnect();
+    EXPECT_FALSE(a->Send(Message, sizeof Message, true));
+    PollBoth(*a, *b, ea, eb, [&] { return !eb.empty(); });
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Type, Kind::Disconnected);
+    EXPECT_EQ(eb[0].Reason, "the peer left");
+    EXPECT_FALSE(b->IsConnected());
+
+    // The port is free again for the next search.
+    b.reset();
+    auto d = NetworkLink::Search(address, "G:d", "Dee", error);
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->IsWaiting());
+    NetworkLink::SetLockstep(false);
+}
