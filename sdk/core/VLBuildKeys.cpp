@@ -13,6 +13,7 @@ int g_port = VL_BUILD_SERVER_PORT;
 std::string VLBuildKeys::signatureConstantA() { return VL_BUILD_SIGNATURE_A; }
 std::string VLBuildKeys::signatureConstantB() { return VL_BUILD_SIGNATURE_B; }
 std::string VLBuildKeys::gameSecretKey() { return VL_BUILD_SECRET_KEY; }
+std::string VLBuildKeys::makerTeam() { return VL_BUILD_MAKER_TEAM; }
 std::vector<std::string> VLBuildKeys::accessGroups() {
     return {std::string(VL_BUILD_MAKER_TEAM) + ".sharedstore", std::string(VL_BUILD_APP_TEAM) + ".sharedstore"};
 }

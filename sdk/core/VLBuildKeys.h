@@ -9,6 +9,8 @@ struct VLBuildKeys {
     static std::string signatureConstantA();
     static std::string signatureConstantB();
     static std::string gameSecretKey();
+    // The SDK maker's team identifier (its shared keychain group and cloud container begin with it).
+    static std::string makerTeam();
     // The two shared keychain access groups, the SDK maker's first.
     static std::vector<std::string> accessGroups();
 };

@@ -10,6 +10,7 @@
 #include "sdk/core/VLFailure.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLDataStore.h"
+#include "sdk/datasharing/VLCloudDataSharingStore.h"
 #include "sdk/login/VLCookie.h"
 
 namespace {
@@ -19,7 +20,8 @@ std::map<std::string, std::function<std::shared_ptr<VLDataSharingStore>()>>& Cla
     static std::map<std::string, std::function<std::shared_ptr<VLDataSharingStore>()>> classes = {
         {"VLLocalDataSharingStore", [] { return std::make_shared<VLLocalDataSharingStore>(); }},
         {"VLKeychainDataSharingStore", [] { return std::make_shared<VLKeychainDataSharingStore>(); }},
-        {"VLCookieDataSharingStore", [] { return std::make_shared<VLCookieDataSharingStore>(); }}};
+        {"VLCookieDataSharingStore", [] { return std::make_shared<VLCookieDataSharingStore>(); }},
+        {"VLCloudDataSharingStore", [] { return std::make_shared<VLCloudDataSharingStore>(); }}};
     return classes;
 }
 

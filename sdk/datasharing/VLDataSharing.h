@@ -76,8 +76,8 @@ class VLDataSharing {
 public:
     using Entry = std::variant<std::string, std::shared_ptr<VLDataSharingStore>>;
 
-    // With no list: no stores, already updated. Class names name the store classes above ("VLCloudDataSharingStore"
-    // too when a cloud store factory is registered).
+    // With no list: no stores, already updated. Class names name the store classes above and
+    // "VLCloudDataSharingStore".
     explicit VLDataSharing(std::optional<std::vector<Entry>> list);
     ~VLDataSharing();
 
@@ -94,7 +94,7 @@ public:
     std::optional<VLDataSharingData> resolvedDataSharingStore();
     const std::vector<std::shared_ptr<VLDataSharingStore>>& stores() const { return dssImplArray_; }
 
-    // Makes a store by class name (the cloud store registers itself here).
+    // Adds or replaces a store class by name.
     static void registerStoreClass(const std::string& name, std::function<std::shared_ptr<VLDataSharingStore>()> make);
 
 private:

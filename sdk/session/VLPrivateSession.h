@@ -194,12 +194,19 @@ public:
     void activateVelluminUIFromPendingUrl();
     void TEST_velluminPrintSessionCookies();
     void TEST_deleteVelluminUserData();
+    // Writes a small dictionary to the keychain item (account "ostrand", service "test") when it is empty and logs it
+    // before and after, then the game configuration's keychain entries.
+    void TEST_keyChain();
+    // One resolution over the local, keychain and cookie stores: YES when every ready store holds the resolved UUID.
+    bool TEST_dataSharing();
     VLRootController* rootViewController() const { return rootViewController_.get(); }
 
     // ---- fields (getter carries the field's name, setter is set plus that name) ----
     const std::optional<std::string>& _appId() const { return appId_; }
     void set_appId(std::optional<std::string> v) { appId_ = std::move(v); }
     double _version() const { return version_; }
+    // The game's secret key: signed into requests, never logged.
+    const std::string& _secretKey() const { return secretKey_; }
     const std::optional<std::string>& _currentTheme() const { return currentTheme_; }
     void set_currentTheme(std::optional<std::string> v) { currentTheme_ = std::move(v); }
     VLPrivateSessionDelegate* _delegate() const { return delegate_; }
@@ -214,7 +221,9 @@ public:
     void set_dataSharing(std::shared_ptr<VLDataSharing> d) { dataSharing_ = std::move(d); }
     const std::optional<std::string>& _gcPlayerID() const { return gcPlayerID_; }
     void set_gcPlayerID(std::optional<std::string> v) { gcPlayerID_ = std::move(v); }
+    const std::optional<std::string>& _gcPlayerAlias() const { return gcPlayerAlias_; }
     void set_gcPlayerAlias(std::optional<std::string> v) { gcPlayerAlias_ = std::move(v); }
+    const std::optional<std::string>& _gcSecret() const { return gcSecret_; }
     void set_gcSecret(std::optional<std::string> v) { gcSecret_ = std::move(v); }
     VLResultBuffer* _achievementBuffer() const { return achievementBuffer_.get(); }
     void set_achievementBuffer(std::shared_ptr<VLResultBuffer> b) { achievementBuffer_ = std::move(b); }

@@ -7,7 +7,9 @@
 #include "sdk/core/VLFailure.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/core/VLUrl.h"
+#include "sdk/data/KeychainWrapper.h"
 #include "sdk/data/VLDataStore.h"
+#include "sdk/datasharing/VLDataSharing.h"
 #include "sdk/login/VLLoginHandler.h"
 #include "sdk/session/VLPrivateSession.h"
 
@@ -294,4 +296,61 @@ void VLPrivateSession::TEST_velluminPrintSessionCookies() {
 void VLPrivateSession::TEST_deleteVelluminUserData() {
     VLDataStore::sharedInstance().set_dictionary({});
     VLDataStore::sharedInstance().writeToFile();
+}
+
+namespace {
+
+// A dictionary's entries for the diagnostic log (texts and numbers; other kinds by name).
+std::string DescribeDictionary(const VLValue::Dictionary& d) {
+    std::string out = "{";
+    for (const auto& [key, value] : d) {
+        out += "\n    " + key + " = ";
+        if (value.string())
+            out += *value.string();
+        else if (value.isNumber())
+            out += VLPrivateSession::formatReal(*value.doubleValue());
+        else
+            out += "<object>";
+        out += ";";
+    }
+    return out + "\n}";
+}
+
+}  // namespace
+
+void VLPrivateSession::TEST_keyChain() {
+    KeychainWrapper test("ostrand", "test");
+    VLLog("[do_runTest] inDict->");
+    VLLog("%s", DescribeDictionary(test.keychainData()).c_str());
+    if (test.keychainData().empty()) {
+        test.mySetObject(VLValue("value1"), "testkey1");
+        test.mySetObject(VLValue(int32_t(2)), "testkey2");
+    }
+    VLLog("[do_runTest] outDict->");
+    VLLog("%s", DescribeDictionary(test.keychainData()).c_str());
+    KeychainWrapper config("ostrand", "gameconfig");
+    auto text = [&](const char* key) {
+        const VLValue* v = config.myObjectForKey(key);
+        return v && v->string() ? *v->string() : std::string("(null)");
+    };
+    VLLog("Data from Keychain: %s %s %s", text("gameconfigname").c_str(), text("gameconfigtype").c_str(),
+          text("gameconfigdata").c_str());
+}
+
+bool VLPrivateSession::TEST_dataSharing() {
+    // One resolution over the stores this device has; every ready store must end with the resolved UUID.
+    std::vector<VLDataSharing::Entry> list{std::string("VLLocalDataSharingStore"), std::string("VLKeychainDataSharingStore"),
+                                           std::string("VLCookieDataSharingStore")};
+    VLDataSharing sharing(list);
+    auto uuid = sharing.uuid();
+    bool ok = uuid.has_value();
+    for (const auto& store : sharing.stores()) {
+        if (!store->isReady() || store->className() == "VLCookieDataSharingStore") continue;  // cookies carry no UUID
+        auto record = store->dataFromStore();
+        bool same = record && record->uuid == uuid;
+        VLLog("[VLDataSharing] self-test %s [ready %d][same uuid %d]", store->className().c_str(), 1, same ? 1 : 0);
+        ok = ok && same;
+    }
+    VLLog("[VLDataSharing] self-test %s", ok ? "passed" : "FAILED");
+    return ok;
 }
