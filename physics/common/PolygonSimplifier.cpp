@@ -20,7 +20,17 @@ VertexList PolygonSimplifier::RemoveCollinearPoints(const VertexList& vertices, 
     return result;
 }
 
+namespace {
+
+void RequireTolerance(float tolerance, const char* name) {
+    if (!(tolerance >= 0))
+        throw Corbel::Framework::ArgumentException("The tolerance must be a number of zero or more.", name);
+}
+
+}  // namespace
+
 VertexList PolygonSimplifier::SimplifyDouglasPeucker(const VertexList& vertices, float distanceTolerance) {
+    RequireTolerance(distanceTolerance, "distanceTolerance");
     distanceTolerance_ = distanceTolerance;
     keep_.assign(vertices.size(), true);
     if (vertices.empty()) return VertexList();
@@ -150,6 +160,18 @@ VertexList PolygonSimplifier::DropEveryNth(const VertexList& vertices, int step)
     VertexList result(n);
     for (int i = 0; i < n; ++i)
         if (i % step != 0) result.Add(vertices[size_t(i)]);
+    return result;
+}
+
+VertexList PolygonSimplifier::RemoveShortEdges(const VertexList& vertices, float threshold) {
+    RequireTolerance(threshold, "threshold");
+    int n = vertices.Count();
+    if (n <= 2) return vertices;
+    VertexList result;
+    for (int i = 0; i < n; ++i) {
+        Vector2 current = vertices[size_t(i)];
+        if (!((vertices.NextVertex(i) - current).LengthSquared() <= threshold)) result.Add(current);
+    }
     return result;
 }
 

@@ -4,11 +4,10 @@
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
-#include "physics/common/FiniteChecks.h"
 #include "physics/common/LineMath.h"
 #include "physics/common/PhysicsMath.h"
-#include "physics/common/PolygonAcceptance.h"
 #include "physics/common/PolygonSimplifier.h"
+#include "physics/common/decomposition/DecompositionInput.h"
 
 namespace GirderPhysics::Common::Decomposition {
 
@@ -18,8 +17,6 @@ float Area(Vector2 a, Vector2 b, Vector2 c) { return PhysicsMath::TwiceSignedAre
 
 // Far more than any simple outline needs; a guard against cuts that make no progress.
 constexpr int MaxDepth = 1000;
-
-constexpr float WeldDistanceSquared = (0.5f * Settings::LinearSlop) * (0.5f * Settings::LinearSlop);
 
 }  // namespace
 
@@ -71,23 +68,13 @@ bool BayazitPartition::IsVisible(int i, int j, const VertexList& v) {
 }
 
 std::vector<VertexList> BayazitPartition::ConvexPartition(VertexList& vertices) {
-    for (const Vector2& p : vertices) RequireFinite(p, "vertices");
-    if (vertices.Count() >= 3 && !vertices.IsSimple())
-        throw Corbel::Framework::ArgumentException("The outline crosses itself.", "vertices");
+    DecompositionInput::Check(vertices, true);
     // Neighbours Box2D would weld together are welded first, so no piece is refused for them.
-    VertexList welded(vertices.Count());
-    for (const Vector2& p : vertices)
-        if (welded.empty() || SquaredDistance(welded.back(), p) >= WeldDistanceSquared) welded.Add(p);
-    while (welded.Count() > 1 && SquaredDistance(welded.back(), welded.front()) < WeldDistanceSquared)
-        welded.pop_back();
-    if (welded.Count() < 3 || welded.GetArea() < Settings::Epsilon) return {};
+    VertexList welded = DecompositionInput::Weld(vertices);
+    if (DecompositionInput::IsDegenerate(welded)) return {};
     std::vector<VertexList> pieces = Partition(welded, 0);
     vertices.ForceCounterClockwise();
-    std::vector<VertexList> accepted;
-    for (VertexList& piece : pieces)
-        if (piece.Count() <= Settings::MaxPolygonVertices && PolygonAcceptance::Problem(piece) == nullptr)
-            accepted.push_back(std::move(piece));
-    return accepted;
+    return DecompositionInput::KeepAccepted(std::move(pieces));
 }
 
 std::vector<VertexList> BayazitPartition::Partition(VertexList& p, int depth) {

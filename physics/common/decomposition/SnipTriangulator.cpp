@@ -2,10 +2,14 @@
 
 #include "physics/Settings.h"
 #include "physics/common/PhysicsMath.h"
+#include "physics/common/decomposition/DecompositionInput.h"
 
 namespace GirderPhysics::Common::Decomposition {
 
-std::vector<VertexList> SnipTriangulator::Triangulate(const VertexList& polygon) {
+std::vector<VertexList> SnipTriangulator::Triangulate(const VertexList& outline) {
+    DecompositionInput::Check(outline, false);
+    const VertexList polygon = DecompositionInput::Weld(outline);
+    if (DecompositionInput::IsDegenerate(polygon)) return {};
     std::vector<VertexList> result;
     int n = polygon.Count();
     if (n < 3) return result;
@@ -34,7 +38,7 @@ std::vector<VertexList> SnipTriangulator::Triangulate(const VertexList& polygon)
         --n;
         count = 2 * n;
     }
-    return result;
+    return DecompositionInput::KeepAccepted(std::move(result));
 }
 
 bool SnipTriangulator::CanSnip(const VertexList& polygon, int u, int v, int w, int n, const std::vector<int>& indices) {

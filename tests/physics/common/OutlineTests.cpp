@@ -98,10 +98,10 @@ TEST(PolygonSimplifier, DouglasPeuckerKeepsTheEndsOfAFlatZigZag) {
     EXPECT_EQ(PolygonSimplifier::SimplifyDouglasPeucker(peak, 0.1f),
               (VertexList{Vector2(0, 0), Vector2(2, 3), Vector2(4, 0)}));
     EXPECT_DOUBLE_EQ(PolygonSimplifier::PointDistance(Vector2(0, 0), Vector2(3, 4)), 5.0);
-    // No inner vertex has a measurable distance: nothing to split at, even below a negative tolerance.
+    // No inner vertex has a measurable distance: nothing to split at.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     VertexList unmeasurable{Vector2(0, 0), Vector2(nan, nan), Vector2(4, 0)};
-    EXPECT_EQ(PolygonSimplifier::SimplifyDouglasPeucker(unmeasurable, -5.0f).Count(), 2);
+    EXPECT_EQ(PolygonSimplifier::SimplifyDouglasPeucker(unmeasurable, 0.0f).Count(), 2);
 }
 
 TEST(PolygonSimplifier, AreaChange) {
