@@ -4,11 +4,29 @@
 
 #include "framework/core/Exceptions.h"
 #include "services/Cheats/CheatManager.h"
+#include "services/GameKit/GCAchievements.h"
+#include "services/GameKit/GCLeaderboard.h"
+#include "services/GameKit/GCMatchMaker.h"
+#include "services/GameKit/GameCenterSession.h"
 #include "services/Progress/AchievementTable.h"
 
 namespace ZellCore {
 
+using namespace Quenby::APIs::GameKit;
+
+GameServices::GameServices() {
+    Progress::AchievementTable::Report = [](const std::string& id, const std::string& name, float percent) {
+        GCAchievements::Report(id, name, percent);
+    };
+}
+
+GameServices::~GameServices() = default;
+
 int32_t GameServices::ActiveCheat() const { return int32_t(Cheats::CheatManager::ActiveCheat()); }
+
+bool GameServices::InMatch() const { return GCMatchMaker::InMatch; }
+
+std::string GameServices::LocalPlayerName() const { return Services::GameCenterSession::DisplayName(); }
 
 void GameServices::AddAchievementProgress(const std::string& key, int32_t amount) {
     try {
@@ -21,7 +39,15 @@ void GameServices::AddAchievementProgress(const std::string& key, int32_t amount
 void GameServices::SubmitAchievements() { Progress::AchievementTable::Submit(); }
 
 void GameServices::ReportScore(int64_t value, const std::string& category) {
-    std::fprintf(stderr, "score %s: %lld\n", category.c_str(), static_cast<long long>(value));
+    GCLeaderboard::ReportScore(value, category, nullptr);
 }
+
+void GameServices::LoadScore(const std::string& category, ScoresCallback callback) {
+    GCLeaderboard::LoadScore(category, std::move(callback));
+}
+
+void GameServices::SignIn(ServiceCallback callback) { Services::GameCenterSession::SignIn(std::move(callback)); }
+
+bool GameServices::SignedIn() const { return Services::GameCenterSession::SignedIn(); }
 
 }  // namespace ZellCore

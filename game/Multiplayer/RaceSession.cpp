@@ -1,0 +1,667 @@
+#include "game/Multiplayer/RaceSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/Screen.h"
+#include "engine/Storage/KeyValueStore.h"
+#include "engine/Utilities/GameClock.h"
+#include "engine/Utilities/RandomHelper.h"
+#include "framework/core/Exceptions.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/graphics/SpriteFont.h"
+#include "framework/graphics/Texture2D.h"
+#include "game/Multiplayer/SeriesRules.h"
+#include "game/PlayerProgress/PlayerProgress.h"
+#include "game/PlayerProgress/ProgressKeys.h"
+#include "game/UI/Alerts/QBAlert.h"
+#include "platform/gameservice/GameService.h"
+#include "services/Analytics.h"
+#include "services/GameKit/GCMatchMaker.h"
+#include "services/GameKit/GameCenterSession.h"
+
+namespace ZellCore::Multiplayer {
+namespace {
+using Quenby::APIs::GameKit::GCMatchMaker;
+using S = RaceSessionState;
+
+constexpr float NoLimit = std::numeric_limits<float>::infinity();
+constexpr float DropLogSeconds = 5.0f;
+constexpr float MaxCoordinate = 1.0e6f;
+constexpr float MaxRaceSeconds = 180.0f;
+constexpr double MaxPingSeconds = 10.0;
+constexpr int32_t MaxSeriesCoins = 1'000'000;
+
+bool In(int32_t state, std::initializer_list<S> states) {
+    for (S s : states)
+        if (state == int32_t(s)) return true;
+    return false;
+}
+
+float RoundToHundredths(float seconds) { return float(std::round(double(seconds) * 100.0) / 100.0); }
+
+int32_t LookNumber(float value) {
+    const auto whole = CheckedWhole(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    return whole ? std::clamp(*whole, 0, ProgressKeys::ItemSlots - 1) : 0;
+}
+
+bool Finite(std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v) || std::fabs(v) > MaxCoordinate) return false;
+    return true;
+}
+
+int MaskBit(int worldIndex, int levelIndex) { return levelIndex + (worldIndex % 2) * RaceSession::LevelsPerWorld; }
+
+}  // namespace
+
+// ---- sending
+
+void RaceSession::Send(const RacePacket& packet, bool reliable) {
+    const auto bytes = packet.Encode();
+    GCMatchMaker::SendData(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                           reliable ? GCMatchMaker::SendDataReliable : GCMatchMaker::SendDataUnreliable);
+}
+
+void RaceSession::SendType3() {
+    Send(RacePacket::Of(RaceMessageType::Ready), true);
+    LocalReady = true;
+}
+
+void RaceSession::SendPositionUpdate(float raceTime, float x, float y, float vx, float vy, int32_t stateBits) {
+    RacePacket p = RacePacket::Of(RaceMessageType::Sample);
+    p.Float1 = raceTime;
+    p.Float2 = x;
+    p.Float3 = y;
+    p.Float4 = vx;
+    p.Float5 = vy;
+    p.Int1 = stateBits;
+    Send(p, false);
+}
+
+void RaceSession::SendFinishTime(int32_t coins, float finishTime) {
+    if (GCMatchMaker::InMatch) {
+        RacePacket p = RacePacket::Of(RaceMessageType::Finished);
+        p.Float1 = finishTime;
+        p.Int1 = coins;
+        Send(p, true);
+    }
+    SeriesCoins = std::clamp(SeriesCoins + std::max(coins, 0), 0, MaxSeriesCoins);
+    LocalTime = std::isfinite(finishTime) && finishTime > 0 ? RoundToHundredths(finishTime) : 0.0f;
+    LocalFinished = true;
+}
+
+void RaceSession::SendType8() {
+    if (GCMatchMaker::InMatch) Send(RacePacket::Of(RaceMessageType::Failed), true);
+    LocalTime = 0;
+    LocalFailed = true;
+}
+
+void RaceSession::SendType10(Callback roundResult) {
+    RoundResultCallback = std::move(roundResult);
+    LocalNextReady = true;
+    if (GCMatchMaker::InMatch) {
+        Send(RacePacket::Of(RaceMessageType::NextRound), true);
+    } else {
+        RemoteTime = 0;
+        RemoteNextReady = true;
+    }
+}
+
+void RaceSession::SendType11() {
+    if (!GCMatchMaker::InMatch || RematchSent) return;
+    Send(RacePacket::Of(RaceMessageType::Rematch), true);
+    RematchSent = true;
+    RematchRequested = true;
+}
+
+// ---- lifecycle
+
+void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point)> startRace, Callback seriesOver,
+                                    std::function<void(const std::string&)> connectionLost) {
+    Samples.clear();
+    OpponentName = DefaultOpponentName;
+    for (int s = int(S::SeriesOver); s >= 0; --s) LeaveState(s);
+    State = int32_t(S::Idle);
+    EnterState(State);
+    OnSetupDone = std::move(setupDone);
+    OnStartRace = std::move(startRace);
+    OnSeriesOver = std::move(seriesOver);
+    OnConnectionLost = std::move(connectionLost);
+    OnOpponentFailed = OnOpponentFinished = nullptr;
+    RoundResultCallback = nullptr;
+    LocalMasksBuilt = false;
+    IsHost = false;
+    OverlayVisible = false;
+    droppedMessages = droppedSinceLog = 0;
+    dropLogTimer = 0;
+    LastRatingChange = 0;
+}
+
+void RaceSession::LoadContent(Quenby::Content::ContentCache& content) {
+    try {
+        overlayTexture = content.Load<Corbel::Framework::Graphics::Texture2D>(Quenby::Content::ContentCache::PixelName);
+    } catch (const Corbel::Framework::Exception& e) {
+        std::fprintf(stderr, "RaceSession: %s\n", e.what());
+    }
+}
+
+void RaceSession::BeginMatch() {
+    LeaveState(State);
+    State = int32_t(S::SendHello);
+    EnterState(State);
+    Analytics::LogEvent(MatchBeganEvent);
+}
+
+void RaceSession::EndMatch(const std::string& reason) {
+    if (State == int32_t(S::Idle)) return;
+    if (State == int32_t(S::Racing)) {
+        if (!RemoteFinished && !RemoteFailed) {
+            RemoteFailed = true;
+            if (OnOpponentFailed) OnOpponentFailed();
+        }
+        GCMatchMaker::Disconnect();
+        return;
+    }
+    if (State != int32_t(S::SeriesOver) && OnConnectionLost) OnConnectionLost(reason);
+    Leave();
+}
+
+void RaceSession::Leave() {
+    LeaveState(State);
+    State = int32_t(S::Idle);
+    EnterState(State);
+    GCMatchMaker::Disconnect();
+    OverlayVisible = false;
+}
+
+void RaceSession::AbandonMatch() {
+    LeaveState(State);
+    State = int32_t(S::Idle);
+    EnterState(State);
+    if (RoundsPlayed >= 1) {
+        PlayerProgress::AddVersusLoss();
+        RoundsPlayed = 0;
+    }
+    Analytics::LogEvent(MatchAbandonedEvent);
+    GCMatchMaker::Disconnect();
+    OverlayVisible = false;
+}
+
+void RaceSession::SetRaceCallbacks(Callback opponentFailed, Callback opponentFinished) {
+    OnOpponentFailed = std::move(opponentFailed);
+    OnOpponentFinished = std::move(opponentFinished);
+}
+
+void RaceSession::LeaveForBadPeer() {
+    ++droppedMessages;
+    ++droppedSinceLog;
+    if (OnConnectionLost) OnConnectionLost(BadPeerReason);
+    Leave();
+}
+
+void RaceSession::Drop() {
+    ++droppedMessages;
+    ++droppedSinceLog;
+}
+
+// ---- reading
+
+bool RaceSession::GetLocalFlag(int i) { return i >= 0 && i < 3 && LocalRoundWon[i]; }
+bool RaceSession::GetRemoteFlag(int i) { return i >= 0 && i < 3 && RemoteRoundWon[i]; }
+bool RaceSession::IsSeriesTied() { return SeriesRules::IsSeriesTied(LocalRoundWins, RemoteRoundWins); }
+
+RemoteSample RaceSession::DequeueSample() {
+    if (Samples.empty()) throw Corbel::Framework::InvalidOperationException("no sample is queued");
+    RemoteSample s = Samples.front();
+    Samples.pop_front();
+    return s;
+}
+
+// ---- level agreement
+
+void RaceSession::BuildLocalMasks() {
+    LocalMasks[0] = LocalMasks[1] = 0;
+    for (int w = 1; w <= Worlds; ++w)
+        for (int l = 1; l <= LevelsPerWorld; ++l)
+            if (l <= AlwaysOpenLevels || Quenby::Storage::KeyValueStore::ContainsKey(ProgressKeys::LevelScore(w, l)))
+                LocalMasks[w <= 2 ? 0 : 1] |= int32_t(1u << MaskBit(w - 1, l - 1));
+    LocalMasks[0] &= ~int32_t(1);
+    LocalMasksBuilt = true;
+}
+
+void RaceSession::BuildLevelGrid(int32_t maskA, int32_t maskB) {
+    for (int w = 0; w < Worlds; ++w)
+        for (int l = 0; l < LevelsPerWorld; ++l)
+            CommonLevels[w][l] = ((uint32_t(w < 2 ? maskA : maskB) >> MaskBit(w, l)) & 1u) != 0;
+}
+
+void RaceSession::BuildCommonGrid(int32_t maskA, int32_t maskB, int32_t otherA, int32_t otherB) {
+    BuildLevelGrid(maskA & otherA, maskB & otherB);
+}
+
+bool RaceSession::IsCommonLevel(int worldIndex, int levelIndex) {
+    return worldIndex >= 0 && worldIndex < Worlds && levelIndex >= 0 && levelIndex < LevelsPerWorld &&
+           CommonLevels[worldIndex][levelIndex];
+}
+
+void RaceSession::ClearLocalLevel(int levelIndex, int world) {
+    if (levelIndex < 0 || levelIndex >= LevelsPerWorld || world < 1 || world > Worlds) return;
+    LocalMasks[world <= 2 ? 0 : 1] &= ~int32_t(1u << MaskBit(world - 1, levelIndex));
+}
+
+std::optional<RaceSession::Point> RaceSession::PickLevel() {
+    std::vector<Point> cells;
+    for (int w = 0; w < Worlds; ++w)
+        for (int l = 0; l < LevelsPerWorld; ++l)
+            if (CommonLevels[w][l]) cells.push_back(Point(w + 1, l + 1));
+    if (cells.empty()) return std::nullopt;
+    return cells[size_t(Quenby::Utilities::RandomHelper::Next(0, int(cells.size()) - 1))];
+}
+
+bool RaceSession::AcceptLevel(int32_t world, int32_t level) { return IsCommonLevel(world - 1, level - 1); }
+
+// ---- the state machine
+
+void RaceSession::EnterState(int32_t state) {
+    StateTimer = 0;
+    switch (S(state)) {
+        case S::Idle:
+        case S::SeriesOver: StateTimeLimit = NoLimit; break;
+        case S::Racing: StateTimeLimit = 180.0f; break;
+        case S::AwaitResults: StateTimeLimit = 20.0f; break;
+        case S::Intermission: StateTimeLimit = 60.0f; break;
+        default: StateTimeLimit = 15.0f; break;
+    }
+}
+
+void RaceSession::LeaveState(int32_t state) {
+    switch (S(state)) {
+        case S::AwaitHello:
+            HelloReceived = RematchRequested = LocalWonSeries = false;
+            break;
+        case S::Negotiating:
+            RoundsPlayed = SeriesCoins = LocalRoundWins = RemoteRoundWins = 0;
+            std::fill(std::begin(LocalRoundWon), std::end(LocalRoundWon), false);
+            std::fill(std::begin(RemoteRoundWon), std::end(RemoteRoundWon), false);
+            SetupSent = SetupConfirmed = false;
+            break;
+        case S::AwaitReady: LocalReady = RemoteReady = false; break;
+        case S::Synchronise:
+            PingTimer = 0;
+            PingCount = 0;
+            SyncDone = StartSignalled = false;
+            RemoteTime = 0;
+            Samples.clear();
+            latestSampleTime = -1;
+            break;
+        case S::Racing: LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false; break;
+        case S::AwaitResults: LocalNextReady = RemoteNextReady = false; break;
+        case S::Intermission:
+            IntermissionTimer = 0;
+            Latency = 0;
+            break;
+        case S::SeriesOver: ResultsApplied = RematchSent = RematchReceived = false; break;
+        default: break;
+    }
+}
+
+void RaceSession::StartNextRace(Point level) {
+    if (OnStartRace) OnStartRace(level);
+    Go(int32_t(S::AwaitReady));
+}
+
+void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
+    const float elapsed = clock.ElapsedSeconds();
+    switch (S(State)) {
+        case S::Idle: break;
+        case S::SendHello: {
+            OpponentName = DefaultOpponentName;
+            if (!GCMatchMaker::WasAutoMatched()) OverlayVisible = true;
+            BuildLocalMasks();
+            RacePacket p = RacePacket::Of(RaceMessageType::Hello);
+            p.Float1 = float(PlayerProgress::GetEquippedLookA());
+            p.Float2 = float(PlayerProgress::GetEquippedLookB());
+            p.Int1 = Version;
+            p.Int2 = LocalMasks[0];
+            p.Int3 = LocalMasks[1];
+            Send(p, true);
+            Go(int32_t(S::AwaitHello));
+            break;
+        }
+        case S::AwaitHello:
+            if (HelloReceived) Go(int32_t(S::Negotiating));
+            break;
+        case S::Negotiating:
+            if (IsHost && !SetupSent) {
+                SetupSent = true;
+                OwnLevelFirst = Quenby::Utilities::RandomHelper::Next(0, 1) == 1;
+                const auto own = PickLevel(), opponent = PickLevel(), deciding = PickLevel();
+                if (!own || !opponent || !deciding) {
+                    LeaveForBadPeer();
+                    return;
+                }
+                OwnLevel = *own;
+                OpponentLevel = *opponent;
+                DecidingLevel = *deciding;
+                RacePacket p = RacePacket::Of(RaceMessageType::Setup);
+                p.Float1 = float(OwnLevel.X);
+                p.Float2 = float(OwnLevel.Y);
+                p.Float3 = float(OpponentLevel.X);
+                p.Float4 = float(OpponentLevel.Y);
+                p.Int1 = DecidingLevel.X;
+                p.Int2 = DecidingLevel.Y;
+                p.Int3 = OwnLevelFirst ? 0 : 1;
+                sentSetup = p;
+                Send(p, true);
+            }
+            if (SetupConfirmed) {
+                if (OnSetupDone) OnSetupDone();
+                Countdown = 5.0f;
+                Go(int32_t(S::CountingDown));
+                OverlayVisible = false;
+            }
+            break;
+        case S::CountingDown:
+            if (Countdown < 0) {
+                const Point level = OwnLevelFirst ? OwnLevel : OpponentLevel;
+                OwnLevelFirst = !OwnLevelFirst;
+                StartNextRace(level);
+            }
+            Countdown -= elapsed;
+            break;
+        case S::AwaitReady:
+            if (LocalReady && RemoteReady) Go(int32_t(S::Synchronise));
+            break;
+        case S::Synchronise:
+            if (IsHost && !SyncDone) {
+                RacePacket ping = RacePacket::Of(RaceMessageType::Ping);
+                ping.Float1 = float(clock.TotalSeconds());
+                Send(ping, false);
+                if (PingCount > 60 || PingTimer > 4.0f) {
+                    if (PingCount == 0) {  // nothing came back: no measurement
+                        EndMatch(SlowConnectionReason);
+                        return;
+                    }
+                    Latency = Latency / float(2 * PingCount);
+                    if (Latency < SlowLatency) {
+                        RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
+                        latency.Float1 = Latency;
+                        Send(latency, true);
+                        SyncDone = true;
+                    } else {
+                        EndMatch(SlowConnectionReason);
+                        return;
+                    }
+                }
+                PingTimer += elapsed;
+            }
+            if (StartSignalled) Go(int32_t(S::WaitingStart));
+            break;
+        case S::WaitingStart:
+            if (StartDelay <= 0) Go(int32_t(S::Racing));
+            StartDelay -= elapsed;
+            break;
+        case S::Racing:
+            if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished)) Go(int32_t(S::AwaitResults));
+            break;
+        case S::AwaitResults:
+            if (LocalNextReady && RemoteNextReady) {
+                ScoreRound();
+                if (RoundResultCallback) RoundResultCallback();
+                ++RoundsPlayed;
+                IntermissionTimer = 0;
+                Go(int32_t(S::Intermission));
+            }
+            break;
+        case S::Intermission:
+            if (IntermissionTimer > 5.0f) {
+                if (!GCMatchMaker::InMatch) Go(int32_t(S::SeriesOver));
+                else if (RoundsPlayed == 1) StartNextRace(OwnLevelFirst ? OwnLevel : OpponentLevel);
+                else if (RoundsPlayed == 2 && IsSeriesTied()) StartNextRace(DecidingLevel);
+                else Go(int32_t(S::SeriesOver));
+            }
+            IntermissionTimer += elapsed;
+            break;
+        case S::SeriesOver:
+            if (!ResultsApplied) {
+                ResultsApplied = true;
+                if (OnSeriesOver) OnSeriesOver();
+                ApplySeriesResult();
+                if (SeriesCoins > 0) PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
+            }
+            if (RematchSent && RematchReceived) {
+                Go(int32_t(S::Negotiating));
+                if (IsHost) Analytics::LogEvent(RematchEvent);
+            }
+            break;
+    }
+}
+
+void RaceSession::ScoreRound() {
+    const int i = std::clamp(RoundsPlayed, 0, 2);
+    const bool local = LocalTime > 0, remote = RemoteTime > 0;
+    LocalRoundWon[i] = RemoteRoundWon[i] = false;
+    if (local && remote && LocalTime == RemoteTime) {
+        ++LocalRoundWins;
+        ++RemoteRoundWins;
+        LocalRoundWon[i] = RemoteRoundWon[i] = true;
+    } else if (local && (!remote || LocalTime < RemoteTime)) {
+        ++LocalRoundWins;
+        LocalRoundWon[i] = true;
+    } else if (remote) {
+        ++RemoteRoundWins;
+        RemoteRoundWon[i] = true;
+    }
+}
+
+void RaceSession::ApplySeriesResult() {
+    const int32_t change = SeriesRules::RatingChange(PlayerProgress::VersusRating, OpponentRating);
+    if (LocalRoundWins > RemoteRoundWins) {
+        PlayerProgress::AddVersusRating(change, WinTitle);
+        PlayerProgress::AddVersusWin();
+        LocalWonSeries = true;
+        LastRatingChange = change;
+    } else if (IsSeriesTied()) {
+        PlayerProgress::AddVersusRating(change / 2, TieTitle);
+        LocalWonSeries = false;
+        LastRatingChange = change / 2;
+    } else {
+        PlayerProgress::AddVersusLoss();
+        LocalWonSeries = false;
+        LastRatingChange = 0;
+    }
+}
+
+void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
+    const int32_t before = State;
+    Step(clock);
+    if (State != before) {
+        LeaveState(before);
+        EnterState(State);
+    }
+    if (StateTimer > StateTimeLimit) {
+        // A time-out always ends the match, and only once: the state is left at once.
+        if (OnConnectionLost) OnConnectionLost(TimeoutReason);
+        Leave();
+    }
+    StateTimer += clock.ElapsedSeconds();
+    while (GCMatchMaker::HasReceivedData()) {
+        const auto entry = GCMatchMaker::DequeueReceived();
+        if (entry.PlayerId.empty() || entry.PlayerId != GCMatchMaker::RemotePlayerId) {
+            Drop();
+            continue;
+        }
+        const auto packet = RacePacket::Decode(entry.Bytes.data(), entry.Bytes.size());
+        if (!packet) {
+            Drop();
+            continue;
+        }
+        Receive(*packet, clock);
+    }
+    dropLogTimer += clock.ElapsedSeconds();
+    if (droppedSinceLog > 0 && dropLogTimer >= DropLogSeconds) {
+        std::fprintf(stderr, "RaceSession: %lld messages dropped (%lld in all)\n", (long long)droppedSinceLog,
+                     (long long)droppedMessages);
+        droppedSinceLog = 0;
+        dropLogTimer = 0;
+    }
+}
+
+void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clock) {
+    switch (p.MessageType()) {
+        case RaceMessageType::Hello: {
+            if (!In(State, {S::SendHello, S::AwaitHello})) return Drop();
+            if (p.Int1 != Version) {
+                const bool opponentOld = p.Int1 < Version;
+                Quenby::UI::Alerts::QBAlert::ShowSimple(nullptr, VersionTitle,
+                                                        opponentOld ? OpponentOldMessage : LocalOldMessage, AlertButton);
+                Leave();
+                return;
+            }
+            const std::string self = Services::GameCenterSession::PlayerId().empty()
+                                         ? Platform::GameService::Shared().LocalPlayerId()
+                                         : Services::GameCenterSession::PlayerId();
+            IsHost = self < GCMatchMaker::RemotePlayerId;
+            const std::string peer = GCMatchMaker::RemotePlayerId;
+            Services::GameCenterSession::LoadDisplayName(peer, [peer](std::optional<std::string> alias) {
+                if (alias && peer == GCMatchMaker::RemotePlayerId) OpponentName = *alias;
+            });
+            auto& service = Platform::GameService::Shared();
+            const std::pair<const char*, int32_t*> boards[3] = {{ProgressKeys::VersusRatingBoard, &OpponentRating},
+                                                                {ProgressKeys::VersusWinsBoard, &OpponentWins},
+                                                                {ProgressKeys::VersusLossesBoard, &OpponentLosses}};
+            for (const auto& [board, field] : boards) {
+                *field = 0;
+                service.LoadScores(board, {peer}, [field](std::optional<std::vector<int64_t>> scores) {
+                    if (scores && scores->size() == 1)
+                        *field = int32_t(std::clamp<int64_t>((*scores)[0], 0, std::numeric_limits<int32_t>::max()));
+                });
+            }
+            OpponentLookA = LookNumber(p.Float1);
+            OpponentLookB = LookNumber(p.Float2);
+            OpponentLevel = Point(0, 0);
+            if (!LocalMasksBuilt) BuildLocalMasks();
+            BuildCommonGrid(LocalMasks[0], LocalMasks[1], p.Int2, p.Int3);
+            HelloReceived = true;
+            break;
+        }
+        case RaceMessageType::LevelOverride:
+            if (!AcceptLevel(p.Int1, p.Int2)) return LeaveForBadPeer();
+            OpponentLevel = Point(p.Int1, p.Int2);
+            break;
+        case RaceMessageType::Setup: {
+            if (!In(State, {S::AwaitHello, S::Negotiating, S::SeriesOver})) return Drop();
+            if (IsHost) {
+                if (!SetupSent || !(p == sentSetup)) return LeaveForBadPeer();
+                SetupConfirmed = true;
+                break;
+            }
+            const auto w1 = CheckedWhole(p.Float1, 1, Worlds), l1 = CheckedWhole(p.Float2, 1, LevelsPerWorld);
+            const auto w2 = CheckedWhole(p.Float3, 1, Worlds), l2 = CheckedWhole(p.Float4, 1, LevelsPerWorld);
+            if (!w1 || !l1 || !w2 || !l2 || !AcceptLevel(*w1, *l1) || !AcceptLevel(*w2, *l2) ||
+                !AcceptLevel(p.Int1, p.Int2) || (p.Int3 != 0 && p.Int3 != 1))
+                return LeaveForBadPeer();
+            OwnLevel = Point(*w2, *l2);
+            OpponentLevel = Point(*w1, *l1);
+            DecidingLevel = Point(p.Int1, p.Int2);
+            OwnLevelFirst = p.Int3 != 0;
+            Send(p, true);
+            SetupConfirmed = true;
+            break;
+        }
+        case RaceMessageType::Ready: RemoteReady = true; break;
+        case RaceMessageType::Ping:
+            if (IsHost) {
+                const double roundTrip = clock.TotalSeconds() - double(p.Float1);
+                if (State != int32_t(S::Synchronise) || SyncDone || !std::isfinite(p.Float1) || roundTrip < 0 ||
+                    roundTrip > MaxPingSeconds)
+                    return Drop();
+                Latency += float(roundTrip);
+                ++PingCount;
+            } else {
+                Send(p, false);
+            }
+            break;
+        case RaceMessageType::Latency:
+            if (IsHost || !In(State, {S::AwaitReady, S::Synchronise})) return Drop();
+            if (!std::isfinite(p.Float1) || p.Float1 < 0 || p.Float1 >= SlowLatency) {
+                EndMatch(SlowConnectionReason);
+                return;
+            }
+            Latency = p.Float1;
+            Send(RacePacket::Of(RaceMessageType::LatencyAck), true);
+            StartDelay = 2 * Latency;
+            StartSignalled = true;
+            break;
+        case RaceMessageType::LatencyAck:
+            if (!IsHost || State != int32_t(S::Synchronise) || !SyncDone) return Drop();
+            StartDelay = Latency;
+            StartSignalled = true;
+            break;
+        case RaceMessageType::Sample: {
+            if (!In(State, {S::WaitingStart, S::Racing})) return Drop();
+            if (!Finite({p.Float1, p.Float2, p.Float3, p.Float4, p.Float5})) return Drop();
+            RemoteSample s;
+            s.Time = p.Float1;
+            s.Position = Corbel::Framework::Vector2(p.Float2, p.Float3);
+            s.Velocity = Corbel::Framework::Vector2(p.Float4, p.Float5);
+            s.StateBits = p.Int1;
+            if (Samples.size() >= MaxSamples) Samples.pop_front();
+            Samples.push_back(s);
+            latestSampleTime = std::max(latestSampleTime, s.Time);
+            break;
+        }
+        case RaceMessageType::Failed:
+            if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
+            if (OnOpponentFailed) OnOpponentFailed();
+            RemoteFailed = true;
+            break;
+        case RaceMessageType::Finished: {
+            if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
+            const float t = p.Float1;
+            const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds &&
+                              (latestSampleTime < 0 || t <= latestSampleTime + SampleGapSeconds);
+            if (!fits) {
+                // A time that cannot be right counts as a race not finished.
+                Drop();
+                RemoteTime = 0;
+                RemoteFailed = true;
+                if (OnOpponentFailed) OnOpponentFailed();
+                break;
+            }
+            RemoteTime = RoundToHundredths(t);
+            RemoteFinished = true;
+            if (OnOpponentFinished) OnOpponentFinished();
+            break;
+        }
+        case RaceMessageType::NextRound:
+            if (!In(State, {S::Racing, S::AwaitResults})) return Drop();
+            RemoteNextReady = true;
+            break;
+        case RaceMessageType::Rematch:
+            if (!In(State, {S::Intermission, S::SeriesOver})) return Drop();
+            RematchReceived = true;
+            break;
+    }
+}
+
+void RaceSession::DrawOverlay(Corbel::Framework::Graphics::SpriteBatch& batch) {
+    if (!OverlayVisible || !overlayTexture) return;
+    using Corbel::Framework::Color;
+    const int w = Quenby::Display::Screen::Width, h = Quenby::Display::Screen::Height;
+    batch.Begin();
+    batch.Draw(overlayTexture, Corbel::Framework::Rectangle(0, 0, w, h), Color(0, 0, 0, 191));
+    if (const auto& font = Quenby::Content::ContentCache::DebugFont) {
+        const std::string text = "Connecting ...";
+        const auto size = font->MeasureString(text);
+        batch.DrawString(*font, text, Corbel::Framework::Vector2(w / 2.0f - size.X / 2.0f, h / 2.0f - size.Y / 2.0f),
+                         Color(255, 255, 255, 255));
+    }
+    batch.End();
+}
+
+}  // namespace ZellCore::Multiplayer

@@ -1,0 +1,184 @@
+#pragma once
+// A live series of races between two devices in one match: agreeing on a host, three levels and which is
+// raced first, starting each race on both devices at once after measuring the link's latency, collecting
+// both results, scoring rounds in a best of three, changing the two-player rating at the end, and asking
+// for a rematch. All static; the game calls Update and DrawOverlay once a frame.
+//
+// Only the match's peer is heard. Messages of any other sender, of another length than 36 bytes or of an
+// unknown type are dropped and counted (a log line at most every few seconds). What the peer sends is
+// checked before it is used: levels must be inside the open levels both devices share (otherwise the
+// match is left), looks are held to the catalogue, numbers must be finite, a finish time must be positive
+// and fit the samples seen, samples are taken only while a race starts or runs and their queue is capped.
+// A state that runs out of time always leaves the match, once.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "framework/math/Point.h"
+#include "game/Multiplayer/RacePacket.h"
+
+namespace Corbel::Framework::Graphics {
+class SpriteBatch;
+class Texture2D;
+}  // namespace Corbel::Framework::Graphics
+namespace Quenby::Content {
+class ContentCache;
+}
+namespace Quenby::Utilities {
+class GameClock;
+}
+
+namespace ZellCore::Multiplayer {
+
+enum class RaceSessionState : int32_t {
+    Idle = 0,
+    SendHello = 1,
+    AwaitHello = 2,
+    Negotiating = 3,
+    CountingDown = 4,
+    AwaitReady = 5,
+    Synchronise = 6,
+    WaitingStart = 7,
+    Racing = 8,
+    AwaitResults = 9,
+    Intermission = 10,
+    SeriesOver = 11,
+};
+
+class RaceSession {
+public:
+    using Point = Corbel::Framework::Point;
+    using Callback = std::function<void()>;
+
+    static constexpr int32_t Version = RacePacket::ProtocolVersion;
+    static constexpr int32_t Worlds = 4;
+    static constexpr int32_t LevelsPerWorld = 15;
+    static constexpr int32_t AlwaysOpenLevels = 4;
+    static constexpr size_t MaxSamples = 256;
+    static constexpr float SlowLatency = 0.5f;
+    static constexpr float SampleGapSeconds = 2.0f;
+    // Texts and names the Parts leave open.
+    static constexpr const char* DefaultOpponentName = "Opponent";
+    static constexpr const char* TimeoutReason = "The connection timed out.";
+    static constexpr const char* SlowConnectionReason = "The connection is too slow for a race.";
+    static constexpr const char* BadPeerReason = "The other device sent a race this game cannot run.";
+    static constexpr const char* VersionTitle = "Different versions";
+    static constexpr const char* OpponentOldMessage = "Your opponent needs to update the game to race you.";
+    static constexpr const char* LocalOldMessage = "Please update the game to race this opponent.";
+    static constexpr const char* AlertButton = "OK";
+    static constexpr const char* WinTitle = "Series won";
+    static constexpr const char* TieTitle = "Series tied";
+    static constexpr const char* CoinsTitle = "Versus coins";
+    static constexpr const char* MatchBeganEvent = "VersusMatchBegan";
+    static constexpr const char* MatchAbandonedEvent = "VersusMatchAbandoned";
+    static constexpr const char* RematchEvent = "VersusRematch";
+    static constexpr const char* OverlayAssetName = "Versus/connecting";
+
+    // Send operations (the race screen's).
+    static void Send(const RacePacket& packet, bool reliable);
+    static void SendType3();
+    static void SendPositionUpdate(float raceTime, float x, float y, float vx, float vy, int32_t stateBits);
+    static void SendFinishTime(int32_t coins, float finishTime);
+    static void SendType8();
+    static void SendType10(Callback roundResult);
+    static void SendType11();
+
+    // Lifecycle.
+    static void RegisterCallbacks(Callback setupDone, std::function<void(Point level)> startRace, Callback seriesOver,
+                                  std::function<void(const std::string& reason)> connectionLost);
+    static void LoadContent(Quenby::Content::ContentCache& content);
+    static void BeginMatch();
+    static void EndMatch(const std::string& reason);
+    static void Leave();
+    static void AbandonMatch();
+    static void SetRaceCallbacks(Callback opponentFailed, Callback opponentFinished);
+    static void Update(Quenby::Utilities::GameClock& clock);
+    static void DrawOverlay(Corbel::Framework::Graphics::SpriteBatch& batch);
+
+    // Reading.
+    static bool GetLocalFlag(int i);
+    static bool GetRemoteFlag(int i);
+    static bool IsLocalAhead() { return LocalRoundWins > RemoteRoundWins; }
+    static bool IsRemoteAhead() { return RemoteRoundWins > LocalRoundWins; }
+    static bool IsSeriesTied();
+    static bool IsRacing() { return State == int32_t(RaceSessionState::Racing); }
+    static bool HasSamples() { return !Samples.empty(); }
+    static RemoteSample DequeueSample();
+
+    // Level agreement.
+    static void BuildLocalMasks();
+    static void BuildLevelGrid(int32_t maskA, int32_t maskB);
+    static void BuildCommonGrid(int32_t maskA, int32_t maskB, int32_t otherA, int32_t otherB);
+    static bool IsCommonLevel(int worldIndex, int levelIndex);
+    static void ClearLocalLevel(int levelIndex, int world);
+    // A random common level; nothing when no cell is set.
+    static std::optional<Point> PickLevel();
+
+    // Messages dropped since the session began: foreign senders, bad lengths, unknown types, and
+    // messages whose numbers did not pass.
+    static int64_t DroppedMessages() { return droppedMessages; }
+
+    static inline int32_t State = 0;
+    static inline float StateTimer = 0, StateTimeLimit = 0;
+    static inline bool IsHost = false;
+    static inline Point OwnLevel{0, 0}, OpponentLevel{0, 0}, DecidingLevel{0, 0};
+    static inline bool OwnLevelFirst = false;
+    static inline int32_t LocalMasks[2] = {0, 0};
+    static inline bool LocalMasksBuilt = false;
+    static inline bool CommonLevels[4][15] = {};
+    static inline bool HelloReceived = false, SetupSent = false, SetupConfirmed = false;
+    static inline float Countdown = 0;
+    static inline bool LocalReady = false, RemoteReady = false;
+    static inline float PingTimer = 0;
+    static inline int32_t PingCount = 0;
+    static inline float Latency = 0;
+    static inline bool SyncDone = false;
+    static inline float StartDelay = 0;
+    static inline bool StartSignalled = false;
+    static inline bool LocalFailed = false, LocalFinished = false, RemoteFailed = false, RemoteFinished = false;
+    static inline float LocalTime = 0, RemoteTime = 0;
+    static inline bool LocalNextReady = false, RemoteNextReady = false;
+    static inline Callback RoundResultCallback;
+    static inline float IntermissionTimer = 0;
+    static inline int32_t RoundsPlayed = 0;
+    static inline int32_t LocalRoundWins = 0, RemoteRoundWins = 0;
+    static inline bool LocalRoundWon[3] = {}, RemoteRoundWon[3] = {};
+    static inline bool ResultsApplied = false;
+    static inline bool RematchSent = false, RematchReceived = false, RematchRequested = false;
+    static inline bool LocalWonSeries = false;
+    static inline int32_t SeriesCoins = 0;
+    static inline int32_t LastRatingChange = 0;
+    static inline std::deque<RemoteSample> Samples;
+    static inline std::string OpponentName = DefaultOpponentName;
+    static inline int32_t OpponentRating = 0, OpponentWins = 0, OpponentLosses = 0;
+    static inline int32_t OpponentLookA = 0, OpponentLookB = 0;
+    static inline bool OverlayVisible = false;
+    static inline Callback OnSetupDone, OnSeriesOver, OnOpponentFailed, OnOpponentFinished;
+    static inline std::function<void(Point)> OnStartRace;
+    static inline std::function<void(const std::string&)> OnConnectionLost;
+
+private:
+    static void Step(Quenby::Utilities::GameClock& clock);
+    static void EnterState(int32_t state);
+    static void LeaveState(int32_t state);
+    static void Go(int32_t state) { State = state; }
+    static void Receive(const RacePacket& packet, Quenby::Utilities::GameClock& clock);
+    static bool AcceptLevel(int32_t world, int32_t level);
+    static void ScoreRound();
+    static void ApplySeriesResult();
+    static void LeaveForBadPeer();
+    static void Drop();
+    static void StartNextRace(Point level);
+
+    static inline int64_t droppedMessages = 0;
+    static inline int64_t droppedSinceLog = 0;
+    static inline float dropLogTimer = 0;
+    static inline float latestSampleTime = -1;
+    static inline RacePacket sentSetup;
+    static inline std::shared_ptr<Corbel::Framework::Graphics::Texture2D> overlayTexture;
+};
+
+}  // namespace ZellCore::Multiplayer

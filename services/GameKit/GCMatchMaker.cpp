@@ -1,0 +1,153 @@
+#include "services/GameKit/GCMatchMaker.h"
+
+#include <cstdio>
+
+#include "game/UI/Alerts/QBAlert.h"
+#include "platform/gameservice/GameService.h"
+#include "platform/host/RunLoop.h"
+#include "platform/match/MatchNetwork.h"
+#include "services/GameKit/GameCenterSession.h"
+#include "services/GameKit/GameKitTexts.h"
+
+namespace Quenby::APIs::GameKit {
+
+std::unique_ptr<Platform::MatchLink>& GCMatchMaker::CurrentMatch() {
+    static std::unique_ptr<Platform::MatchLink> match;
+    return match;
+}
+
+GCMatchMaker::LinkFactory& GCMatchMaker::Factory() {
+    static LinkFactory factory;
+    return factory;
+}
+
+void GCMatchMaker::SetLinkFactory(LinkFactory factory) { Factory() = std::move(factory); }
+
+void GCMatchMaker::Init(ZellCore::ServiceCallback started, ZellCore::ServiceCallback disconnected) {
+    RemotePlayerId.clear();
+    receivedQueue.clear();
+    onMatchStarted = std::move(started);
+    onPlayerDisconnected = std::move(disconnected);
+    initialised = true;
+}
+
+void GCMatchMaker::Reset() {
+    CurrentMatch().reset();
+    receivedQueue.clear();
+    onMatchStarted = onPlayerDisconnected = findMatchCallback = nullptr;
+    InMatch = expectDisconnect = initialised = searching = autoMatched = false;
+    RemotePlayerId.clear();
+    RemotePlayerAlias.clear();
+}
+
+void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback) {
+    findMatchCallback = std::move(callback);
+    RemotePlayerId.clear();
+    CurrentMatch().reset();
+    std::string error;
+    std::unique_ptr<Platform::MatchLink> link;
+    if (Factory()) {
+        link = Factory()(error);
+    } else {
+        auto& service = Platform::GameService::Shared();
+        link = Platform::NetworkLink::Search(Platform::MatchAddress::Configured(), service.LocalPlayerId(),
+                                             service.LocalPlayerAlias(), error);
+    }
+    if (!link) {
+        std::fprintf(stderr, "match: %s\n", error.c_str());
+        searching = false;
+        if (findMatchCallback) findMatchCallback(-1);
+        return;
+    }
+    CurrentMatch() = std::move(link);
+    searching = true;
+}
+
+void GCMatchMaker::FindAutoMatch(int, int, ZellCore::ServiceCallback callback) {
+    autoMatched = true;
+    StartSearch(std::move(callback));
+}
+
+void GCMatchMaker::ShowMatchmakerUI(int) {
+    if (!ZellCore::Services::GameCenterSession::SignedIn()) {
+        UI::Alerts::QBAlert::ShowSimple(nullptr, Texts::SignInTitle, Texts::MatchSignIn, Texts::Button);
+        return;
+    }
+    autoMatched = false;
+    StartSearch(nullptr);
+}
+
+void GCMatchMaker::CancelMatchmaking() {
+    if (!searching) return;
+    searching = false;
+    CurrentMatch().reset();
+}
+
+void GCMatchMaker::Disconnect() {
+    if (auto& match = CurrentMatch()) {
+        match->Disconnect();
+        match.reset();
+    }
+    searching = false;
+    InMatch = false;
+}
+
+bool GCMatchMaker::SendData(const std::vector<uint8_t>& data, int mode) {
+    auto& match = CurrentMatch();
+    if (!match || searching) return false;
+    return match->Send(data.data(), data.size(), mode == SendDataReliable);
+}
+
+GCMatchMaker::Received GCMatchMaker::DequeueReceived() {
+    Received r = std::move(receivedQueue.front());
+    receivedQueue.pop_front();
+    return r;
+}
+
+void GCMatchMaker::QueryActivity(ZellCore::ServiceCallback callback) {
+    Platform::RunLoop::Main().PerformAfter(Platform::GameService::ReplyDelayTicks, [callback = std::move(callback)] {
+        if (callback) callback(0);
+    });
+}
+
+void GCMatchMaker::Poll() {
+    auto& match = CurrentMatch();
+    if (!match) return;
+    for (auto& event : match->Poll()) {
+        using Kind = Platform::MatchEvent::Kind;
+        if (event.Type == Kind::Connected) {
+            if (!searching) continue;
+            searching = false;
+            RemotePlayerId = event.PlayerId;
+            RemotePlayerAlias = event.Alias;
+            Platform::GameService::Shared().RememberPlayer(event.PlayerId, event.Alias);
+            if (findMatchCallback) findMatchCallback(std::nullopt);
+            if (!InMatch) {
+                InMatch = true;
+                if (onMatchStarted) onMatchStarted(std::nullopt);
+            }
+        } else if (event.Type == Kind::Data) {
+            if (!InMatch) continue;
+            if (receivedQueue.size() >= MaxQueued) {
+                if (droppedQueued++ % 1000 == 0) std::fprintf(stderr, "match: receive queue full, messages dropped\n");
+                continue;
+            }
+            receivedQueue.push_back({std::move(event.PlayerId), std::move(event.Bytes)});
+        } else {
+            if (searching) {
+                searching = false;
+                std::fprintf(stderr, "match: search ended: %s\n", event.Reason.c_str());
+                if (findMatchCallback) findMatchCallback(-1);
+            } else if (!expectDisconnect && InMatch) {
+                InMatch = false;
+                if (onPlayerDisconnected) onPlayerDisconnected(std::nullopt);
+            }
+            expectDisconnect = false;
+            InMatch = false;
+            // The link is done; it goes at the next search or disconnect (the loop still holds its events).
+        }
+    }
+    if (match && !match->IsConnected() && !searching) match.reset();
+}
+
+}  // namespace Quenby::APIs::GameKit

@@ -1,0 +1,76 @@
+#pragma once
+// Finding a second player and exchanging race messages with that player's device. One match at a time;
+// the link is polled once a frame (Poll), and what arrives waits in a queue until the race session takes
+// it. The start of a match and the loss of the other player reach the game through the two callbacks
+// given to Init. Only the player the match was formed with is heard: the peer's id is known from its
+// arrival, and each received message carries its sender's id for the session to check.
+// The stand-in has no matchmaker or invitation view: showing it starts the same search as auto-matching.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/GameKit/ServiceCallback.h"
+
+namespace Platform {
+class MatchLink;
+}
+
+namespace Quenby::APIs::GameKit {
+
+class GCMatchMaker {
+public:
+    static constexpr int SendDataReliable = 0;
+    static constexpr int SendDataUnreliable = 1;
+    // Messages waiting beyond this are dropped (a flood from the peer).
+    static constexpr size_t MaxQueued = 4096;
+
+    struct Received {
+        std::string PlayerId;
+        std::vector<uint8_t> Bytes;
+    };
+    // Makes the link of a search; nothing (with a message) when no search can start.
+    using LinkFactory = std::function<std::unique_ptr<Platform::MatchLink>(std::string& error)>;
+
+    static void Init(ZellCore::ServiceCallback onMatchStarted, ZellCore::ServiceCallback onPlayerDisconnected);
+    static void FindAutoMatch(int maxPlayers, int playerGroup, ZellCore::ServiceCallback callback);
+    static void CancelMatchmaking();
+    static void ShowMatchmakerUI(int maxPlayers);
+    static void Disconnect();
+    static void ExpectDisconnect() { expectDisconnect = true; }
+    static bool SendData(const std::vector<uint8_t>& data, int mode);
+    static bool HasReceivedData() { return initialised && !receivedQueue.empty(); }
+    static Received DequeueReceived();
+    // The number of players searching: the stand-in answers 0 (it knows no others), later.
+    static void QueryActivity(ZellCore::ServiceCallback callback);
+    // Once a frame: takes what the link has and reports arrivals and departures.
+    static void Poll();
+
+    static bool IsSearching() { return searching; }
+    static bool WasAutoMatched() { return autoMatched; }
+    // The search's link (ENet at the configured address by default; tests put an in-process pair here).
+    static void SetLinkFactory(LinkFactory factory);
+    // Back to the state before Init (tests).
+    static void Reset();
+
+    static inline bool InMatch = false;
+    static inline std::string RemotePlayerId;
+    static inline std::string RemotePlayerAlias;
+
+private:
+    static void StartSearch(ZellCore::ServiceCallback callback);
+
+    static inline ZellCore::ServiceCallback onMatchStarted, onPlayerDisconnected, findMatchCallback;
+    static inline bool expectDisconnect = false;
+    static inline bool initialised = false;
+    static inline bool searching = false;
+    static inline bool autoMatched = false;
+    static inline int64_t droppedQueued = 0;
+    static inline std::deque<Received> receivedQueue;
+    static std::unique_ptr<Platform::MatchLink>& CurrentMatch();
+    static LinkFactory& Factory();
+};
+
+}  // namespace Quenby::APIs::GameKit
