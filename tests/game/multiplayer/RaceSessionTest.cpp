@@ -1,0 +1,401 @@
+#include <cmath>
+#include <limits>
+
+#include "tests/game/multiplayer/SessionFixture.h"
+
+namespace ZellCore::Multiplayer::Testing {
+namespace {
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+// Plays the peer through the handshake as guest (the local side hosts) until the session races.
+class HostSessionTest : public SessionTest {
+protected:
+    void ToRacing() {
+        StartMatch("Z");
+        Tell(Hello());
+        ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
+        EXPECT_TRUE(RaceSession::IsHost);
+        Tell(*Sent(RaceMessageType::Setup));  // the guest's echo
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        ToRaceStart();
+    }
+    // From waiting for the ready messages to the race: both ready, pings echoed, the latency acknowledged.
+    void ToRaceStart() {
+        RaceSession::SendType3();
+        Tell(RacePacket::Of(RaceMessageType::Ready));
+        ASSERT_TRUE(FramesUntil([&] {
+            for (auto& p : fromSession)
+                if (p.MessageType() == RaceMessageType::Ping) {
+                    Tell(p, false);
+                    p.Type = -1;  // echoed once
+                }
+            return Sent(RaceMessageType::Latency).has_value();
+        }));
+        EXPECT_LT(Sent(RaceMessageType::Latency)->Float1, 0.5f);
+        fromSession.clear();
+        Tell(RacePacket::Of(RaceMessageType::LatencyAck));
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::IsRacing(); }));
+    }
+    void Finish(float local, float remote) {
+        if (local > 0) RaceSession::SendFinishTime(3, local);
+        else RaceSession::SendType8();
+        RacePacket p = RacePacket::Of(remote > 0 ? RaceMessageType::Finished : RaceMessageType::Failed);
+        p.Float1 = remote;
+        Tell(p);
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+        RaceSession::SendType10(nullptr);
+        Tell(RacePacket::Of(RaceMessageType::NextRound));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::Intermission); }));
+    }
+};
+
+TEST_F(HostSessionTest, ABestOfThreeSeriesFromHandshakeToRematch) {
+    ToRacing();
+    EXPECT_EQ(setupDone, 1);
+    ASSERT_EQ(started.size(), 1u);
+    // The three levels are open levels of both devices, never level 1 of world 1.
+    for (const auto& level : {RaceSession::OwnLevel, RaceSession::OpponentLevel, RaceSession::DecidingLevel}) {
+        EXPECT_TRUE(RaceSession::IsCommonLevel(level.X - 1, level.Y - 1));
+        EXPECT_FALSE(level.X == 1 && level.Y == 1);
+    }
+    Finish(20.0f, 21.0f);  // won
+    EXPECT_TRUE(RaceSession::GetLocalFlag(0));
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_NE(started[0] == RaceSession::OwnLevel, started[1] == RaceSession::OwnLevel);  // the other level
+    ToRaceStart();
+    Finish(0.0f, 19.5f);  // crashed: lost
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    EXPECT_EQ(started.back(), RaceSession::DecidingLevel);  // 1-1: the deciding race
+    ToRaceStart();
+    Finish(18.0f, 0.0f);
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::SeriesOver); }));
+    Frame();
+    EXPECT_EQ(seriesOver, 1);
+    EXPECT_EQ(RaceSession::LocalRoundWins, 2);
+    EXPECT_EQ(RaceSession::RemoteRoundWins, 1);
+    EXPECT_TRUE(RaceSession::LocalWonSeries);
+    EXPECT_EQ(PlayerProgress::VersusRating, 6);  // equal ratings: a won series adds 6
+    EXPECT_EQ(PlayerProgress::VersusWins, 1);
+
+    RaceSession::SendType11();
+    RaceSession::SendType11();
+    Frame();
+    EXPECT_EQ(SentCount(RaceMessageType::Rematch), 1);
+    fromSession.clear();
+    Tell(RacePacket::Of(RaceMessageType::Rematch));
+    ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
+    EXPECT_EQ(State(), int32_t(S::Negotiating));
+    Tell(*Sent(RaceMessageType::Setup));
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::CountingDown); }));
+    EXPECT_EQ(RaceSession::RoundsPlayed, 0);  // a new series
+    EXPECT_EQ(RaceSession::LocalRoundWins, 0);
+}
+
+TEST_F(HostSessionTest, EqualTimesToTheHundredthBothWinAndATieGivesHalfTheChange) {
+    ToRacing();
+    Finish(20.004f, 19.996f);  // both 20.00
+    EXPECT_TRUE(RaceSession::GetLocalFlag(0));
+    EXPECT_TRUE(RaceSession::GetRemoteFlag(0));
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    ToRaceStart();
+    Finish(20.0f, 20.0f);  // 2-2 after two races: the deciding one
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    ToRaceStart();
+    Finish(30.0f, 30.0f);  // 3-3: a tie
+    ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }));
+    EXPECT_FALSE(RaceSession::LocalWonSeries);
+    EXPECT_EQ(PlayerProgress::VersusRating, 3);
+    EXPECT_EQ(PlayerProgress::VersusLosses, 0);
+}
+
+TEST_F(HostSessionTest, NobodyFinishingEitherRaceIsALostSeries) {
+    ToRacing();
+    Finish(0.0f, 0.0f);
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    ToRaceStart();
+    Finish(0.0f, 0.0f);
+    ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }));
+    EXPECT_EQ(PlayerProgress::VersusRating, 0);
+    EXPECT_EQ(PlayerProgress::VersusLosses, 1);
+}
+
+TEST_F(HostSessionTest, TheHostLeavesWhenNoLevelIsOpenOnBothDevices) {
+    StartMatch("Z");
+    Tell(Hello(0, 0));
+    Frames(5);
+    EXPECT_EQ(State(), int32_t(S::Idle));
+    EXPECT_EQ(lost.size(), 1u);
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    EXPECT_FALSE(Sent(RaceMessageType::Setup));
+}
+
+TEST_F(HostSessionTest, TheFifteenLevelsAlwaysOpen) {
+    StartMatch("Z");
+    Tell(Hello());
+    Frames(3);
+    int cells = 0;
+    for (int w = 0; w < 4; ++w)
+        for (int l = 0; l < 15; ++l) cells += RaceSession::IsCommonLevel(w, l);
+    EXPECT_EQ(cells, 15);  // levels 2-4 of world 1, 1-4 of the others
+    EXPECT_FALSE(RaceSession::IsCommonLevel(0, 0));
+}
+
+TEST_F(HostSessionTest, ATimeOutLeavesTheMatchAndIsReportedOnce) {
+    StartMatch("Z");  // the peer never says hello
+    Frames(15 * 60 + 10);
+    EXPECT_EQ(State(), int32_t(S::Idle));
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0], RaceSession::TimeoutReason);
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    Frames(20 * 60);
+    EXPECT_EQ(lost.size(), 1u);
+}
+
+TEST_F(HostSessionTest, ARaceThatRunsOutOfTimeLeavesOnceToo) {
+    ToRacing();
+    Frames(181 * 60);
+    EXPECT_EQ(State(), int32_t(S::Idle));
+    EXPECT_EQ(lost.size(), 1u);
+}
+
+TEST_F(HostSessionTest, NoPingAnsweredIsAFailedMeasurement) {
+    StartMatch("Z");
+    Tell(Hello());
+    ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
+    Tell(*Sent(RaceMessageType::Setup));
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    RaceSession::SendType3();
+    Tell(RacePacket::Of(RaceMessageType::Ready));
+    ASSERT_TRUE(FramesUntil([&] { return State() != int32_t(S::AwaitReady) && State() != int32_t(S::Synchronise); }));
+    EXPECT_EQ(State(), int32_t(S::Idle));
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+    EXPECT_FALSE(Sent(RaceMessageType::Latency));
+}
+
+TEST_F(HostSessionTest, TheOpponentLostDuringARaceCountsAsFailedAndTheSeriesEnds) {
+    ToRacing();
+    int opponentFailed = 0;
+    RaceSession::SetRaceCallbacks([&] { ++opponentFailed; }, nullptr);
+    peer->Drop("timed out");
+    Frame();
+    EXPECT_TRUE(RaceSession::IsRacing());  // the local race goes on
+    EXPECT_TRUE(RaceSession::RemoteFailed);
+    EXPECT_EQ(opponentFailed, 1);
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    RaceSession::SendFinishTime(2, 25.0f);
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+    RaceSession::SendType10(nullptr);  // outside a match: both sides are ready
+    ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }));
+    EXPECT_EQ(RaceSession::LocalRoundWins, 1);
+    EXPECT_TRUE(RaceSession::LocalWonSeries);
+}
+
+TEST_F(HostSessionTest, SamplesOnlyWhileRacingCheckedAndCapped) {
+    StartMatch("Z");
+    Tell(Hello());
+    RacePacket s = RacePacket::Of(RaceMessageType::Sample);
+    s.Float1 = 1;
+    Tell(s, false);
+    Frames(3);
+    EXPECT_FALSE(RaceSession::HasSamples());  // not racing yet
+    Tell(*Sent(RaceMessageType::Setup));
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    ToRaceStart();
+    for (float bad : {NaN, Inf, -Inf, 2e6f}) {
+        RacePacket b = s;
+        b.Float4 = bad;
+        Tell(b, false);
+    }
+    for (int i = 0; i < 300; ++i) {
+        s.Float1 = float(i);
+        s.Float2 = 1.5f;
+        s.Int1 = 5;
+        Tell(s, false);
+    }
+    Frame();
+    EXPECT_EQ(RaceSession::Samples.size(), RaceSession::MaxSamples);
+    const auto oldest = RaceSession::DequeueSample();
+    EXPECT_EQ(oldest.Time, float(300 - RaceSession::MaxSamples));  // the oldest ones went first
+    EXPECT_EQ(oldest.Position.X, 1.5f);
+    EXPECT_EQ(oldest.StateBits, 5);
+}
+
+TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
+    const float times[] = {NaN, Inf, -3.0f, 0.0f, 500.0f, 40.0f /* samples only reach 10 s */};
+    for (float t : times) {
+        TearDown();
+        SetUp();
+        ToRacing();
+        RacePacket s = RacePacket::Of(RaceMessageType::Sample);
+        s.Float1 = 10.0f;
+        Tell(s, false);
+        RacePacket f = RacePacket::Of(RaceMessageType::Finished);
+        f.Float1 = t;
+        Tell(f);
+        Frame();
+        EXPECT_TRUE(RaceSession::RemoteFailed) << t;
+        EXPECT_FALSE(RaceSession::RemoteFinished) << t;
+        EXPECT_EQ(RaceSession::RemoteTime, 0.0f) << t;
+    }
+}
+
+TEST_F(HostSessionTest, ForeignBadAndUnknownMessagesAreDroppedAndCounted) {
+    StartMatch("Z");
+    const auto hello = Hello().Encode();
+    // A stranger's hello, short and long records, and types 12 and -1.
+    sessionLink->Inject({Platform::MatchEvent::Kind::Data, "X", {}, {hello.begin(), hello.end()}, {}});
+    Frame();
+    EXPECT_FALSE(RaceSession::HelloReceived);
+    RacePacket unknown = Hello();
+    unknown.Type = 12;
+    const auto u = unknown.Encode();
+    unknown.Type = -1;
+    const auto n = unknown.Encode();
+    peer->Send(hello.data(), 35, true);
+    peer->Send(hello.data(), 36, true);  // the one good message
+    std::vector<uint8_t> longer(hello.begin(), hello.end());
+    longer.push_back(0);
+    peer->Send(longer.data(), longer.size(), true);
+    peer->Send(u.data(), u.size(), true);
+    peer->Send(n.data(), n.size(), true);
+    Frame();
+    EXPECT_TRUE(RaceSession::HelloReceived);
+    EXPECT_EQ(RaceSession::DroppedMessages(), 5);
+}
+
+// The local side is the guest: the test hosts.
+class GuestSessionTest : public SessionTest {};
+
+TEST_F(GuestSessionTest, TheGuestTakesTheHostsSetupEchoesItAndRacesTheOtherLevelFirst) {
+    StartMatch("A");
+    Tell(Hello());
+    Frames(3);
+    EXPECT_FALSE(RaceSession::IsHost);
+    EXPECT_FALSE(Sent(RaceMessageType::Setup));
+    RacePacket setup = RacePacket::Of(RaceMessageType::Setup);
+    setup.Float1 = 2;  // host's own level: world 2, level 3
+    setup.Float2 = 3.9f;
+    setup.Float3 = 4;
+    setup.Float4 = 1;
+    setup.Int1 = 1;
+    setup.Int2 = 4;
+    setup.Int3 = 0;  // the host's own level first
+    Tell(setup);
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+    EXPECT_EQ(Sent(RaceMessageType::Setup), setup);  // echoed unchanged
+    EXPECT_EQ(RaceSession::OwnLevel, Corbel::Framework::Point(4, 1));
+    EXPECT_EQ(RaceSession::OpponentLevel, Corbel::Framework::Point(2, 3));
+    EXPECT_EQ(RaceSession::DecidingLevel, Corbel::Framework::Point(1, 4));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], Corbel::Framework::Point(2, 3));
+    EXPECT_EQ(RaceSession::OpponentLookA, 3);
+
+    // Pings are echoed; the latency starts the race after twice its value.
+    RaceSession::SendType3();
+    Tell(RacePacket::Of(RaceMessageType::Ready));
+    RacePacket ping = RacePacket::Of(RaceMessageType::Ping);
+    ping.Float1 = 1.25f;
+    Tell(ping, false);
+    Frames(2);
+    EXPECT_EQ(Sent(RaceMessageType::Ping), ping);
+    RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
+    latency.Float1 = 0.05f;
+    Tell(latency);
+    Frame();
+    EXPECT_TRUE(Sent(RaceMessageType::LatencyAck));
+    EXPECT_FLOAT_EQ(RaceSession::StartDelay, 0.1f);
+    ASSERT_TRUE(FramesUntil([&] { return RaceSession::IsRacing(); }, 20));
+}
+
+TEST_F(GuestSessionTest, ASetupOutsideTheOpenLevelsLeavesTheMatch) {
+    struct Case {
+        float w1, l1, w2, l2;
+        int32_t dw, dl, first;
+    };
+    const Case cases[] = {
+        {NaN, 2, 2, 2, 2, 2, 0}, {2, Inf, 2, 2, 2, 2, 0}, {5, 2, 2, 2, 2, 2, 0},  {0, 2, 2, 2, 2, 2, 0},
+        {2, 16, 2, 2, 2, 2, 0},  {2, 9, 2, 2, 2, 2, 0} /* not open */, {1, 1, 2, 2, 2, 2, 0} /* never offered */,
+        {2, 2, 2, 2, 9, 2, 0},   {2, 2, 2, 2, 2, -1, 0}, {2, 2, 2, 2, 2, 2, 7}, {-2e9f, 2, 2, 2, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        StartMatch("A");
+        Tell(Hello());
+        Frames(3);
+        RacePacket setup = RacePacket::Of(RaceMessageType::Setup);
+        setup.Float1 = c.w1;
+        setup.Float2 = c.l1;
+        setup.Float3 = c.w2;
+        setup.Float4 = c.l2;
+        setup.Int1 = c.dw;
+        setup.Int2 = c.dl;
+        setup.Int3 = c.first;
+        Tell(setup);
+        Frames(3);
+        EXPECT_EQ(State(), int32_t(S::Idle)) << c.w1 << " " << c.l1 << " " << c.dw << " " << c.dl;
+        EXPECT_EQ(lost.size(), 1u);
+        EXPECT_EQ(setupDone, 0);
+        EXPECT_FALSE(Sent(RaceMessageType::Setup));
+    }
+}
+
+TEST_F(GuestSessionTest, LooksAreHeldToTheCatalogue) {
+    const std::pair<float, int32_t> cases[] = {{3.7f, 3}, {-1, 0}, {NaN, 0}, {1e9f, 49}, {Inf, 0}};
+    for (auto [look, expected] : cases) {
+        TearDown();
+        SetUp();
+        StartMatch("A");
+        RacePacket hello = Hello();
+        hello.Float1 = look;
+        Tell(hello);
+        Frames(2);
+        EXPECT_EQ(RaceSession::OpponentLookA, expected) << look;
+    }
+}
+
+TEST_F(GuestSessionTest, AnotherProtocolVersionLeaves) {
+    for (int32_t version : {1, 3}) {
+        TearDown();
+        SetUp();
+        StartMatch("A");
+        Tell(Hello(0x3FFFFFFF, 0x3FFFFFFF, version));
+        Frames(3);
+        EXPECT_EQ(State(), int32_t(S::Idle));
+        EXPECT_FALSE(GCMatchMaker::InMatch);
+    }
+}
+
+TEST_F(SessionTest, SendsOutsideAMatchRecordTheResultOnly) {
+    RaceSession::SendFinishTime(4, 12.345f);
+    EXPECT_FLOAT_EQ(RaceSession::LocalTime, 12.35f);
+    RaceSession::SendFinishTime(0, 12.344f);
+    EXPECT_FLOAT_EQ(RaceSession::LocalTime, 12.34f);
+    EXPECT_EQ(RaceSession::SeriesCoins, 4);
+    RaceSession::SendType8();
+    EXPECT_EQ(RaceSession::LocalTime, 0.0f);
+    EXPECT_TRUE(RaceSession::LocalFailed);
+    RaceSession::SendType11();
+    EXPECT_FALSE(RaceSession::RematchSent);
+    RaceSession::SendType10(nullptr);
+    EXPECT_TRUE(RaceSession::RemoteNextReady);
+}
+
+TEST_F(SessionTest, AbandoningCountsALossOnlyAfterARound) {
+    StartMatch("Z");
+    Frames(2);
+    RaceSession::AbandonMatch();
+    EXPECT_EQ(PlayerProgress::VersusLosses, 0);
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    RaceSession::RoundsPlayed = 1;
+    RaceSession::AbandonMatch();
+    EXPECT_EQ(PlayerProgress::VersusLosses, 1);
+    EXPECT_EQ(RaceSession::RoundsPlayed, 0);
+}
+
+}  // namespace
+}  // namespace ZellCore::Multiplayer::Testing
