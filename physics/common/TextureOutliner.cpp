@@ -1,0 +1,433 @@
+#include "physics/common/TextureOutliner.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "framework/core/Exceptions.h"
+#include "physics/Settings.h"
+#include "physics/common/LineMath.h"
+
+namespace GirderPhysics::Common {
+
+namespace {
+
+using Corbel::Framework::ArgumentException;
+using Corbel::Framework::ArgumentOutOfRangeException;
+using Corbel::Framework::InvalidOperationException;
+
+// Neighbour k is where the search starts after a move of direction k (right 0, down-right 1, down 2, ...,
+// up-right 7, y down): two steps anticlockwise of the move, so the walk tries the turn towards the
+// outside first and keeps the region on its right. The offsets run clockwise.
+const std::array<std::array<int, 2>, 8> Neighbours = {{
+    {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1},
+}};
+
+Vector2 Offset(Vector2 v, int k) {
+    return Vector2(v.X + float(Neighbours[size_t(k)][0]), v.Y + float(Neighbours[size_t(k)][1]));
+}
+
+int Truncate(float v) {
+    if (!(std::fabs(v) < 2e9f)) return v > 0 ? 2000000000 : -2000000000;
+    return int(v);
+}
+
+bool Contains(const VertexList& list, Vector2 p) { return std::find(list.begin(), list.end(), p) != list.end(); }
+
+}  // namespace
+
+TextureOutliner::TextureOutliner(std::vector<uint32_t> data, int width) { SetTextureData(std::move(data), width); }
+
+void TextureOutliner::SetTextureData(std::vector<uint32_t> data, int width) {
+    if (data.size() < 4) throw ArgumentOutOfRangeException("data", "An image needs at least 4 pixels.");
+    if (width < 2) throw ArgumentOutOfRangeException("width", "An image must be at least 2 pixels wide.");
+    if (data.size() % size_t(width) != 0)
+        throw ArgumentException("The pixel count is not a multiple of the width.", "data");
+    if (data.size() > size_t(1) << 30) throw ArgumentOutOfRangeException("data", "The image is too large.");
+    data_ = std::move(data);
+    width_ = width;
+    height_ = int(data_.size() / size_t(width));
+}
+
+void TextureOutliner::SetHullTolerance(float tolerance) {
+    hullTolerance_ = tolerance > 4 ? 4.0f : tolerance < 0.9f ? 0.9f : tolerance;
+    if (std::isnan(hullTolerance_)) hullTolerance_ = 0.9f;
+}
+
+bool TextureOutliner::IsSolid(Vector2 v) {
+    workingX_ = Truncate(v.X);
+    workingY_ = Truncate(v.Y);
+    return IsSolid(workingX_, workingY_);
+}
+
+bool TextureOutliner::IsSolid(int x, int y) const {
+    return x >= 0 && x < width_ && y >= 0 && y < height_ && data_[size_t(x) + size_t(y) * size_t(width_)] >= alphaTolerance_;
+}
+
+bool TextureOutliner::IsSolid(int index) const {
+    return index >= 0 && size_t(index) < data_.size() && data_[size_t(index)] >= alphaTolerance_;
+}
+
+bool TextureOutliner::InBounds(Vector2 v) const {
+    return v.X >= 0 && v.X < float(width_) && v.Y >= 0 && v.Y < float(height_);
+}
+
+bool TextureOutliner::SearchHullEntrance(Vector2& entrance) const {
+    for (int y = 0; y <= height_; ++y)
+        for (int x = 0; x <= width_; ++x)
+            if (IsSolid(x, y)) {
+                entrance = Vector2(float(x), float(y));
+                return true;
+            }
+    entrance = Vector2(0, 0);
+    return false;
+}
+
+bool TextureOutliner::SearchNextHullEntrance(const std::vector<DetectedOutline>& outlines, Vector2 start,
+                                             std::optional<Vector2>& entrance) const {
+    entrance.reset();
+    int64_t from = int64_t(Truncate(start.X)) + int64_t(Truncate(start.Y)) * width_;
+    bool afterEmpty = false;
+    for (int64_t i = std::max<int64_t>(from, 0); i < int64_t(data_.size()); ++i) {
+        if (!IsSolid(int(i))) {
+            afterEmpty = true;
+            continue;
+        }
+        if (!afterEmpty) continue;
+        afterEmpty = false;
+        Vector2 candidate(float(i % width_), float(i / width_));
+        bool inside = std::any_of(outlines.begin(), outlines.end(),
+                                  [&](const DetectedOutline& o) { return InOutline(o, candidate); });
+        if (!inside) {
+            entrance = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TextureOutliner::SearchNearPixels(bool searchingSolid, Vector2 current, Vector2& found) const {
+    for (int i = 0; i < 8; ++i) {
+        Vector2 p = Offset(current, i);
+        if (IsSolid(Truncate(p.X), Truncate(p.Y)) == searchingSolid) {
+            found = p;
+            return true;
+        }
+    }
+    found = Vector2(0, 0);
+    return false;
+}
+
+bool TextureOutliner::IsNearPixel(Vector2 current, Vector2 near) const {
+    for (int i = 0; i < 8; ++i) {
+        Vector2 p = Offset(current, i);
+        if (p.X >= 0 && p.X <= float(width_) && p.Y >= 0 && p.Y <= float(height_) && p == near) return true;
+    }
+    return false;
+}
+
+int TextureOutliner::GetFirstNeighbourIndex(Vector2 last, Vector2 current) {
+    int dx = Truncate(current.X - last.X), dy = Truncate(current.Y - last.Y);
+    if (dx == 1) return dy == 1 ? 1 : dy == 0 ? 0 : dy == -1 ? 7 : 0;
+    if (dx == 0) return dy == 1 ? 2 : dy == -1 ? 6 : 0;
+    if (dx == -1) return dy == 1 ? 3 : dy == 0 ? 4 : dy == -1 ? 5 : 0;
+    return 0;
+}
+
+bool TextureOutliner::GetNextHullPoint(Vector2 last, Vector2 current, Vector2& next) const {
+    int start = GetFirstNeighbourIndex(last, current);
+    for (int i = 0; i < 8; ++i) {
+        Vector2 p = Offset(current, (start + i) % 8);
+        int x = Truncate(p.X), y = Truncate(p.Y);
+        if (x >= 0 && x < width_ && y >= 0 && y <= height_ && IsSolid(x, y)) {
+            next = p;
+            return true;
+        }
+    }
+    next = Vector2(0, 0);
+    return false;
+}
+
+std::optional<Vector2> TextureOutliner::GetTopMostVertex(const VertexList& vertices) {
+    std::optional<Vector2> top;
+    for (Vector2 v : vertices)
+        if (!top || v.Y < top->Y) top = v;
+    return top;
+}
+
+float TextureOutliner::GetTopMostCoord(const VertexList& vertices) {
+    float y = Settings::MaxFloat;
+    for (Vector2 v : vertices) y = std::min(y, v.Y);
+    return y;
+}
+
+float TextureOutliner::GetBottomMostCoord(const VertexList& vertices) {
+    float y = -Settings::MaxFloat;
+    for (Vector2 v : vertices) y = std::max(y, v.Y);
+    return y;
+}
+
+bool TextureOutliner::FindFarPoint(const VertexList& hullArea, Vector2& point) const {
+    if (hullArea.Count() > 2) {
+        Vector2 a = hullArea[0], b = hullArea[hullArea.size() - 1];
+        for (size_t i = 1; i + 1 < hullArea.size(); ++i)
+            if (LineMath::DistanceToSegment(hullArea[i], a, b) >= hullTolerance_) {
+                point = hullArea[i];
+                return true;
+            }
+    }
+    point = Vector2(0, 0);
+    return false;
+}
+
+bool TextureOutliner::HullDistanceAcceptable(const VertexList& polygon, Vector2 point, bool higherDetail) const {
+    if (polygon.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "polygon");
+    for (int i = 0; i < polygon.Count(); ++i) {
+        Vector2 edgeEnd = polygon[size_t(i)], edgeStart = polygon.PreviousVertex(i);
+        if (LineMath::DistanceToSegment(point, edgeStart, edgeEnd) <= hullTolerance_) return false;
+        if (higherDetail && LineMath::DistanceBetweenPoints(point, edgeEnd) <= hullTolerance_) return false;
+    }
+    return true;
+}
+
+bool TextureOutliner::HullDistanceAcceptable(const DetectedOutline& outline, Vector2 point, bool higherDetail) const {
+    if (!HullDistanceAcceptable(static_cast<const VertexList&>(outline), point, higherDetail)) return false;
+    if (outline.Holes)
+        for (const VertexList& hole : *outline.Holes)
+            if (!HullDistanceAcceptable(hole, point, higherDetail)) return false;
+    return true;
+}
+
+bool TextureOutliner::InOutline(const DetectedOutline& outline, Vector2 point) const {
+    if (!HullDistanceAcceptable(outline, point, true)) return true;
+    std::vector<float> xs = CrossingXs(outline, point.Y);
+    if (xs.empty() || xs.size() % 2 != 0) return false;
+    for (size_t k = 0; k + 1 < xs.size(); k += 2)
+        if (xs[k] <= point.X && point.X <= xs[k + 1]) return true;
+    return false;
+}
+
+std::vector<float> TextureOutliner::CrossingXs(const DetectedOutline& outline, float y) {
+    if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
+    std::vector<float> xs = CrossingsAtRow(outline, y);
+    if (outline.Holes)
+        for (const VertexList& hole : *outline.Holes) {
+            std::vector<float> more = CrossingsAtRow(hole, y);
+            xs.insert(xs.end(), more.begin(), more.end());
+        }
+    std::sort(xs.begin(), xs.end());
+    return xs;
+}
+
+std::vector<float> TextureOutliner::CrossingsAtRow(const VertexList& polygon, float y) {
+    std::vector<float> result;
+    if (polygon.Count() >= 3) {
+        Vector2 previous = polygon[polygon.size() - 1];
+        for (int i = 0; i < polygon.Count(); ++i) {
+            Vector2 v = polygon[size_t(i)];
+            bool spans = (v.Y >= y && previous.Y <= y) || (v.Y <= y && previous.Y >= y);
+            if (spans && v.Y != previous.Y) {
+                bool add = true;
+                Vector2 slope = previous - v;
+                if (v.Y == y) {
+                    // A peak or valley touching the row counts once or not at all.
+                    Vector2 nextSlope = v - polygon.NextVertex(i);
+                    add = slope.Y > 0 ? nextSlope.Y <= 0 : nextSlope.Y >= 0;
+                }
+                if (add) result.push_back((y - v.Y) / slope.Y * slope.X + v.X);
+            }
+            previous = v;
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+bool TextureOutliner::SplitEdgeAt(VertexList& polygon, Vector2 p, int& firstIndex, int& secondIndex) {
+    firstIndex = secondIndex = 0;
+    std::vector<float> xs = CrossingsAtRow(polygon, float(Truncate(p.Y)));
+    if (xs.size() < 2 || xs.size() % 2 != 0) return false;
+    std::optional<float> nearest;
+    for (float x : xs)
+        if (x < p.X && (!nearest || p.X - x < p.X - *nearest)) nearest = x;
+    if (!nearest) return false;
+    Vector2 e(*nearest, p.Y);
+    float best = Settings::MaxFloat;
+    int n1 = 0, n2 = 0;
+    for (int i = 0; i < polygon.Count(); ++i) {
+        int previous = polygon.PreviousIndex(i);
+        float d = LineMath::DistanceToSegment(e, polygon[size_t(previous)], polygon[size_t(i)]);
+        if (d < best) {
+            best = d;
+            n1 = i;
+            n2 = previous;
+        }
+    }
+    Vector2 slope = polygon[size_t(n2)] - polygon[size_t(n1)];
+    float length = slope.Length();
+    if (length > 0) slope = slope * (1.0f / length);
+    float d = LineMath::DistanceBetweenPoints(polygon[size_t(n1)], e);
+    firstIndex = n1;
+    secondIndex = n1 + 1;
+    polygon.Insert(n1, slope * d + polygon[size_t(n1)]);
+    polygon.Insert(n1, slope * d + polygon[size_t(n1 + 1)]);
+    return true;
+}
+
+VertexList TextureOutliner::TraceOutline(Vector2 entrance, Vector2 last) const {
+    VertexList polygon(32), hullArea(32), endArea(32);
+    Vector2 current(0, 0);
+    bool endOfHull = false;
+    if (entrance == Vector2(0, 0) || !InBounds(entrance)) {
+        if (!SearchHullEntrance(entrance)) return polygon;
+        current = Vector2(entrance.X - 1, entrance.Y);
+    } else if (IsSolid(Truncate(entrance.X), Truncate(entrance.Y))) {
+        if (IsNearPixel(entrance, last))
+            current = last;
+        else if (!SearchNearPixels(false, entrance, current))
+            return polygon;
+    } else {
+        return polygon;
+    }
+    polygon.Add(entrance);
+    hullArea.Add(entrance);
+    Vector2 next = entrance;
+    // Each boundary pixel is reached from at most its eight neighbours; past that the walk is not closing.
+    const int64_t maxSteps = 8 * int64_t(data_.size()) + 64;
+    for (int64_t step = 0; step < maxSteps; ++step) {
+        Vector2 far;
+        if (FindFarPoint(hullArea, far)) {
+            if (endOfHull) {
+                if (Contains(endArea, far)) polygon.Add(far);
+                break;
+            }
+            polygon.Add(far);
+            hullArea.erase(hullArea.begin(), std::find(hullArea.begin(), hullArea.end(), far));
+        }
+        last = current;
+        current = next;
+        if (!GetNextHullPoint(last, current, next)) break;
+        hullArea.Add(next);
+        if (next == entrance && !endOfHull) {
+            endOfHull = true;
+            endArea.insert(endArea.end(), hullArea.begin(), hullArea.end());
+            endArea.Remove(entrance);
+        }
+    }
+    return polygon;
+}
+
+std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& outline,
+                                                         std::optional<Vector2> lastEntrance) const {
+    if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
+    int startY = Truncate(lastEntrance ? lastEntrance->Y : GetTopMostCoord(outline));
+    int endY = Truncate(GetBottomMostCoord(outline));
+    if (!(startY > 0 && startY < height_ && endY > 0 && endY < height_)) return std::nullopt;
+    int lastSolidX = 0;
+    for (int y = startY; y <= endY; ++y) {
+        std::vector<float> xs = CrossingsAtRow(outline, float(y));
+        if (xs.size() < 2 || xs.size() % 2 != 0) continue;
+        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+            bool foundSolid = false, foundGap = false;
+            const int x1 = std::min(Truncate(xs[i + 1]), width_);
+            for (int x = std::max(Truncate(xs[i]), -1); x <= x1; ++x) {
+                if (IsSolid(x, y)) {
+                    if (!foundGap) {
+                        foundSolid = true;
+                        lastSolidX = x;
+                    }
+                    if (foundSolid && foundGap) {
+                        const Vector2 candidate{float(lastSolidX), float(y)};
+                        if (HullDistanceAcceptable(outline, candidate, true)) return candidate;
+                        break;
+                    }
+                } else if (foundSolid) {
+                    foundGap = true;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void TextureOutliner::TransformAll(std::vector<DetectedOutline>& outlines) const {
+    for (DetectedOutline& outline : outlines) outline.Transform(transform_);
+}
+
+void TextureOutliner::ReverseWinding(std::vector<DetectedOutline>& outlines) {
+    for (DetectedOutline& outline : outlines) {
+        outline.Reverse();
+        if (outline.Holes)
+            for (VertexList& hole : *outline.Holes) hole.Reverse();
+    }
+}
+
+std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
+    if (data_.empty()) throw InvalidOperationException("The outliner has no image.");
+    std::vector<DetectedOutline> outlines;
+    std::optional<Vector2> polygonEntrance, holeEntrance;
+    std::vector<Vector2> usedHoleEntrances;
+    for (bool searchOn = true; searchOn;) {
+        DetectedOutline polygon;
+        if (outlines.empty()) {
+            polygon = DetectedOutline(TraceOutline(Vector2(0, 0), Vector2(0, 0)));
+            if (polygon.Count() >= 3) polygonEntrance = GetTopMostVertex(polygon);
+        } else if (!polygonEntrance) {
+            break;
+        } else {
+            polygon = DetectedOutline(TraceOutline(*polygonEntrance, Vector2(polygonEntrance->X - 1, polygonEntrance->Y)));
+        }
+        searchOn = false;
+        if (polygon.Count() >= 3) {
+            while (HoleDetection) {
+                holeEntrance = FindHoleEntrance(polygon, holeEntrance);
+                if (!holeEntrance || std::find(usedHoleEntrances.begin(), usedHoleEntrances.end(), *holeEntrance) !=
+                                         usedHoleEntrances.end())
+                    break;
+                usedHoleEntrances.push_back(*holeEntrance);
+                VertexList hole = TraceOutline(*holeEntrance, Vector2(holeEntrance->X + 1, holeEntrance->Y));
+                if (hole.Count() < 3) continue;
+                if (DetectionMode == OutlineDetectionMode::Spliced) {
+                    hole.Add(hole[0]);
+                    int i1, i2;
+                    if (SplitEdgeAt(polygon, *holeEntrance, i1, i2))
+                        polygon.insert(polygon.begin() + i2, hole.begin(), hole.end());
+                } else if (DetectionMode == OutlineDetectionMode::SeparateHoles) {
+                    if (!polygon.Holes) polygon.Holes.emplace();
+                    polygon.Holes->push_back(hole);
+                }
+            }
+            outlines.push_back(polygon);
+        }
+        if ((MultipartDetection || polygon.Count() < 3) && polygonEntrance) {
+            std::optional<Vector2> next;
+            if (SearchNextHullEntrance(outlines, *polygonEntrance, next)) {
+                polygonEntrance = next;
+                searchOn = true;
+            }
+        }
+    }
+    if (outlines.empty()) throw InvalidOperationException("No outline was found in the image.");
+    if (DetectionMode == OutlineDetectionMode::SeparateHoles) ReverseWinding(outlines);
+    if (transform_ != Corbel::Framework::Matrix::Identity) TransformAll(outlines);
+    return outlines;
+}
+
+DetectedOutline TextureOutliner::DetectVertices(const std::vector<uint32_t>& data, int width, bool holeDetection) {
+    TextureOutliner outliner(data, width);
+    outliner.HoleDetection = holeDetection;
+    return outliner.DetectVertices().front();
+}
+
+std::vector<DetectedOutline> TextureOutliner::DetectVertices(const std::vector<uint32_t>& data, int width,
+                                                             float hullTolerance, uint8_t alphaTolerance,
+                                                             bool multipartDetection, bool holeDetection) {
+    TextureOutliner outliner(data, width);
+    outliner.SetHullTolerance(hullTolerance);
+    outliner.SetAlphaTolerance(alphaTolerance);
+    outliner.MultipartDetection = multipartDetection;
+    outliner.HoleDetection = holeDetection;
+    return outliner.DetectVertices();
+}
+
+}  // namespace GirderPhysics::Common

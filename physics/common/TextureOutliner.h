@@ -1,0 +1,89 @@
+#pragma once
+// Outlines of the solid pixels of an image (32-bit pixels, alpha in the top byte, row by row): a pixel is
+// solid when its alpha reaches the tolerance. The boundary of a solid region is walked pixel by pixel with
+// an eight-neighbour search (clockwise on screen, the region on the walk's right); the walked pixels are
+// reduced to the vertices that stand out from a straight run by the hull tolerance; holes inside an outline
+// are found and spliced into it or kept beside it, and further regions are found when asked. Every walk is
+// bounded by the image's size, so a region the walk cannot close still ends.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "framework/math/Matrix.h"
+#include "physics/common/DetectedOutline.h"
+
+namespace GirderPhysics::Common {
+
+enum class OutlineDetectionMode : int32_t { Spliced = 0, SeparateHoles = 1 };
+
+class TextureOutliner {
+public:
+    TextureOutliner() = default;
+    TextureOutliner(std::vector<uint32_t> data, int width);
+
+    // The first outline; holes traced when asked.
+    static DetectedOutline DetectVertices(const std::vector<uint32_t>& data, int width, bool holeDetection = false);
+    // Every outline, in detection order.
+    static std::vector<DetectedOutline> DetectVertices(const std::vector<uint32_t>& data, int width,
+                                                       float hullTolerance, uint8_t alphaTolerance,
+                                                       bool multipartDetection, bool holeDetection);
+
+    // Fewer than 4 pixels or a width below 2: out-of-range errors; a length that is not a multiple of the
+    // width: a bad-argument error.
+    void SetTextureData(std::vector<uint32_t> data, int width);
+    // No image, or no outline in it, is an invalid-operation error.
+    std::vector<DetectedOutline> DetectVertices();
+    static void ReverseWinding(std::vector<DetectedOutline>& outlines);
+
+    OutlineDetectionMode DetectionMode = OutlineDetectionMode::Spliced;
+    uint8_t AlphaTolerance() const { return uint8_t(alphaTolerance_ >> 24); }
+    void SetAlphaTolerance(uint8_t tolerance) { alphaTolerance_ = uint32_t(tolerance) << 24; }
+    float HullTolerance() const { return hullTolerance_; }
+    // Kept within 0.9 to 4.
+    void SetHullTolerance(float tolerance);
+    bool HoleDetection = false;
+    bool MultipartDetection = false;
+    // Stored only: detection leaves the outlines as they are.
+    bool PixelOffsetOptimization = false;
+    Corbel::Framework::Matrix Transform() const { return transform_; }
+    void SetTransform(const Corbel::Framework::Matrix& transform) { transform_ = transform; }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    bool IsSolid(Vector2 v);
+    bool IsSolid(int x, int y) const;
+    bool IsSolid(int index) const;
+    bool InBounds(Vector2 v) const;
+    bool SearchHullEntrance(Vector2& entrance) const;
+    bool SearchNextHullEntrance(const std::vector<DetectedOutline>& outlines, Vector2 start,
+                                std::optional<Vector2>& entrance) const;
+    bool SearchNearPixels(bool searchingSolid, Vector2 current, Vector2& found) const;
+    bool IsNearPixel(Vector2 current, Vector2 near) const;
+    bool GetNextHullPoint(Vector2 last, Vector2 current, Vector2& next) const;
+    static int GetFirstNeighbourIndex(Vector2 last, Vector2 current);
+    static std::optional<Vector2> GetTopMostVertex(const VertexList& vertices);
+    static float GetTopMostCoord(const VertexList& vertices);
+    static float GetBottomMostCoord(const VertexList& vertices);
+    bool FindFarPoint(const VertexList& hullArea, Vector2& point) const;
+    bool HullDistanceAcceptable(const VertexList& polygon, Vector2 point, bool higherDetail) const;
+    bool HullDistanceAcceptable(const DetectedOutline& outline, Vector2 point, bool higherDetail) const;
+    bool InOutline(const DetectedOutline& outline, Vector2 point) const;
+    static std::vector<float> CrossingXs(const DetectedOutline& outline, float y);
+
+    VertexList TraceOutline(Vector2 entrance, Vector2 last) const;
+    std::optional<Vector2> FindHoleEntrance(const DetectedOutline& outline, std::optional<Vector2> lastEntrance) const;
+    static std::vector<float> CrossingsAtRow(const VertexList& polygon, float y);
+    static bool SplitEdgeAt(VertexList& polygon, Vector2 pointInside, int& firstIndex, int& secondIndex);
+    void TransformAll(std::vector<DetectedOutline>& outlines) const;
+
+private:
+    std::vector<uint32_t> data_;
+    int width_ = 0, height_ = 0;
+    uint32_t alphaTolerance_ = 20u << 24;
+    float hullTolerance_ = 1.5f;
+    Corbel::Framework::Matrix transform_ = Corbel::Framework::Matrix::Identity;
+    int workingX_ = 0, workingY_ = 0;
+};
+
+}  // namespace GirderPhysics::Common
