@@ -60,7 +60,8 @@ public:
 
     // ---- creation and activation ----
     void postInitialisation();
-    void setupBuffers() {}
+    // Creates the achievement, offer and leaderboard buffers (activation does not call it).
+    void setupBuffers();
     void setupDataSharing() {}
     void sessionActivatedWithAppID(const std::optional<std::string>& appId, VLPrivateSessionDelegate* delegate,
                                    double version, const std::optional<std::string>& theme, const std::string& secretKey);

@@ -1,0 +1,24 @@
+#include "sdk/services/VLSdkServices.h"
+
+#include "sdk/services/VLAchievementBuffer.h"
+#include "sdk/services/VLAnalyticsSession.h"
+#include "sdk/services/VLGameCenterSession.h"
+#include "sdk/services/VLPlatformGameKit.h"
+#include "sdk/session/VLPrivateSession.h"
+
+void VLInstallSdkServices() {
+    auto& services = VLSessionServices::current();
+    if (!VLGameKit::current()) VLGameKit::current() = std::make_shared<VLPlatformGameKit>();
+    services.analytics = std::make_shared<VLAnalyticsSession>();
+    services.gameCenter = std::make_shared<VLGameCenterSession>();
+    services.gameCenterPostManager = []() -> std::shared_ptr<VLGameCenterPostService> {
+        auto gc = VLGameCenterSession::shared();
+        return gc ? gc->_gcPostManagerShared() : nullptr;
+    };
+}
+
+void VLPrivateSession::setupBuffers() {
+    achievementBuffer_ = std::make_shared<VLAchievementBuffer>();
+    offerBuffer_ = std::make_shared<VLOffersBuffer>();
+    leaderboardBuffer_ = std::make_shared<VLLeaderboardBuffer>();
+}
