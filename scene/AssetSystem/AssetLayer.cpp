@@ -14,7 +14,12 @@ namespace Quenby::AssetSystem {
 using Corbel::Framework::FormatException;
 namespace Format = LayerSystem::LevelFormat;
 
-AssetLayer::AssetLayer(std::string name) : Name(std::move(name)) { Asset::NextId = 0; }
+AssetLayer::AssetLayer(std::string name)
+    : TextureBrowser([this](const std::string& contentName) { OnTextureChosen(contentName); }, Format::AssetBrowserTitle,
+                     Corbel::Framework::Vector2(20.0f, 20.0f), 0),
+      Name(std::move(name)) {
+    Asset::NextId = 0;
+}
 
 std::string AssetLayer::GetName() { return Format::AssetLayerFile; }
 std::string AssetLayer::GetDisplayName() { return "Placed Assets"; }
@@ -149,6 +154,7 @@ std::optional<AssetLayer::RecordList> AssetLayer::Save(float depth) {
 void AssetLayer::RegisterDepths(ContentCache* content) {
     for (const auto& entry : trees) visible[entry.first].clear();
     Content = content;
+    if (content) TextureBrowser.LoadContent(*content);
 }
 
 void AssetLayer::ClearAll() {
@@ -158,10 +164,6 @@ void AssetLayer::ClearAll() {
     AddedCount = 0;
 }
 
-void AssetLayer::ReleaseSelection() {
-    Selected.reset();
-    Hovered.reset();
-}
 
 const AssetTree* AssetLayer::TreeAt(float depth) const {
     auto it = trees.find(depth);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene/AssetSystem/AssetTree.h"
+#include "scene/Editor/MenuPanel.h"
 #include "engine/AssetSystem/IGenerator.h"
 #include "framework/input/Keys.h"
 #include "scene/LayerSystem/EditableLayerBase.h"
@@ -48,14 +49,18 @@ public:
     std::string GetDisplayName() override;
     std::string GetDescription() override;
     void OnEditingStarted() override {}
+    // A held asset goes back into the tree of the working depth, filed at its new bounds.
     void ReleaseSelection() override;
     bool ResetEditState() override { return true; }
-    void HandleEditorInput(const GameTime&, InputState&, EditorGrid&) override {}
-    void CopySelection(EditorGrid&) override {}
-    void PasteClipboard(EditorGrid&) override {}
-    void RemoveHovered(EditorGrid&) override {}
-    void DrawEditorOverlay(ILayer::SpriteBatch&) override {}
-    void DrawEditing(ILayer::SpriteBatch&, Rectangle) override {}
+    // The asset editor: hover the asset under the cursor, pick it up, turn, scale and flip it, put it down,
+    // stamp a row of ten copies (J), add one from the texture browser (O); generators fire on their keys.
+    void HandleEditorInput(const GameTime& gameTime, InputState& input, EditorGrid& grid) override;
+    void CopySelection(EditorGrid& grid) override;
+    void PasteClipboard(EditorGrid& grid) override;
+    void RemoveHovered(EditorGrid& grid) override;
+    void DrawEditorOverlay(ILayer::SpriteBatch& batch) override;
+    void DrawEditing(ILayer::SpriteBatch& batch, Rectangle visible) override;
+    void OnTextureChosen(const std::string& contentName);
 
     const AssetTree* TreeAt(float depth) const;
     const std::vector<Asset*>* VisibleAt(float depth) const;
@@ -65,6 +70,8 @@ public:
     std::shared_ptr<Asset> Selected;
     std::shared_ptr<Asset> Hovered;
     std::shared_ptr<Asset> Clipboard;
+    UI::Menus::FolderBrowserMenu TextureBrowser;
+    Corbel::Framework::Vector2 BrowserCursor{0.0f, 0.0f};
     std::string Name;
     int32_t DrawnCount = 0;
     int32_t AddedCount = 0;

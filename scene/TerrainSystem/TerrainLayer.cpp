@@ -16,7 +16,11 @@ namespace Quenby::TerrainSystem {
 using Corbel::Framework::Color;
 namespace Format = LayerSystem::LevelFormat;
 
-TerrainLayer::TerrainLayer(PhysicsWorld* world) : EditableLayerBase(1.0f), world(world) {}
+TerrainLayer::TerrainLayer(PhysicsWorld* world)
+    : EditableLayerBase(1.0f),
+      world(world),
+      palette(std::make_unique<TerrainPalette>([this](const std::string& key) { OnTemplateChosen(key); },
+                                               Format::TerrainPaletteTitle, Vector2(20.0f, 20.0f), false)) {}
 
 namespace {
 
@@ -55,11 +59,12 @@ std::optional<TerrainLayer::RecordList> TerrainLayer::Save(float depth) {
     return records;
 }
 
-void TerrainLayer::RegisterDepths(ContentCache* cache) { content = cache; }
-
-void TerrainLayer::ReleaseSelection() { SelectedPiece = nullptr; }
-
-void TerrainLayer::HandleEditorInput(const GameTime&, InputState&, EditorGrid& editorGrid) { grid = &editorGrid; }
+void TerrainLayer::RegisterDepths(ContentCache* cache) {
+    content = cache;
+    if (cache) palette->LoadContent(*cache);
+    palette->Clear();
+    palette->Layout();
+}
 
 TerrainPiece* TerrainLayer::AddPiece(std::unique_ptr<TerrainPiece> piece, const VertexList& outline, bool takeControlPoints) {
     if (takeControlPoints) piece->SetControlPoints(outline);
@@ -91,6 +96,7 @@ std::unique_ptr<TerrainPiece> TerrainLayer::RemovePiece(const TerrainPiece* piec
     pieces.erase(it);
     RemoveBodies(*removed);
     if (SelectedPiece == removed.get()) SelectedPiece = nullptr;
+    if (HoveredPiece == removed.get()) HoveredPiece = nullptr;
     if (markModified) modified = true;
     return removed;
 }
@@ -155,24 +161,6 @@ void TerrainLayer::MergeTouchingPieces() {
                 if (j > k) --j;
                 --k;
                 modified = true;
-            }
-        }
-    }
-}
-
-void TerrainLayer::DrawEditing(ILayer::SpriteBatch& batch, Rectangle) {
-    if (!(selectedForEditing || ShowAll) || !Content::ContentCache::Pixel) return;
-    for (const auto& piece : pieces) {
-        for (size_t i = 0; i < piece->Polygons.size(); ++i) {
-            const VertexList& polygon = piece->Polygons[i];
-            const Color colour = EditorColorOf(piece->PolygonTypes[i]);
-            for (int v = 0; v < polygon.Count(); ++v) {
-                const Vector2 a = polygon[static_cast<size_t>(v)], b = polygon.NextVertex(v);
-                const Vector2 d = b - a;
-                const float length = std::sqrt(d.X * d.X + d.Y * d.Y);
-                batch.Draw(Content::ContentCache::Pixel, a, std::nullopt, colour,
-                           static_cast<float>(std::atan2(d.Y, d.X)), Vector2(0.0f, 0.5f), Vector2(length, 2.0f),
-                           Corbel::Framework::SpriteEffects::None, 0.0f);
             }
         }
     }

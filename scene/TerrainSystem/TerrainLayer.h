@@ -3,7 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "framework/math/Rectangle.h"
 #include "scene/LayerSystem/EditableLayerBase.h"
+#include "scene/TerrainSystem/TerrainPalette.h"
 #include "scene/TerrainSystem/TerrainPiece.h"
 
 namespace Quenby::TerrainSystem {
@@ -29,15 +31,19 @@ public:
     std::string GetDisplayName() override;
     std::string GetDescription() override;
     bool ResetEditState() override { return false; }
-    void OnEditingStarted() override {}
+    // The terrain editor: points drawn into new outlines, pieces, points and groups picked up and put
+    // down, carried pieces scaled, turned, mirrored and snapped, points inserted and removed, types changed,
+    // pieces copied and pasted, and the palette of templates.
+    void OnEditingStarted() override;
     void ReleaseSelection() override;
     void HandleEditorInput(const GameTime& gameTime, InputState& input, EditorGrid& grid) override;
-    void CopySelection(EditorGrid&) override {}
-    void PasteClipboard(EditorGrid&) override {}
-    void RemoveHovered(EditorGrid&) override {}
-    void DrawEditorOverlay(ILayer::SpriteBatch&) override {}
-    // The outlines of every convex polygon in its type's colour, while edited or while all are shown.
+    void CopySelection(EditorGrid& grid) override;
+    void PasteClipboard(EditorGrid& grid) override;
+    void RemoveHovered(EditorGrid& grid) override;
+    void DrawEditorOverlay(ILayer::SpriteBatch& batch) override;
+    // Outlines in their first type's colour while edited or while all are shown, else in red; at depth 1 only.
     void DrawEditing(ILayer::SpriteBatch& batch, Rectangle visible) override;
+    void OnTemplateChosen(const std::string& key);
 
     // Takes the piece; its control points become the outline when asked; smooths it and builds its bodies.
     TerrainPiece* AddPiece(std::unique_ptr<TerrainPiece> piece, const VertexList& outline, bool takeControlPoints);
@@ -62,7 +68,28 @@ public:
     bool ShowAll = false;
     void ToggleShowAll() { ShowAll = !ShowAll; }
 
+    // Editor state.
+    TerrainPalette& Palette() { return *palette; }
+    TerrainPiece* HoveredPiece = nullptr;
+    std::vector<std::unique_ptr<TerrainPiece>> Group;
+    VertexList DrawnPoints;
+    Rectangle SelectionRectangle;
+    bool IsCarrying() const { return carrying; }
+    bool IsDrawing() const { return drawing; }
+    bool IsWholePiece() const { return wholePiece; }
+    bool IsRotateMode() const { return rotateMode; }
+    bool IsGroupMode() const { return groupMode; }
+    Vector2 GetAnchor() const { return anchor; }
+    Vector2 GetGrabPoint() const { return grabPoint; }
+    const TerrainPiece* Clipboard() const { return clipboard.get(); }
+
 private:
+    void Drop(EditorGrid& grid);
+    void EditCarried(InputState& input, EditorGrid& grid);
+    void EditDrawing(InputState& input, EditorGrid& grid);
+    void EditIdle(InputState& input, EditorGrid& grid);
+    void PickUp(TerrainPiece* piece);
+
     void ChangeSmoothing(int32_t delta);
     void RemoveBodies(TerrainPiece& piece);
 
@@ -70,6 +97,19 @@ private:
     PhysicsWorld* world;
     EditorGrid* grid = nullptr;
     ContentCache* content = nullptr;
+    std::unique_ptr<TerrainPalette> palette;
+    // The piece carried or being drawn, out of the layer while it is.
+    std::unique_ptr<TerrainPiece> held;
+    std::unique_ptr<TerrainPiece> clipboard;
+    Vector2 anchor{0.0f, 0.0f};
+    Vector2 grabPoint{0.0f, 0.0f};
+    Vector2 copyAnchor{0.0f, 0.0f};
+    bool carrying = false;
+    bool drawing = false;
+    bool hintShown = false;
+    bool wholePiece = false;
+    bool rotateMode = false;
+    bool groupMode = false;
 };
 
 }  // namespace Quenby::TerrainSystem

@@ -10,6 +10,15 @@
 #include "framework/math/Vector2.h"
 #include "physics/common/VertexList.h"
 
+namespace Corbel::Framework {
+struct Color;
+namespace Graphics {
+class SpriteBatch;
+}
+}  // namespace Corbel::Framework
+namespace Quenby::Editor {
+class EditorGrid;
+}
 namespace GirderPhysics::Dynamics {
 class Body;
 class PhysicsWorld;
@@ -62,6 +71,43 @@ public:
     int32_t BodyCount() const { return static_cast<int32_t>(Bodies.size()); }
     // Forgets the bodies without touching the world (the layer removes them from it first).
     void ForgetBodies() { Bodies.clear(); }
+
+    // Editing (the level editor takes a piece out of the world first and rebuilds it when it goes back).
+    // The handle nearest to the position becomes selected (-1 is the centre); its position is returned.
+    Vector2 SelectNearest(Vector2 position);
+    Vector2 GetSelectedPoint() const;
+    void SetSelectedPoint(Vector2 position);
+    Vector2 GetPreviousPoint() const;
+    Vector2 GetNextPoint() const;
+    void MoveSelected(Vector2 delta);
+    // Out of range with the centre selected.
+    void InsertSelectedPoint();
+    void RemoveSelectedPoint(Editor::EditorGrid& grid);
+    void Translate(Vector2 delta);
+    void MoveTo(Vector2 position);
+    // InvalidOperationException for a piece without control points.
+    Vector2 SnapNextPointToGrid();
+    void ScaleBy(float dx, float dy);
+    void RotateBy(float angle);
+    void MirrorHorizontal();
+    void MirrorVertical();
+
+    // Drawing, between the batch's Begin and End; an empty view rectangle draws every segment.
+    using SpriteBatch = Corbel::Framework::Graphics::SpriteBatch;
+    using Color = Corbel::Framework::Color;
+    static Color GetTypeColor(int32_t type);
+    static void DrawOutline(const VertexList& points, SpriteBatch& batch, Rectangle view, Color colour, float alpha,
+                            bool withMarker);
+    void DrawPolygons(SpriteBatch& batch, Rectangle view, float alpha) const;
+    void Draw(SpriteBatch& batch, Rectangle view, Color colour, float alpha, bool withMarker, bool withPolygons) const;
+    // In the first polygon's type colour; a piece without polygons draws in the colour of type 0.
+    void DrawInFirstTypeColor(SpriteBatch& batch, Rectangle view, float alpha, bool withMarker, bool withPolygons) const;
+    void DrawCentreMarker(SpriteBatch& batch, Color colour, float scale) const;
+    void DrawControlMarkers(SpriteBatch& batch, Rectangle view, bool withCentre) const;
+    // The outline fitted into the cell; a piece without width or height is drawn at scale 1.
+    void DrawIcon(Rectangle cell, SpriteBatch& batch, Rectangle view, Color colour, float alpha) const;
+    // The outline points fitted into the cell as DrawIcon draws them.
+    VertexList IconPoints(Rectangle cell) const;
 
     PhysicsWorld* World;
     std::vector<Vector2> BaseShape;

@@ -1,0 +1,105 @@
+#include "scene/Editor/EditedLevels.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "framework/core/Exceptions.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/host/Folders.h"
+#include "scene/LayerSystem/LayerManager.h"
+#include "scene/LayerSystem/LevelFile.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/LayerSystem/RecordText.h"
+
+namespace Quenby::Editor {
+
+namespace Format = LayerSystem::LevelFormat;
+
+namespace {
+
+constexpr const char* RootElement = "level";
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void AppendDepth(std::string& text, float depth, const LayerSystem::RecordList& records) {
+    text += std::string("  <") + Format::DepthElement + " " + Format::DepthAttribute + "=\"" + LayerSystem::FloatText(depth) +
+            "\">\n";
+    for (const std::string& record : records) text += "    " + Escaped(record) + "\n";
+    text += std::string("  </") + Format::DepthElement + ">\n";
+}
+
+}  // namespace
+
+std::string EditedLevels::PathFor(const std::string& levelPath) {
+    const std::filesystem::path path(levelPath);
+    if (levelPath.empty() || path.is_absolute())
+        throw Corbel::Framework::ArgumentException("A level path is relative to the bundle.", "levelPath");
+    for (const auto& part : path)
+        if (part == "..") throw Corbel::Framework::ArgumentException("A level path has no '..' part.", "levelPath");
+    return ::Platform::Folders::Documents() + Format::FileSeparator + levelPath;
+}
+
+std::string EditedLevels::Resolve(const std::string& levelPath) {
+    std::error_code error;
+    const std::string edited = PathFor(levelPath);
+    if (std::filesystem::is_regular_file(edited + Format::FileSeparator + Format::TerrainLayerFile, error)) return edited;
+    return levelPath;
+}
+
+std::string EditedLevels::LayerFileText(LayerSystem::LayerManager& manager, LayerSystem::ILayer& layer,
+                                        const std::string& sourceFile) {
+    std::string text = std::string("<") + RootElement + ">\n";
+    text += std::string("  <") + Format::RevisionElement + " " + Format::RevisionAttribute + "=\"" +
+            std::to_string(manager.GetRevision(&layer)) + "\"/>\n";
+    for (float depth : manager.GetDepths()) {
+        if (std::optional<LayerSystem::RecordList> records = layer.Save(depth)) AppendDepth(text, depth, *records);
+    }
+    std::error_code error;
+    if (!manager.HiddenRanges().empty() && std::filesystem::is_regular_file(sourceFile, error)) {
+        // What this device never loaded is still the level's: it goes over as it was.
+        LayerSystem::LevelFile::Visitor visitor;
+        visitor.WantsDepth = [&](float depth) { return manager.IsDepthHidden(depth); };
+        visitor.Depth = [&](LayerSystem::LevelFile::DepthBlock& block) { AppendDepth(text, block.Depth, block.Records); };
+        LayerSystem::LevelFile::Read(sourceFile, visitor);
+    }
+    text += std::string("</") + RootElement + ">\n";
+    return text;
+}
+
+bool EditedLevels::Save(LayerSystem::LayerManager& manager, const std::string& levelPath) {
+    const std::string folder = PathFor(levelPath);
+    const std::string source = manager.GetLevelName();
+    bool saved = true;
+    for (const auto& layer : manager.Layers()) {
+        const std::string name = layer->GetName();
+        const std::string target = folder + Format::FileSeparator + name;
+        std::string text;
+        try {
+            text = LayerFileText(manager, *layer, source + Format::FileSeparator + name);
+        } catch (const Corbel::Framework::Exception& e) {
+            std::fprintf(stderr, "Editor: level file '%s' not saved: %s\n", target.c_str(), e.what());
+            saved = false;
+            continue;
+        }
+        if (!::Platform::AtomicFile::Write(target, text)) {
+            std::fprintf(stderr, "Editor: level file '%s' could not be written\n", target.c_str());
+            saved = false;
+        }
+    }
+    if (saved) std::fprintf(stderr, "Editor: level saved to '%s'\n", folder.c_str());
+    return saved;
+}
+
+}  // namespace Quenby::Editor

@@ -1,0 +1,31 @@
+#pragma once
+// Edited levels live in the Documents folder, never in the bundle: "<Documents>/<level path>/<layer file>",
+// one file per layer in the level format. Each file is written crash-safely (temporary file, fsync, rename,
+// folder fsync). Depths this device does not load are copied over from the level that was loaded, so a save
+// never loses them. A level with an edited copy is loaded from there.
+#include <string>
+
+namespace Quenby::LayerSystem {
+class ILayer;
+class LayerManager;
+}  // namespace Quenby::LayerSystem
+
+namespace Quenby::Editor {
+
+class EditedLevels {
+public:
+    // Where the edited copy of a level goes; a level path that is absolute or has a ".." part throws
+    // ArgumentException (it would leave the Documents folder).
+    static std::string PathFor(const std::string& levelPath);
+    // The edited copy when it has its terrain file, else the level path itself.
+    static std::string Resolve(const std::string& levelPath);
+    // Writes every layer of the manager's loaded level; false (logged, the old files kept) when a file
+    // cannot be written.
+    static bool Save(LayerSystem::LayerManager& manager, const std::string& levelPath);
+    // One layer's file: its revision, then each depth it keeps records at; hidden depths come from the
+    // source file when there is one.
+    static std::string LayerFileText(LayerSystem::LayerManager& manager, LayerSystem::ILayer& layer,
+                                     const std::string& sourceFile);
+};
+
+}  // namespace Quenby::Editor

@@ -1,0 +1,165 @@
+#include "scene/Editor/MenuPanel.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/Content/ContentCache.h"
+#include "engine/Input/InputState.h"
+#include "engine/Utilities/FloatToInt.h"
+#include "engine/Utilities/TextHelper.h"
+#include "framework/core/Exceptions.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/graphics/SpriteFont.h"
+#include "scene/LayerSystem/LevelFormat.h"
+
+namespace Quenby::UI::Menus {
+
+using Corbel::Framework::Color;
+using Utilities::TextHelper;
+using Utilities::TruncateToInt;
+
+MenuPanel::MenuPanel(MenuCallback callback, std::string name, Vector2 position, int32_t alignment)
+    : Menu(std::move(callback), std::move(name)), Position(position), Alignment(alignment) {}
+
+void MenuPanel::LoadContent(ContentCache& content) {
+    Font = Content::ContentCache::DebugFont;
+    Menu::LoadContent(content);
+    Layout();
+}
+
+void MenuPanel::AddEntry(const std::string& key) {
+    Menu::AddEntry(key, key);
+    Layout();
+}
+
+void MenuPanel::SetTitle(const std::string& title, Vector2 titlePosition) {
+    Title = title;
+    TitlePosition = titlePosition;
+}
+
+float MenuPanel::LineHeight(const MenuEntry& entry) const {
+    return Font->MeasureString(entry.GetValue()).Y + 2.0f * static_cast<float>(LineGap);
+}
+
+void MenuPanel::Layout() {
+    if (Entries.empty() || !Font) return;
+    float width = 0.0f, height = 0.0f;
+    if (!Title.empty()) {
+        const float entryTop = Position.Y - TextHelper::GetAlignmentOffset(*Font, Entries.front().GetValue(), Alignment).Y;
+        const float titleTop = TitlePosition.Y - TextHelper::GetAlignmentOffset(*Font, Title, 1).Y;
+        height = entryTop - titleTop;
+    }
+    float lines = 0.0f;
+    for (const MenuEntry& entry : Entries) lines += LineHeight(entry);
+    height += lines;
+    std::string longest;
+    for (const MenuEntry& entry : Entries) {
+        const float w = Font->MeasureString(entry.GetValue()).X;
+        if (w > width) {
+            width = w;
+            longest = entry.GetValue();
+        }
+    }
+    const Vector2 topLeft = Position - TextHelper::GetAlignmentOffset(*Font, longest, Alignment);
+    Vector2 panelTopLeft = topLeft;
+    if (!Title.empty()) {
+        width = std::max(width, Font->MeasureString(Title).X);
+        const Vector2 titleTopLeft = TitlePosition - TextHelper::GetAlignmentOffset(*Font, Title, 1);
+        panelTopLeft = Vector2(std::min(titleTopLeft.X, topLeft.X), std::min(titleTopLeft.Y, topLeft.Y));
+    }
+    const int32_t marginX = TruncateToInt(Margin.X), marginY = TruncateToInt(Margin.Y);
+    EntriesRect = Rectangle(TruncateToInt(topLeft.X) - marginX, TruncateToInt(topLeft.Y), TruncateToInt(width) + 2 * marginX,
+                            TruncateToInt(lines));
+    PanelRect = Rectangle(TruncateToInt(panelTopLeft.X) - marginX, TruncateToInt(panelTopLeft.Y) - marginY,
+                          TruncateToInt(width) + 2 * marginX, TruncateToInt(height) + 2 * marginY);
+}
+
+int32_t MenuPanel::GetEntryAt(int32_t x, int32_t y) {
+    if (!Font) return -1;
+    const int32_t h = TruncateToInt(Font->MeasureString(MeasureText).Y + 2.0f * static_cast<float>(LineGap));
+    Rectangle r(EntriesRect.X, EntriesRect.Y, EntriesRect.Width, h);
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        if (r.Contains(x, y)) {
+            SelectedIndex = i;
+            return i;
+        }
+        r.Y += h;
+    }
+    return -1;
+}
+
+void MenuPanel::HandleInput(const GameTime& time, InputState& input) {
+    Menu::HandleInput(time, input);
+    if (input.IsTouchDown() && input.IsTouchDownIn(EntriesRect))
+        GetEntryAt(input.PrimaryPoint.X, input.PrimaryPoint.Y);
+    // A hidden panel is not there to be tapped.
+    if (Active && input.IsTapIn(EntriesRect)) {
+        const int32_t index = GetEntryAt(input.PrimaryPoint.X, input.PrimaryPoint.Y);
+        if (index >= 0 && Callback) Callback(KeyOf(index));
+    }
+}
+
+void MenuPanel::Draw(SpriteBatch& batch) {
+    for (const auto& child : Children) child.second->Draw(batch);
+    if (!Active || !Font) return;
+    const auto& pixel = Content::ContentCache::Pixel;
+    if (DrawBackground && pixel) batch.Draw(pixel, EntriesRect, Color(0, 0, 0, 255) * 0.7f);
+    if (PanelTexture) batch.Draw(PanelTexture, Position, Color::White);
+    if (!Title.empty()) TextHelper::DrawString(batch, *Font, Title, TitlePosition, Color::White, 1);
+    Vector2 offset(0.0f, 0.0f);
+    for (int32_t i = 0; i < EntryCount(); ++i) {
+        const MenuEntry& entry = Entries[static_cast<size_t>(i)];
+        offset.Y += static_cast<float>(LineGap);
+        if (i == SelectedIndex) {
+            if (MarkerMode) {
+                const Vector2 at = Position + offset - TextHelper::GetAlignmentOffset(*Font, entry.GetValue(), Alignment) -
+                                   Vector2(Font->MeasureString(MarkerSpacing).X, 0.0f);
+                TextHelper::DrawString(batch, *Font, MarkerText, at, Color(255, 0, 0, 255), 3);
+            } else if (pixel) {
+                const float h = LineHeight(entry);
+                batch.Draw(pixel,
+                           Rectangle(PanelRect.X, TruncateToInt(Position.Y + offset.Y - h / 2.0f), PanelRect.Width,
+                                     TruncateToInt(h)),
+                           Color::White * 0.3f);
+            }
+        }
+        TextHelper::DrawString(batch, *Font, entry.GetValue(), Position + offset,
+                               entry.Enabled ? Color::White : Color::White * 0.6f, Alignment);
+        offset.Y += static_cast<float>(LineGap) + static_cast<float>(TruncateToInt(Font->MeasureString(entry.GetValue()).Y));
+    }
+}
+
+FolderBrowserMenu::FolderBrowserMenu(MenuCallback callback, std::string name, Vector2 position, int32_t alignment)
+    : MenuPanel(callback, std::move(name), position, alignment), FileCallback(std::move(callback)) {}
+
+void FolderBrowserMenu::Build(const std::string& contentFolder, const std::string& relativePath) {
+    BuildMenu(*this, contentFolder, relativePath);
+    Built = true;
+}
+
+void FolderBrowserMenu::BuildMenu(Menu& menu, const std::string& contentFolder, const std::string& relativePath) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(contentFolder + relativePath);
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) throw Corbel::Framework::IOException("Could not find a part of the path '" + folder.string() + "'.");
+    std::vector<std::string> folders, files;
+    for (const fs::directory_entry& entry : it) {
+        if (entry.is_directory(error)) folders.push_back(entry.path().filename().string());
+        else files.push_back(entry.path().filename().string());
+    }
+    const char separator = LayerSystem::LevelFormat::FileSeparator;
+    for (const std::string& name : folders) {
+        auto child = std::make_shared<MenuPanel>(FileCallback, name, Vector2(20.0f, 20.0f), 0);
+        BuildMenu(*child, contentFolder, relativePath + separator + name);
+        menu.AddChild(child, name);
+    }
+    for (const std::string& name : files) {
+        if (name.find(SkippedText) != std::string::npos) continue;
+        if (name.size() < 4)
+            throw Corbel::Framework::ArgumentOutOfRangeException("name", "The file name '" + name + "' is too short.");
+        menu.AddEntry(name, relativePath + separator + name.substr(0, name.size() - 4));
+    }
+}
+
+}  // namespace Quenby::UI::Menus

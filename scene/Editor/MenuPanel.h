@@ -1,0 +1,76 @@
+#pragma once
+// The drawable editor menu: its entries as a column of debug-font lines over a dark box, an optional title,
+// the selection shown by a bar or a marker, and touch selection over the entries. Taps choose only while the
+// panel is shown.
+#include <memory>
+
+#include "framework/math/Rectangle.h"
+#include "framework/math/Vector2.h"
+#include "scene/Editor/Menu.h"
+
+namespace Corbel::Framework::Graphics {
+class SpriteFont;
+class Texture2D;
+}  // namespace Corbel::Framework::Graphics
+
+namespace Quenby::UI::Menus {
+
+class MenuPanel : public Menu {
+public:
+    using Vector2 = Corbel::Framework::Vector2;
+    using Rectangle = Corbel::Framework::Rectangle;
+
+    static constexpr const char* MarkerText = ">";
+    static constexpr const char* MarkerSpacing = "                    ";
+    static constexpr const char* MeasureText = "M";
+
+    MenuPanel(MenuCallback callback, std::string name, Vector2 position, int32_t alignment);
+
+    void LoadContent(ContentCache& content) override;
+    void HandleInput(const GameTime& time, InputState& input) override;
+    void Draw(SpriteBatch& batch) override;
+
+    // Adds the entry and lays the panel out again.
+    void AddEntry(const std::string& key);
+    using Menu::AddEntry;
+    void SetTitle(const std::string& title, Vector2 titlePosition);
+    void Layout();
+    // The entry under the point (which becomes selected), or -1.
+    int32_t GetEntryAt(int32_t x, int32_t y);
+
+    std::shared_ptr<Corbel::Framework::Graphics::Texture2D> PanelTexture;
+    std::shared_ptr<Corbel::Framework::Graphics::SpriteFont> Font;
+    std::string Title;
+    Vector2 Position;
+    Vector2 TitlePosition{0.0f, 0.0f};
+    int32_t Alignment;
+    Rectangle PanelRect;
+    Rectangle EntriesRect;
+    int32_t LineGap = 5;
+    Vector2 Margin{20.0f, 5.0f};
+    bool MarkerMode = false;
+    bool DrawBackground = true;
+
+private:
+    float LineHeight(const MenuEntry& entry) const;
+};
+
+// A panel filled from a folder below the content folder: a child panel per subfolder, then an entry per
+// file whose key is the file's content name.
+class FolderBrowserMenu : public MenuPanel {
+public:
+    // Files whose names hold this are not listed (the double-size pictures).
+    static constexpr const char* SkippedText = "@2x";
+
+    FolderBrowserMenu(MenuCallback callback, std::string name, Vector2 position, int32_t alignment);
+
+    // A folder that does not exist throws IOException naming it; a file name under 4 characters throws
+    // ArgumentOutOfRangeException.
+    void Build(const std::string& contentFolder, const std::string& relativePath);
+    void BuildMenu(Menu& menu, const std::string& contentFolder, const std::string& relativePath);
+
+    MenuCallback FileCallback;
+    bool Built = false;
+};
+
+}  // namespace Quenby::UI::Menus

@@ -1,0 +1,292 @@
+// The level editor driven by scripted key presses over a real level: terrain points moved and inserted, a
+// piece mirrored, assets stamped, flipped and removed, a depth typed; a commit saves the level into the
+// Documents folder, and a fresh set of layers loads it from there with the terrain where it was put.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "../SceneContent.h"
+#include "engine/Display/Camera.h"
+#include "engine/Input/InputState.h"
+#include "engine/Utilities/GameClock.h"
+#include "framework/input/KeyboardState.h"
+#include "physics/dynamics/PhysicsWorld.h"
+#include "platform/host/Folders.h"
+#include "scene/AssetSystem/AssetLayer.h"
+#include "scene/Editor/EditedLevels.h"
+#include "scene/Editor/LevelEditor.h"
+#include "scene/LayerSystem/LayerManager.h"
+#include "scene/TerrainSystem/TerrainLayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Corbel::Framework::Vector2;
+using Corbel::Framework::Input::Keyboard;
+using Corbel::Framework::Input::Keys;
+using Quenby::AssetSystem::AssetLayer;
+using Quenby::Editor::EditedLevels;
+using Quenby::Editor::LevelEditor;
+using Quenby::LayerSystem::LayerManager;
+using Quenby::TerrainSystem::TerrainLayer;
+using GirderPhysics::Dynamics::PhysicsWorld;
+
+constexpr const char* LevelPath = "Levels/edit";
+
+// One screen's worth of layers over a level, with the editor on top.
+struct Scene {
+    explicit Scene(Quenby::Content::ContentCache& cache, const std::string& path)
+        : camera(1.0f), manager(&camera), world(Vector2(0.0f, 23.0f)) {
+        assets = std::make_shared<AssetLayer>("scenery");
+        terrain = std::make_shared<TerrainLayer>(&world);
+        manager.AddLayer(assets);
+        manager.AddLayer(terrain);
+        manager.LoadLevel(&cache, path);
+        editor = std::make_unique<LevelEditor>([this](const std::string& word) { words.push_back(word); }, manager);
+        editor->RegisterLayer(assets);
+        editor->RegisterLayer(terrain);
+        editor->LoadContent(cache);
+    }
+    ~Scene() {
+        editor.reset();
+        manager.Clear();
+        terrain.reset();
+        assets.reset();
+    }
+
+    Quenby::Display::Camera camera;
+    LayerManager manager;
+    PhysicsWorld world;
+    std::shared_ptr<AssetLayer> assets;
+    std::shared_ptr<TerrainLayer> terrain;
+    std::unique_ptr<LevelEditor> editor;
+    std::vector<std::string> words;
+};
+
+class LevelEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Quenby::Display::Camera::ParallaxAxes = 0;
+        content.Open();
+        const fs::path level = fs::path(content.root) / LevelPath;
+        fs::create_directories(level);
+        std::ofstream(level / "terrain.xml") << "<level><info version=\"3\"/><depth value=\"1\">\n"
+                                                "0 (1,1) (0,0) (400,0) (400,400) (0,400) types 0\n"
+                                                "0 (1,1) (1000,0) (1300,0) (1300,300) (1000,300) types 0\n"
+                                                "</depth></level>\n";
+        std::ofstream(level / "assets.xml") << "<level><info version=\"1\"/><depth value=\"1\">\nfile Engine/marker_large\n"
+                                               "100 -100 1 0 0\n</depth><depth value=\"3\">\nfile Engine/marker_small\n"
+                                               "50 50 1 0 0\n</depth></level>\n";
+        previous = fs::current_path();
+        fs::current_path(content.root);
+        documents = fs::path(content.root) / "Documents";
+        ::Platform::Folders::SetDocuments(documents.string());
+        clock.SetElapsedSeconds(1.0f / 60.0f);
+        LevelEditor::CursorStick = [this](const Quenby::Input::InputState&) { return stick; };
+    }
+    void TearDown() override {
+        LevelEditor::CursorStick = nullptr;
+        ::Platform::Folders::SetDocuments("");
+        fs::current_path(previous);
+    }
+
+    // One frame with these keys down.
+    void Frame(Scene& scene, std::vector<Keys> down = {}) {
+        for (Keys key : held) Keyboard::SetKeyState(key, false);
+        for (Keys key : down) Keyboard::SetKeyState(key, true);
+        held = down;
+        input.Update(clock);
+        scene.editor->Update(clock, input, scene.camera);
+    }
+    void Press(Scene& scene, Keys key) {
+        Frame(scene, {key});
+        Frame(scene);
+    }
+    // Moves the cursor with the stick for some frames; the cursor ends where it is after them.
+    void Move(Scene& scene, Vector2 direction, int frames) {
+        stick = direction;
+        for (int i = 0; i < frames; ++i) Frame(scene);
+        stick = Vector2(0.0f, 0.0f);
+    }
+    void ChooseLayer(Scene& scene, int downs) {
+        Press(scene, Keys::E);
+        ASSERT_TRUE(scene.editor->LayerMenu().Active);
+        scene.editor->LayerMenu().SelectedIndex = 0;
+        for (int i = 0; i < downs; ++i) Press(scene, Keys::Down);
+        Press(scene, Keys::Enter);
+        ASSERT_FALSE(scene.editor->LayerMenu().Active);
+    }
+
+    SceneTest::SceneContent content{960, 640, "editor"};
+    fs::path previous, documents;
+    Quenby::Input::InputState input{nullptr};
+    Quenby::Utilities::GameClock clock;
+    std::vector<Keys> held;
+    Vector2 stick{0.0f, 0.0f};
+};
+
+TEST_F(LevelEditorTest, EAndEAgainWithoutChangesLeavesAtOnce) {
+    Scene scene(*content.cache, LevelPath);
+    scene.camera.JumpTo(Vector2(300.0f, 200.0f));
+    Press(scene, Keys::E);
+    EXPECT_TRUE(scene.editor->IsEditing());
+    EXPECT_TRUE(scene.editor->LayerMenu().Active);
+    EXPECT_EQ(scene.editor->GetCursorPosition(), scene.camera.GetPosition());
+    EXPECT_EQ(scene.assets->GetCurrentDepth(), 1.0f);
+    Press(scene, Keys::E);
+    EXPECT_FALSE(scene.editor->IsEditing());
+    EXPECT_EQ(scene.words, (std::vector<std::string>{LevelEditor::StartWord, LevelEditor::EndWord}));
+}
+
+TEST_F(LevelEditorTest, AnsweringNoKeepsTheRevisionAndStillEndsTheEditing) {
+    Scene scene(*content.cache, LevelPath);
+    ChooseLayer(scene, 1);  // terrain
+    scene.editor->Grid().SetCursorPosition(Vector2(1150.0f, 150.0f));  // the second piece's centre
+    Frame(scene);
+    Press(scene, Keys::Delete);
+    ASSERT_EQ(scene.terrain->Pieces().size(), 1u);
+    const int revision = scene.manager.GetRevision(scene.terrain.get());
+    Press(scene, Keys::E);
+    Press(scene, Keys::E);  // leaving with a modified layer asks first
+    ASSERT_TRUE(scene.editor->ConfirmPanel().Active);
+    Press(scene, Keys::Down);
+    Press(scene, Keys::Enter);  // No
+    EXPECT_FALSE(scene.editor->IsEditing());
+    EXPECT_EQ(scene.manager.GetRevision(scene.terrain.get()), revision);
+    EXPECT_TRUE(scene.terrain->IsModified());
+    EXPECT_EQ(scene.words.back(), LevelEditor::EndWord);  // the screen gets its camera back
+    EXPECT_FALSE(fs::exists(documents / LevelPath));
+}
+
+TEST_F(LevelEditorTest, ATypedDepthIsAddedAndBadTextKeepsTheBoxOpen) {
+    Scene scene(*content.cache, LevelPath);
+    ChooseLayer(scene, 0);  // assets
+    Press(scene, Keys::I);
+    ASSERT_TRUE(scene.editor->DepthBox().IsActive());
+    for (Keys key : {Keys::D2, Keys::OemPeriod, Keys::OemPeriod}) Press(scene, key);
+    Press(scene, Keys::Enter);
+    EXPECT_TRUE(scene.editor->DepthBox().IsActive());
+    EXPECT_EQ(scene.editor->DepthBox().GetText(), "2..");
+    Press(scene, Keys::Back);
+    Press(scene, Keys::D5);
+    Press(scene, Keys::Enter);
+    EXPECT_FALSE(scene.editor->DepthBox().IsActive());
+    EXPECT_TRUE(scene.manager.HasDepth(2.5f));
+    EXPECT_EQ(scene.editor->GetWorkingDepth(), 2.5f);
+    EXPECT_EQ(scene.assets->GetCurrentDepth(), 2.5f);
+    Press(scene, Keys::OemMinus);  // towards smaller depths: 1
+    EXPECT_EQ(scene.editor->GetWorkingDepth(), 1.0f);
+}
+
+TEST_F(LevelEditorTest, AnEditedLevelIsSavedAndLoadsBackWhereItWasPut) {
+    std::vector<Vector2> movedPiece;
+    size_t assetCount = 0;
+    {
+        Scene scene(*content.cache, LevelPath);
+        ChooseLayer(scene, 1);  // terrain
+        TerrainLayer& terrain = *scene.terrain;
+
+        // Move the corner (400, 0) of the first piece.
+        scene.editor->Grid().SetCursorPosition(Vector2(390.0f, 5.0f));
+        Frame(scene);
+        Press(scene, Keys::Space);
+        ASSERT_TRUE(terrain.IsCarrying());
+        EXPECT_EQ(scene.editor->GetCursorPosition(), Vector2(400.0f, 0.0f));
+        Move(scene, Vector2(1.0f, 0.0f), 20);
+        const Vector2 dropped = scene.editor->GetCursorPosition();
+        EXPECT_GT(dropped.X, 450.0f);
+        Press(scene, Keys::Space);
+        ASSERT_FALSE(terrain.IsCarrying());
+
+        // Insert a point beside the moved corner and pull it down.
+        Frame(scene);
+        Press(scene, Keys::Space);
+        Press(scene, Keys::OemPlus);
+        Move(scene, Vector2(0.0f, 1.0f), 15);
+        const Vector2 inserted = scene.editor->GetCursorPosition();
+        Press(scene, Keys::Space);
+
+        // Mirror the second piece, taken by its centre.
+        const auto* second = terrain.Pieces()[0]->Centre.X > 900.0f ? terrain.Pieces()[0].get() : terrain.Pieces()[1].get();
+        scene.editor->Grid().SetCursorPosition(second->Centre);
+        Frame(scene);
+        Press(scene, Keys::Space);
+        ASSERT_TRUE(terrain.IsWholePiece());
+        terrain.SelectedPiece->ControlPoints[1] = terrain.SelectedPiece->Outline[1] = Vector2(1400.0f, 0.0f);
+        Press(scene, Keys::J);
+        Press(scene, Keys::Space);
+
+        ASSERT_EQ(terrain.Pieces().size(), 2u);
+        const auto& first = *terrain.Pieces()[0];
+        const auto& mirrored = *terrain.Pieces()[1];  // put back last
+        ASSERT_EQ(first.ControlPoints.Count(), 5);
+        EXPECT_EQ(first.ControlPoints[1], inserted);
+        EXPECT_EQ(first.ControlPoints[2], dropped);
+        EXPECT_EQ(mirrored.ControlPoints[1], Vector2(1000.0f, 0.0f));  // x' = 2 * 1200 - 1400
+        EXPECT_EQ(mirrored.ControlPoints[0], Vector2(1400.0f, 0.0f));
+        movedPiece.assign(first.ControlPoints.begin(), first.ControlPoints.end());
+
+        // Assets: pick up the one at (100, -100), flip it, stamp a row, then remove one copy.
+        ChooseLayer(scene, 0);
+        scene.editor->Grid().SetCursorPosition(Vector2(100.0f, -100.0f));
+        Frame(scene);
+        ASSERT_TRUE(scene.assets->Hovered);
+        Press(scene, Keys::Space);
+        ASSERT_TRUE(scene.assets->Selected);
+        Press(scene, Keys::F);
+        EXPECT_EQ(scene.assets->Selected->Effects, 1);
+        const int added = scene.assets->AddedCount;
+        Press(scene, Keys::J);
+        EXPECT_EQ(scene.assets->AddedCount, added + 11);
+        ASSERT_EQ(scene.assets->TreeAt(1.0f)->Count(), 11);
+        scene.editor->Grid().SetCursorPosition(Vector2(150.0f, -100.0f));
+        Frame(scene);
+        ASSERT_TRUE(scene.assets->Hovered);
+        EXPECT_NEAR(scene.assets->Hovered->Position.X, 150.0f, 10.0f);  // a copy, not the one held before
+        Press(scene, Keys::Delete);
+        assetCount = static_cast<size_t>(scene.assets->TreeAt(1.0f)->Count());
+        EXPECT_EQ(assetCount, 10u);
+
+        Press(scene, Keys::D0);  // commit: nothing is saved without a handler
+        EXPECT_FALSE(fs::exists(documents / LevelPath));
+        scene.editor->CommitHandler = [&] { ASSERT_TRUE(EditedLevels::Save(scene.manager, LevelPath)); };
+        EXPECT_FALSE(scene.terrain->IsModified());
+        Press(scene, Keys::E);
+        Press(scene, Keys::E);  // nothing modified since the commit: leaves at once
+        EXPECT_FALSE(scene.editor->IsEditing());
+        scene.terrain->SetModified(true);
+        scene.editor->Commit();
+    }
+    ASSERT_TRUE(fs::is_regular_file(documents / LevelPath / "terrain.xml"));
+    ASSERT_TRUE(fs::is_regular_file(documents / LevelPath / "assets.xml"));
+    // The bundle's level is untouched.
+    std::ifstream original(fs::path(content.root) / LevelPath / "terrain.xml");
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(original), {}).find("(400,0)"), std::string::npos);
+
+    const std::string resolved = EditedLevels::Resolve(LevelPath);
+    EXPECT_EQ(resolved, (documents / LevelPath).string());
+    Scene again(*content.cache, resolved);
+    ASSERT_EQ(again.terrain->Pieces().size(), 2u);
+    const auto& loaded = *again.terrain->Pieces()[0];
+    ASSERT_EQ(static_cast<size_t>(loaded.ControlPoints.Count()), movedPiece.size());
+    for (size_t i = 0; i < movedPiece.size(); ++i) {
+        EXPECT_NEAR(loaded.ControlPoints[i].X, std::nearbyint(movedPiece[i].X), 0.5f) << i;
+        EXPECT_NEAR(loaded.ControlPoints[i].Y, std::nearbyint(movedPiece[i].Y), 0.5f) << i;
+    }
+    EXPECT_FALSE(loaded.Bodies.empty());
+    ASSERT_NE(again.assets->TreeAt(1.0f), nullptr);
+    EXPECT_EQ(static_cast<size_t>(again.assets->TreeAt(1.0f)->Count()), assetCount);
+    ASSERT_NE(again.assets->TreeAt(3.0f), nullptr);
+    EXPECT_EQ(again.assets->TreeAt(3.0f)->Count(), 1);
+    EXPECT_EQ(again.manager.GetRevision(again.terrain.get()), 5);
+}
+
+TEST(EditedLevelsTest, ALevelPathCannotLeaveTheDocumentsFolder) {
+    EXPECT_THROW(EditedLevels::PathFor("/etc/levels"), Corbel::Framework::ArgumentException);
+    EXPECT_THROW(EditedLevels::PathFor("Levels/../../x"), Corbel::Framework::ArgumentException);
+    EXPECT_EQ(EditedLevels::Resolve("Levels/none-such"), "Levels/none-such");
+}
+
+}  // namespace
