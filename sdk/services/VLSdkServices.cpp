@@ -4,6 +4,7 @@
 #include "sdk/services/VLAnalyticsSession.h"
 #include "sdk/services/VLGameCenterSession.h"
 #include "sdk/services/VLPlatformGameKit.h"
+#include "sdk/services/VLStoreKitHandling.h"
 #include "sdk/session/VLPrivateSession.h"
 
 void VLInstallSdkServices() {
@@ -11,6 +12,7 @@ void VLInstallSdkServices() {
     if (!VLGameKit::current()) VLGameKit::current() = std::make_shared<VLPlatformGameKit>();
     services.analytics = std::make_shared<VLAnalyticsSession>();
     services.gameCenter = std::make_shared<VLGameCenterSession>();
+    services.storeKit = std::make_shared<VLStoreKitBridge>();
     services.gameCenterPostManager = []() -> std::shared_ptr<VLGameCenterPostService> {
         auto gc = VLGameCenterSession::shared();
         return gc ? gc->_gcPostManagerShared() : nullptr;
