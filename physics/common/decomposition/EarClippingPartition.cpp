@@ -7,6 +7,7 @@
 #include "physics/Settings.h"
 #include "physics/common/PhysicsMath.h"
 #include "physics/common/PolygonSimplifier.h"
+#include "physics/common/decomposition/DecompositionInput.h"
 
 namespace GirderPhysics::Common::Decomposition {
 
@@ -59,6 +60,7 @@ ConvexPieces EarClippingPartition::ConvexPartition(const VertexList& polygon) {
 }
 
 ConvexPieces EarClippingPartition::ConvexPartition(const VertexList& polygon, int maxPolygons, float tolerance) {
+    DecompositionInput::Check(polygon, false);
     ConvexPieces result;
     if (polygon.Count() < 3) {
         result.push_back(polygon);

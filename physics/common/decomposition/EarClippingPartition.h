@@ -26,6 +26,7 @@ public:
 
 class EarClippingPartition {
 public:
+    // A non-finite point is a bad-argument error.
     static ConvexPieces ConvexPartition(const VertexList& polygon);
     static ConvexPieces ConvexPartition(const VertexList& polygon, int maxPolygons, float tolerance);
 

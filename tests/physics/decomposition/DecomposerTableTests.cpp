@@ -54,11 +54,12 @@ TEST(DecomposerTable, DegenerateInputsGiveNothingAndBadPointsAClearError) {
     const VertexList notANumber{Vector2(0, 0), Vector2(1, nan), Vector2(0, 1)},
         infinite{Vector2(0, 0), Vector2(inf, 0), Vector2(0, 1)};
     for (const Decomposer& d : Decomposers()) {
-        if (std::string(d.Name) == "ear clipping") continue;  // fewer than 3 points come back as one edge piece
         SCOPED_TRACE(d.Name);
-        for (const VertexList* v : {&empty, &two, &flat, &welded}) EXPECT_TRUE(d.Run(*v).empty()) << v->ToString();
         EXPECT_THROW(d.Run(notANumber), Corbel::Framework::ArgumentException);
         EXPECT_THROW(d.Run(infinite), Corbel::Framework::ArgumentException);
+        // Ear clipping gives fewer than 3 points back as one piece, the edge a compound polygon makes of it.
+        if (std::string(d.Name) == "ear clipping") continue;
+        for (const VertexList* v : {&empty, &two, &flat, &welded}) EXPECT_TRUE(d.Run(*v).empty()) << v->ToString();
     }
     VertexList bowTie{Vector2(0, 0), Vector2(1, 1), Vector2(1, 0), Vector2(0, 1)};
     EXPECT_THROW(SeidelPartition::ConvexPartition(bowTie, 0.001f, 1), Corbel::Framework::ArgumentException);
