@@ -227,6 +227,13 @@ bool ImageDecoder::DecodeFile(const std::string& path, DecodedImage& image, std:
     uint8_t chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    if (!DecodeBytes(bytes, image, error)) return false;
+    image.Scale = ScaleForPath(path);
+    return true;
+}
+
+bool ImageDecoder::DecodeBytes(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error) {
+    image = DecodedImage{};
     static const uint8_t pngMagic[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     bool ok;
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngMagic, 8) == 0)
@@ -239,7 +246,6 @@ bool ImageDecoder::DecodeFile(const std::string& path, DecodedImage& image, std:
         image = DecodedImage{};
         return false;
     }
-    image.Scale = ScaleForPath(path);
     return true;
 }
 

@@ -22,6 +22,8 @@ class ImageDecoder {
 public:
     // False with a reason when the file is missing, of another format, damaged or has no pixels.
     static bool DecodeFile(const std::string& path, DecodedImage& image, std::string* error);
+    // The same for bytes already in memory (scale 1).
+    static bool DecodeBytes(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error);
     // 2 for a name like "ship@2x.png", otherwise 1.
     static float ScaleForPath(const std::string& path);
 };

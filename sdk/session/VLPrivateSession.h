@@ -6,6 +6,7 @@
 // analytics preparation of each activation run on a later turn of the main run loop. The secret key, the session
 // secret and the signatures are never logged.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -99,6 +100,34 @@ public:
     std::shared_ptr<void> managerForService(const std::string& service) const;
     bool postAchievement(const std::string& id, bool obtained, const std::string& description, bool alwaysPopup);
     bool isGameCenterSupportEnabled();
+
+    // ---- game service, offers and analytics (forwarded to the SDK's services; nothing without them) ----
+    using GameCenterHandler = std::function<void(const std::optional<std::string>& error)>;
+    struct GameCenterPlayer {
+        std::string playerID;
+        std::optional<std::string> alias;
+    };
+    using FriendsHandler = std::function<void(std::optional<std::vector<GameCenterPlayer>>, const std::optional<std::string>& error)>;
+    bool isLocalPlayerAuthenticated();
+    std::optional<std::string> getGameCenterLocalPlayerID();
+    void authenticateLocalPlayerWithCompletionHandler(GameCenterHandler handler);
+    void getGameCenterLocalPlayerFriendsListWithCompletionHandler(FriendsHandler handler);
+    void displayGKAchievementViewController();
+    void displayGKLeaderboardViewControllerWithCategory(const std::optional<std::string>& category);
+    void doGameCenterSync();
+    void postOffer(const std::string& offerId);
+    std::optional<std::string> lastUserLevel();
+    std::string analyticsSessionId();
+    bool analyticsIsFinalSessionPost();
+    double analyticsSessionStartTimestamp();
+    double analyticsSessionCurrentTimestamp();
+    int analyticsSessionTimeSinceStart();
+    int analyticsSessionDuration();
+    int analyticsLastSessionDuration();
+    int analyticsMinutesSinceLastSession();
+    int analyticsMinutesSinceLastSessionData();
+    int analyticsSessionPostIndex();
+    void analyticsUpdateCurrentSessionDataForNextPost();
 
     // ---- request headers and signatures ----
     void addHeadersToURLRequest(VLMutableURLRequest* request);

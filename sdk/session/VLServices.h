@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "sdk/data/VLValue.h"
+#include "sdk/session/VLServerData.h"
 
 // A UI description built by the theme (a dictionary of the theme's format).
 using VLUIDescription = VLValue::Dictionary;
-
-class VLServerData {
-public:
-    virtual ~VLServerData() = default;
-    virtual std::string url() const = 0;
-};
 
 class VLPostManagerService {
 public:
@@ -72,6 +67,8 @@ public:
     virtual ~VLReachabilityService() = default;
     // 0 not reachable, 1 over the cellular network, 2 over Wi-Fi or a local network.
     virtual int currentReachabilityStatus() = 0;
+    // From now on every change is announced with "VelluminNetworkReachabilityChangedNotification".
+    virtual void startNotifier() {}
 };
 
 // The application window the SDK's views go over (the host's, or a test's).

@@ -1,0 +1,315 @@
+#include "sdk/network/VLHttpConnection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
+#include "platform/cookies/CookieStore.h"
+#include "platform/host/HostClock.h"
+#include "platform/host/RunLoop.h"
+#include "sdk/core/VLBuildKeys.h"
+#include "sdk/core/VLLog.h"
+#include "sdk/protocol/VLAbstractServerData.h"
+
+#ifndef VL_BUILD_SERVER_CA_FILE
+#define VL_BUILD_SERVER_CA_FILE ""
+#endif
+
+namespace {
+
+constexpr int MaxRedirects = 10;
+// A theme file or answer larger than this is refused rather than held in memory.
+constexpr size_t MaxBlockingBytes = size_t(32) << 20;
+
+std::mutex g_configMutex;
+std::string g_serverCertificate = VL_BUILD_SERVER_CA_FILE;
+std::pair<std::string, std::string> g_bundle{"Zell", "1.0"};
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct UrlParts {
+    std::string scheme, host;
+    int port = 0;
+};
+
+UrlParts Parse(const std::string& url) {
+    UrlParts parts;
+    CURLU* u = curl_url();
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* v = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &v, 0) == CURLUE_OK) parts.scheme = Lower(v);
+        curl_free(v);
+        v = nullptr;
+        if (curl_url_get(u, CURLUPART_HOST, &v, 0) == CURLUE_OK) parts.host = Lower(v);
+        curl_free(v);
+        v = nullptr;
+        if (curl_url_get(u, CURLUPART_PORT, &v, CURLU_DEFAULT_PORT) == CURLUE_OK) parts.port = std::atoi(v);
+        curl_free(v);
+    }
+    curl_url_cleanup(u);
+    return parts;
+}
+
+size_t Append(char* data, size_t size, size_t count, void* target) {
+    auto* out = static_cast<std::string*>(target);
+    size_t n = size * count;
+    if (out->size() + n > MaxBlockingBytes) return 0;
+    out->append(data, n);
+    return n;
+}
+
+// Options every transfer shares: the URL, the allowed protocols, verification always on, the pinned certificate
+// for the configured server.
+void ConfigureCommon(CURL* easy, const std::string& url, const std::string& protocols, char* errorBuffer) {
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols.c_str());
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols.c_str());
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string pinned = VLNetworkConfig::serverCertificateFile();
+    if (!pinned.empty() && VLHttpConnection::hostOf(url) == Lower(VLServerConfig::host()))
+        curl_easy_setopt(easy, CURLOPT_CAINFO, pinned.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+}
+
+}  // namespace
+
+struct VLHttpConnection::Impl {
+    VLHttpRequest request;
+    VLAbstractServerData* owner = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::string currentUrl;
+    std::string body;
+    bool post = false;
+    int hops = 0;
+    bool active = false;
+    char error[CURL_ERROR_SIZE] = {};
+
+    ~Impl();
+    bool configure();
+};
+
+namespace {
+
+class Engine {
+public:
+    static Engine& Get() {
+        static Engine engine;
+        return engine;
+    }
+    bool add(VLHttpConnection::Impl* c) {
+        if (curl_multi_add_handle(multi_, c->easy) != CURLM_OK) return false;
+        c->active = true;
+        live_[c->easy] = c;
+        schedule();
+        return true;
+    }
+    void remove(VLHttpConnection::Impl* c) {
+        if (!c->active) return;
+        curl_multi_remove_handle(multi_, c->easy);
+        live_.erase(c->easy);
+        c->active = false;
+    }
+
+private:
+    Engine() {
+        GlobalInit();
+        multi_ = curl_multi_init();
+    }
+    void schedule() {
+        auto& loop = Platform::RunLoop::Main();
+        if (timer_) loop.Invalidate(timer_);
+        // On the virtual clock the pump waits on the sockets itself; on the real one it never blocks a frame.
+        timer_ = loop.PerformAfter(Platform::HostClock::IsVirtual() ? 1 : Platform::HostClock::TicksPerSecond / 100,
+                                   [this] {
+                                       timer_ = 0;
+                                       pump();
+                                   });
+    }
+    void pump();
+    void finish(VLHttpConnection::Impl* c, CURLcode result);
+
+    CURLM* multi_ = nullptr;
+    std::map<CURL*, VLHttpConnection::Impl*> live_;
+    Platform::RunLoop::TimerId timer_ = 0;
+};
+
+void Engine::pump() {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    if (running > 0 && Platform::HostClock::IsVirtual()) {
+        curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
+        curl_multi_perform(multi_, &running);
+    }
+    std::vector<std::pair<CURL*, CURLcode>> done;
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left))
+        if (m->msg == CURLMSG_DONE) done.emplace_back(m->easy_handle, m->data.result);
+    for (auto [easy, result] : done) {
+        auto it = live_.find(easy);
+        if (it != live_.end()) finish(it->second, result);
+    }
+    if (!live_.empty()) schedule();
+}
+
+void Engine::finish(VLHttpConnection::Impl* c, CURLcode result) {
+    long code = 0;
+    curl_easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &code);
+    if (result == CURLE_OK && code >= 300 && code < 400) {
+        char* location = nullptr;
+        curl_easy_getinfo(c->easy, CURLINFO_REDIRECT_URL, &location);
+        if (location && c->hops < MaxRedirects) {
+            std::string next = location;
+            remove(c);
+            ++c->hops;
+            c->currentUrl = next;
+            // A 301, 302 or 303 turns a post into a GET; 307 and 308 repeat it.
+            if (code != 307 && code != 308) c->post = false;
+            c->body.clear();
+            if (c->configure() && add(c)) return;
+            VLLog("[VLHttpConnection] redirect to a refused address");
+            result = CURLE_UNSUPPORTED_PROTOCOL;
+        } else if (location) {
+            result = CURLE_TOO_MANY_REDIRECTS;
+        }
+    }
+    remove(c);
+    VLURLResponse response;
+    response.url = c->currentUrl;
+    response.statusCode = code;
+    auto scheme = Parse(c->currentUrl).scheme;
+    response.isHttp = scheme == "http" || scheme == "https";
+    std::string body = std::move(c->body);
+    std::string error = c->error[0] ? c->error : curl_easy_strerror(result);
+    VLAbstractServerData* owner = c->owner;
+    // The owner may drop this connection, or itself, from inside its callbacks.
+    auto keep = owner->weak_from_this().lock();
+    if (result == CURLE_OK) {
+        owner->connectionDidReceiveResponse(response);
+        owner->connectionDidReceiveData(body);
+        owner->connectionDidFinishLoading();
+    } else {
+        if (code > 0) owner->connectionDidReceiveResponse(response);
+        owner->connectionDidFailWithError(error);
+    }
+}
+
+}  // namespace
+
+VLHttpConnection::Impl::~Impl() {
+    Engine::Get().remove(this);
+    if (headerList) curl_slist_free_all(headerList);
+    if (easy) curl_easy_cleanup(easy);
+}
+
+bool VLHttpConnection::Impl::configure() {
+    curl_easy_reset(easy);
+    if (headerList) curl_slist_free_all(headerList);
+    headerList = nullptr;
+    error[0] = 0;
+    ConfigureCommon(easy, currentUrl, request.protocols, error);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    auto addHeader = [this](const std::string& name, const std::string& value) {
+        std::string line = name + ": " + value;
+        if (line.find_first_of("\r\n") != std::string::npos) return;
+        headerList = curl_slist_append(headerList, line.c_str());
+    };
+    for (const auto& [n, v] : request.headers) addHeader(n, v);
+    if (isServerUrl(currentUrl))
+        for (const auto& [n, v] : request.identityHeaders) addHeader(n, v);
+    std::string cookies;
+    for (const auto& cookie : Platform::CookieStore::Shared().CookiesForUrl(currentUrl))
+        cookies += (cookies.empty() ? "" : "; ") + cookie.name() + "=" + cookie.value();
+    if (!cookies.empty()) addHeader("Cookie", cookies);
+    addHeader("Expect", "");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    if (post) {
+        const std::string& b = request.body ? *request.body : std::string();
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(b.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, b.c_str());
+    }
+    return true;
+}
+
+std::unique_ptr<VLHttpConnection> VLHttpConnection::start(VLHttpRequest request, VLAbstractServerData* owner) {
+    GlobalInit();
+    auto impl = std::make_unique<Impl>();
+    impl->easy = curl_easy_init();
+    if (!impl->easy || !owner) return nullptr;
+    impl->owner = owner;
+    impl->currentUrl = request.url;
+    impl->post = request.post;
+    impl->request = std::move(request);
+    if (!impl->configure() || !Engine::Get().add(impl.get())) return nullptr;
+    return std::unique_ptr<VLHttpConnection>(new VLHttpConnection(std::move(impl)));
+}
+
+VLHttpConnection::VLHttpConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+VLHttpConnection::~VLHttpConnection() = default;
+
+std::string VLHttpConnection::hostOf(const std::string& url) { return Parse(url).host; }
+
+bool VLHttpConnection::isServerUrl(const std::string& url) {
+    UrlParts p = Parse(url);
+    return p.scheme == "https" && p.host == Lower(VLServerConfig::host()) && p.port == VLServerConfig::port();
+}
+
+std::string VLNetworkConfig::serverCertificateFile() {
+    std::lock_guard lock(g_configMutex);
+    return g_serverCertificate;
+}
+
+void VLNetworkConfig::setServerCertificateFile(const std::string& path) {
+    std::lock_guard lock(g_configMutex);
+    g_serverCertificate = path;
+}
+
+std::pair<std::string, std::string> VLNetworkConfig::bundleNameAndVersion() {
+    std::lock_guard lock(g_configMutex);
+    return g_bundle;
+}
+
+void VLNetworkConfig::setBundleNameAndVersion(const std::string& name, const std::string& version) {
+    std::lock_guard lock(g_configMutex);
+    g_bundle = {name, version};
+}
+
+std::optional<std::string> VLNetworkConfig::blockingGet(const std::string& url, const std::string& protocols, long* status) {
+    GlobalInit();
+    CURL* easy = curl_easy_init();
+    if (!easy) return std::nullopt;
+    char error[CURL_ERROR_SIZE] = {};
+    std::string body;
+    ConfigureCommon(easy, url, protocols, error);
+    // No identity headers travel on this request, so libcurl may follow redirects itself (within the protocols).
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(MaxRedirects));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    CURLcode result = curl_easy_perform(easy);
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl_easy_cleanup(easy);
+    if (status) *status = code;
+    if (result != CURLE_OK || code != 200) return std::nullopt;
+    return body;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One HTTP exchange over libcurl, run from the main run loop: transfers progress in a pump that the run loop
+// calls while any is active, and every callback reaches its owner on the main thread. TLS verification is always
+// on: the configured SDK server is trusted through its pinned certificate file when one is set, every other host
+// through the system's store. Only the allowed protocols are fetched, redirects included. Redirects are followed
+// here, hop by hop, so that the identity headers go only to the configured server over HTTPS and never to
+// another host a redirect names.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class VLAbstractServerData;
+
+struct VLHttpRequest {
+    std::string url;
+    bool post = false;
+    std::optional<std::string> body;
+    // Sent on every hop.
+    std::vector<std::pair<std::string, std::string>> headers;
+    // Sent only on hops to the configured server over HTTPS.
+    std::vector<std::pair<std::string, std::string>> identityHeaders;
+    // libcurl protocol list: "https", or "https,http" where plain HTTP is needed.
+    std::string protocols = "https";
+};
+
+class VLHttpConnection {
+public:
+    // The connection starts at once; null when it cannot be made.
+    static std::unique_ptr<VLHttpConnection> start(VLHttpRequest request, VLAbstractServerData* owner);
+    // Cancels the transfer; no callback follows.
+    ~VLHttpConnection();
+
+    // Whether the hop URL may carry the identity headers: https to the configured host and port.
+    static bool isServerUrl(const std::string& url);
+    // The host of an absolute URL (lower case), or empty.
+    static std::string hostOf(const std::string& url);
+
+    struct Impl;
+
+private:
+    explicit VLHttpConnection(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+struct VLNetworkConfig {
+    // The certificate file the configured server is pinned to (the build's test server by default); empty: the
+    // system's store serves for it too.
+    static std::string serverCertificateFile();
+    static void setServerCertificateFile(const std::string& path);
+    // The application's name and version for the user agent.
+    static std::pair<std::string, std::string> bundleNameAndVersion();
+    static void setBundleNameAndVersion(const std::string& name, const std::string& version);
+    // Runs the transfers to their end without the run loop (the theme's blocking download).
+    static std::optional<std::string> blockingGet(const std::string& url, const std::string& protocols, long* status);
+};

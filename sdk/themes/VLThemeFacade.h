@@ -1,0 +1,17 @@
+#pragma once
+// The theme manager's operations the session core's theme service forwards, reachable without the theme manager's
+// header (the session core's dialog dictionary type shares its name with the page description class).
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace VLThemeFacade {
+
+std::optional<std::string> setCurrentTheme(const std::string& name);
+bool validateTheme(std::string& errorDescription);
+std::optional<nlohmann::json> getSkinDescription(const std::string& name, bool reportErrors);
+void replaceSkinDescription(const std::string& name, const nlohmann::json& description);
+std::optional<std::string> themeCapsString();
+
+}  // namespace VLThemeFacade

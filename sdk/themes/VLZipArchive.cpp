@@ -1,0 +1,180 @@
+#include "sdk/themes/VLZipArchive.h"
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/foundation/AtomicFile.h"
+#include "sdk/core/VLLog.h"
+
+namespace fs = std::filesystem;
+
+VLZipArchive::~VLZipArchive() { UnzipCloseFile(); }
+
+bool VLZipArchive::UnzipOpenFile(const std::string& path) {
+    UnzipCloseFile();
+    zip_ = unzOpen64(path.c_str());
+    return zip_ != nullptr;
+}
+
+void VLZipArchive::UnzipCloseFile() {
+    if (zip_) unzClose(static_cast<unzFile>(zip_));
+    zip_ = nullptr;
+}
+
+bool VLZipArchive::isSafeEntryName(const std::string& name) {
+    if (name.empty() || name.size() > 1024) return false;
+    std::string n = name;
+    for (char& c : n) {
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (c == '\\') c = '/';
+    }
+    if (n[0] == '/') return false;
+    if (n.size() >= 2 && std::isalpha(static_cast<unsigned char>(n[0])) && n[1] == ':') return false;
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t end = n.find('/', start);
+        if (end == std::string::npos) end = n.size();
+        if (n.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool VLZipArchive::readCurrent(std::string& name, std::string& bytes, uint32_t& dosDate, bool& directory) {
+    auto* z = static_cast<unzFile>(zip_);
+    unz_file_info64 info{};
+    char stored[1025] = {};
+    if (unzGetCurrentFileInfo64(z, &info, stored, sizeof stored - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        VLLog("Error occurs while getting file info");
+        return false;
+    }
+    name = stored;
+    dosDate = uint32_t(info.dosDate);
+    directory = !name.empty() && (name.back() == '/' || name.back() == '\\');
+    if (directory) return true;
+    if (info.uncompressed_size > MaxEntryBytes) {
+        VLLog("[VLZipArchive] entry %s is too large", name.c_str());
+        return false;
+    }
+    if (unzOpenCurrentFile(z) != UNZ_OK) {
+        VLLog("Error occurs");
+        return false;
+    }
+    bytes.clear();
+    char chunk[4096];
+    bool ok = true;
+    for (;;) {
+        int n = unzReadCurrentFile(z, chunk, sizeof chunk);
+        if (n < 0) {
+            VLLog("Failed to reading zip file");
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (bytes.size() + size_t(n) > MaxEntryBytes) {
+            VLLog("[VLZipArchive] entry %s is too large", name.c_str());
+            ok = false;
+            break;
+        }
+        bytes.append(chunk, size_t(n));
+    }
+    // Closing checks the entry's CRC: a damaged entry fails here.
+    if (unzCloseCurrentFile(z) != UNZ_OK) ok = false;
+    return ok;
+}
+
+std::optional<std::string> VLZipArchive::readEntry(const std::string& entry, bool caseSensitive) {
+    if (!zip_ || !isSafeEntryName(entry)) return std::nullopt;
+    if (unzLocateFile(static_cast<unzFile>(zip_), entry.c_str(), caseSensitive ? 1 : 2) != UNZ_OK) return std::nullopt;
+    std::string name, bytes;
+    uint32_t date = 0;
+    bool directory = false;
+    if (!readCurrent(name, bytes, date, directory) || directory) return std::nullopt;
+    return bytes;
+}
+
+bool VLZipArchive::UnzipSpecifiedFile(const std::string& entry, const std::string& destination, bool caseSensitive) {
+    if (entry.empty()) {
+        VLLog("Invalid file in UnzipSpecifiedFile");
+        return false;
+    }
+    if (!zip_) return false;
+    if (!isSafeEntryName(entry)) {
+        VLLog("[VLZipArchive] refused entry name %s", entry.c_str());
+        return false;
+    }
+    if (unzLocateFile(static_cast<unzFile>(zip_), entry.c_str(), caseSensitive ? 1 : 2) != UNZ_OK) {
+        VLLog("File %s not found in theme", entry.c_str());
+        return false;
+    }
+    std::string name, bytes;
+    uint32_t date = 0;
+    bool directory = false;
+    if (!readCurrent(name, bytes, date, directory)) return false;
+    // The stored name is checked again: a case-insensitive match may differ from the name asked for.
+    if (!isSafeEntryName(name)) {
+        VLLog("[VLZipArchive] refused entry name %s", name.c_str());
+        return false;
+    }
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    fs::path target = fs::path(destination) / name;
+    std::error_code ec;
+    if (directory) {
+        fs::create_directories(target, ec);
+        return !ec;
+    }
+    fs::create_directories(target.parent_path(), ec);
+    if (!Platform::AtomicFile::Write(target.string(), bytes, 0644)) {
+        VLLog("[VLZipArchive] writing %s failed", target.string().c_str());
+        std::error_code ignored;
+        if (!fs::exists(target, ignored)) return false;
+        return false;
+    }
+    if (date) {
+        std::tm t{};
+        t.tm_year = int((date >> 25) & 0x7F) + 80;
+        t.tm_mon = int((date >> 21) & 0x0F) - 1;
+        t.tm_mday = int((date >> 16) & 0x1F);
+        t.tm_hour = int((date >> 11) & 0x1F);
+        t.tm_min = int((date >> 5) & 0x3F);
+        t.tm_sec = int(date & 0x1F) * 2;
+        time_t when = timegm(&t);
+        struct utimbuf times{when, when};
+        if (when > 0 && utime(target.c_str(), &times) != 0) VLLog("Failed to set attributes");
+    }
+    return true;
+}
+
+std::string VLZipArchive::rootDirectory() {
+    if (!zip_ || unzGoToFirstFile(static_cast<unzFile>(zip_)) != UNZ_OK) {
+        VLLog("Failed");
+        return "";
+    }
+    unz_file_info64 info{};
+    char stored[1025] = {};
+    if (unzGetCurrentFileInfo64(static_cast<unzFile>(zip_), &info, stored, sizeof stored - 1, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
+        VLLog("Error occurs while getting file info");
+        return "";
+    }
+    std::string name = stored;
+    if (name.empty() || (name.back() != '/' && name.back() != '\\')) {
+        VLLog("Root directory not found");
+        return "";
+    }
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    std::string root;
+    for (char c : name)
+        if (c != '/' && c != '\\') root += c;
+    if (!isSafeEntryName(root)) {
+        VLLog("Root directory not found");
+        return "";
+    }
+    return root;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The theme archive over minizip: locating and extracting one entry, and the archive's root directory. An entry
+// is written only under the destination folder: names that are absolute, carry a drive letter, a ".." part or a
+// control character are refused, and so are entries larger than MaxEntryBytes. An entry is written to a temporary
+// file beside its target and renamed into place only when all of it was read, so a truncated or damaged archive
+// leaves no half-extracted file.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class VLZipArchive {
+public:
+    static constexpr uint64_t MaxEntryBytes = uint64_t(16) << 20;
+
+    VLZipArchive() = default;
+    ~VLZipArchive();
+    VLZipArchive(const VLZipArchive&) = delete;
+    VLZipArchive& operator=(const VLZipArchive&) = delete;
+
+    bool UnzipOpenFile(const std::string& path);
+    void UnzipCloseFile();
+    bool isOpen() const { return zip_ != nullptr; }
+
+    bool UnzipSpecifiedFile(const std::string& entry, const std::string& destination, bool caseSensitive);
+    // The whole of one entry, or nothing (missing, refused, too large or damaged).
+    std::optional<std::string> readEntry(const std::string& entry, bool caseSensitive);
+    // The first entry's name without its trailing "/" or "\" when it is a directory entry, else "".
+    std::string rootDirectory();
+
+    // An entry name that stays inside the folder it is extracted to ("\" counts as "/").
+    static bool isSafeEntryName(const std::string& name);
+
+private:
+    // Opens the located current entry and reads it whole; false on any failure.
+    bool readCurrent(std::string& name, std::string& bytes, uint32_t& dosDate, bool& directory);
+
+    void* zip_ = nullptr;
+};
