@@ -1,0 +1,62 @@
+// Every convex decomposer on one 500-vertex strip of ground, beside ear clipping, the decomposition the
+// level system uses.
+#include <benchmark/benchmark.h>
+
+#include "physics/common/decomposition/BayazitPartition.h"
+#include "physics/common/decomposition/DelaunayPartition.h"
+#include "physics/common/decomposition/EarClippingPartition.h"
+#include "physics/common/decomposition/SeidelPartition.h"
+#include "physics/common/decomposition/SnipTriangulator.h"
+#include "tests/physics/decomposition/Outlines.h"
+
+using namespace GirderPhysics::Common;
+using namespace GirderPhysics::Common::Decomposition;
+
+namespace {
+
+const VertexList& Terrain() {
+    static const VertexList outline = GeometryTests::TerrainOutline(500);
+    return outline;
+}
+
+template <typename Decompose>
+void Run(benchmark::State& state, Decompose decompose) {
+    size_t pieces = 0;
+    for (auto _ : state) {
+        auto result = decompose(Terrain());
+        pieces = result.size();
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["pieces"] = double(pieces);
+}
+
+void EarClipping(benchmark::State& state) {
+    Run(state, [](const VertexList& v) { return EarClippingPartition::ConvexPartition(v); });
+}
+void Bayazit(benchmark::State& state) {
+    Run(state, [](const VertexList& v) {
+        VertexList copy = v;
+        return BayazitPartition::ConvexPartition(copy);
+    });
+}
+void SeidelTriangles(benchmark::State& state) {
+    Run(state, [](const VertexList& v) { return SeidelPartition::ConvexPartition(v, 0.001f, 1); });
+}
+void SeidelTrapezoids(benchmark::State& state) {
+    Run(state, [](const VertexList& v) { return SeidelPartition::TrapezoidPartition(v, 0.001f, 1); });
+}
+void ConstrainedDelaunay(benchmark::State& state) {
+    Run(state, [](const VertexList& v) { return DelaunayPartition::ConvexPartition(v); });
+}
+void EarSnipping(benchmark::State& state) {
+    Run(state, [](const VertexList& v) { return SnipTriangulator::Triangulate(v); });
+}
+
+}  // namespace
+
+BENCHMARK(EarClipping)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bayazit)->Unit(benchmark::kMillisecond);
+BENCHMARK(SeidelTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(SeidelTrapezoids)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConstrainedDelaunay)->Unit(benchmark::kMillisecond);
+BENCHMARK(EarSnipping)->Unit(benchmark::kMillisecond);
