@@ -19,10 +19,12 @@
 #include "engine/Utilities/RoundedText.h"
 #include "framework/core/Exceptions.h"
 #include "game/Characters/PlayerCharacter.h"
+#include "game/Characters/RecordedRun.h"
 #include "game/Effects/EffectEmitter.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "game/Objects/GameObjectLayer.h"
 #include "game/Objects/Obstacles.h"
+#include "game/Overlays/XmlLayoutLoader.h"
 #include "game/PlayerProgress/PlayerProgress.h"
 #include "game/PlayerProgress/ProgressKeys.h"
 #include "game/ScreenNames.h"
@@ -36,6 +38,7 @@
 #include "game/UI/PanelControl.h"
 #include "game/UI/RaceHudMarker.h"
 #include "scene/AssetSystem/AssetLayer.h"
+#include "scene/Editor/LevelEditor.h"
 #include "scene/LayerSystem/ZoomZoneLayer.h"
 #include "services/Analytics.h"
 #include "services/Cheats/CheatManager.h"
@@ -74,6 +77,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     objects = std::make_shared<Objects::GameObjectLayer>(physicsWorld.get());
     objects->RegisterKinds();
     layers->AddLayer(objects);
+    editor->RegisterLayer(objects);
 
     raceScore = std::make_unique<Gameplay::TimeCounter>();
     dial = std::make_unique<UI::HudDial>();
@@ -84,6 +88,8 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
 
     effects = std::make_unique<Effects::EffectEmitter>();
     levelId = CN::LevelPrefix + std::to_string(world) + CN::LevelIdSeparator + std::to_string(level);
+    recordedRun = std::make_unique<Characters::RecordedRun>(levelId);
+    stepOverlay = std::make_unique<Content::XmlLayoutLoader>(levelPath);
     introBanner = std::make_unique<UI::HudTextBlock>(world, level, ProgressKeys::LevelRating(world, level),
                                                      ProgressKeys::LevelTime(world, level));
 
@@ -126,6 +132,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
 
     zoomZones = std::make_shared<Quenby::LayerSystem::ZoomZoneLayer>(camera.get());
     layers->AddLayer(zoomZones);
+    editor->RegisterLayer(zoomZones);
 }
 
 GameplayScreen::~GameplayScreen() {
@@ -195,6 +202,8 @@ void GameplayScreen::Enter(ContentCache& cache) {
     pauseMenu->LoadContent(cache, CN::PanelPause);
     UI::OptionalContent::SetTexture(*cheatsButton, cache);
     introBanner->LoadContent(cache);
+    recordedRun->LoadContent(cache, PlayerProgress::GetEquippedLookA(), PlayerProgress::GetEquippedLookB());
+    stepOverlay->Build(cache);
     content = &cache;
     ResetRace();
     try {
@@ -246,8 +255,21 @@ void GameplayScreen::UpdateObjects(GameClock& clock) {
 }
 
 void GameplayScreen::Update(GameClock& clock, InputState& input) {
-    if (input.IsKeyReleased(Corbel::Framework::Input::Keys::Back)) ResetRace();
-    if (!paused && state != Waiting) {
+    // While the level editor is on the race stands still and the camera follows the editor's cursor.
+    const bool editing = EditorActive();
+    if (editing) {
+        zoomZones->ApplyZoomAt(editor->GetCursorPosition());
+        camera->MoveTo(editor->GetCursorPosition());
+    }
+    if (!editing && input.IsKeyReleased(Corbel::Framework::Input::Keys::Back)) ResetRace();
+    if (!editing && stepOverlay->GetEnabled()) {
+        stepOverlay->Update(clock, input);
+        if (!stepOverlay->GetEnabled()) {
+            paused = false;
+            state = Running;
+            pauseButton->Show();
+        }
+    } else if (!editing && !paused && state != Waiting) {
         switch (state) {
         case Intro: UpdateIntro(clock); break;
         case Running: UpdateRunning(clock, input); break;
@@ -286,8 +308,14 @@ void GameplayScreen::UpdateIntro(GameClock& clock) {
     if (introTimer > 3.0f) {
         effects->StopSparks();
         racer->ApplyActiveCheat();
-        state = Running;
-        pauseButton->Show();
+        if (stepOverlay->ShouldShow()) {
+            stepOverlay->Activate();
+            state = Steps;
+            paused = true;
+        } else {
+            state = Running;
+            pauseButton->Show();
+        }
     }
     introTimer += clock.ElapsedSeconds();
 }
@@ -300,6 +328,7 @@ void GameplayScreen::LogRacePosition() {
 void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
     racer->HandleTouch(clock, input);
     if (racer->GetCrashed() || racer->GetFell()) {
+        recordedRun->Stop();
         LogRacePosition();
         pauseButton->Hide();
         state = Failed;
@@ -318,10 +347,12 @@ void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
         return;
     }
     RaceClock().Advance(clock.ElapsedSeconds());
+    recordedRun->Record(clock, RaceClock().GetTime(), *racer);
 }
 
 void GameplayScreen::Finish() {
     racer->Reset();
+    recordedRun->Finish();
     raceScore->SetTime(RaceClock().GetTime());
     pauseButton->Hide();
     const float finalTime = raceScore->GetTime();
@@ -540,6 +571,7 @@ void GameplayScreen::OnCheatShop(int) {
 }
 
 void GameplayScreen::DrawWorld(SpriteBatch& batch) {
+    recordedRun->Draw(batch);
     racer->Draw(batch);
     if (effects->GetEnabled()) effects->Draw(batch);
     raceScore->Draw(batch);
@@ -567,6 +599,7 @@ void GameplayScreen::DrawHud(SpriteBatch& batch) {
     case Results: resultsPanel->Draw(batch); break;
     default: break;
     }
+    if (stepOverlay->GetEnabled()) stepOverlay->Draw(batch);
     if (pauseMenu->IsVisible) {
         pauseMenu->Draw(batch);
         Quenby::Display::GlyphFont::DrawString(

@@ -22,6 +22,10 @@ class RoundToggleWidget;
 }  // namespace Quenby::UI
 namespace ZellCore::Characters {
 class PlayerCharacter;
+class RecordedRun;
+}  // namespace ZellCore::Characters
+namespace ZellCore::Content {
+class XmlLayoutLoader;
 }
 namespace ZellCore::Effects {
 class EffectEmitter;
@@ -126,6 +130,8 @@ public:
     std::string LevelArgument(int levelNumber) const;
     std::string SettingsFile() const;
     Characters::PlayerCharacter& Racer() { return *racer; }
+    Characters::RecordedRun& GetRecordedRun() { return *recordedRun; }
+    Content::XmlLayoutLoader& StepOverlay() { return *stepOverlay; }
     Gameplay::TimeCounter& RaceScore() { return *raceScore; }
     UI::HudPanelA& FailedPanel() { return *failedPanel; }
     UI::HudPanelB& ResultsPanel() { return *resultsPanel; }
@@ -153,6 +159,8 @@ private:
 
     std::unique_ptr<Gameplay::TimeCounter> raceScore;
     std::unique_ptr<Characters::PlayerCharacter> racer;
+    std::unique_ptr<Characters::RecordedRun> recordedRun;
+    std::unique_ptr<Content::XmlLayoutLoader> stepOverlay;
     std::unique_ptr<Effects::EffectEmitter> effects;
     std::unique_ptr<UI::HudDial> dial;
     std::unique_ptr<UI::HudPulseSprite> itemBadge;

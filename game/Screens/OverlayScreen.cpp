@@ -4,6 +4,7 @@
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
 #include "physics/dynamics/PhysicsWorld.h"
+#include "scene/Editor/LevelEditor.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
 
 namespace ZellCore::Screens {
@@ -12,6 +13,7 @@ OverlayScreen::OverlayScreen(GraphicsDevice* device, const std::string& levelNam
     physicsWorld = std::make_unique<GirderPhysics::Dynamics::PhysicsWorld>(Corbel::Framework::Vector2(0.0f, GravityY));
     terrain = std::make_shared<Quenby::TerrainSystem::TerrainLayer>(physicsWorld.get());
     layers->AddLayer(terrain);
+    editor->RegisterLayer(terrain);
 }
 
 OverlayScreen::~OverlayScreen() {

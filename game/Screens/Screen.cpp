@@ -7,7 +7,10 @@
 #include "framework/graphics/BlendState.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
+#include "game/Input/SwipeInput.h"
 #include "scene/AssetSystem/AssetLayer.h"
+#include "scene/Editor/EditedLevels.h"
+#include "scene/Editor/LevelEditor.h"
 #include "scene/Particles/ParticleLayer.h"
 
 namespace ZellCore::Screens {
@@ -31,18 +34,33 @@ Screen::Screen(GraphicsDevice* graphicsDevice, const std::string& levelName)
     gradient = std::make_unique<Quenby::Display::GradientBackground>();
     layers->AddLayer(assetLayer);
     layers->AddLayer(particleLayer);
+    editor = std::make_unique<Quenby::Editor::LevelEditor>(
+        [this](const std::string& word) { camera->OffsetScale = word == Quenby::Editor::LevelEditor::StartWord ? 0.0f : 1.0f; },
+        *layers);
+    editor->RegisterLayer(assetLayer);
+    editor->RegisterLayer(particleLayer);
+    // A commit saves the level into the Documents folder, from where the next race of it loads.
+    editor->CommitHandler = [this] { Quenby::Editor::EditedLevels::Save(*layers, levelPath); };
+    Quenby::Editor::LevelEditor::CursorStick = [](const InputState& input) {
+        const auto* swipe = dynamic_cast<const Input::SwipeInput*>(&input);
+        return swipe ? swipe->GetLeftStick() : Corbel::Framework::Vector2(0.0f, 0.0f);
+    };
     device = graphicsDevice;
 }
 
 Screen::~Screen() = default;
 
+bool Screen::EditorActive() const { return editor && editor->IsEditing(); }
+
 void Screen::Enter(ContentCache& content) {
-    layers->LoadLevel(&content, levelPath);
+    layers->LoadLevel(&content, Quenby::Editor::EditedLevels::Resolve(levelPath));
     gradient->Load(levelPath);
     gradient->BuildBands();
+    editor->LoadContent(content);
 }
 
 void Screen::Update(GameClock& clock, InputState& input) {
+    editor->Update(clock, input, *camera);
     if (paused) return;
     camera->Update(&clock, &input);
     assetLayer->UpdateVisible(clock.ElapsedSeconds(), *camera);
@@ -60,6 +78,13 @@ void Screen::Draw(SpriteBatch& batch) {
         layers->DrawDepth(batch, depth);
         if (depth == WorldDepth) DrawWorld(batch);
         layers->DrawDepthOverlay(batch, depth);
+        if (EditorActive()) editor->DrawLayers(batch, camera->GetVisibleRectangle(depth), depth);
+        batch.End();
+    }
+    if (EditorActive()) {
+        batch.Begin(SpriteSortMode::Deferred, &BlendState::AlphaBlend, nullptr, nullptr, nullptr, nullptr,
+                    camera->GetTransform(WorldDepth));
+        editor->DrawGrid(batch);
         batch.End();
     }
     batch.Begin();
@@ -68,7 +93,7 @@ void Screen::Draw(SpriteBatch& batch) {
     batch.End();
 }
 
-void Screen::DrawEditor(SpriteBatch&) {}
+void Screen::DrawEditor(SpriteBatch& batch) { editor->Draw(batch); }
 
 void Screen::DrawDebugInfo(SpriteBatch& batch) {
     using Quenby::Content::ContentCache;

@@ -17,6 +17,9 @@ class GraphicsDevice;
 namespace Quenby::AssetSystem {
 class AssetLayer;
 }
+namespace Quenby::Editor {
+class LevelEditor;
+}
 namespace Quenby::Particles {
 class ParticleLayer;
 }
@@ -45,8 +48,9 @@ public:
     virtual void DrawHud(SpriteBatch& batch) {}
     virtual void DrawWorld(SpriteBatch& batch) {}
 
-    // The level editor is not part of this build: it is never active.
-    bool EditorActive() const { return false; }
+    // True while the level editor is switched on (key E).
+    bool EditorActive() const;
+    Quenby::Editor::LevelEditor& GetEditor() { return *editor; }
 
     const std::string& GetLevelPath() const { return levelPath; }
     void SetLevelPath(std::string path) { levelPath = std::move(path); }
@@ -62,6 +66,7 @@ protected:
     std::shared_ptr<Quenby::AssetSystem::AssetLayer> assetLayer;
     std::shared_ptr<Quenby::Particles::ParticleLayer> particleLayer;
     std::unique_ptr<Quenby::Display::GradientBackground> gradient;
+    std::unique_ptr<Quenby::Editor::LevelEditor> editor;
     GraphicsDevice* device;
     std::string levelPath;
     bool paused = false;
