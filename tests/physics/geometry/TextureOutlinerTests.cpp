@@ -4,6 +4,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/TextureOutliner.h"
+#include "physics/common/decomposition/DelaunayPartition.h"
 
 using namespace GirderPhysics::Common;
 using Corbel::Framework::Vector2;
@@ -89,6 +90,11 @@ TEST(TextureOutliner, ARingHasItsOutlineAndItsHole) {
     ASSERT_EQ(joined.size(), 1u);
     EXPECT_FALSE(joined[0].Holes.has_value());
     EXPECT_EQ(joined[0].Count(), ring.Count() + int((*ring.Holes)[0].size()) + 3);
+    // The traced ring with its hole is what the constrained-Delaunay entry takes.
+    double area = 0;
+    for (const VertexList& t : GirderPhysics::Common::Decomposition::DelaunayPartition::ConvexPartition(outlines))
+        area += t.GetArea();
+    EXPECT_NEAR(area, ring.GetArea() - (*ring.Holes)[0].GetArea(), 1e-3);
     // Without hole detection the outline alone.
     EXPECT_EQ(TextureOutliner::DetectVertices(Ring(), 20).Count(), ring.Count());
 }
