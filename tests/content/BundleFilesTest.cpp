@@ -111,7 +111,7 @@ TEST(BundleFilesTest, AchievementsHaveUniqueKeysAndReachableTargets) {
         for (int l = 1; l <= N::LevelsPerWorld; ++l)
             for (const auto& object : LevelMaker::PlanLevel(w, l).Objects) {
                 ++met[object.Kind];
-                if (object.Kind == N::KindPulsingPickup) ++stars;
+                if (object.Kind == N::KindSparklePickup) ++stars;
             }
     for (const auto& [key, kinds] : objectCounters) {
         ASSERT_TRUE(targets.count(key)) << key;
@@ -119,7 +119,7 @@ TEST(BundleFilesTest, AchievementsHaveUniqueKeysAndReachableTargets) {
         for (const std::string& kind : kinds) count += met[kind];
         EXPECT_LE(targets[key], count) << key;
     }
-    // Stars: three a level, so a world's and the game's star counters can be filled.
+    // Gems: three a level, so a world's and the game's star counters can be filled.
     EXPECT_EQ(stars, 3 * N::WorldCount * N::LevelsPerWorld);
     for (int w = 1; w <= N::WorldCount; ++w) EXPECT_LE(targets["w" + std::to_string(w) + "score"], 3 * N::LevelsPerWorld);
     EXPECT_LE(targets["totalscore2"], stars);

@@ -93,7 +93,15 @@ void AddObjectPictures(std::vector<Picture>& out) {
                        }
                    }});
     out.push_back({N::ObjectPickupE, 64, 64, Bubble(Palette::Orange, Glyph::Right)});
-    out.push_back({N::ObjectPulsingPickup, 64, 64, [](cairo_t* cr, double w, double) { StarShape(cr, w / 2, w / 2 + 2, w / 2 - 3, Palette::Gold); }});
+    // The mine: a dark spiked ball with a glowing red eye; touching it ends the race.
+    out.push_back({N::ObjectPulsingPickup, 64, 64, [](cairo_t* cr, double w, double) {
+                       SoftDot(cr, w / 2, w / 2, w / 2, Palette::Red.WithAlpha(0.45));
+                       Star(cr, w / 2, w / 2, w / 2 - 2, w * 0.3, 8, 0.2);
+                       FillOutlined(cr, Palette::Slate, w * 0.1, w * 0.9, 2.5);
+                       Ball(cr, w / 2, w / 2, w * 0.27, Palette::Night);
+                       SoftDot(cr, w / 2, w / 2, w * 0.16, Palette::Lava);
+                       Ball(cr, w / 2, w / 2, w * 0.08, Palette::Red);
+                   }});
     out.push_back({N::ObjectDirectionPickup, 48, 48, [](cairo_t* cr, double w, double) {
                        Ball(cr, w / 2, w / 2, w / 2 - 3, Palette::Blue);
                        DrawGlyph(cr, Glyph::Next, w / 2 + 2, w / 2, w * 0.55, Palette::Gold);

@@ -14,6 +14,7 @@
 #include "engine/Display/GradientBackground.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "tools/artmaker/Worlds.h"
+#include "tools/levelmaker/ReferenceTimes.h"
 
 namespace LevelMaker {
 
@@ -25,7 +26,10 @@ namespace fs = std::filesystem;
 constexpr double Pi = std::numbers::pi;
 constexpr double BaseY = 500;
 constexpr double StartX = 300;
+constexpr double IntroRun = 6000;
 constexpr double MaxRise = 50;  // per 100 units
+// Flat ground past the finish: the racer rolls on through the 4.5 s finish sequence at full speed.
+constexpr double RunOut = 11000;
 
 class Random {
 public:
@@ -83,7 +87,7 @@ std::vector<SurfacePoint> Profile(int world, int level, double length, const std
     const double f1 = random.Range(520, 900), f2 = random.Range(200, 280);
     const double p1 = random.Range(0, 2 * Pi), p2 = random.Range(0, 2 * Pi);
     std::vector<SurfacePoint> points;
-    for (double x = -1200; x <= length + 1600; x += PointSpacing) {
+    for (double x = -1200; x <= length + RunOut; x += PointSpacing) {
         double y = BaseY + a1 * std::sin(x / f1 + p1) + a2 * std::sin(x / f2 + p2);
         // Flat start and finish areas.
         const double calm = Smooth((x - (StartX + 300)) / 600) * (1 - Smooth((x - (length - 400)) / 400));
@@ -185,6 +189,13 @@ bool OverPit(const LevelPlan& plan, double x, double margin) {
                        [&](const Pit& p) { return x > p.Left - margin && x < p.Right + margin; });
 }
 
+// Within margin of a pit, gate or climb.
+bool NearFeature(const std::vector<Feature>& features, double x, double margin) {
+    return std::any_of(features.begin(), features.end(), [&](const Feature& f) {
+        return f.What != Feature::Kind::Surface && x > f.X - margin && x < f.X + f.Width + margin;
+    });
+}
+
 void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random& random) {
     namespace K = ZellCore::ContentNames;
     const double d = Difficulty(plan.World, plan.Level);
@@ -192,7 +203,7 @@ void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random&
         plan.Objects.push_back({kind, std::nearbyint(x), std::nearbyint(y), std::move(props)});
     };
     // Coins on the racing line: short rows on the ground, arcs over the pits.
-    for (double x = 900; x < plan.Length - 300; x += random.Range(500, 800)) {
+    for (double x = 900; x < plan.Length - 300; x += random.Range(900, 1400)) {
         if (OverPit(plan, x, 350)) continue;
         for (int i = 0; i < 5; ++i) add(K::KindSpinningPickup, x + i * 60, SurfaceAt(plan, x + i * 60) - 80);
     }
@@ -203,12 +214,13 @@ void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random&
             add(K::KindSpinningPickup, x, top - 140 * std::sin(Pi * t));
         }
     }
-    // The three stars the results count: spread along the level, the later ones higher up.
+    // The three gems the results count: spread along the level, the later ones higher up.
     for (int i = 0; i < 3; ++i) {
         double x = plan.Length * (0.25 + 0.3 * i);
         while (OverPit(plan, x, 250)) x += 100;
-        add(K::KindPulsingPickup, x, SurfaceAt(plan, x) - 110 - 70 * i * d);
+        add(K::KindSparklePickup, x, SurfaceAt(plan, x) - 110 - 70 * i * d);
     }
+
     for (const Feature& f : features) {
         const double after = f.X + f.Width;
         switch (f.What) {
@@ -227,7 +239,22 @@ void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random&
             break;
         }
     }
-    // Obstacles between the features, more of them later in the world.
+    // Obstacles between the features, more of them later in the world. Those in the air stand only over
+    // level ground well away from pits, gates and climbs, where a racer that does not thrust stays low.
+    auto calm = [&](double x, double margin) {
+        if (NearFeature(features, x, margin)) return false;
+        double low = SurfaceAt(plan, x), high = low;
+        for (double at = x - 1200; at <= x + 400; at += 50) {
+            low = std::min(low, SurfaceAt(plan, at));
+            high = std::max(high, SurfaceAt(plan, at));
+        }
+        return high - low < 90;
+    };
+    auto calmNear = [&](double& x, double margin) {
+        for (int tries = 0; tries < 20; ++tries, x += 100)
+            if (calm(x, margin)) return true;
+        return false;
+    };
     const int obstacles = plan.Level <= 1 ? 0 : 1 + int(d * 6);
     for (int i = 0; i < obstacles; ++i) {
         double x = plan.Length * (0.15 + 0.7 * (i + random.Next() * 0.6) / obstacles);
@@ -237,27 +264,32 @@ void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random&
         case 0: add(K::KindSmashBlock, x, s - 48, {{"Upright", 1}}); break;
         case 1: add(random.Next() < 0.5 ? K::KindBumperA : K::KindBumperB, x, s - 30); break;
         case 2:
-            if (plan.Level >= 6) add(K::KindCountedObject, x, s - 300, {{"Phase", random.Range(0, 6.28)}, {"Speed", 1}});
+            if (plan.Level >= 6 && calmNear(x, 900))
+                add(K::KindCountedObject, x, SurfaceAt(plan, x) - 330, {{"Phase", random.Range(0, 6.28)}, {"Speed", 1}});
             else add(K::KindSmashBlock, x, s - 48, {{"Upright", 1}});
             break;
         case 3:
-            if (plan.World >= 2 && plan.Level >= 5) add(K::KindForceField, x, s - 320, {{"Strength", plan.Level % 2 ? 1.0 : -1.0}});
+            if (plan.World >= 2 && plan.Level >= 5)
+                add(K::KindForceField, x, s - 340, {{"Strength", plan.Level % 2 ? 1.0 : -1.0}});
             else add(K::KindBumperA, x, s - 30);
             break;
-        default: add(K::KindFloatingBlock, x, s - 260, {{"Scale", 1}}); break;
+        default:
+            if (calmNear(x, 900)) add(K::KindFloatingBlock, x, SurfaceAt(plan, x) - 280, {{"Scale", 1}});
+            break;
         }
     }
-    // A power on the middle levels, a gem now and then.
+    // Mines hang high over level ground from level 5 on: they end a race that flies too high for no reason.
+    const int mines = plan.Level < 5 ? 0 : 1 + int(d * 4);
+    for (int i = 0; i < mines; ++i) {
+        double x = plan.Length * (0.2 + 0.65 * (i + 0.5) / mines);
+        if (calmNear(x, 1500)) add(K::KindPulsingPickup, x, SurfaceAt(plan, x) - 650);
+    }
+    // A power on the middle levels.
     static const char* powers[5] = {K::KindPickupA, K::KindPickupB, K::KindPickupC, K::KindPickupD, K::KindPickupE};
     if (plan.Level >= 4 && plan.Level % 2 == 0) {
         double x = plan.Length * 0.4;
         while (OverPit(plan, x, 300)) x += 100;
         add(powers[(plan.Level / 2 + plan.World) % 5], x, SurfaceAt(plan, x) - 90);
-    }
-    if (plan.Level % 3 == 0) {
-        double x = plan.Length * 0.7;
-        while (OverPit(plan, x, 300)) x += 100;
-        add(K::KindSparklePickup, x, SurfaceAt(plan, x) - 150);
     }
 }
 
@@ -331,17 +363,18 @@ LevelPlan PlanLevel(int world, int level) {
     plan.World = world;
     plan.Level = level;
     Random random(uint32_t(world * 100 + level));
-    // The racer drives on through the 3 s intro before the clock starts, so a course is long enough for both.
-    plan.Length = level > 0 ? 3 * (5200 + 260 * level + 400 * (world - 1)) : 4000;
+    // The racer drives on through the 3 s intro (about 6000 units) before the clock starts; after it a course
+    // lasts from about 14 s (world 1, level 1) to 37 s (world 4, level 15) at the speed its obstacles allow.
+    const double aim = 14 + 1.4 * (level - 1) + (world - 1), speed = 2000 - 40 * (level - 1) - 50 * (world - 1);
+    plan.Length = level > 0 ? std::nearbyint((IntroRun + aim * speed) / 100) * 100 : 4000;
     const std::vector<Feature> features = Features(world, level, plan.Length, random);
     SplitRuns(plan, Profile(world, level, plan.Length, features, random), features);
     plan.StartX = StartX;
     plan.StartY = SurfaceAt(plan, StartX) - 160;
     if (level > 0) PlaceObjects(plan, features, random);
-    // Until the solver times a level, the reference time assumes 15 m/s after the intro's run and a little per pit.
-    const double introRun = 3 * 1500.0;
-    plan.ReferenceTime =
-        std::nearbyint(std::max(plan.Length - StartX - introRun, 1500.0) / 1500.0 * 10 + double(plan.Pits.size()) * 4) / 10;
+    // The best rating's time is the race solver's time on the level.
+    if (level > 0 && level <= N::LevelsPerWorld && world >= 1 && world <= N::WorldCount)
+        plan.ReferenceTime = ReferenceTimes[world - 1][level - 1];
     plan.HasSteps = (level == 1 && world == 1) || (level == 4 && world == 1) || (level == 1 && world > 1);
     return plan;
 }

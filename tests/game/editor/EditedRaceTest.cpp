@@ -1,0 +1,297 @@
+// The game launched headless through its delegate on the virtual clock: a level is edited in the race
+// screen by key presses, saved, loaded again by the next race and raced; a run recorded in one race plays
+// back in the next as the recorded-run character; the step overlay shows once.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "engine/Utilities/GameClock.h"
+#include "framework/host/Game.h"
+#include "framework/input/KeyboardState.h"
+#include "game/Characters/CharacterVariantB.h"
+#include "game/Characters/PlayerCharacter.h"
+#include "game/Characters/RecordedRun.h"
+#include "game/Overlays/XmlLayoutLoader.h"
+#include "game/Program.h"
+#include "game/ScreenNames.h"
+#include "game/Screens/GameplayScreen.h"
+#include "game/ZellGame.h"
+#include "platform/alerts/AlertView.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/host/Application.h"
+#include "platform/host/DeviceFacts.h"
+#include "platform/host/Folders.h"
+#include "platform/host/GLView.h"
+#include "platform/host/HostClock.h"
+#include "platform/host/HostDisplay.h"
+#include "platform/host/RunLoop.h"
+#include "platform/image/ImageDecoder.h"
+#include "scene/AssetSystem/AssetLayer.h"
+#include "scene/Editor/EditedLevels.h"
+#include "scene/Editor/LevelEditor.h"
+#include "scene/TerrainSystem/TerrainLayer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Corbel::Framework::Vector2;
+using Corbel::Framework::Input::Keyboard;
+using Corbel::Framework::Input::Keys;
+using Quenby::Storage::KeyValueStore;
+using ZellCore::Screens::GameplayScreen;
+
+class EditedRaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
+        documents = fs::path(testing::TempDir()) / ("edited_race_" + std::to_string(::getpid()));
+        fs::remove_all(documents);
+        KeyValueStore::DocumentsPath = documents.string();
+        Platform::Folders::SetDocuments(documents.string());
+        previousFolder = fs::current_path();
+        fs::current_path(ZELL_GENERATED_CONTENT);
+        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
+        Platform::HostClock::SetVirtual(true);
+        Platform::HostDisplay::OpenHeadless();
+        Platform::RunLoop::Main().Reset();
+        Corbel::Framework::Game::ViewPausedByModal = false;
+        Platform::AlertView::Reset();
+        Launch();
+    }
+    void TearDown() override {
+        Quenby::Editor::LevelEditor::CursorStick = nullptr;
+        program.Game.reset();
+        Platform::AlertView::Reset();
+        Platform::Application::Shared().Reset();
+        Platform::RunLoop::Main().Reset();
+        Platform::HostDisplay::Close();
+        Platform::HostClock::SetVirtual(false);
+        Platform::Folders::SetDocuments("");
+        fs::remove_all(documents);
+        fs::current_path(previousFolder);
+    }
+    void Launch() {
+        Platform::Application::Shared().SetDelegate(&program);
+        Platform::Application::Shared().Launch();
+        game = dynamic_cast<ZellCore::ZellGame*>(program.Game.get());
+        ASSERT_NE(game, nullptr);
+    }
+    void Fire(int n = 1) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    }
+    // The race of world 1, level 1, asked for from whatever screen is current.
+    GameplayScreen* Race() {
+        for (int i = 0; i < 400 && !game->CurrentScreen(); ++i) Fire();
+        const auto* before = game->CurrentScreen();
+        if (!before) return nullptr;
+        game->CurrentScreen()->RequestScreen(ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Race), std::string("1 1"));
+        for (int i = 0; i < 200 && game->CurrentScreen() == before; ++i) Fire();
+        Fire(30);
+        return dynamic_cast<GameplayScreen*>(game->CurrentScreen());
+    }
+    void Press(Keys key) {
+        Keyboard::SetKeyState(key, true);
+        Fire();
+        Keyboard::SetKeyState(key, false);
+        Fire(2);
+    }
+    void Move(Vector2 direction, int frames) {
+        stick = direction;
+        Fire(frames);
+        stick = Vector2(0.0f, 0.0f);
+        Fire();
+    }
+    void ChooseLayer(int downs) {
+        Press(Keys::E);
+        for (int i = 0; i < 6; ++i) Press(Keys::Up);
+        for (int i = 0; i < downs; ++i) Press(Keys::Down);
+        Press(Keys::Enter);
+    }
+    // The last frame the game view drew.
+    std::vector<uint8_t> Screenshot(const std::string& name) {
+        Platform::GLView* view = nullptr;
+        Platform::GLView::AfterFiring = [&](Platform::GLView& v) { view = &v; };
+        Fire();
+        Platform::GLView::AfterFiring = nullptr;
+        if (!view) {
+            ADD_FAILURE() << "no frame was drawn";
+            return {};
+        }
+        const auto pixels = view->ReadPixels();
+        const int w = view->RenderbufferWidth(), h = view->RenderbufferHeight();
+        const std::string out = std::string(ZELL_GENERATED_CONTENT) + "/../screenshots/" + name + ".png";
+        fs::create_directories(fs::path(out).parent_path());
+        std::string error;
+        EXPECT_TRUE(Platform::WritePng(out, w, h, pixels, &error)) << error;
+        return pixels;
+    }
+
+    ZellCore::Program program;
+    ZellCore::ZellGame* game = nullptr;
+    fs::path documents, previousFolder;
+    Vector2 stick{0.0f, 0.0f};
+};
+
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++n;
+    return n;
+}
+
+TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
+    GameplayScreen* race = Race();
+    ASSERT_NE(race, nullptr);
+    Quenby::Editor::LevelEditor::CursorStick = [this](const Quenby::Input::InputState&) { return stick; };
+    const auto before = Screenshot("edit-before");
+    auto& editor = race->GetEditor();
+    auto& terrain = race->GetTerrain();
+    ChooseLayer(2);  // placed assets, particle fields, terrain pieces
+    ASSERT_TRUE(editor.IsEditing());
+    ASSERT_EQ(editor.GetCurrentLayer(), 2);
+
+    // Pull a surface point of the second piece 60 units up, then insert one beside it.
+    editor.Grid().SetCursorPosition(Vector2(1000.0f, 524.0f));
+    Fire();
+    Press(Keys::Space);
+    ASSERT_TRUE(terrain.IsCarrying());
+    Move(Vector2(0.0f, -1.0f), 12);
+    const Vector2 moved = editor.GetCursorPosition();
+    EXPECT_LT(moved.Y, 480.0f);
+    Press(Keys::Space);
+    Press(Keys::Space);
+    Press(Keys::OemPlus);
+    Move(Vector2(1.0f, 0.0f), 8);
+    const Vector2 inserted = editor.GetCursorPosition();
+    Press(Keys::Space);
+    ASSERT_FALSE(terrain.IsCarrying());
+
+    // Mirror the piece taken by its centre.
+    const Quenby::TerrainSystem::TerrainPiece* piece = nullptr;
+    for (const auto& p : terrain.Pieces())
+        if (p->ControlPoints.Contains(moved)) piece = p.get();
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(piece->ControlPoints.Count(), 16);
+    const float mirrorLine = (piece->Left + piece->Right) / 2.0f;
+    editor.Grid().SetCursorPosition(piece->Centre);
+    Fire();
+    Press(Keys::Space);
+    ASSERT_TRUE(terrain.IsWholePiece());
+    Press(Keys::J);
+    Press(Keys::Space);
+    const Quenby::TerrainSystem::TerrainPiece* mirrored = terrain.Pieces().back().get();
+    const Vector2 movedAfter(std::nearbyint(2 * mirrorLine - moved.X), moved.Y);
+    bool found = false;
+    for (const Vector2& p : mirrored->ControlPoints) found |= std::abs(p.X - movedAfter.X) <= 2.0f && p.Y == moved.Y;
+    EXPECT_TRUE(found);
+
+    // Assets: stamp a row from a picked-up asset, flip it, remove one; then type a depth.
+    ChooseLayer(0);
+    auto& assets = race->GetAssetLayer();
+    std::vector<Quenby::AssetSystem::Asset*> all;
+    ASSERT_NE(assets.TreeAt(1.0f), nullptr);
+    assets.TreeAt(1.0f)->CollectAll(all);
+    ASSERT_FALSE(all.empty());
+    const Vector2 at = all.front()->Position;
+    const int count = assets.TreeAt(1.0f)->Count();
+    editor.Grid().SetCursorPosition(at);
+    Fire();
+    ASSERT_TRUE(assets.Hovered);
+    Press(Keys::Space);
+    ASSERT_TRUE(assets.Selected);
+    Press(Keys::F);
+    Press(Keys::J);
+    EXPECT_EQ(assets.TreeAt(1.0f)->Count(), count + 10);
+    Fire();
+    ASSERT_TRUE(assets.Hovered);
+    Press(Keys::Delete);
+    EXPECT_EQ(assets.TreeAt(1.0f)->Count(), count + 9);
+    Press(Keys::I);
+    for (Keys key : {Keys::D2, Keys::OemPeriod, Keys::D5, Keys::Enter}) Press(key);
+    EXPECT_EQ(editor.GetWorkingDepth(), 2.5f);
+    const auto editing = Screenshot("edit-editing");
+    EXPECT_GT(Differing(before, editing), before.size() / 4 / 50);  // the editor's overlay and markers
+
+    // Leaving asks; yes commits and saves into the Documents folder.
+    Press(Keys::E);
+    Press(Keys::E);
+    ASSERT_TRUE(editor.ConfirmPanel().Active);
+    Press(Keys::Enter);
+    EXPECT_FALSE(editor.IsEditing());
+    const fs::path saved = documents / "Levels/w1-1";
+    ASSERT_TRUE(fs::is_regular_file(saved / "terrain.xml"));
+    ASSERT_TRUE(fs::is_regular_file(saved / "assets.xml"));
+    EXPECT_EQ(Quenby::Editor::EditedLevels::Resolve("Levels/w1-1"), saved.string());
+
+    // A fresh game: the race loads the edited level and the terrain is where it was put.
+    Quenby::Editor::LevelEditor::CursorStick = nullptr;
+    program.Game.reset();
+    Platform::Application::Shared().Reset();
+    Platform::RunLoop::Main().Reset();
+    Launch();
+    race = Race();
+    ASSERT_NE(race, nullptr);
+    bool movedThere = false, insertedThere = false;
+    for (const auto& p : race->GetTerrain().Pieces())
+        for (const Vector2& c : p->ControlPoints) {
+            movedThere |= std::abs(c.X - movedAfter.X) <= 2.0f && std::abs(c.Y - std::nearbyint(moved.Y)) <= 0.5f;
+            insertedThere |= std::abs(c.X - std::nearbyint(2 * mirrorLine - inserted.X)) <= 2.0f &&
+                             std::abs(c.Y - std::nearbyint(inserted.Y)) <= 0.5f;
+        }
+    EXPECT_TRUE(movedThere);
+    EXPECT_TRUE(insertedThere);
+    EXPECT_EQ(race->GetAssetLayer().TreeAt(1.0f)->Count(), count + 9);
+    // Raced: the racer leaves the start and stays on the ground's side of the world.
+    const float startX = race->Racer().GetDisplayPosition().X;
+    for (int i = 0; i < 600; ++i) {
+        Fire();
+        if (race->StepOverlay().GetEnabled()) Press(Keys::Enter);
+    }
+    EXPECT_GT(race->Racer().GetDisplayPosition().X, startX + 300.0f);
+    EXPECT_LT(race->Racer().GetDisplayPosition().Y, 2000.0f);
+    Screenshot("edit-raced");
+}
+
+TEST_F(EditedRaceTest, ARunRecordedInOneRaceIsPlayedBackInTheNextAndTheStepsShowOnce) {
+    GameplayScreen* race = Race();
+    ASSERT_NE(race, nullptr);
+    // The level's steps come after the intro, once; Enter goes through them.
+    int stepsShown = 0;
+    for (int i = 0; i < 3000 && race->GetState() != GameplayScreen::Results && race->GetState() != GameplayScreen::Failed; ++i) {
+        Fire();
+        if (race->StepOverlay().GetEnabled()) {
+            ++stepsShown;
+            Press(Keys::Enter);
+        }
+    }
+    ASSERT_EQ(race->GetState(), GameplayScreen::Results) << "the race should run by itself to the finish";
+    EXPECT_EQ(stepsShown, race->StepOverlay().StepCount());
+    EXPECT_GT(stepsShown, 0);
+    const std::string runFile = ZellCore::Characters::RecordedRun::RunName(race->LevelId()) + ".xml";
+    ASSERT_TRUE(fs::is_regular_file(runFile));
+    const float best = race->GetRecordedRun().Character().GetBestTime();
+
+    race = Race();
+    ASSERT_NE(race, nullptr);
+    EXPECT_FALSE(race->StepOverlay().ShouldShow());  // seen
+    auto& ghost = race->GetRecordedRun().Character();
+    EXPECT_NEAR(ghost.GetBestTime(), best, 1e-3f);
+    ASSERT_GT(ghost.BestSamples.size(), 100u);
+    std::vector<float> xs;
+    for (int i = 0; i < 400; ++i) {
+        Fire();
+        ASSERT_FALSE(race->StepOverlay().GetEnabled());
+        if (race->GetState() == GameplayScreen::Running && i % 50 == 0) xs.push_back(ghost.DisplayPosition.X);
+    }
+    ASSERT_GE(xs.size(), 3u);
+    EXPECT_TRUE(ghost.GetActive());
+    EXPECT_GT(xs.back(), xs.front() + 200.0f);  // it drives along the best run
+    Screenshot("recorded-run");
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "tools/racesolver/RaceSolver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+#include "content/ContentNames.h"
+#include "engine/Content/ContentCache.h"
+#include "engine/Input/InputState.h"
+#include "engine/Storage/KeyValueStore.h"
+#include "engine/Utilities/GameClock.h"
+#include "framework/host/GameTime.h"
+#include "framework/input/KeyboardState.h"
+#include "game/Characters/PlayerCharacter.h"
+#include "game/Program.h"
+#include "game/ScreenNames.h"
+#include "game/Screens/QuenbyScreen.h"
+#include "game/Screens/GameplayScreen.h"
+#include "game/Gameplay/TimeCounter.h"
+#include "game/UI/RaceHudMarker.h"
+#include "game/ZellGame.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/host/Application.h"
+#include "platform/host/DeviceFacts.h"
+#include "platform/host/HostClock.h"
+#include "platform/host/HostDisplay.h"
+#include "platform/host/RunLoop.h"
+#include "tools/levelmaker/LevelMaker.h"
+
+namespace RaceSolver {
+
+namespace fs = std::filesystem;
+namespace N = ZellCore::ContentNames;
+using ZellCore::Screens::GameplayScreen;
+
+std::string Result::Describe() const {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s after %.2f s at (%.0f, %.0f), %d frames, %d coins, %d gems",
+                  Finished ? "finished" : Crashed ? "crashed" : Fell ? "fell" : "ran out of time", RaceTime, X, Y, Frames,
+                  Coins, Items);
+    return text;
+}
+
+namespace {
+
+// What lies ahead on the course, from the level's plan.
+class Driver {
+public:
+    explicit Driver(const LevelMaker::LevelPlan& plan) : plan(plan) {}
+
+    // y grows downwards; vx in metres a second.
+    bool Thrust(double x, double y, double vx) const {
+        const double reach = std::max(500.0, vx * 100.0 * 0.8);
+        double target = std::numeric_limits<double>::infinity();  // thrust while lower than this
+        for (const LevelMaker::Pit& pit : plan.Pits)
+            if (pit.Right + 150 > x && pit.Left < x + reach) {
+                const double banks = std::min(LevelMaker::SurfaceAt(plan, pit.Left - 1), LevelMaker::SurfaceAt(plan, pit.Right + 1));
+                target = std::min(target, banks - 150);
+            }
+        double ceiling = -std::numeric_limits<double>::infinity();  // stay lower than this
+        for (const LevelMaker::PlacedObject& o : plan.Objects) {
+            if (o.X + 150 < x || o.X - 150 > x + reach) continue;
+            if (o.Kind == N::KindSmashBlock || o.Kind == N::KindBumperA || o.Kind == N::KindBumperB) target = std::min(target, o.Y - 170);
+            else if (o.Kind == N::KindGapGate) ceiling = std::max(ceiling, o.Y - 200 + 120);
+            else if (o.Kind == N::KindCountedObject || o.Kind == N::KindPulsingPickup) ceiling = std::max(ceiling, o.Y + 60 + 120);
+        }
+        // Stalled on a climb: thrust up it.
+        if (vx < 3.0 && y > ceiling) return true;
+        return y > target && y > ceiling;
+    }
+
+private:
+    const LevelMaker::LevelPlan& plan;
+};
+
+}  // namespace
+
+struct Session::State {
+    ZellCore::Program program;
+    ZellCore::ZellGame* game = nullptr;
+    fs::path previousFolder;
+};
+
+Session::Session(const std::string& bundleRoot, const std::string& documents) : state(std::make_unique<State>()) {
+    Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
+    fs::remove_all(documents);
+    fs::create_directories(documents);
+    Quenby::Storage::KeyValueStore::DocumentsPath = documents;
+    state->previousFolder = fs::current_path();
+    fs::current_path(bundleRoot);
+    Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
+    Platform::HostClock::SetVirtual(true);
+    Platform::HostDisplay::OpenHeadless();
+    Platform::RunLoop::Main().Reset();
+    Platform::Application::Shared().SetDelegate(&state->program);
+    Platform::Application::Shared().Launch();
+    state->game = dynamic_cast<ZellCore::ZellGame*>(state->program.Game.get());
+}
+
+Session::~Session() {
+    Corbel::Framework::Input::Keyboard::SetKeyState(Corbel::Framework::Input::Keys::Up, false);
+    state->program.Game.reset();
+    Platform::Application::Shared().Reset();
+    Platform::RunLoop::Main().Reset();
+    Platform::HostDisplay::Close();
+    Platform::HostClock::SetVirtual(false);
+    fs::current_path(state->previousFolder);
+}
+
+Result Session::Race(int world, int level, const Options& options) {
+    const bool drawn = options.Drawn;
+    const float maxSeconds = options.MaxSeconds;
+    using Corbel::Framework::Input::Keyboard;
+    using Corbel::Framework::Input::Keys;
+    Result result;
+    ZellCore::ZellGame& game = *state->game;
+    const LevelMaker::LevelPlan plan = LevelMaker::PlanLevel(world, level);
+    const Driver driver(plan);
+    // A player who has seen the level's step-by-step help: the race runs straight on from the intro.
+    Quenby::Storage::KeyValueStore::Set(N::LevelPath(world, level) + N::StepsSeenSuffix, true);
+    const std::string argument = std::to_string(world) + ZellCore::ScreenNames::ArgumentSeparator + std::to_string(level);
+    std::unique_ptr<Quenby::Screens::Screen> screen;
+    GameplayScreen* race = nullptr;
+    if (drawn) {
+        game.CurrentScreen()->RequestScreen(ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Race), argument);
+        for (int tick = 0; tick < 600 && !race; ++tick) {
+            Platform::RunLoop::Main().RunOne();
+            race = dynamic_cast<GameplayScreen*>(game.CurrentScreen());
+        }
+    } else {
+        screen = game.CreateScreen(ZellCore::ScreenNames::Race, argument);
+        race = dynamic_cast<GameplayScreen*>(screen.get());
+        if (race) {
+            game.ContentCache->Unload(Quenby::Content::CachePriority::Screen);
+            race->Enter(*game.ContentCache);
+        }
+    }
+    if (!race) return result;
+    Quenby::Utilities::GameClock clock;
+    Corbel::Framework::GameTime time;
+    Quenby::Input::InputState& input = *game.Input;
+    const int limit = int((maxSeconds + 4.0f) * 60.0f);
+    for (int frame = 0; frame < limit; ++frame) {
+        ZellCore::Characters::PlayerCharacter& racer = race->Racer();
+        const auto at = racer.GetDisplayPosition();
+        result.X = at.X;
+        result.Y = at.Y;
+        result.Frames = frame;
+        result.Coins = race->RaceScore().GetPoints();
+        result.Items = int(ZellCore::Characters::PlayerCharacter::GetSparklesCollected());
+        const int s = race->GetState();
+        if (s == GameplayScreen::Finishing || s == GameplayScreen::Results) {
+            result.Finished = true;
+            result.RaceTime = race->RaceScore().GetTime();
+            break;
+        }
+        if (s == GameplayScreen::Failed) {
+            result.Crashed = racer.GetCrashed();
+            result.Fell = racer.GetFell();
+            break;
+        }
+        result.RaceTime = GameplayScreen::RaceClock().GetTime();
+        if (s == GameplayScreen::Running && result.RaceTime > maxSeconds) break;
+        // The level's step-by-step help is stepped through with Enter, a press every few frames.
+        Keyboard::SetKeyState(Keys::Enter, s == GameplayScreen::Steps && frame % 6 < 2);
+        Keyboard::SetKeyState(Keys::Up, !options.Idle && s == GameplayScreen::Running && driver.Thrust(at.X, at.Y, racer.GetLinearVelocity().X));
+        if (drawn) {
+            Platform::RunLoop::Main().RunOne();
+            continue;
+        }
+        time.Advance(Corbel::Framework::TimeSpan(166667));
+        clock.Update(time);
+        input.Update(clock);
+        race->Update(clock, input);
+    }
+    Keyboard::SetKeyState(Keys::Up, false);
+    Keyboard::SetKeyState(Keys::Enter, false);
+    input.Update(clock);
+    return result;
+}
+
+}  // namespace RaceSolver
