@@ -100,12 +100,12 @@ void SpriteSetBuilder::PlainBlock(const TerrainPiece& piece, ContentCache& conte
     const float left = static_cast<float>(piece.Left), top = static_cast<float>(piece.Top);
     const float right = static_cast<float>(piece.Right);
     const bool leftClear = IsLeftClear(piece), rightClear = IsRightClear(piece);
-    auto leftCap = Sprite(left + 155, top + 5, leftClear ? 1.0f : 1.1f, leftClear ? 1.0f : 1.1f, 0.0f, 0);
+    // The side columns go in first, then both caps.
     if (leftClear) PlaceColumn(6, Vector2(left - 5, top + 165), 320, CN::SpriteEdge, -HalfTurn, content);
-    auto rightCap = Sprite(right - 155, top + 5, rightClear ? 1.0f : 1.1f, rightClear ? 1.0f : 1.1f, 0.0f, 0);
     if (rightClear) PlaceColumn(6, Vector2(right + 5, top + 165), 320, CN::SpriteEdge, HalfTurn, content);
-    Add(leftCap, CN::SpriteEdge, content);
-    Add(rightCap, CN::SpriteEdge, content);
+    const float leftScale = leftClear ? 1.0f : 1.1f, rightScale = rightClear ? 1.0f : 1.1f;
+    Add(Sprite(left + 155, top + 5, leftScale, leftScale, 0.0f, 0), CN::SpriteEdge, content);
+    Add(Sprite(right - 155, top + 5, rightScale, rightScale, 0.0f, 0), CN::SpriteEdge, content);
     PlaceColumn(8, Vector2(left + 155, top + 107), 195, CN::SpriteFill, content);
     PlaceColumn(8, Vector2(right - 155, top + 107), 195, CN::SpriteFill, content);
     if (piece.PolygonTypes.front() == BoostType) TemplateSet->PlaceTemplate1(Vector2(left + 40, top - 5), content);
