@@ -1,6 +1,6 @@
 // The game launched headless through its delegate on the virtual clock: a level is edited in the race
-// screen by key presses, saved, loaded again by the next race and raced; a run recorded in one race plays
-// back in the next as the recorded-run character; the step overlay shows once.
+// screen by key presses and a finger on the editor's stick, saved, loaded again by the next race and raced;
+// a run recorded in one race plays back in the next as the recorded-run character; the steps show once.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include "engine/Utilities/GameClock.h"
 #include "framework/host/Game.h"
 #include "framework/input/KeyboardState.h"
+#include "framework/input/TouchPanel.h"
 #include "game/Characters/CharacterVariantB.h"
 #include "game/Characters/PlayerCharacter.h"
 #include "game/Characters/RecordedRun.h"
@@ -64,7 +65,6 @@ protected:
         Launch();
     }
     void TearDown() override {
-        Quenby::Editor::LevelEditor::CursorStick = nullptr;
         program.Game.reset();
         Platform::AlertView::Reset();
         Platform::Application::Shared().Reset();
@@ -100,11 +100,12 @@ protected:
         Keyboard::SetKeyState(key, false);
         Fire(2);
     }
-    void Move(Vector2 direction, int frames) {
-        stick = direction;
+    // A finger on the left virtual stick (on phones its centre is the top-left corner, radius 50).
+    void Move(Corbel::Framework::Point finger, int frames) {
+        Corbel::Framework::Input::Touch::TouchPanel::TouchPressed(7, finger.X, finger.Y);
         Fire(frames);
-        stick = Vector2(0.0f, 0.0f);
-        Fire();
+        Corbel::Framework::Input::Touch::TouchPanel::TouchReleased(7, finger.X, finger.Y, false);
+        Fire(2);
     }
     void ChooseLayer(int downs) {
         Press(Keys::E);
@@ -134,7 +135,6 @@ protected:
     ZellCore::Program program;
     ZellCore::ZellGame* game = nullptr;
     fs::path documents, previousFolder;
-    Vector2 stick{0.0f, 0.0f};
 };
 
 size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -147,7 +147,6 @@ size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     GameplayScreen* race = Race();
     ASSERT_NE(race, nullptr);
-    Quenby::Editor::LevelEditor::CursorStick = [this](const Quenby::Input::InputState&) { return stick; };
     const auto before = Screenshot("edit-before");
     auto& editor = race->GetEditor();
     auto& terrain = race->GetTerrain();
@@ -155,18 +154,18 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     ASSERT_TRUE(editor.IsEditing());
     ASSERT_EQ(editor.GetCurrentLayer(), 2);
 
-    // Pull a surface point of the second piece 60 units up, then insert one beside it.
+    // Push a surface point of the second piece down, then insert one beside it and pull that right.
     editor.Grid().SetCursorPosition(Vector2(1000.0f, 524.0f));
     Fire();
     Press(Keys::Space);
     ASSERT_TRUE(terrain.IsCarrying());
-    Move(Vector2(0.0f, -1.0f), 12);
+    Move(Corbel::Framework::Point(0, 30), 30);
     const Vector2 moved = editor.GetCursorPosition();
-    EXPECT_LT(moved.Y, 480.0f);
+    EXPECT_GT(moved.Y, 600.0f);
     Press(Keys::Space);
     Press(Keys::Space);
     Press(Keys::OemPlus);
-    Move(Vector2(1.0f, 0.0f), 8);
+    Move(Corbel::Framework::Point(30, 0), 8);
     const Vector2 inserted = editor.GetCursorPosition();
     Press(Keys::Space);
     ASSERT_FALSE(terrain.IsCarrying());
@@ -229,7 +228,6 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     EXPECT_EQ(Quenby::Editor::EditedLevels::Resolve("Levels/w1-1"), saved.string());
 
     // A fresh game: the race loads the edited level and the terrain is where it was put.
-    Quenby::Editor::LevelEditor::CursorStick = nullptr;
     program.Game.reset();
     Platform::Application::Shared().Reset();
     Platform::RunLoop::Main().Reset();
