@@ -290,3 +290,52 @@ TEST(EditedLevelsTest, ALevelPathCannotLeaveTheDocumentsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelEditorTest, KeptTemplatesAreAppendedToTheirFileInTheDocumentsFolder) {
+    Scene scene(*content.cache, LevelPath);
+    const fs::path file = Quenby::TerrainSystem::TerrainPalette::TemplatePath();
+    EXPECT_EQ(file.string().rfind(documents.string(), 0), 0u);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "0 (1,1) (0,0) (1,0) (0,1) types 0\n";  // kept by an earlier session
+    auto& palette = scene.terrain->Palette();
+    for (const auto& piece : scene.terrain->Pieces()) EXPECT_TRUE(palette.SaveTemplates(piece.get()));
+    EXPECT_EQ(palette.TemplateCount(), 2u);
+    EXPECT_TRUE(palette.HasEntry("1"));
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "0 (1,1) (0,0) (1,0) (0,1) types 0");
+    EXPECT_EQ(lines[1], scene.terrain->Pieces()[0]->ToTemplateString());
+    // A template chosen from the palette is carried at the cursor.
+    ChooseLayer(scene, 1);
+    scene.editor->Grid().SetCursorPosition(Vector2(3000.0f, 0.0f));
+    Frame(scene);
+    scene.terrain->OnTemplateChosen("1");
+    EXPECT_TRUE(scene.terrain->IsCarrying());
+    EXPECT_EQ(scene.terrain->SelectedPiece->Centre, Vector2(3000.0f, 0.0f));
+    Press(scene, Keys::Space);
+    EXPECT_EQ(scene.terrain->Pieces().size(), 3u);
+}
+
+TEST_F(LevelEditorTest, AnAssetHeldWhenTheEditorClosesIsFiledWhereItNowIs) {
+    Scene scene(*content.cache, LevelPath);
+    ChooseLayer(scene, 0);
+    scene.editor->Grid().SetCursorPosition(Vector2(100.0f, -100.0f));
+    Frame(scene);
+    Press(scene, Keys::Space);
+    ASSERT_TRUE(scene.assets->Selected);
+    Move(scene, Vector2(1.0f, 0.0f), 40);
+    const Vector2 now = scene.assets->Selected->Position;
+    ASSERT_GT(now.X, 250.0f);
+    scene.editor->StopEditing();  // releases what the layer holds
+    EXPECT_FALSE(scene.assets->Selected);
+    std::vector<Quenby::AssetSystem::Asset*> found;
+    scene.assets->TreeAt(1.0f)->Query(Corbel::Framework::Rectangle(static_cast<int>(now.X) - 2, -102, 4, 4), found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Position, now);
+}
+
+}  // namespace
