@@ -24,6 +24,8 @@
 #include "platform/host/HostOptions.h"
 #include "platform/host/InputScript.h"
 #include "platform/location/LocationManager.h"
+#include "platform/gameservice/GameService.h"
+#include "platform/match/MatchNetwork.h"
 #include "platform/host/RunLoop.h"
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
     if (!options->Cloud.empty()) Platform::CloudContainer::SetFolder(std::filesystem::absolute(options->Cloud, pathError).string());
     if (options->Location)
         Platform::LocationManager::SetFixedPosition(Platform::Coordinate{options->Location->first, options->Location->second});
+    Platform::GameService::SetPlayerName(options->Player);
+    if (!options->MatchAddress.empty()) Platform::MatchAddress::Configured() = *Platform::MatchAddress::Parse(options->MatchAddress);
+    // Two headless runs in one match keep their virtual clocks together.
+    Platform::NetworkLink::SetLockstep(options->Headless);
     std::optional<Platform::InputScript> script;
     if (!options->Input.empty()) {
         try {

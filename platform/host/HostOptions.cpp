@@ -1,5 +1,7 @@
 #include "platform/host/HostOptions.h"
 
+#include "platform/match/MatchAddress.h"
+
 #include <cctype>
 #include <cstdlib>
 
@@ -102,6 +104,20 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
             o.Location = std::make_pair(lat, lon);
         } else if (arg == "--cloud") {
             if (!takeValue(o.Cloud)) return std::nullopt;
+        } else if (arg == "--player") {
+            if (!takeValue(o.Player)) return std::nullopt;
+            bool printable = o.Player.size() <= 64;
+            for (unsigned char c : o.Player) printable = printable && c >= 0x20 && c != 0x7F;
+            if (!printable) {
+                error = "--player takes a name of at most 64 printable characters";
+                return std::nullopt;
+            }
+        } else if (arg == "--match-address") {
+            if (!takeValue(o.MatchAddress)) return std::nullopt;
+            if (!Platform::MatchAddress::Parse(o.MatchAddress)) {
+                error = "--match-address takes HOST:PORT with a port of 1 to 65535, not '" + o.MatchAddress + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--input") {
             if (!takeValue(o.Input)) return std::nullopt;
         } else {
@@ -128,6 +144,8 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --input FILE                      scripted touches, keys and alert answers, by frame\n"
            "  --location LAT,LON                the fixed position location services report (off without it)\n"
            "  --cloud DIR                       the folder standing in for the shared cloud container (none without it)\n"
+           "  --player NAME                     the local player's name on the game service (the login name)\n"
+           "  --match-address HOST:PORT         where two-player searches meet (127.0.0.1:41917)\n"
            "  --demo                            the framework and engine demo in place of the game\n"
            "  --help                            this text\n"
            "In a window, F12 turns the interface to the other orientation.\n";

@@ -15,21 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/match/MatchAddress.h"
 #include "platform/match/MatchLink.h"
 
 namespace Platform {
-
-struct MatchAddress {
-    static constexpr const char* DefaultHost = "127.0.0.1";
-    static constexpr uint16_t DefaultPort = 41917;
-    std::string Host = DefaultHost;
-    uint16_t Port = DefaultPort;
-
-    // "HOST:PORT" with a port of 1..65535; nothing for anything else.
-    static std::optional<MatchAddress> Parse(const std::string& text);
-    // The address searches use (--match-address; the default without it).
-    static MatchAddress& Configured();
-};
 
 class NetworkLink : public MatchLink {
 public:

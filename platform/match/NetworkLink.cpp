@@ -31,27 +31,6 @@ bool InitialiseEnet() {
 
 }  // namespace
 
-std::optional<MatchAddress> MatchAddress::Parse(const std::string& text) {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() || text.size() - colon > 6)
-        return std::nullopt;
-    long port = 0;
-    for (size_t i = colon + 1; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        port = port * 10 + (text[i] - '0');
-    }
-    if (port < 1 || port > 65535) return std::nullopt;
-    MatchAddress address;
-    address.Host = text.substr(0, colon);
-    address.Port = uint16_t(port);
-    return address;
-}
-
-MatchAddress& MatchAddress::Configured() {
-    static MatchAddress configured;
-    return configured;
-}
-
 struct NetworkLink::Impl {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;

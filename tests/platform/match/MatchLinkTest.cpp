@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/host/HostOptions.h"
 #include "platform/match/MatchLink.h"
 #include "platform/match/MatchNetwork.h"
 
@@ -125,4 +126,20 @@ TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) 
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->IsWaiting());
     NetworkLink::SetLockstep(false);
+}
+
+TEST(MatchLinkTest, HostOptionsTakeThePlayerAndTheMatchAddress) {
+    std::string error;
+    const char* good[] = {"zell", "--player", "Ada Lovelace", "--match-address", "10.0.0.2:5000"};
+    auto o = HostOptions::Parse(5, good, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->Player, "Ada Lovelace");
+    EXPECT_EQ(o->MatchAddress, "10.0.0.2:5000");
+    const std::vector<std::vector<const char*>> bad = {
+        {"zell", "--player"}, {"zell", "--player", "tab\there"}, {"zell", "--match-address", "nohost"},
+        {"zell", "--match-address", "h:70000"}, {"zell", "--match-address="}};
+    for (const auto& args : bad) {
+        EXPECT_FALSE(HostOptions::Parse(int(args.size()), args.data(), error)) << args.back();
+        EXPECT_FALSE(error.empty());
+    }
 }
