@@ -24,6 +24,7 @@ void AddParticlePictures(std::vector<Picture>& out);
 void AddTerrainPictures(std::vector<Picture>& out);
 void AddInterfacePictures(std::vector<Picture>& out);
 void AddScreenPictures(std::vector<Picture>& out);
+void AddFrontendPictures(std::vector<Picture>& out);
 
 std::vector<Picture> AllPictures();
 

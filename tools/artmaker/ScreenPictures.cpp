@@ -169,6 +169,7 @@ std::vector<Picture> AllPictures() {
     AddTerrainPictures(all);
     AddInterfacePictures(all);
     AddScreenPictures(all);
+    AddFrontendPictures(all);
     return all;
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// The names of the front-end screens' own pictures and texts that the content tools draw beside the
+// shared ones of ContentNames.h: the splash, the story pages, the start-up scene's burst, the world
+// selection's pieces and the links screen's pictures.
+#include <string>
+
+namespace ZellCore::FrontendNames {
+
+// Splash sequence: two full-screen pictures.
+inline constexpr const char* SplashStudio = "Screens/splash_studio";
+inline constexpr const char* SplashPresents = "Screens/splash_presents";
+
+// Story sequences: one shared background, the captions that run over it and the world pictures.
+inline constexpr const char* StoryBackground = "Screens/story_background";
+inline constexpr const char* StoryCaptionPrefix = "Screens/story_caption_";  // + 1 .. 11
+inline constexpr int StoryCaptionCount = 11;
+inline constexpr const char* StoryCaptions[StoryCaptionCount] = {
+    "WHAT A RACE THAT WAS",      "THE HILLS CHEER FOR YOU",   "EVEN THE ICE FIELDS SING",  "ZELL RESTS AT LAST",
+    "THANK YOU FOR PLAYING",      "ZELL HAS A ROCKET WHEEL",   "IT FLIES OVER THE HILLS",   "BUT FUEL RUNS OUT",
+    "LAND ON YOUR WHEEL",         "RACE THE CLOCK",            "A NEW WORLD AWAITS"};
+inline std::string StoryCaption(int n) { return StoryCaptionPrefix + std::to_string(n); }
+
+// Start-up scene: the five burst particles, + 1 .. 5.
+inline constexpr const char* BackdropBurstPrefix = "Particles/backdrop_burst_";
+
+// World selection.
+inline constexpr const char* WorldButtonPrefix = "Screens/world_button_";  // + 1 .. 4
+inline constexpr const char* WorldFrame = "Screens/world_frame";
+inline constexpr const char* WorldInfoBox = "Screens/world_info_box";
+inline constexpr const char* PanelScreenBackground = "Screens/panel_background";
+inline constexpr const char* UnlockWorldsButton = "Buttons/unlock_worlds";
+inline constexpr const char* LeaderboardButton = "Buttons/leaderboard";
+inline constexpr const char* AchievementsButton = "Buttons/achievements";
+
+// Links screen.
+inline constexpr const char* LinksTop = "Screens/links_top";
+inline constexpr const char* LinksBottom = "Screens/links_bottom";
+inline constexpr const char* LinksCentre = "Screens/links_centre";
+
+}  // namespace ZellCore::FrontendNames

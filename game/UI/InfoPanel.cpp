@@ -1,0 +1,254 @@
+#include "game/UI/InfoPanel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "content/ContentNames.h"
+#include "engine/Content/ContentCache.h"
+#include "engine/Display/GlyphFont.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "engine/Utilities/TextHelper.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/graphics/SpriteFont.h"
+#include "framework/graphics/Texture2D.h"
+#include "game/PlayerProgress/PlayerProgress.h"
+
+namespace ZellCore::UI {
+
+namespace {
+using Corbel::Framework::Color;
+using Quenby::Content::CachePriority;
+using Quenby::Display::GlyphFont;
+using Quenby::Platform::DeviceInfo;
+
+bool Tablet() { return DeviceInfo::Family == DeviceInfo::FamilyTablet; }
+float DisplayScale() { return DeviceInfo::DisplayScale > 0.0f ? DeviceInfo::DisplayScale : 1.0f; }
+}  // namespace
+
+InfoPanel::Vector2 InfoPanel::Scaled(float x, float y) { return Vector2(x / DisplayScale(), y / DisplayScale()); }
+
+InfoPanel::InfoPanel(Vector2 panelCentre, bool local)
+    : isLocal(local),
+      centre(panelCentre),
+      namePosition(panelCentre - Vector2(0.0f, Tablet() ? 140.0f : 72.0f)),
+      barPosition(panelCentre - Vector2(0.0f, Tablet() ? 115.0f : 60.0f)) {}
+
+InfoPanel::InfoPanel(float x, float y, bool local) : InfoPanel(Vector2(x, y), local) {}
+
+std::shared_ptr<InfoPanel::Texture2D> InfoPanel::LoadCentred(Quenby::Content::ContentCache& cache, const std::string& name,
+                                                              Vector2* origin) {
+    auto texture = cache.Load<Texture2D>(name, CachePriority::Screen);
+    if (origin) *origin = Vector2(float(texture->Width() / 2.0), float(texture->Height() / 2.0));
+    return texture;
+}
+
+void InfoPanel::LoadContent(Quenby::Content::ContentCache& cache) {
+    frame = LoadCentred(cache, FrameTexture, &frameOrigin);
+    bar = LoadCentred(cache, BarTexture, &barOrigin);
+    font = cache.Load<Corbel::Framework::Graphics::SpriteFont>(NameFont);
+}
+
+void InfoPanel::DrawAt(SpriteBatch& batch, const std::shared_ptr<Texture2D>& texture, Vector2 at, Vector2 origin, float scale) {
+    if (texture)
+        batch.Draw(texture, at, std::nullopt, Color::White, 0.0f, origin, scale, Corbel::Framework::SpriteEffects::None, 0.0f);
+}
+
+void InfoPanel::Draw(SpriteBatch& batch) {
+    DrawAt(batch, frame, centre, frameOrigin);
+    if (isLocal)
+        DrawLocalText(batch);
+    else
+        DrawOpponentText(batch);
+    DrawDecoration(batch);
+}
+
+void InfoPanel::DrawName(SpriteBatch& batch, const std::string& name) {
+    if (font) Quenby::Utilities::TextHelper::DrawString(batch, *font, name, namePosition, Color::Black, 1);
+}
+
+void InfoPanel::DrawLocalText(SpriteBatch& batch) { DrawName(batch, LocalName ? LocalName() : std::string()); }
+void InfoPanel::DrawOpponentText(SpriteBatch& batch) { DrawName(batch, Figures.OpponentName); }
+void InfoPanel::DrawDecoration(SpriteBatch& batch) { DrawAt(batch, bar, barPosition, barOrigin); }
+
+MainInfoPanel::MainInfoPanel(Vector2 panelCentre, bool local)
+    : InfoPanel(panelCentre, local),
+      ratingIconPosition(panelCentre + Scaled(-130.0f, -80.0f)),
+      winsIconPosition(panelCentre + Scaled(-130.0f, -35.0f)),
+      lossesIconPosition(panelCentre + Scaled(-130.0f, 10.0f)) {}
+
+void MainInfoPanel::LoadContent(Quenby::Content::ContentCache& cache) {
+    InfoPanel::LoadContent(cache);
+    ratingIcon = LoadCentred(cache, RatingIcon, nullptr);
+    winsIcon = LoadCentred(cache, WinsIcon, nullptr);
+    lossesIcon = LoadCentred(cache, LossesIcon, nullptr);
+}
+
+void MainInfoPanel::DrawDecoration(SpriteBatch& batch) {
+    InfoPanel::DrawDecoration(batch);
+    DrawAt(batch, ratingIcon, ratingIconPosition, Vector2(0.0f, 0.0f));
+    DrawAt(batch, winsIcon, winsIconPosition, Vector2(0.0f, 0.0f));
+    DrawAt(batch, lossesIcon, lossesIconPosition, Vector2(0.0f, 0.0f));
+}
+
+std::array<InfoPanel::Vector2, 3> MainInfoPanel::RecordOffsets() {
+    return {Scaled(135.0f, -70.0f), Scaled(135.0f, -25.0f), Scaled(135.0f, 20.0f)};
+}
+
+void MainInfoPanel::DrawRecord(SpriteBatch& batch, int rating, int wins, int losses) {
+    const auto at = RecordOffsets();
+    const int values[3] = {rating, wins, losses};
+    for (int i = 0; i < 3; ++i) GlyphFont::DrawString(batch, values[i], centre + at[size_t(i)], Color::White, 0.75f, 2);
+}
+
+void MainInfoPanel::DrawLocalText(SpriteBatch& batch) {
+    InfoPanel::DrawLocalText(batch);
+    DrawRecord(batch, PlayerProgress::VersusRating, PlayerProgress::VersusWins, PlayerProgress::VersusLosses);
+}
+
+void MainInfoPanel::DrawOpponentText(SpriteBatch& batch) {
+    InfoPanel::DrawOpponentText(batch);
+    DrawRecord(batch, Figures.OpponentRating, Figures.OpponentWins, Figures.OpponentLosses);
+}
+
+VersusNoticePanel::VersusNoticePanel(Vector2 panelCentre, bool local)
+    : MainInfoPanel(panelCentre, local), secondBarOffset(0.0f, Tablet() ? 180.0f : 95.0f) {}
+
+void VersusNoticePanel::LoadContent(Quenby::Content::ContentCache& cache) {
+    MainInfoPanel::LoadContent(cache);
+    worldPictures[0] = LoadCentred(cache, GeneralPicture, &worldPictureOrigins[0]);
+    for (size_t i = 1; i < worldPictures.size(); ++i)
+        worldPictures[i] = LoadCentred(cache, ContentNames::WorldPicturePrefix + std::to_string(i), &worldPictureOrigins[i]);
+}
+
+void VersusNoticePanel::DrawDecoration(SpriteBatch& batch) {
+    MainInfoPanel::DrawDecoration(batch);
+    DrawAt(batch, bar, barPosition + secondBarOffset, barOrigin);
+}
+
+void VersusNoticePanel::DrawChoice(SpriteBatch& batch, int world) {
+    const size_t i = size_t(PictureIndex(world));
+    DrawAt(batch, worldPictures[i], centre + Scaled(5.0f, 120.0f), worldPictureOrigins[i], 0.75f);
+}
+
+void VersusNoticePanel::DrawLocalText(SpriteBatch& batch) {
+    MainInfoPanel::DrawLocalText(batch);
+    DrawChoice(batch, Figures.LocalChoice.X);
+}
+
+void VersusNoticePanel::DrawOpponentText(SpriteBatch& batch) {
+    MainInfoPanel::DrawOpponentText(batch);
+    DrawChoice(batch, Figures.OpponentChoice.X);
+}
+
+VersusStatusPanel::VersusStatusPanel(Vector2 panelCentre, bool local)
+    : InfoPanel(panelCentre, local),
+      coinIcon(panelCentre + Scaled(-60.0f, 125.0f)),
+      secondBarOffset(Scaled(0.0f, 130.0f)),
+      timeIconPosition(panelCentre + Scaled(-135.0f, -50.0f)),
+      badgePosition(panelCentre + Scaled(0.0f, 60.0f)) {}
+
+void VersusStatusPanel::LoadContent(Quenby::Content::ContentCache& cache) {
+    InfoPanel::LoadContent(cache);
+    timeIcon = LoadCentred(cache, TimeIcon, nullptr);
+    winBadge = LoadCentred(cache, WinBadge, &winBadgeOrigin);
+    loseBadge = LoadCentred(cache, LoseBadge, &loseBadgeOrigin);
+    coinIcon.SetTexture(cache, PrizeCoin, CachePriority::Screen);
+}
+
+void VersusStatusPanel::DrawDecoration(SpriteBatch& batch) {
+    InfoPanel::DrawDecoration(batch);
+    DrawAt(batch, bar, barPosition + secondBarOffset, barOrigin);
+    DrawAt(batch, timeIcon, timeIconPosition, Vector2(0.0f, 0.0f));
+}
+
+void VersusStatusPanel::DrawRound(SpriteBatch& batch, bool won, float time) {
+    if (!ready) {
+        if (font)
+            Quenby::Utilities::TextHelper::DrawString(batch, *font, WaitingText, centre + Scaled(0.0f, 50.0f), Color::Black, 1);
+        return;
+    }
+    if (won) {
+        DrawAt(batch, winBadge, badgePosition, winBadgeOrigin);
+        coinIcon.Draw(batch);
+        GlyphFont::DrawString(batch, RoundPrize, coinIcon.Position + Scaled(100.0f, 0.0f), Color::White, 1.0f, 0);
+    } else {
+        DrawAt(batch, loseBadge, badgePosition, loseBadgeOrigin);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", double(time));
+    GlyphFont::DrawString(batch, text, timeIconPosition + Scaled(280.0f, 25.0f), Color::White, 0.9f, 2);
+}
+
+namespace {
+bool WonRound(const std::array<bool, 3>& won, int roundsPlayed) {
+    const int last = roundsPlayed - 1;
+    return last >= 0 && last < 3 && won[size_t(last)];
+}
+}  // namespace
+
+void VersusStatusPanel::DrawLocalText(SpriteBatch& batch) {
+    InfoPanel::DrawLocalText(batch);
+    DrawRound(batch, WonRound(Figures.LocalWon, Figures.RoundsPlayed), Figures.LocalTime);
+}
+
+void VersusStatusPanel::DrawOpponentText(SpriteBatch& batch) {
+    InfoPanel::DrawOpponentText(batch);
+    DrawRound(batch, WonRound(Figures.OpponentWon, Figures.RoundsPlayed), Figures.OpponentTime);
+}
+
+VersusScorePanel::VersusScorePanel(Vector2 panelCentre, bool local)
+    : InfoPanel(panelCentre, local),
+      secondBarOffset(Scaled(0.0f, 140.0f)),
+      rowsOrigin(panelCentre - Scaled(125.0f, 100.0f)),
+      rowStep(Scaled(180.0f, 40.0f)),
+      imagePosition(panelCentre + Scaled(0.0f, 60.0f)),
+      coinPosition(panelCentre + Scaled(-60.0f, 125.0f)) {
+    for (auto* image : {&winnerImage, &loserImage, &drawImage}) image->Position = imagePosition;
+    coinIcon.Position = coinPosition;
+}
+
+void VersusScorePanel::LoadContent(Quenby::Content::ContentCache& cache) {
+    InfoPanel::LoadContent(cache);
+    for (size_t i = 0; i < roundLabels.size(); ++i)
+        roundLabels[i] = LoadCentred(cache, RoundLabelPrefix + std::to_string(i + 1), nullptr);
+    roundMarks[0] = LoadCentred(cache, RoundLost, nullptr);
+    roundMarks[1] = LoadCentred(cache, RoundWon, nullptr);
+    winnerImage.SetTexture(cache, WinnerImage, CachePriority::Persistent);
+    loserImage.SetTexture(cache, LoserImage, CachePriority::Persistent);
+    drawImage.SetTexture(cache, DrawImage, CachePriority::Persistent);
+    coinIcon.SetTexture(cache, VersusStatusPanel::PrizeCoin, CachePriority::Persistent);
+}
+
+void VersusScorePanel::DrawDecoration(SpriteBatch& batch) {
+    InfoPanel::DrawDecoration(batch);
+    DrawAt(batch, bar, barPosition + secondBarOffset, barOrigin);
+    const int rounds = std::clamp(Figures.RoundsPlayed, 0, 3);
+    for (int i = 0; i < rounds; ++i)
+        DrawAt(batch, roundLabels[size_t(i)], rowsOrigin + Vector2(0.0f, float(i) * rowStep.Y), Vector2(0.0f, 0.0f));
+}
+
+void VersusScorePanel::DrawSeries(SpriteBatch& batch, const std::array<bool, 3>& won, int wins, int otherWins) {
+    const int rounds = std::clamp(Figures.RoundsPlayed, 0, 3);
+    for (int i = 0; i < rounds; ++i)
+        DrawAt(batch, roundMarks[won[size_t(i)] ? 1 : 0], rowsOrigin + Vector2(rowStep.X, float(i) * rowStep.Y), Vector2(0.0f, 0.0f));
+    const bool tied = wins == otherWins && wins >= 1;
+    if (tied || wins > otherWins) {
+        (tied ? drawImage : winnerImage).Draw(batch);
+        coinIcon.Draw(batch);
+        GlyphFont::DrawString(batch, VersusStatusPanel::RoundPrize, coinPosition + Scaled(100.0f, 0.0f), Color::White, 1.0f, 0);
+    } else {
+        loserImage.Draw(batch);
+    }
+}
+
+void VersusScorePanel::DrawLocalText(SpriteBatch& batch) {
+    InfoPanel::DrawLocalText(batch);
+    DrawSeries(batch, Figures.LocalWon, Figures.LocalRoundWins, Figures.OpponentRoundWins);
+}
+
+void VersusScorePanel::DrawOpponentText(SpriteBatch& batch) {
+    InfoPanel::DrawOpponentText(batch);
+    DrawSeries(batch, Figures.OpponentWon, Figures.OpponentRoundWins, Figures.LocalRoundWins);
+}
+
+}  // namespace ZellCore::UI
