@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/ContentNames.h"
 #include "engine/Audio/AudioManager.h"
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/GlyphFont.h"
@@ -93,7 +94,8 @@ void ZellGame::LoadContent() {
         for (const char* name : SlowDeviceSkips) ContentCache->AddName(name);
     Quenby::Display::GlyphFont::LoadFolders(*ContentCache, GlyphFolders[0], GlyphFolders[1]);
     try {
-        UI::ToastQueue::SetStyle("", "", ContentCache->Load<Corbel::Framework::Graphics::SpriteFont>(ToastFont));
+        UI::ToastQueue::SetStyle(ContentNames::ToastBackground, ContentNames::SoundToast,
+                                 ContentCache->Load<Corbel::Framework::Graphics::SpriteFont>(ToastFont));
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
         std::fprintf(stderr, "ZellGame: %s\n", e.what());
     }

@@ -212,6 +212,11 @@ void AddInterfacePictures(std::vector<Picture>& out) {
                        }
                        Text(cr, "$", w / 2, w * 0.38, w * 0.3, Palette::Gold.Lighter(0.3), Palette::Gold.Darker(0.45));
                    }});
+    // The toast banner: a dark glossy strip for two white lines, the icon at its left end.
+    out.push_back({N::ToastBackground, 640, 96, [](cairo_t* cr, double w, double h) {
+                       Panel(cr, 4, 4, w - 8, h - 8, h * 0.32, Palette::Night.Lighter(0.12));
+                       Gloss(cr, 14, 8, w - 28, h * 0.4, 0.16);
+                   }});
     // Panels.
     out.push_back({N::PanelResults, 640, 480, [](cairo_t* cr, double w, double h) { Panel(cr, 6, 6, w - 12, h - 12, 40, Palette::Blue); }});
     out.push_back({N::PanelPause, 200, 600, [](cairo_t* cr, double w, double h) { Panel(cr, 6, 6, w - 12, h - 12, 36, Palette::Purple); }});

@@ -207,6 +207,7 @@ std::vector<Effect> GameEffects() {
         {N::SoundCountdown, {Tone(W::Sine, 81, 0, 0.18, 0.6, 10)}},
         {N::SoundWin, Arpeggio(W::Square, {72, 76, 79, 84, 79, 84, 88}, 0.11, 0.4, 4)},
         {N::SoundLose, Arpeggio(W::Square, {69, 67, 65, 60}, 0.18, 0.4, 3)},
+        {N::SoundToast, Arpeggio(W::Sine, {84, 88, 96}, 0.07, 0.45, 7)},
     };
     for (int i = 0; i < 3; ++i)
         e.push_back({N::SoundItemPrefix + std::to_string(i), {Tone(W::Sine, 79 + 4 * i, 0, 0.3, 0.6, 6), Tone(W::Sine, 91 + 4 * i, 0, 0.3, 0.2, 8)}});
