@@ -1,0 +1,89 @@
+// The test server checks what the SDK sends: the session secret, and the signatures of signed requests.
+#include "sdk/protocol/VLServerDataKinds.h"
+#include "tests/sdk/network/ServerFixture.h"
+
+class SdkServerTest : public ServerTest {
+protected:
+    // Sends a null post through the SDK's post queue and returns the server's record of it.
+    SdkServer::Received Post(const std::string& page) {
+        VLAsyncPostManager posts;
+        posts.scheduleDataForPost(std::make_shared<VLNullPost>(Page(page)));
+        posts.startPosting();
+        // The server's record names the query's parameters in name order.
+        std::string path = "/lite/" + page.substr(0, page.find('?'));
+        std::vector<std::string> params;
+        std::string query = page.substr(page.find('?') + 1);
+        for (size_t at = 0; at <= query.size();) {
+            size_t end = std::min(query.find('&', at), query.size());
+            params.push_back(query.substr(at, end - at));
+            at = end + 1;
+        }
+        std::sort(params.begin(), params.end());
+        std::string expected;
+        for (const auto& p : params) expected += (expected.empty() ? "" : "&") + p;
+        SdkServer::Received found;
+        RunUntil([&] {
+            for (const auto& r : server->ReceivedRequests())
+                if (r.path == path && r.query == expected) {
+                    found = r;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+};
+
+TEST_F(SdkServerTest, SignedReportsPassAndForgedOnesAreRefused) {
+    VLPrivateSession& s = Live();
+    // Null posts wait for the interface to have been activated and viewed.
+    s.updateVelluminLastViewedTimestamp();
+    VLLoginHandler::sharedInstance().setActivatedUiProxy(true);
+    std::string good = VLPrivateSession::signatureForString(std::string("1") + "app-1" + VLBuildKeys::gameSecretKey());
+    struct Case {
+        std::string query;
+        std::string refusal;
+        int status;
+    } cases[] = {
+        {"achievement_obtained?achievementID=a1&value=1&sig=" + good, "", 200},
+        {"achievement_obtained?achievementID=a1&value=0&sig=" + good, "bad request signature", 403},
+        {"achievement_obtained?achievementID=a1&value=1", "bad request signature", 403},
+        {"post_app_install?offerID=o&value=1&sig=" + good, "", 200},
+        {"leaderboard_score_obtained?leaderboardID=l&value=12.500000&sig=" +
+             VLPrivateSession::signatureForString("12.500000app-1" + VLBuildKeys::gameSecretKey()),
+         "", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto r = Post(c.query);
+        EXPECT_EQ(r.refusal, c.refusal);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.headers.count("x-vellumin-secret"), 0u) << "secrets are not recorded";
+    }
+}
+
+TEST_F(SdkServerTest, ASessionSecretMadeWithAnotherKeyIsRefused) {
+    Activated("app-1", "not-the-build-key");
+    Watch watch(Page("profile.cuid"));
+    VLFetchManager::sharedInstance().queueServerDataForFetch(PageRequests::Make(Page("profile.cuid"), 10), 10, 0);
+    ASSERT_TRUE(RunUntil([&] { return !watch.statuses.empty(); }));
+    auto all = server->ReceivedRequests();
+    ASSERT_EQ(all.size(), 2u);
+    for (const auto& r : all) {
+        EXPECT_EQ(r.status, 403);
+        EXPECT_EQ(r.refusal, "bad session secret");
+    }
+}
+
+TEST_F(SdkServerTest, FixturePathsStayInsideTheFixtureFolder) {
+    Live();
+    for (const char* path : {"../../CMakeLists.txt", "%2e%2e/%2e%2e/CMakeLists.txt"}) {
+        Watch watch(Page(path));
+        VLFetchManager::sharedInstance().queueServerDataForFetch(PageRequests::Make(Page(path), 10), 10, 0);
+        RunUntil([&] { return !watch.statuses.empty(); });
+        EXPECT_FALSE(VLFetchManager::sharedInstance().serverDataForURL(Page(path)) &&
+                     VLFetchManager::sharedInstance().statusForURL(Page(path)) != 0)
+            << path;
+    }
+    for (const auto& r : server->ReceivedRequests()) EXPECT_NE(r.status, 200) << r.path;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The SDK's local test server: HTTPS on 127.0.0.1, serving the fixture pages and images under "/lite/" and
+// "/vellumin/" from a folder, answering routes of routes.json (a status, or a redirect), and checking every
+// request's identity headers and signatures the way the SDK makes them (the session secret, the Game Center
+// secret, and the "sig" of the signed report, challenge and configuration requests). A request that fails a check
+// is answered 403. Everything it receives is recorded (secrets and signatures only as whether they checked).
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace SdkServer {
+
+struct Keys {
+    std::string signatureA, signatureB, secretKey;
+    // Reads VELLUMIN_SIGNATURE_A/B and VELLUMIN_SECRET_KEY from a keys.env file.
+    static std::optional<Keys> Read(const std::string& path);
+};
+
+struct Received {
+    std::string method, path, query;
+    std::map<std::string, std::string> headers;  // secrets left out
+    size_t bodyBytes = 0;
+    std::string bodyType;  // the envelope's "meta" "type", when the body is one
+    int status = 0;
+    std::string refusal;   // why a check failed, empty when every check held
+};
+
+struct Route {
+    int status = 200;
+    std::string body, contentType = "application/json", redirect;
+};
+
+class Server {
+public:
+    Server(std::string fixtures, std::string cert, std::string key, Keys keys);
+    ~Server();
+    // Listens on 127.0.0.1 (port 0: a free one); false when it cannot.
+    bool Start(int port = 0);
+    void Stop();
+    int Port() const { return port_; }
+    // Answers this path (without query) so until told otherwise, in place of its fixture.
+    void SetRoute(const std::string& path, Route route);
+    void ClearRoutes();
+    std::vector<Received> ReceivedRequests() const;
+    size_t Count(const std::string& path) const;
+    // Appends each received request as one JSON line to this file.
+    void RecordTo(const std::string& path) { recordFile_ = path; }
+
+    // The signature rule: the values, constant A, constant B, lower-cased, MD5, lower-case hex.
+    std::string Sign(const std::string& values) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    std::string fixtures_;
+    Keys keys_;
+    int port_ = 0;
+    std::string recordFile_;
+    mutable std::mutex mutex_;
+    std::vector<Received> received_;
+    std::map<std::string, Route> routes_;
+    std::thread thread_;
+
+    friend struct Handler;
+};
+
+}  // namespace SdkServer
