@@ -20,11 +20,23 @@
 #include "game/Gameplay/GameHooks.h"
 #include "game/PlayerProgress/PlayerProgress.h"
 #include "game/ScreenNames.h"
+#include "game/Screens/Frontend/InfoScreens.h"
+#include "game/Screens/Frontend/ListScreens.h"
+#include "game/Screens/Frontend/MenuBackdrop.h"
+#include "game/Screens/Frontend/SdkUi.h"
+#include "game/Screens/Frontend/SecondaryScreen.h"
+#include "game/Screens/Frontend/TitleScreen.h"
+#include "game/Screens/Frontend/WorldSelectScreen.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/PlaceholderScreen.h"
 #include "game/UI/IconSheet.h"
+#include "game/UI/InfoPanel.h"
 #include "physics/Settings.h"
+#include "services/Analytics.h"
 #include "services/Cheats/CheatManager.h"
+#include "services/GameKit/GCAchievements.h"
+#include "services/GameKit/GCLeaderboard.h"
+#include "services/GameKit/GameCenterSession.h"
 #include "services/Progress/AchievementTable.h"
 
 namespace ZellCore {
@@ -32,10 +44,6 @@ namespace ZellCore {
 namespace {
 using Corbel::Framework::Color;
 using Quenby::Content::CachePriority;
-
-constexpr const char* SplashClass = "ZellCore.Screens.IntroListScreen";
-constexpr float SplashSeconds = 1.0f;
-constexpr float StartupSceneSeconds = 1.0f;
 
 constexpr const char* ClassNames[ScreenNames::Count] = {
     "ZellCore.Screens.MenuBackdrop",      "ZellCore.Screens.InfoListScreenB",   "ZellCore.Screens.TitleScreen",
@@ -75,21 +83,13 @@ void ZellGame::Initialize() {
     Quenby::Display::GlyphFont::Initialize();
     Quenby::Audio::AudioManager::SetOtherAudioVolumeFactor(0.3f);
     fader = std::make_unique<Quenby::Display::ScreenFader>();
-    // The table is read here, before any race counts progress (the start-up scene that reads it later in
-    // the full game is not built yet).
-    try {
-        Progress::AchievementTable::Load(Progress::AchievementTable::FileName, Progress::AchievementTable::IdPrefix);
-    } catch (const Corbel::Framework::Exception& e) {
-        std::fprintf(stderr, "ZellGame: %s\n", e.what());
-    }
+    InstallScreenHooks();
     Gameplay::InstallGameHooks();
     QBGame::Initialize();
 }
 
 void ZellGame::LoadContent() {
-    currentScreen = std::make_unique<Screens::PlaceholderScreen>("splash", SplashClass, std::nullopt,
-                                                                 ScreenNames::Name(ScreenNames::StartupScene),
-                                                                 std::nullopt, SplashSeconds);
+    currentScreen = std::make_unique<Screens::IntroListScreen>(GraphicsDevice());
     if (Quenby::Platform::DeviceInfo::PerformanceFactor < 1.5f)
         for (const char* name : SlowDeviceSkips) ContentCache->AddName(name);
     Quenby::Display::GlyphFont::LoadFolders(*ContentCache, GlyphFolders[0], GlyphFolders[1]);
@@ -117,14 +117,57 @@ std::unique_ptr<Quenby::Screens::Screen> ZellGame::CreateScreen(int key, const s
         const int level = Parser::ParseInt(text.substr(space + 1, end == std::string::npos ? end : end - space - 1));
         return std::make_unique<Screens::GameplayScreen>(GraphicsDevice(), world, level);
     }
-    // Not in the game yet: the start-up scene goes on to the title by itself, the title to the first race,
-    // every other page back to the title.
-    const int target = key == ScreenNames::Title ? ScreenNames::Race : ScreenNames::Title;
-    std::optional<std::string> targetArgument;
-    if (target == ScreenNames::Race) targetArgument = std::string("1") + ScreenNames::ArgumentSeparator + "1";
+    switch (key) {
+    case ScreenNames::StartupScene: return nullptr;
+    case ScreenNames::IntroStory: return std::make_unique<Screens::InfoListScreenB>(GraphicsDevice());
+    case ScreenNames::Title: return std::make_unique<Screens::TitleScreen>(GraphicsDevice());
+    case ScreenNames::WorldSelect: return std::make_unique<Screens::WorldSelectScreen>(GraphicsDevice(), argument);
+    case ScreenNames::LevelSelect: return std::make_unique<Screens::SecondaryScreen>(GraphicsDevice(), argument);
+    case ScreenNames::WorldStory: return std::make_unique<Screens::InfoListScreenC>(GraphicsDevice(), argument);
+    case ScreenNames::EndingStory: return std::make_unique<Screens::InfoListScreenA>(GraphicsDevice());
+    case ScreenNames::Information:
+        return std::make_unique<Screens::InfoScreen>(GraphicsDevice(), argument && !argument->empty());
+    case ScreenNames::Links: return std::make_unique<Screens::LinksScreen>(GraphicsDevice());
+    default: break;
+    }
+    // Not in the game yet: a page that leads back to the title.
     return std::make_unique<Screens::PlaceholderScreen>(ScreenNames::Name(key), ScreenClassName(key), argument,
-                                                        ScreenNames::Name(target), targetArgument,
-                                                        key == ScreenNames::StartupScene ? StartupSceneSeconds : 0.0f);
+                                                        ScreenNames::Name(ScreenNames::Title), std::nullopt);
+}
+
+void ZellGame::OnStartupServicesCue() {
+    StartServices();
+    currentScreen = std::make_unique<Screens::TitleScreen>(GraphicsDevice());
+    currentScreen->Enter(*ContentCache);
+}
+
+void ZellGame::OnStartupFadeCue() { fader->FadeOut(FadeSeconds, Color::Black); }
+
+void ZellGame::StartServices() {
+    try {
+        Progress::AchievementTable::Load(Progress::AchievementTable::FileName, Progress::AchievementTable::IdPrefix);
+    } catch (const Corbel::Framework::Exception& e) {
+        std::fprintf(stderr, "ZellGame: %s\n", e.what());
+    }
+    Analytics::StartSession(VersionText, AnalyticsKey);
+}
+
+void ZellGame::StartOnlineServices() {
+    services.SignIn([this](std::optional<int32_t> result) { OnSignInResult(result); });
+}
+
+void ZellGame::InstallScreenHooks() {
+    using namespace Quenby::APIs::GameKit;
+    Screens::TitleScreen::SignInAnswered = [] { return Services::GameCenterSession::AttemptFinished(); };
+    Screens::TitleScreen::ShowAchievements = [] { GCAchievements::ShowAchievements(); };
+    Screens::WorldSelectScreen::ShowLeaderboard = [](const std::string& category) {
+        GCLeaderboard::ShowLeaderboards(category, 0);
+    };
+    UI::InfoPanel::LocalName = [] { return Services::GameCenterSession::DisplayName(); };
+}
+
+void ZellGame::OnSignInResult(std::optional<int32_t> result) {
+    if (!result) PlayerProgress::LoadVersusStats();
 }
 
 void ZellGame::Update(const Corbel::Framework::GameTime& gameTime) {
@@ -135,12 +178,22 @@ void ZellGame::Update(const Corbel::Framework::GameTime& gameTime) {
         fader->FadeOut(FadeSeconds, toStartup ? Color::White : Color::Black);
         Step("fade out");
     }
-    if (currentScreen && !updatesSuspended) currentScreen->Update(*Clock, *Input);
+    if (startupScene)
+        startupScene->Update(*Clock, *Input);
+    else if (currentScreen && !updatesSuspended)
+        currentScreen->Update(*Clock, *Input);
     if (fader->FadeOutFinished()) FinishFadeOut();
     QBGame::Update(gameTime);
 }
 
 void ZellGame::FinishFadeOut() {
+    if (startupScene) {
+        StartOnlineServices();
+        startupScene.reset();
+        fader->FadeIn(FadeSeconds);
+        Step("fade in");
+        return;
+    }
     if (ScreenKeys.empty())
         for (int i = 0; i < ScreenNames::Count; ++i) ScreenKeys.emplace(ScreenNames::Name(i), i);
     try {
@@ -149,6 +202,7 @@ void ZellGame::FinishFadeOut() {
         std::fprintf(stderr, "ZellGame: saving at the screen change failed: %s\n", e.what());
     }
     Step("save");
+    Screens::SdkUi::HideUI();
     std::unique_ptr<Quenby::Screens::Screen> next;
     if (currentScreen && currentScreen->GetNextScreen()) {
         auto found = ScreenKeys.find(*currentScreen->GetNextScreen());
@@ -159,7 +213,14 @@ void ZellGame::FinishFadeOut() {
                 ContentCache->Unload(CachePriority::Shared);
                 Step("unload 1");
             }
-            next = CreateScreen(found->second, currentScreen->GetArgument());
+            if (found->second == ScreenNames::StartupScene) {
+                startupScene = std::make_unique<Screens::MenuBackdrop>([this] { OnStartupServicesCue(); },
+                                                                       [this] { OnStartupFadeCue(); });
+                startupScene->LoadScene(*ContentCache);
+                currentScreen.reset();
+            } else {
+                next = CreateScreen(found->second, currentScreen->GetArgument());
+            }
             Step("build");
         }
     }
@@ -180,7 +241,10 @@ void ZellGame::FinishFadeOut() {
 
 void ZellGame::Draw(const Corbel::Framework::GameTime& gameTime) {
     if (SpriteBatch) {
-        if (currentScreen) currentScreen->Draw(*SpriteBatch);
+        if (startupScene)
+            startupScene->Draw(*SpriteBatch);
+        else if (currentScreen)
+            currentScreen->Draw(*SpriteBatch);
         SpriteBatch->Begin();
         fader->Draw(*SpriteBatch);
         SpriteBatch->End();

@@ -23,6 +23,10 @@ class Screen;
 
 namespace ZellCore {
 
+namespace Screens {
+class MenuBackdrop;
+}
+
 class ZellGame : public Quenby::QBGame {
 public:
     static constexpr float FadeSeconds = 0.35f;
@@ -46,8 +50,23 @@ public:
     void OnActivated(void* sender, const Corbel::Framework::EventArgs& args) override;
     void OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) override;
 
-    // Builds the screen of a name's key (0..18) with the requesting screen's argument; the race takes
-    // "world level". A screen whose class is not in the game yet is a placeholder naming it.
+    // The start-up scene's two cues: the local services and the title behind the scene; the black fade-out.
+    void OnStartupServicesCue();
+    void OnStartupFadeCue();
+    // The local services, in order: achievements, social, rating, analytics, video ads, store.
+    void StartServices();
+    // Once the start-up scene has faded out: the game service sign-in, then the two-player and SDK sessions.
+    void StartOnlineServices();
+    // A successful sign-in reloads the progress kept on the game service.
+    void OnSignInResult(std::optional<int32_t> result);
+
+    // The version and analytics key handed to the analytics session (settings of the build).
+    static inline std::string VersionText = "1.0.0";
+    static inline std::string AnalyticsKey = "zell-analytics-dev01";
+
+    // Builds the screen of a name's key (1..18) with the requesting screen's argument; the race takes
+    // "world level". A screen whose class is not in the game yet is a placeholder naming it. Key 0 is the
+    // start-up scene, which is not a screen: none.
     std::unique_ptr<Quenby::Screens::Screen> CreateScreen(int key, const std::optional<std::string>& argument);
     // The screen class that stands under a key.
     static const char* ScreenClassName(int key);
@@ -56,6 +75,8 @@ public:
     static std::map<std::string, int> ScreenKeys;
 
     Quenby::Screens::Screen* CurrentScreen() const { return currentScreen.get(); }
+    // The start-up scene, while it runs (the current screen is then the title being built, or none).
+    Screens::MenuBackdrop* StartupScene() const { return startupScene.get(); }
     Quenby::Display::ScreenFader& Fader() const { return *fader; }
     bool UpdatesSuspended() const { return updatesSuspended; }
 
@@ -68,10 +89,13 @@ private:
         if (SwitchSteps) SwitchSteps(step);
     }
     void FinishFadeOut();
+    // The screens' ways to the game service.
+    void InstallScreenHooks();
     // Pauses a race (the current screen, when it is one).
     void PauseRace();
 
     std::unique_ptr<Quenby::Screens::Screen> currentScreen;
+    std::unique_ptr<Screens::MenuBackdrop> startupScene;
     std::unique_ptr<Quenby::Display::ScreenFader> fader;
     bool updatesSuspended = false;
     GameServices services;

@@ -61,6 +61,7 @@ void PlayerProgress::Load() {
     SetDefault(Keys::EquippedLookA, int32_t(0));
     SetDefault(Keys::EquippedLookB, int32_t(0));
     SetDefault(Keys::FinishedRaces, int32_t(0));
+    SetDefault(Keys::WorldUnlocked(1), true);  // the first world is always open
     CoinMultiplier = HasDoubleCoins() ? 2 : 1;
     for (int32_t w = 1; w <= WorldCount; ++w) {
         SetDefault(Keys::WorldStart(w), int32_t(0));

@@ -1,34 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "engine/Storage/KeyValueStore.h"
 #include "game/PlayerProgress/ProgressKeys.h"
-#include "platform/image/ImageDecoder.h"
+#include "game/Screens/Frontend/TitleScreen.h"
 #include "services/Cheats/CheatManager.h"
+#include "tests/app/HeadlessRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Quenby::Storage::KeyValueStore;
 
-// The game run headless on a Documents folder with a script, ending with a screenshot.
-void RunGame(const fs::path& documents, const std::string& script, int frames, const fs::path& png) {
-    fs::remove(png);
-    const std::string command = std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=") + ZELL_SOURCE_DIR + "/tests/lsan.supp \"" + ZELL_EXECUTABLE + "\" --headless --frames " +
-                                std::to_string(frames) + " --documents \"" + documents.string() + "\" --input \"" +
-                                ZELL_FIXTURES_DIR + "/app/" + script + "\" --screenshot \"" + png.string() + "\" 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-Platform::DecodedImage Decode(const fs::path& png) {
-    Platform::DecodedImage image;
-    std::string error;
-    EXPECT_TRUE(Platform::ImageDecoder::DecodeFile(png.string(), image, &error)) << error;
-    return image;
-}
+using AppTest::Decode;
+using AppTest::RunGame;
 
 class RaceRunTest : public ::testing::Test {
 protected:
@@ -37,16 +24,24 @@ protected:
         fs::remove_all(documents);
         fs::create_directories(documents);
         KeyValueStore::DocumentsPath = documents.string();
+        SeedStore();
+    }
+    // A player who has played before: the title's play button goes straight to the worlds.
+    void SeedStore() {
+        KeyValueStore::Initialize();
+        KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);
+        KeyValueStore::Save();
     }
     fs::path documents;
 };
 
 TEST_F(RaceRunTest, AWholeRaceRecordsItsResultsAndEndsOnTheResultsPanel) {
     const fs::path race = fs::path(ZELL_RUN_DIR) / "race.png", results = fs::path(ZELL_RUN_DIR) / "results.png";
-    RunGame(documents, "race-to-results.txt", 450, race);
+    RunGame(documents, "race-to-results.txt", 720, race);
     fs::remove_all(documents);
     fs::create_directories(documents);
-    RunGame(documents, "race-to-results.txt", 1000, results);
+    SeedStore();
+    RunGame(documents, "race-to-results.txt", 1330, results);
 
     KeyValueStore::Initialize();
     using namespace ZellCore::ProgressKeys;
@@ -73,7 +68,7 @@ TEST_F(RaceRunTest, ACheatSwitchedOnInOneRunIsStillOnInTheNext) {
     KeyValueStore::Set(ZellCore::Cheats::CheatManager::UnlockedKey(1), true);
     KeyValueStore::Save();
     const fs::path png = fs::path(ZELL_RUN_DIR) / "cheat.png";
-    RunGame(documents, "cheat-on.txt", 320, png);
+    RunGame(documents, "cheat-on.txt", 590, png);
     KeyValueStore::Initialize();
     ASSERT_TRUE(KeyValueStore::ContainsKey(ZellCore::Cheats::CheatManager::ActiveCheatKey));
     EXPECT_EQ(KeyValueStore::GetAs<Quenby::Storage::EnumValue>(ZellCore::Cheats::CheatManager::ActiveCheatKey).Value, 1);

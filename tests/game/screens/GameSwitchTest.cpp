@@ -12,6 +12,8 @@
 #include "framework/host/GraphicsDeviceManager.h"
 #include "game/Program.h"
 #include "game/ScreenNames.h"
+#include "game/Screens/Frontend/ListScreens.h"
+#include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/PlaceholderScreen.h"
 #include "game/UI/Alerts/QBAlert.h"
@@ -81,21 +83,25 @@ protected:
 TEST_F(GameSwitchTest, ASwitchFadesOutSavesUnloadsBuildsAndFadesIn) {
     std::vector<std::pair<std::string, int>> steps;
     game->SwitchSteps = [&](std::string_view step) { steps.emplace_back(step, Frames()); };
-    auto* splash = dynamic_cast<ZellCore::Screens::PlaceholderScreen*>(game->CurrentScreen());
-    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(dynamic_cast<ZellCore::Screens::IntroListScreen*>(game->CurrentScreen()), nullptr);
 
-    // The splash goes on to the start-up scene by itself, then the start-up scene to the title.
-    FireUntilSwitched(200);
+    // The splash goes on to the start-up scene by itself (no current screen while it runs), which builds
+    // the title behind itself and fades into it.
+    FireUntilSwitched(300);
+    ASSERT_NE(game->StartupScene(), nullptr);
+    EXPECT_EQ(game->CurrentScreen(), nullptr);
     FireUntilSwitched(400);
-    auto* title = dynamic_cast<ZellCore::Screens::PlaceholderScreen*>(game->CurrentScreen());
+    auto* title = dynamic_cast<ZellCore::Screens::TitleScreen*>(game->CurrentScreen());
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->Name(), ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Title));
+    for (int i = 0; i < 200 && game->StartupScene(); ++i) Fire();
+    EXPECT_EQ(game->StartupScene(), nullptr);
+    EXPECT_EQ(game->CurrentScreen(), title);
     Fire(30);  // the fade-in ends
 
     steps.clear();
     KeyValueStore::Set("switch-test", int32_t(7));
     ASSERT_TRUE(KeyValueStore::IsDirty());
-    title->Continue();  // on to the first race
+    title->RequestScreen(ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Race), std::string("1 1"));
     FireUntilSwitched(200);
     ASSERT_NE(dynamic_cast<ZellCore::Screens::GameplayScreen*>(game->CurrentScreen()), nullptr);
     EXPECT_FALSE(KeyValueStore::IsDirty());  // saved at the switch
@@ -140,10 +146,12 @@ TEST_F(GameSwitchTest, TheRaceArgumentIsWorldSpaceLevel) {
                  Corbel::Framework::IndexOutOfRangeException);
     EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::nullopt), Corbel::Framework::IndexOutOfRangeException);
     EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::string("a 1")), Corbel::Framework::FormatException);
-    // Every other name builds a screen (a placeholder where the screen is not in the game yet).
-    for (int key = 0; key < ZellCore::ScreenNames::Count; ++key) {
+    // Every other name but the start-up scene's builds a screen (a placeholder where the screen is not in
+    // the game yet); the world screens take a world number.
+    EXPECT_EQ(game->CreateScreen(ZellCore::ScreenNames::StartupScene, std::nullopt), nullptr);
+    for (int key = 1; key < ZellCore::ScreenNames::Count; ++key) {
         if (key != ZellCore::ScreenNames::Race) {
-            EXPECT_NE(game->CreateScreen(key, std::nullopt), nullptr) << key;
+            EXPECT_NE(game->CreateScreen(key, std::string("1")), nullptr) << key;
         }
     }
 }

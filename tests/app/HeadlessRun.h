@@ -1,0 +1,39 @@
+#pragma once
+// Runs the game headless on a Documents folder with an input script, ending with a screenshot, and reads
+// screenshots back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/image/ImageDecoder.h"
+
+namespace AppTest {
+
+inline void RunGame(const std::filesystem::path& documents, const std::string& script, int frames,
+                    const std::filesystem::path& png) {
+    std::filesystem::remove(png);
+    const std::string command = std::string("SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=") + ZELL_SOURCE_DIR +
+                                "/tests/lsan.supp \"" + ZELL_EXECUTABLE + "\" --headless --frames " + std::to_string(frames) +
+                                " --documents \"" + documents.string() + "\" --input \"" + ZELL_FIXTURES_DIR + "/app/" +
+                                script + "\" --screenshot \"" + png.string() + "\" 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+inline Platform::DecodedImage Decode(const std::filesystem::path& png) {
+    Platform::DecodedImage image;
+    std::string error;
+    EXPECT_TRUE(Platform::ImageDecoder::DecodeFile(png.string(), image, &error)) << error;
+    return image;
+}
+
+// Pixels whose colour differs between two pictures of one size.
+inline size_t DifferingPixels(const Platform::DecodedImage& a, const Platform::DecodedImage& b) {
+    size_t differing = 0;
+    for (size_t i = 0; i + 2 < a.Rgba.size() && i + 2 < b.Rgba.size(); i += 4)
+        if (a.Rgba[i] != b.Rgba[i] || a.Rgba[i + 1] != b.Rgba[i + 1] || a.Rgba[i + 2] != b.Rgba[i + 2]) ++differing;
+    return differing;
+}
+
+}  // namespace AppTest

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "game/PlayerProgress/ProgressKeys.h"
+#include "game/Screens/Frontend/TitleScreen.h"
+#include "tests/app/HeadlessRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quenby::Storage::KeyValueStore;
+
+// Not blank: many colours, and no one colour covering nearly everything.
+bool LooksDrawn(const Platform::DecodedImage& image) {
+    std::set<uint32_t> colours;
+    std::vector<size_t> counts(1, 0);
+    uint32_t first = 0;
+    size_t same = 0;
+    for (size_t i = 0; i + 2 < image.Rgba.size(); i += 4) {
+        const uint32_t c = uint32_t(image.Rgba[i]) << 16 | uint32_t(image.Rgba[i + 1]) << 8 | image.Rgba[i + 2];
+        if (i == 0) first = c;
+        if (c == first) ++same;
+        if (colours.size() < 64) colours.insert(c);
+    }
+    const size_t pixels = image.Rgba.size() / 4;
+    return colours.size() >= 16 && same < pixels * 9 / 10;
+}
+
+TEST(FrontendRunTest, SplashTitleWorldsLevelsRaceResultsAndBackToTheLevels) {
+    const fs::path documents = fs::path(ZELL_RUN_DIR) / "documents_frontend";
+    // Each step is a run of the same script stopped at that frame; its screenshot is kept for the eye.
+    const std::pair<const char*, int> steps[] = {{"splash", 120},   {"title", 320},    {"worlds", 390}, {"levels", 460},
+                                                 {"race", 620},     {"results", 1300}, {"levels_again", 1420}};
+    std::vector<Platform::DecodedImage> shots;
+    for (const auto& [name, frames] : steps) {
+        SCOPED_TRACE(name);
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        KeyValueStore::DocumentsPath = documents.string();
+        KeyValueStore::Initialize();
+        KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);  // played before
+        KeyValueStore::Save();
+        const fs::path png = fs::path(ZELL_RUN_DIR) / (std::string("frontend_") + name + ".png");
+        AppTest::RunGame(documents, "frontend-run.txt", frames, png);
+        shots.push_back(AppTest::Decode(png));
+        ASSERT_GT(shots.back().Rgba.size(), 0u);
+        EXPECT_TRUE(LooksDrawn(shots.back()));
+        if (shots.size() > 1) {
+            const auto& before = shots[shots.size() - 2];
+            ASSERT_EQ(before.Rgba.size(), shots.back().Rgba.size());
+            EXPECT_GT(AppTest::DifferingPixels(before, shots.back()), shots.back().Rgba.size() / 4 / 20);
+        }
+    }
+    // The last run raced level 1 to the end: its time is kept and level 2 is open.
+    KeyValueStore::Initialize();
+    using namespace ZellCore::ProgressKeys;
+    EXPECT_TRUE(KeyValueStore::ContainsKey(LevelTime(1, 1)));
+    EXPECT_TRUE(KeyValueStore::ContainsKey(LevelScore(1, 2)));
+}
+
+}  // namespace
