@@ -89,7 +89,7 @@ void HudPanelB::Show() {
     timeDisplayed = 0.0f;
     phaseTimer = 0.0f;
     PlayerProgress::IncrementFinishCount();
-    if (PlayerProgress::GetFinishCount() % RatePromptEvery == 0) Social::RatePrompt::Show(RatePromptMessage);
+    if (PlayerProgress::GetFinishCount() % RatePromptEvery == 0) Social::RatePrompt::Show(Social::RatePrompt::GameName);
     PanelControl::Show();
 }
 

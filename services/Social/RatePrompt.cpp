@@ -1,18 +1,27 @@
 #include "services/Social/RatePrompt.h"
 
-#include <cstdio>
-
+#include "engine/Storage/KeyValueStore.h"
 #include "game/UI/Alerts/QBAlert.h"
+#include "platform/social/UrlOpener.h"
 
 namespace ZellCore::Social {
 
-void RatePrompt::Show(const std::string& message) {
+using Quenby::Storage::KeyValueStore;
+
+void RatePrompt::Init(const std::string& appId) { reviewUrl = std::string(ReviewPrefix) + appId + ReviewSuffix; }
+
+void RatePrompt::Show(const std::string& gameName) {
+    if (KeyValueStore::ContainsKey(RatedKey)) return;
     ++shown;
-    Quenby::UI::Alerts::QBAlert::ShowWithButton(
-        [](int button) {
-            if (button == 1) std::fprintf(stderr, "open URL: %s\n", StorePageAddress.c_str());
-        },
-        Title, message, LaterButton, std::string(RateButton));
+    Quenby::UI::Alerts::QBAlert::Show([](int button) { OnAnswer(button); }, TitlePrefix + gameName, Message,
+                                      CancelButton, std::string(RateButton), std::string(LaterButton));
+}
+
+void RatePrompt::OnAnswer(int buttonIndex) {
+    if (buttonIndex != 0 && buttonIndex != 1) return;
+    KeyValueStore::Set(RatedKey, true);
+    KeyValueStore::Save();
+    if (buttonIndex == 1) Platform::UrlOpener::Open(reviewUrl);
 }
 
 }  // namespace ZellCore::Social
