@@ -24,6 +24,7 @@
 #include "platform/host/HostOptions.h"
 #include "platform/host/InputScript.h"
 #include "platform/location/LocationManager.h"
+#include "platform/reachability/NetworkReachability.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/match/MatchNetwork.h"
 #include "platform/host/RunLoop.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (!options->MatchAddress.empty()) Platform::MatchAddress::Configured() = *Platform::MatchAddress::Parse(options->MatchAddress);
     // Two headless runs in one match keep their virtual clocks together.
     Platform::NetworkLink::SetLockstep(options->Headless);
+    Platform::NetworkReachability::SetOffline(options->Offline);
     std::optional<Platform::InputScript> script;
     if (!options->Input.empty()) {
         try {

@@ -58,6 +58,8 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
             o.Help = true;
         } else if (arg == "--headless" && !hasInlineValue) {
             o.Headless = true;
+        } else if (arg == "--offline" && !hasInlineValue) {
+            o.Offline = true;
         } else if (arg == "--demo" && !hasInlineValue) {
             o.Demo = true;
         } else if (arg == "--device") {
@@ -146,6 +148,7 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --cloud DIR                       the folder standing in for the shared cloud container (none without it)\n"
            "  --player NAME                     the local player's name on the game service (the login name)\n"
            "  --match-address HOST:PORT         where two-player searches meet (127.0.0.1:41917)\n"
+           "  --offline                         the network is unreachable (online services show their offline alert)\n"
            "  --demo                            the framework and engine demo in place of the game\n"
            "  --help                            this text\n"
            "In a window, F12 turns the interface to the other orientation.\n";

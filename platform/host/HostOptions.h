@@ -20,6 +20,7 @@ struct HostOptions {
     std::string Cloud;  // --cloud DIR: the folder standing in for the shared cloud container (none without it)
     std::string Player;        // --player NAME: the local player's name on the game service (the login name without it)
     std::string MatchAddress;  // --match-address HOST:PORT: where match searches meet (the loopback port without it)
+    bool Offline = false;  // --offline: every network target is unreachable
     bool Demo = false;  // the framework and engine demo in place of the game
     bool Help = false;
 

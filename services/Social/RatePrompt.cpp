@@ -2,7 +2,7 @@
 
 #include "engine/Storage/KeyValueStore.h"
 #include "game/UI/Alerts/QBAlert.h"
-#include "platform/social/UrlOpener.h"
+#include "platform/openurl/OpenUrl.h"
 
 namespace ZellCore::Social {
 
@@ -21,7 +21,7 @@ void RatePrompt::OnAnswer(int buttonIndex) {
     if (buttonIndex != 0 && buttonIndex != 1) return;
     KeyValueStore::Set(RatedKey, true);
     KeyValueStore::Save();
-    if (buttonIndex == 1) Platform::UrlOpener::Open(reviewUrl);
+    if (buttonIndex == 1) Platform::OpenUrl::Open(reviewUrl);
 }
 
 }  // namespace ZellCore::Social
