@@ -38,6 +38,9 @@
 #include "services/GameKit/GCLeaderboard.h"
 #include "services/GameKit/GameCenterSession.h"
 #include "services/Progress/AchievementTable.h"
+#include "services/ShopServices.h"
+#include "services/Store/Products.h"
+#include "services/Store/StoreManager.h"
 
 namespace ZellCore {
 
@@ -149,7 +152,10 @@ void ZellGame::StartServices() {
     } catch (const Corbel::Framework::Exception& e) {
         std::fprintf(stderr, "ZellGame: %s\n", e.what());
     }
+    ShopServices::StartSocial();
     Analytics::StartSession(VersionText, AnalyticsKey);
+    ShopServices::StartVideoAds();
+    ShopServices::StartStore();
 }
 
 void ZellGame::StartOnlineServices() {
@@ -164,6 +170,11 @@ void ZellGame::InstallScreenHooks() {
         GCLeaderboard::ShowLeaderboards(category, 0);
     };
     UI::InfoPanel::LocalName = [] { return Services::GameCenterSession::DisplayName(); };
+    Screens::WorldSelectScreen::BuyAllWorlds = [](std::function<void(Screens::WorldSelectScreen::PurchaseResult)> done) {
+        Store::StoreManager::Buy(Store::Products::UnlockWorlds, [done = std::move(done)](std::any result) {
+            if (done) done(result.has_value() ? Screens::WorldSelectScreen::PurchaseResult(-1) : std::nullopt);
+        });
+    };
 }
 
 void ZellGame::OnSignInResult(std::optional<int32_t> result) {
@@ -276,6 +287,7 @@ void ZellGame::OnEnteredBackground(void* sender, const Corbel::Framework::EventA
 
 void ZellGame::OnEnteringForeground(void* sender, const Corbel::Framework::EventArgs& args) {
     QBGame::OnEnteringForeground(sender, args);
+    Store::StoreManager::RequestProducts();
 }
 
 }  // namespace ZellCore
