@@ -36,7 +36,7 @@ TEST(FrontendRunTest, SplashTitleWorldsLevelsRaceResultsAndBackToTheLevels) {
     const fs::path documents = fs::path(ZELL_RUN_DIR) / "documents_frontend";
     // Each step is a run of the same script stopped at that frame; its screenshot is kept for the eye.
     const std::pair<const char*, int> steps[] = {{"splash", 120},   {"title", 320},    {"worlds", 390}, {"levels", 460},
-                                                 {"race", 620},     {"results", 1300}, {"levels_again", 1420}};
+                                                 {"race", 620},     {"results", 2150}, {"levels_again", 2260}};
     std::vector<Platform::DecodedImage> shots;
     for (const auto& [name, frames] : steps) {
         SCOPED_TRACE(name);

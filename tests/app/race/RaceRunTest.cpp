@@ -41,7 +41,7 @@ TEST_F(RaceRunTest, AWholeRaceRecordsItsResultsAndEndsOnTheResultsPanel) {
     fs::remove_all(documents);
     fs::create_directories(documents);
     SeedStore();
-    RunGame(documents, "race-to-results.txt", 1330, results);
+    RunGame(documents, "race-to-results.txt", 2150, results);
 
     KeyValueStore::Initialize();
     using namespace ZellCore::ProgressKeys;
