@@ -534,9 +534,10 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
             const std::pair<const char*, int32_t*> boards[3] = {{ProgressKeys::VersusRatingBoard, &OpponentRating},
                                                                 {ProgressKeys::VersusWinsBoard, &OpponentWins},
                                                                 {ProgressKeys::VersusLossesBoard, &OpponentLosses}};
-            for (const auto& [board, field] : boards) {
+            for (const auto& entry : boards) {
+                int32_t* field = entry.second;
                 *field = 0;
-                service.LoadScores(board, {peer}, [field](std::optional<std::vector<int64_t>> scores) {
+                service.LoadScores(entry.first, {peer}, [field](std::optional<std::vector<int64_t>> scores) {
                     if (scores && scores->size() == 1)
                         *field = int32_t(std::clamp<int64_t>((*scores)[0], 0, std::numeric_limits<int32_t>::max()));
                 });

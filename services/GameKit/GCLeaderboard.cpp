@@ -51,7 +51,9 @@ void GCLeaderboard::FlushPendingScores() {
     auto queue = Queue();
     Keep({});
     std::vector<std::pair<std::string, int64_t>> best;  // in first-seen order
-    for (const auto& [score, category] : queue.Items) {
+    for (const auto& item : queue.Items) {
+        const int64_t score = item.first;
+        const std::string& category = item.second;
         auto it = std::find_if(best.begin(), best.end(), [&](const auto& b) { return b.first == category; });
         if (it == best.end()) best.emplace_back(category, score);
         else if (score > it->second) it->second = score;
