@@ -16,6 +16,24 @@ constexpr float Epsilon = Settings::Epsilon;
 // Interpolation steps beyond this move a crossing by less than a float can show.
 constexpr int MaxInterpolationSteps = 64;
 
+// The crossing between a0 and a1 along one axis, refined by bisection on the samples there for `depth` steps
+// (at most MaxInterpolationSteps) or until it stops moving.
+template <typename Sample>
+float Bisect(float a0, float a1, float v0, float v1, int depth, Sample sample) {
+    for (int step = 0;; ++step) {
+        float am = MarchingSquaresTracer::Lerp(a0, a1, v0, v1);
+        if (depth - step <= 0 || step >= MaxInterpolationSteps || am == a0 || am == a1) return am;
+        float vm = sample(am);
+        if (v0 * vm < 0) {
+            a1 = am;
+            v1 = vm;
+        } else {
+            a0 = am;
+            v0 = vm;
+        }
+    }
+}
+
 // Bit i of an entry: cell point i belongs to the case's polygon. Points in walking order: 0 corner (x0, y0),
 // 1 side y = y0, 2 corner (x1, y0), 3 side x = x1, 4 corner (x1, y1), 5 side y = y1, 6 corner (x0, y1),
 // 7 side x = x0. A corner is in when solid, a side when its two corners differ.
@@ -64,33 +82,11 @@ float MarchingSquaresTracer::Lerp(float x0, float x1, float v0, float v1) {
 }
 
 float MarchingSquaresTracer::LerpX(float x0, float x1, float y, float v0, float v1, const SampleGrid& field, int depth) {
-    for (int step = 0;; ++step) {
-        float xm = Lerp(x0, x1, v0, v1);
-        if (depth - step <= 0 || step >= MaxInterpolationSteps || xm == x0 || xm == x1) return xm;
-        float vm = field.At(xm, y);
-        if (v0 * vm < 0) {
-            x1 = xm;
-            v1 = vm;
-        } else {
-            x0 = xm;
-            v0 = vm;
-        }
-    }
+    return Bisect(x0, x1, v0, v1, depth, [&](float x) { return field.At(x, y); });
 }
 
 float MarchingSquaresTracer::LerpY(float y0, float y1, float x, float v0, float v1, const SampleGrid& field, int depth) {
-    for (int step = 0;; ++step) {
-        float ym = Lerp(y0, y1, v0, v1);
-        if (depth - step <= 0 || step >= MaxInterpolationSteps || ym == y0 || ym == y1) return ym;
-        float vm = field.At(x, ym);
-        if (v0 * vm < 0) {
-            y1 = ym;
-            v1 = vm;
-        } else {
-            y0 = ym;
-            v0 = vm;
-        }
-    }
+    return Bisect(y0, y1, v0, v1, depth, [&](float y) { return field.At(x, y); });
 }
 
 int MarchingSquaresTracer::MarchSquare(const SampleGrid& f, const SampleGrid& fs, TracedPolygon& polygon, int ax,

@@ -19,7 +19,6 @@ using Quenby::Storage::KeyValueStore;
 // Not blank: many colours, and no one colour covering nearly everything.
 bool LooksDrawn(const Platform::DecodedImage& image) {
     std::set<uint32_t> colours;
-    std::vector<size_t> counts(1, 0);
     uint32_t first = 0;
     size_t same = 0;
     for (size_t i = 0; i + 2 < image.Rgba.size(); i += 4) {
