@@ -26,7 +26,12 @@ using Physics::UnitConverter;
 using Utilities::Parser;
 namespace Format = LayerSystem::LevelFormat;
 
-ObjectLayer::ObjectLayer(PhysicsWorld* world) : EditableLayerBase(1.0f), world(world) {}
+ObjectLayer::ObjectLayer(PhysicsWorld* world)
+    : EditableLayerBase(1.0f),
+      world(world),
+      kindMenu([this](const std::string& kind) { OnKindChosen(kind); }, Format::ObjectKindMenuTitle, Vector2(10.0f, 10.0f), 3) {
+    kindMenu.Title = Format::ObjectKindMenuTitle;
+}
 
 std::string ObjectLayer::GetName() { return Format::ObjectLayerFile; }
 std::string ObjectLayer::GetDisplayName() { return Format::ObjectDisplayName; }
@@ -34,7 +39,20 @@ std::string ObjectLayer::GetDescription() { return Format::ObjectDescription; }
 
 void ObjectLayer::AddKind(std::shared_ptr<LevelObject> prototype) {
     const std::string name = prototype->ToString();
+    if (!kinds.count(name)) kindMenu.AddEntry(name);
     kinds[name] = std::move(prototype);
+}
+
+void ObjectLayer::OpenKindMenu() {
+    // The title's top-left corner at the panel's corner, the entries below it.
+    if (const auto& font = Content::ContentCache::DebugFont) {
+        kindMenu.Font = font;
+        const Vector2 size = font->MeasureString(kindMenu.Title);
+        kindMenu.TitlePosition = Vector2(10.0f + size.X / 2.0f, 10.0f + size.Y / 2.0f);
+        kindMenu.Position = Vector2(10.0f, 20.0f + size.Y);
+        kindMenu.Layout();
+    }
+    kindMenu.Activate();
 }
 
 void ObjectLayer::AddObject(std::shared_ptr<LevelObject> object) {
@@ -71,6 +89,7 @@ void ObjectLayer::OnKindChosen(const std::string& kindName) {
     dragging = true;
     nearest = kind->second->CreateAt(0.0f, 0.0f);
     AddObject(nearest);
+    kindMenu.Back();
 }
 
 void ObjectLayer::FindNearest(const EditorGrid& grid) {
@@ -132,8 +151,16 @@ void ObjectLayer::OnEditingStarted() {
     nearest.reset();
 }
 
-void ObjectLayer::HandleEditorInput(const GameTime&, InputState& input, EditorGrid& grid) {
-    Edit(Editor::EditorKeys::FromInput(input), grid);
+void ObjectLayer::HandleEditorInput(const GameTime& gameTime, InputState& input, EditorGrid& grid) {
+    const bool wasOpen = kindMenu.Active;
+    kindMenu.HandleInput(gameTime, input);
+    const Editor::EditorKeys keys = Editor::EditorKeys::FromInput(input);
+    // While open the menu alone takes the keys; O closes it again.
+    if (wasOpen && kindMenu.Active) {
+        if (keys.O) kindMenu.Back();
+        return;
+    }
+    Edit(keys, grid);
 }
 
 float ObjectLayer::PropertyStep(const Editor::EditorKeys& keys) {
@@ -171,7 +198,10 @@ void ObjectLayer::Edit(const Editor::EditorKeys& keys, EditorGrid& grid) {
         grid.ShowMarker();
         return;
     }
-    if (keys.O) return;  // the kind menu opens here
+    if (keys.O) {
+        OpenKindMenu();
+        return;
+    }
     FindNearest(grid);
     if (nearest && keys.Space) {
         dragging = true;
@@ -226,6 +256,7 @@ void ObjectLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
         }
     }
     text(half, 140, "Object count " + std::to_string(objects.size()), 1);
+    kindMenu.Draw(batch);
 }
 
 }  // namespace Quenby::Objects

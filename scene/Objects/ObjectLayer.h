@@ -1,12 +1,14 @@
 #pragma once
 // The level objects of a scene: one prototype per kind, objects made from their records, culled and
-// updated per frame, drawn at depth 1, and the object editor of the level editor.
+// updated per frame, drawn at depth 1, and the object editor of the level editor. The editor's kind menu
+// (O) lists every registered kind; choosing one puts a new object of it in the editor's hand.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scene/Editor/EditorKeys.h"
+#include "scene/Editor/MenuPanel.h"
 #include "scene/LayerSystem/EditableLayerBase.h"
 #include "scene/Objects/LevelObject.h"
 
@@ -34,6 +36,7 @@ public:
     void FindNearest(const EditorGrid& grid);
     // Creates one prototype per kind in the world and enters it with AddKind.
     virtual void RegisterKinds() = 0;
+    // Files the prototype under its kind name and gives the kind an entry in the kind menu.
     void AddKind(std::shared_ptr<LevelObject> prototype);
 
     std::string GetName() override;
@@ -66,14 +69,18 @@ public:
     const std::vector<std::shared_ptr<LevelObject>>& Objects() const { return objects; }
     LevelObject* Nearest() const { return nearest.get(); }
     bool IsDragging() const { return dragging; }
+    UI::Menus::MenuPanel& KindMenu() { return kindMenu; }
 
 protected:
+    void OpenKindMenu();
+
     PhysicsWorld* world;
     ContentCache* content = nullptr;
     std::shared_ptr<LevelObject> nearest;
     std::shared_ptr<LevelObject> clipboard;
     std::vector<std::shared_ptr<LevelObject>> objects;
     std::map<std::string, std::shared_ptr<LevelObject>> kinds;
+    UI::Menus::MenuPanel kindMenu;
     std::vector<std::string> propertyKeys;
     bool dragging = false;
     bool editingProperties = false;

@@ -19,6 +19,7 @@
 #include "scene/Editor/LevelEditor.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
+#include "tests/scene/TestKinds.h"
 
 namespace {
 
@@ -37,21 +38,29 @@ constexpr const char* LevelPath = "Levels/edit";
 
 // One screen's worth of layers over a level, with the editor on top.
 struct Scene {
-    explicit Scene(Quenby::Content::ContentCache& cache, const std::string& path)
+    // With items, a third layer of level objects.
+    explicit Scene(Quenby::Content::ContentCache& cache, const std::string& path, bool withItems = false)
         : camera(1.0f), manager(&camera), world(Vector2(0.0f, 23.0f)) {
         assets = std::make_shared<AssetLayer>("scenery");
         terrain = std::make_shared<TerrainLayer>(&world);
         manager.AddLayer(assets);
         manager.AddLayer(terrain);
+        if (withItems) {
+            items = std::make_shared<SceneTest::Pickups>(&world);
+            items->RegisterKinds();
+            manager.AddLayer(items);
+        }
         manager.LoadLevel(&cache, path);
         editor = std::make_unique<LevelEditor>([this](const std::string& word) { words.push_back(word); }, manager);
         editor->RegisterLayer(assets);
         editor->RegisterLayer(terrain);
+        if (items) editor->RegisterLayer(items);
         editor->LoadContent(cache);
     }
     ~Scene() {
         editor.reset();
         manager.Clear();
+        items.reset();
         terrain.reset();
         assets.reset();
     }
@@ -61,6 +70,7 @@ struct Scene {
     PhysicsWorld world;
     std::shared_ptr<AssetLayer> assets;
     std::shared_ptr<TerrainLayer> terrain;
+    std::shared_ptr<SceneTest::Pickups> items;
     std::unique_ptr<LevelEditor> editor;
     std::vector<std::string> words;
 };
@@ -336,6 +346,33 @@ TEST_F(LevelEditorTest, AnAssetHeldWhenTheEditorClosesIsFiledWhereItNowIs) {
     scene.assets->TreeAt(1.0f)->Query(Corbel::Framework::Rectangle(static_cast<int>(now.X) - 2, -102, 4, 4), found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->Position, now);
+}
+
+TEST_F(LevelEditorTest, TheKindMenuListsEveryKindAndPutsANewOneInTheHand) {
+    Scene scene(*content.cache, LevelPath, true);
+    ChooseLayer(scene, 2);  // level items
+    auto& menu = scene.items->KindMenu();
+    ASSERT_EQ(menu.EntryCount(), 1);
+    EXPECT_EQ(menu.KeyOf(0), "Coin");
+    Press(scene, Keys::O);
+    ASSERT_TRUE(menu.Active);
+    Press(scene, Keys::O);  // O again closes it
+    EXPECT_FALSE(menu.Active);
+    EXPECT_TRUE(scene.items->Objects().empty());
+
+    Press(scene, Keys::O);
+    Press(scene, Keys::Space);  // the open menu takes the keys
+    EXPECT_FALSE(scene.items->IsDragging());
+    Press(scene, Keys::Enter);
+    EXPECT_FALSE(menu.Active);
+    ASSERT_EQ(scene.items->Objects().size(), 1u);
+    ASSERT_TRUE(scene.items->IsDragging());
+    scene.editor->Grid().SetCursorPosition(Vector2(520.0f, 80.0f));
+    Frame(scene);
+    Press(scene, Keys::Space);
+    EXPECT_FALSE(scene.items->IsDragging());
+    EXPECT_EQ(scene.items->Objects()[0]->GetPositionText(), "520,80");
+    EXPECT_TRUE(scene.items->IsModified());
 }
 
 }  // namespace
