@@ -20,6 +20,8 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+find_package(litehtml REQUIRED CONFIG)
 
 # CGAL is header-only; found on demand by the code that needs it.
 set(ZELL_FONT_DIR /usr/share/fonts/truetype/dejavu)
