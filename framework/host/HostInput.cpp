@@ -6,6 +6,7 @@
 #include "framework/input/Keys.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/host/Window.h"
+#include "platform/host/WindowEvents.h"
 
 namespace Corbel::Framework {
 
@@ -26,6 +27,7 @@ void HostInput::DeliverFrame(const Platform::InputScript& script, int frame) {
     for (const auto& ev : script.EventsForFrame(frame)) {
         if (ev.Type == Kind::KeyDown || ev.Type == Kind::KeyUp) {
             const bool down = ev.Type == Kind::KeyDown;
+            if (Platform::WindowEvents::TakesScriptKey(ev.Key, down)) continue;  // a text field of the UI has it
             Input::Keys key = Input::KeysFromName(ev.Key);
             if (key != Input::Keys::None) Input::Keyboard::SetKeyState(key, down);
             if (down && key == Input::Keys::F12) RotateKeyWindow();
@@ -35,18 +37,24 @@ void HostInput::DeliverFrame(const Platform::InputScript& script, int frame) {
             Platform::AlertView::Answer(ev.Answer);
             continue;
         }
+        const uintptr_t handle = uintptr_t(ev.Finger) + 2;  // handle 1 is the window's mouse
+        const Platform::TouchPhase phase = ev.Type == Kind::TouchDown   ? Platform::TouchPhase::Began
+                                           : ev.Type == Kind::TouchMove ? Platform::TouchPhase::Moved
+                                           : ev.Type == Kind::TouchUp   ? Platform::TouchPhase::Ended
+                                                                        : Platform::TouchPhase::Cancelled;
+        if (Platform::WindowEvents::TakesTouch(handle, phase, ev.X, ev.Y)) continue;  // the UI over the game took it
         CorbelTouchGameView* view = GraphicsDeviceManager::CurrentGameView;
         if (!view) continue;
         Platform::Touch t;
-        t.Handle = uintptr_t(ev.Finger) + 2;  // handle 1 is the window's mouse
+        t.Handle = handle;
+        t.Phase = phase;
         t.X = ev.X;
         t.Y = ev.Y;
-        switch (ev.Type) {
-        case Kind::TouchDown: t.Phase = Platform::TouchPhase::Began; view->TouchesBegan({t}); break;
-        case Kind::TouchMove: t.Phase = Platform::TouchPhase::Moved; view->TouchesMoved({t}); break;
-        case Kind::TouchUp: t.Phase = Platform::TouchPhase::Ended; view->TouchesEnded({t}); break;
-        case Kind::TouchCancel: t.Phase = Platform::TouchPhase::Cancelled; view->TouchesCancelled({t}); break;
-        default: break;
+        switch (phase) {
+        case Platform::TouchPhase::Began: view->TouchesBegan({t}); break;
+        case Platform::TouchPhase::Moved: view->TouchesMoved({t}); break;
+        case Platform::TouchPhase::Ended: view->TouchesEnded({t}); break;
+        default: view->TouchesCancelled({t}); break;
         }
     }
 }

@@ -27,6 +27,7 @@ DisplayState& State() {
 }  // namespace
 
 std::function<void(int, int)> HostDisplay::Overlay;
+std::function<void(const GLView&)> HostDisplay::Compose;
 
 void HostDisplay::OpenHeadless() {
     Close();
@@ -95,6 +96,7 @@ void HostDisplay::ResizeWindow(int width, int height) {
 }
 
 void HostDisplay::Present(const GLView& view) {
+    if (Compose) Compose(view);
     auto& s = State();
     if (s.headless || !s.window || !s.presentContext) {
         glFlush();

@@ -34,6 +34,9 @@ public:
     static void Present(const GLView& view);
     // Drawn over the view in every window present (an alert, for one), in window pixels with (0, 0) top left.
     static std::function<void(int windowWidth, int windowHeight)> Overlay;
+    // Draws into the view's own colour buffer at the start of every present, headless too (the UI over
+    // the game, so screenshots show it).
+    static std::function<void(const GLView& view)> Compose;
 };
 
 }  // namespace Platform

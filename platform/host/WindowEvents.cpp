@@ -11,6 +11,7 @@ namespace Platform {
 namespace {
 
 void Deliver(View* view, uintptr_t handle, TouchPhase phase, float x, float y) {
+    if (WindowEvents::TakesTouch(handle, phase, x, y)) return;
     Touch t;
     t.Handle = handle;
     t.Phase = phase;
@@ -34,6 +35,11 @@ void InterfacePoints(float& width, float& height) {
 }
 
 }  // namespace
+
+std::function<bool(uintptr_t, TouchPhase, float, float)> WindowEvents::TouchFilter;
+std::function<bool(int, bool, bool)> WindowEvents::KeyFilter;
+std::function<bool(const std::string&, bool)> WindowEvents::ScriptKeyFilter;
+std::function<void(const std::string&)> WindowEvents::TextFilter;
 
 bool WindowEvents::Handle(const SDL_Event& e, View* view, const KeyHandler& keys) {
     auto& app = Application::Shared();
@@ -79,7 +85,11 @@ bool WindowEvents::Handle(const SDL_Event& e, View* view, const KeyHandler& keys
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (KeyFilter && KeyFilter(int(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0)) break;
         if (keys) keys(int(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        break;
+    case SDL_TEXTINPUT:
+        if (TextFilter) TextFilter(e.text.text);
         break;
     default: break;
     }

@@ -3,6 +3,9 @@
 // to a view (in points of the interface orientation), keys to a handler.
 #include <cstdint>
 #include <functional>
+#include <string>
+
+#include "platform/host/View.h"
 
 union SDL_Event;
 
@@ -23,6 +26,18 @@ public:
     static bool Handle(const SDL_Event& event, View* view, const KeyHandler& keys);
     // Handles every pending event.
     static bool Pump(View* view, const KeyHandler& keys);
+
+    // Offered every touch (screen points of the interface orientation) and key before the game; each
+    // returns true when it took the event (the UI over the game does). The script's touches and keys go
+    // through them too (TakesTouch, TakesScriptKey).
+    static std::function<bool(uintptr_t handle, TouchPhase phase, float x, float y)> TouchFilter;
+    static std::function<bool(int sdlKeycode, bool down, bool repeat)> KeyFilter;
+    static std::function<bool(const std::string& keyName, bool down)> ScriptKeyFilter;
+    static std::function<void(const std::string& utf8)> TextFilter;
+    static bool TakesTouch(uintptr_t handle, TouchPhase phase, float x, float y) {
+        return TouchFilter && TouchFilter(handle, phase, x, y);
+    }
+    static bool TakesScriptKey(const std::string& keyName, bool down) { return ScriptKeyFilter && ScriptKeyFilter(keyName, down); }
 };
 
 }  // namespace Platform

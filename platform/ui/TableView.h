@@ -30,6 +30,8 @@ enum class TableViewCellSelectionStyle : int { None = 0, Blue = 1, Gray = 2 };
 enum class TableViewCellSeparatorStyle : int { None = 0, SingleLine = 1, SingleLineEtched = 2 };
 enum class TableViewScrollPosition : int { None = 0, Top = 1, Middle = 2, Bottom = 3 };
 
+// A cell has no background of its own: the table's background shows behind its content. While selected
+// or highlighted with a selection style it draws the selection colour behind the content.
 class TableViewCell : public View {
 public:
     TableViewCell(TableViewCellStyle style, const std::string& reuseIdentifier);
@@ -57,7 +59,10 @@ protected:
     void DrawRect(GraphicsContext& g, const Rect& rect) override;
 
 private:
+    friend class TableView;
     std::string reuseIdentifier_;
+    TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::None;
+    Color separatorColor_;
     std::shared_ptr<View> content_;
     std::shared_ptr<Label> textLabel_;
     TableViewCellSelectionStyle selectionStyle_ = TableViewCellSelectionStyle::Blue;

@@ -71,8 +71,10 @@ public:
 
 protected:
     void DrawRect(GraphicsContext& g, const Rect& rect) override;
+    void DidScroll() override { SetNeedsDisplay(); }
 
 private:
+    void LoadUrl(const std::string& url);
     void Finish();
     void LayOut();
     void PlacePluginButtons();

@@ -7,6 +7,7 @@
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/HostClock.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/TextField.h"
 
 namespace Platform::UI {
@@ -114,9 +115,12 @@ std::shared_ptr<Window> Window::TopShared() {
     if (!top) {
         const auto& f = DeviceFacts::Current();
         top = std::make_shared<Window>(Rect{0, 0, float(f.ScreenWidthPoints), float(f.ScreenHeightPoints)});
+        Compositor::Install();
     }
     return top;
 }
+
+Window* Window::TopIfMade() { return TopSlot().get(); }
 
 void Window::ResetTop() { TopSlot().reset(); }
 

@@ -20,9 +20,12 @@ public:
     explicit Window(Rect frame);
     ~Window() override;
 
-    // The application's top window, sized to the main screen (made on first use).
+    // The application's top window, sized to the main screen (made on first use, which also hooks the
+    // compositor and the input routing into the host).
     static Window& Top();
     static std::shared_ptr<Window> TopShared();
+    // The top window when one was made, else nullptr.
+    static Window* TopIfMade();
     // Forgets the top window and its tree (tests).
     static void ResetTop();
 
