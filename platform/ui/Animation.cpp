@@ -50,9 +50,10 @@ struct State {
     bool enabled = true;
 };
 
+// Never destroyed: views that go away at exit still look their animations up.
 State& S() {
-    static State s;
-    return s;
+    static auto* s = new State();
+    return *s;
 }
 
 double Ease(AnimationCurve c, double t) {

@@ -14,9 +14,10 @@ namespace Platform::UI {
 
 namespace {
 
+// Never destroyed: views going away at exit would reach animations and the run loop after them.
 std::shared_ptr<Window>& TopSlot() {
-    static std::shared_ptr<Window> top;
-    return top;
+    static auto* top = new std::shared_ptr<Window>();
+    return *top;
 }
 
 // The characters of the script's key names on a US keyboard: without and with shift.
