@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/Platform/DeviceInfo.h"
@@ -25,8 +26,11 @@ ContentCache::ContentCache(Corbel::Framework::IServiceProvider* services, const 
     for (CachePriority p : {CachePriority::Persistent, CachePriority::Shared, CachePriority::Screen})
         slots_[p].Manager = std::make_unique<Corbel::Framework::Content::ContentManager>(services, rootDirectory);
     for (const std::string& path : ListContentFiles(rootDirectory)) {
-        if (path.empty() || path.find(TabletMarker) != std::string::npos) continue;
-        ContentNames.push_back(ContentNameOf(path, rootDirectory.size() + 1));
+        if (path.empty()) continue;
+        const std::string name = ContentNameOf(path, rootDirectory.size() + 1);
+        const size_t marker = name.find(TabletMarker);
+        if (marker == std::string::npos) ContentNames.push_back(name);
+        else tabletVariants_.insert(name.substr(0, marker) + name.substr(marker + std::strlen(TabletMarker)));
     }
 
     // Missing primitives leave their statics empty rather than stopping the game.
@@ -98,7 +102,12 @@ std::string ContentCache::Resolve(const std::string& name, bool isTexture) const
     std::string candidate = inShared ? shared : DeviceFolder + name;
     std::string localized = candidate + LanguageSuffix;
     std::string result = Listed(localized) ? localized : candidate;
-    if (tabletVariant) result += TabletMarker;
+    if (tabletVariant) {
+        if (tabletVariants_.count(result)) return result + TabletMarker;
+        if (missingVariants_.insert(result).second)
+            std::fprintf(stderr, "ContentCache: no tablet picture '%s%s'; the plain one is used\n", result.c_str(),
+                         TabletMarker);
+    }
     return result;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The one entry for loading images, fonts, sounds and songs: by name through the shared folder, the
 // device folder, a language variant and the tablet variant of shared textures, kept per priority. A name
-// that is absolute or has a ".." part is a content-load error.
+// that is absolute or has a ".." part is a content-load error. A shared texture without its tablet
+// variant is loaded from its plain file on a tablet, and said so once.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/content/ContentManager.h"
@@ -96,6 +98,9 @@ private:
     Slot& SlotFor(CachePriority priority);
 
     std::map<CachePriority, Slot> slots_;
+    // The names (without the marker) whose tablet variant is there, and those reported missing.
+    std::unordered_set<std::string> tabletVariants_;
+    mutable std::unordered_set<std::string> missingVariants_;
 };
 
 }  // namespace Quenby::Content

@@ -64,17 +64,33 @@ std::string ContentLoaders::FindFileOrThrow(const std::string& assetName, const 
     return path;
 }
 
+static Graphics::IGraphicsDeviceService* DeviceService(const ContentManager& manager) {
+    return manager.ServiceProvider() ? manager.ServiceProvider()->GetService<Graphics::IGraphicsDeviceService>() : nullptr;
+}
+
 Graphics::GraphicsDevice* ContentLoaders::GetGraphicsDevice(const ContentManager& manager) {
-    auto* service = manager.ServiceProvider() ? manager.ServiceProvider()->GetService<Graphics::IGraphicsDeviceService>()
-                                              : nullptr;
+    auto* service = DeviceService(manager);
     if (!service) throw InvalidOperationException("No graphics device service");
     Graphics::GraphicsDevice* device = service->GraphicsDevice();
     if (!device) throw InvalidOperationException("No graphics device");
     return device;
 }
 
+std::string ContentLoaders::FindImageFile(const std::string& assetName, const ContentManager& manager) {
+    const std::string marker = HighResolutionMarker;
+    const bool marked = assetName.size() >= marker.size() &&
+                        assetName.compare(assetName.size() - marker.size(), marker.size(), marker) == 0;
+    auto* service = DeviceService(manager);
+    Graphics::GraphicsDevice* device = service ? service->GraphicsDevice() : nullptr;
+    if (device && device->OrientationManager().ContentScale() == 2 && !marked) {
+        std::string path = FindFile(assetName + marker, manager, ImageSuffixes);
+        if (!path.empty()) return path;
+    }
+    return FindFileOrThrow(assetName, manager, ImageSuffixes);
+}
+
 std::shared_ptr<Graphics::Texture2D> ContentLoaders::LoadTexture(const std::string& assetName, ContentManager& manager) {
-    const std::string path = FindFileOrThrow(assetName, manager, ImageSuffixes);
+    const std::string path = FindImageFile(assetName, manager);
     return Graphics::Texture2D::FromFile(GetGraphicsDevice(manager), path);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The loaders of the four content types, and the file-name endings each one tries in order.
+// The loaders of the four content types, and the file-name endings each one tries in order. On a display
+// of content scale 2 a texture is read from its double-resolution file (the name with "@2x" before the
+// ending) when there is one, else from the plain file, as the platform's image loading does.
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ public:
     static const std::vector<std::string> FontDataSuffixes;
     static const std::vector<std::string> FontImageHighResolutionSuffixes;
     static const std::vector<std::string> FontDataHighResolutionSuffixes;
+    static constexpr const char* HighResolutionMarker = "@2x";
 
     // Registers the four loaders once.
     static void RegisterAll();
@@ -38,6 +41,8 @@ public:
     static std::string FindFileOrThrow(const std::string& assetName, const ContentManager& manager,
                                        const std::vector<std::string>& suffixes);
     static Graphics::GraphicsDevice* GetGraphicsDevice(const ContentManager& manager);
+    // The image file a texture is read from: the double-resolution file first at content scale 2.
+    static std::string FindImageFile(const std::string& assetName, const ContentManager& manager);
 
     static std::shared_ptr<Graphics::Texture2D> LoadTexture(const std::string& assetName, ContentManager& manager);
     static std::shared_ptr<Graphics::SpriteFont> LoadSpriteFont(const std::string& assetName, ContentManager& manager);

@@ -75,7 +75,7 @@ TEST_F(ContentCacheTest, ResolvesSharedDeviceLanguageAndTabletVariants) {
         {2, "de", "Fonts/menu", false, "Shared/Fonts/menu"},
         {1, "de", "Images/title", true, "Shared/Images/titlede"},      // language variant wins
         {1, "fr", "Images/title", true, "Shared/Images/title"},
-        {2, "de", "Images/title", true, "Shared/Images/titlede~hd"},
+        {2, "de", "Images/title", true, "Shared/Images/titlede"},      // no tablet variant: the plain file
         {1, "de", "Images/hud", true, "iPhone/Images/hudde"},          // variant in the device folder
         {1, "en", "Images/hud", true, "iPhone/Images/hud"},
         {2, "de", "Images/hud", true, "iPad/Images/hud"},              // not shared: no marker
@@ -87,6 +87,17 @@ TEST_F(ContentCacheTest, ResolvesSharedDeviceLanguageAndTabletVariants) {
         std::string got = c.texture ? cache->ResolveName<Texture2D>(c.name) : cache->ResolveName<SoundEffect>(c.name);
         EXPECT_EQ(got, c.resolved) << c.name << " family " << c.family << " language " << c.language;
     }
+}
+
+TEST_F(ContentCacheTest, AMissingTabletVariantIsSaidOnce) {
+    auto cache = Make(2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cache->ResolveName<Texture2D>("Images/title"), "Shared/Images/titlede");
+    EXPECT_EQ(cache->ResolveName<Texture2D>("Images/title"), "Shared/Images/titlede");
+    EXPECT_EQ(cache->ResolveName<Texture2D>("Images/button"), "Shared/Images/button~hd");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Shared/Images/titlede~hd"), std::string::npos) << log;
+    EXPECT_EQ(log.find("titlede~hd"), log.rfind("titlede~hd")) << log;
 }
 
 TEST_F(ContentCacheTest, AMissingRootKnowsNoFilesAndLooksInTheDeviceFolder) {

@@ -169,6 +169,29 @@ TEST_F(ContentTest, FontsAndTheirDoubleResolutionPair) {
     services.device = device.get();
 }
 
+TEST_F(ContentTest, ADoubleResolutionDisplayReadsTheDoubleResolutionFileWhereThereIsOne) {
+    TestImages::WriteSolidPng(dir + "/ship.png", 16, 8, {255, 0, 0, 255});
+    TestImages::WriteSolidPng(dir + "/ship@2x.png", 32, 16, {0, 255, 0, 255});
+    TestImages::WriteSolidPng(dir + "/rock.png", 10, 6, {0, 0, 255, 255});
+    EXPECT_EQ(content->Load<Texture2D>("ship")->Name, "ship");
+
+    auto retinaGl = Platform::GLContext::CreateHeadless(32, 32);
+    auto retina = GraphicsDevice::Create(640, 960, 320, 480);
+    services.device = retina.get();
+    ContentManager hires(&services, dir);
+    auto ship = hires.Load<Texture2D>("ship");
+    EXPECT_EQ(ship->Name, "ship@2x");
+    EXPECT_EQ(ship->Width(), 16);  // the same size in display units, twice the pixels
+    EXPECT_EQ(ship->Height(), 8);
+    EXPECT_EQ(ship->PixelWidth(), 32);
+    auto rock = hires.Load<Texture2D>("rock");  // no double-resolution file: the plain one
+    EXPECT_EQ(rock->Name, "rock");
+    EXPECT_EQ(rock->Width(), 10);
+    EXPECT_EQ(hires.Load<Texture2D>("ship@2x")->Name, "ship@2x");  // named itself: no second marker
+    ExpectLoadError([&] { hires.Load<Texture2D>("ghost"); }, {"ghost"});
+    services.device = device.get();
+}
+
 TEST_F(ContentTest, AssetNamesStayInsideTheRoot) {
     for (const char* name : {"/etc/hostname", "../outside", "a/../../outside", "a\\..\\outside", "..", "a/.."})
         ExpectLoadError([&] { content->Load<Counted>(name); }, {name});
