@@ -6,12 +6,15 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "platform/cookies/CookieStore.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/RunLoop.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
+#include "sdk/network/VLSetCookie.h"
 #include "sdk/protocol/VLAbstractServerData.h"
 
 #ifndef VL_BUILD_SERVER_CA_FILE
@@ -38,34 +41,24 @@ std::string Lower(std::string s) {
     return s;
 }
 
-struct UrlParts {
-    std::string scheme, host;
-    int port = 0;
-};
-
-UrlParts Parse(const std::string& url) {
-    UrlParts parts;
-    CURLU* u = curl_url();
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* v = nullptr;
-        if (curl_url_get(u, CURLUPART_SCHEME, &v, 0) == CURLUE_OK) parts.scheme = Lower(v);
-        curl_free(v);
-        v = nullptr;
-        if (curl_url_get(u, CURLUPART_HOST, &v, 0) == CURLUE_OK) parts.host = Lower(v);
-        curl_free(v);
-        v = nullptr;
-        if (curl_url_get(u, CURLUPART_PORT, &v, CURLU_DEFAULT_PORT) == CURLUE_OK) parts.port = std::atoi(v);
-        curl_free(v);
-    }
-    curl_url_cleanup(u);
-    return parts;
-}
-
 size_t Append(char* data, size_t size, size_t count, void* target) {
     auto* out = static_cast<std::string*>(target);
     size_t n = size * count;
     if (out->size() + n > MaxBlockingBytes) return 0;
     out->append(data, n);
+    return n;
+}
+
+// Keeps the Set-Cookie header values of the hop's answer.
+size_t KeepSetCookie(char* data, size_t size, size_t count, void* target) {
+    size_t n = size * count;
+    std::string line(data, n);
+    constexpr std::string_view Name = "set-cookie:";
+    if (line.size() > Name.size() && Lower(line.substr(0, Name.size())) == Name) {
+        size_t end = line.find_last_not_of("\r\n");
+        auto* out = static_cast<std::vector<std::string>*>(target);
+        if (out->size() < 64) out->push_back(line.substr(Name.size(), end == std::string::npos ? 0 : end + 1 - Name.size()));
+    }
     return n;
 }
 
@@ -96,6 +89,7 @@ struct VLHttpConnection::Impl {
     curl_slist* headerList = nullptr;
     std::string currentUrl;
     std::string body;
+    std::vector<std::string> setCookies;
     bool post = false;
     int hops = 0;
     bool active = false;
@@ -171,6 +165,9 @@ void Engine::pump() {
 void Engine::finish(VLHttpConnection::Impl* c, CURLcode result) {
     long code = 0;
     curl_easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &code);
+    // Cookies set on a hop go with the next one.
+    if (code > 0) VLSetCookie::store(c->setCookies, c->currentUrl);
+    c->setCookies.clear();
     if (result == CURLE_OK && code >= 300 && code < 400) {
         char* location = nullptr;
         curl_easy_getinfo(c->easy, CURLINFO_REDIRECT_URL, &location);
@@ -193,7 +190,7 @@ void Engine::finish(VLHttpConnection::Impl* c, CURLcode result) {
     VLURLResponse response;
     response.url = c->currentUrl;
     response.statusCode = code;
-    auto scheme = Parse(c->currentUrl).scheme;
+    auto scheme = VLHttpConnection::partsOf(c->currentUrl).scheme;
     response.isHttp = scheme == "http" || scheme == "https";
     std::string body = std::move(c->body);
     std::string error = c->error[0] ? c->error : curl_easy_strerror(result);
@@ -227,6 +224,9 @@ bool VLHttpConnection::Impl::configure() {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    setCookies.clear();
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, KeepSetCookie);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &setCookies);
     auto addHeader = [this](const std::string& name, const std::string& value) {
         std::string line = name + ": " + value;
         if (line.find_first_of("\r\n") != std::string::npos) return;
@@ -266,10 +266,30 @@ std::unique_ptr<VLHttpConnection> VLHttpConnection::start(VLHttpRequest request,
 VLHttpConnection::VLHttpConnection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VLHttpConnection::~VLHttpConnection() = default;
 
-std::string VLHttpConnection::hostOf(const std::string& url) { return Parse(url).host; }
+VLUrlParts VLHttpConnection::partsOf(const std::string& url) {
+    VLUrlParts parts;
+    CURLU* u = curl_url();
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        auto get = [u](CURLUPart part, unsigned flags) {
+            char* v = nullptr;
+            std::string text;
+            if (curl_url_get(u, part, &v, flags) == CURLUE_OK && v) text = v;
+            curl_free(v);
+            return text;
+        };
+        parts.scheme = Lower(get(CURLUPART_SCHEME, 0));
+        parts.host = Lower(get(CURLUPART_HOST, 0));
+        parts.port = std::atoi(get(CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
+        parts.path = get(CURLUPART_PATH, 0);
+    }
+    curl_url_cleanup(u);
+    return parts;
+}
+
+std::string VLHttpConnection::hostOf(const std::string& url) { return partsOf(url).host; }
 
 bool VLHttpConnection::isServerUrl(const std::string& url) {
-    UrlParts p = Parse(url);
+    VLUrlParts p = partsOf(url);
     return p.scheme == "https" && p.host == Lower(VLServerConfig::host()) && p.port == VLServerConfig::port();
 }
 

@@ -25,6 +25,13 @@ struct VLHttpRequest {
     std::string protocols = "https";
 };
 
+// An absolute URL's parts (scheme and host lower case; the scheme's default port when none is given); all empty
+// for text that is not one.
+struct VLUrlParts {
+    std::string scheme, host, path;
+    int port = 0;
+};
+
 class VLHttpConnection {
 public:
     // The connection starts at once; null when it cannot be made.
@@ -36,6 +43,7 @@ public:
     static bool isServerUrl(const std::string& url);
     // The host of an absolute URL (lower case), or empty.
     static std::string hostOf(const std::string& url);
+    static VLUrlParts partsOf(const std::string& url);
 
     struct Impl;
 

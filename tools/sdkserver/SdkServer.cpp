@@ -189,6 +189,7 @@ struct Handler {
             }
         }
         if (route) {
+            for (const auto& [name, value] : route->headers) res.set_header(name, value);
             if (!route->redirect.empty()) {
                 res.status = route->status == 200 ? 302 : route->status;
                 res.set_header("Location", route->redirect);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace SdkServer {
@@ -32,6 +33,8 @@ struct Received {
 struct Route {
     int status = 200;
     std::string body, contentType = "application/json", redirect;
+    // Extra answer headers (Set-Cookie, ...).
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class Server {

@@ -107,8 +107,8 @@ TEST_F(ServerExchangeTest, AMissingImageStopsAfterItsRetriesAndARedrawDoesNotRev
 TEST_F(ServerExchangeTest, AnswersThatDoNotDecodeAreFailuresAndEmptyOnesAreNotified) {
     Live();
     auto& fetch = VLFetchManager::sharedInstance();
-    server->SetRoute("/lite/garbage.cuid", {200, "{\"meta\": {\"type\": \"UIDESC\"}}", "application/json", ""});
-    server->SetRoute("/lite/empty.cuid", {200, "", "application/json", ""});
+    server->SetRoute("/lite/garbage.cuid", {200, "{\"meta\": {\"type\": \"UIDESC\"}}", "application/json", "", {}});
+    server->SetRoute("/lite/empty.cuid", {200, "", "application/json", "", {}});
     Watch garbage(Page("garbage.cuid")), empty(Page("empty.cuid"));
     fetch.queueServerDataForFetch(PageRequests::Make(Page("garbage.cuid"), 10), 10, 0);
     fetch.queueServerDataForFetch(PageRequests::Make(Page("empty.cuid"), 10), 10, 0);
@@ -123,7 +123,7 @@ TEST_F(ServerExchangeTest, AnswersThatDoNotDecodeAreFailuresAndEmptyOnesAreNotif
 TEST_F(ServerExchangeTest, GoneAnswersPurgeTheUrlAndAChallengeStartLeavesTheQueue) {
     Live();
     auto& fetch = VLFetchManager::sharedInstance();
-    server->SetRoute("/lite/challenge_start", {410, "{\"meta\": {\"type\": \"uidesc\"}, \"data\": {\"title\": \"Over\"}}", "application/json", ""});
+    server->SetRoute("/lite/challenge_start", {410, "{\"meta\": {\"type\": \"uidesc\"}, \"data\": {\"title\": \"Over\"}}", "application/json", "", {}});
     const std::string challenge = Page("challenge_start?challengeID=7");
     Watch watch(challenge);
     fetch.queueServerDataForFetch(PageRequests::Make(challenge, 10), 10, 0);
@@ -157,7 +157,7 @@ TEST_F(ServerExchangeTest, IdentityHeadersGoOnlyToTheServerOverHttps) {
 
     // A redirect off https is refused: the request fails instead of leaving the allowed protocols.
     Live();
-    server->SetRoute("/lite/plain.cuid", {302, "", "", "http://" + base + "/lite/profile.cuid"});
+    server->SetRoute("/lite/plain.cuid", {302, "", "", "http://" + base + "/lite/profile.cuid", {}});
     auto& fetch = VLFetchManager::sharedInstance();
     Watch watch(Page("plain.cuid"));
     fetch.queueServerDataForFetch(PageRequests::Make(Page("plain.cuid"), 10), 10, 0);
