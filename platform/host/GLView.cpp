@@ -107,6 +107,7 @@ void GLView::BindFrameBuffer() {
 
 void GLView::SwapBuffers() {
     BindFrameBuffer();
+    if (HostDisplay::Compose) HostDisplay::Compose(*this);
     HostDisplay::Present(*this);
 }
 

@@ -96,7 +96,6 @@ void HostDisplay::ResizeWindow(int width, int height) {
 }
 
 void HostDisplay::Present(const GLView& view) {
-    if (Compose) Compose(view);
     auto& s = State();
     if (s.headless || !s.window || !s.presentContext) {
         glFlush();

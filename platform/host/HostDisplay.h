@@ -34,8 +34,9 @@ public:
     static void Present(const GLView& view);
     // Drawn over the view in every window present (an alert, for one), in window pixels with (0, 0) top left.
     static std::function<void(int windowWidth, int windowHeight)> Overlay;
-    // Draws into the view's own colour buffer at the start of every present, headless too (the UI over
-    // the game, so screenshots show it).
+    // Draws into a GL view's own colour buffer when the view swaps, just before it is presented, headless
+    // too (the UI over the game, so screenshots show it). A present of a buffer already drawn (an alert's
+    // redraw) does not draw it again.
     static std::function<void(const GLView& view)> Compose;
 };
 

@@ -7,7 +7,8 @@
 // under the top window (Window.h) is composited over the game by the host.
 //
 // Ownership: a superview owns its subviews (shared: an owner may keep a reference too); the superview
-// pointer is a back-reference. Everything runs on the main thread.
+// pointer is a back-reference. Views are made with std::make_shared (timers and touches hold them weakly).
+// Everything runs on the main thread.
 //
 // What it does not do: no layers of their own, no masks or shadows, no gesture recognisers, no
 // accessibility.
