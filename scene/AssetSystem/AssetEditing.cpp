@@ -1,4 +1,5 @@
 // The asset layer's face to the level editor.
+#include <cstdio>
 #include <functional>
 
 #include "engine/Content/ContentCache.h"
@@ -46,8 +47,15 @@ void AssetLayer::ReleaseSelection() {
 }
 
 void AssetLayer::HandleEditorInput(const GameTime& time, InputState& input, EditorGrid& grid) {
-    for (const auto& [key, generator] : Generators)
-        if (input.IsNewKeyPress(key) && generator && Content) generator->Generate(*Content);
+    // A picture a generator cannot load ends its run, not the editor's frame; what it made before stays.
+    for (const auto& [key, generator] : Generators) {
+        if (!input.IsNewKeyPress(key) || !generator || !Content) continue;
+        try {
+            generator->Generate(*Content);
+        } catch (const Corbel::Framework::Content::ContentLoadException& e) {
+            std::fprintf(stderr, "AssetLayer: generator stopped: %s\n", e.what());
+        }
+    }
     if (TextureBrowser.IsOpen()) {
         TextureBrowser.HandleInput(time, input);
         return;

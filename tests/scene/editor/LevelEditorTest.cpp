@@ -375,4 +375,40 @@ TEST_F(LevelEditorTest, TheKindMenuListsEveryKindAndPutsANewOneInTheHand) {
     EXPECT_TRUE(scene.items->IsModified());
 }
 
+// A generator on a key of the asset layer; this one stops with a missing picture after its first sprite.
+class HalfGenerator : public Quenby::AssetSystem::IGenerator {
+public:
+    explicit HalfGenerator(AssetLayer& layer) : layer(layer) {}
+    void Generate(Quenby::Content::ContentCache& cache) override {
+        ++runs;
+        auto sprite = std::make_shared<Quenby::AssetSystem::Asset>(700.0f, 0.0f, 1.0f, 0.0f, 0);
+        sprite->LoadTexture(cache, "Engine/marker_large");
+        layer.AddAsset(1.0f, sprite);
+        sprite = std::make_shared<Quenby::AssetSystem::Asset>(800.0f, 0.0f, 1.0f, 0.0f, 0);
+        sprite->LoadTexture(cache, "Engine/no_such_picture");
+        layer.AddAsset(1.0f, sprite);
+    }
+    AssetLayer& layer;
+    int runs = 0;
+};
+
+TEST_F(LevelEditorTest, AGeneratorRunsOnItsKeyAndAMissingPictureEndsOnlyItsRun) {
+    Scene scene(*content.cache, LevelPath);
+    auto generator = std::make_shared<HalfGenerator>(*scene.assets);
+    scene.assets->RegisterGenerator(Keys::S, generator);
+    const int before = scene.assets->TreeAt(1.0f)->Count();
+    ChooseLayer(scene, 0);
+    testing::internal::CaptureStderr();
+    Press(scene, Keys::S);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(generator->runs, 1);
+    EXPECT_EQ(scene.assets->TreeAt(1.0f)->Count(), before + 1);
+    EXPECT_NE(log.find("no_such_picture"), std::string::npos) << log;
+    EXPECT_TRUE(scene.editor->IsEditing());
+    Frame(scene, {Keys::S});  // held, not pressed again
+    Frame(scene, {Keys::S});
+    Frame(scene);
+    EXPECT_EQ(generator->runs, 2);
+}
+
 }  // namespace
