@@ -1,7 +1,9 @@
 #include "sdk/network/VLProtocolServices.h"
 
+#include "sdk/core/VLBuildKeys.h"
 #include "sdk/network/VLAsyncPostManager.h"
 #include "sdk/network/VLFetchManager.h"
+#include "sdk/network/VLHttpConnection.h"
 #include "sdk/network/VLReachability.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "sdk/session/VLServices.h"
@@ -74,16 +76,16 @@ public:
         VLThemeFacade::replaceSkinDescription(path, ToJson(VLValue(description)));
     }
     std::string themeCapsString() override { return VLThemeFacade::themeCapsString().value_or(""); }
-    VLUIDescription uiDescriptionForPopup(const std::string& title, const std::string& body) override {
+    VLDialogDescription uiDescriptionForPopup(const std::string& title, const std::string& body) override {
         return ToDictionary(VLThemeDialogs::popup(title, body));
     }
-    VLUIDescription uiDescriptionForSplashDialog() override { return ToDictionary(VLThemeDialogs::splashDialog()); }
-    VLUIDescription uiDescriptionForTwoButtonDialog(const std::string& title, const std::string& body, const std::string& b1,
-                                                    const std::string& b2) override {
+    VLDialogDescription uiDescriptionForSplashDialog() override { return ToDictionary(VLThemeDialogs::splashDialog()); }
+    VLDialogDescription uiDescriptionForTwoButtonDialog(const std::string& title, const std::string& body, const std::string& b1,
+                                                        const std::string& b2) override {
         return ToDictionary(VLThemeDialogs::twoButtonDialog(title, body, b1, b2));
     }
-    VLUIDescription uiDescriptionForOneButtonDialog(const std::string& title, const std::string& body,
-                                                    const std::string& b1) override {
+    VLDialogDescription uiDescriptionForOneButtonDialog(const std::string& title, const std::string& body,
+                                                        const std::string& b1) override {
         return ToDictionary(VLThemeDialogs::oneButtonDialog(title, body, b1));
     }
 };
@@ -99,6 +101,16 @@ public:
 };
 
 }  // namespace
+
+VLJson VLProtocolServices::toJson(const VLValue& value) { return ToJson(value); }
+
+VLValue::Dictionary VLProtocolServices::toDictionary(const VLJson& json) { return ToDictionary(json); }
+
+void VLProtocolServices::setServerAddress(const std::string& host, int port) {
+    VLServerConfig::setServer(host, port);
+    // The build's local server answers on the loopback address with the build's certificate.
+    if (host != "127.0.0.1") VLNetworkConfig::setServerCertificateFile("");
+}
 
 void VLProtocolServices::install() {
     auto& s = VLSessionServices::current();

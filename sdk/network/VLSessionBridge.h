@@ -1,7 +1,6 @@
 #pragma once
-// What the server protocol and theming ask of the session, without the session core's headers (whose dialog
-// dictionary type shares its name with the page description class). Without a session every answer is the
-// neutral one: ready, no settings, portrait, no headers.
+// What the server protocol and theming ask of the session, answered whether or not a session exists: without one
+// every answer is the neutral one (ready, no settings, portrait, no headers).
 #include <optional>
 #include <string>
 #include <utility>

@@ -271,7 +271,7 @@ private:
     bool init();
     std::string osMajor() const;
     void openMainUiWithPendingUrl(const std::string& tab, const std::optional<std::string>& url, bool loginRequired);
-    void showDialog(const VLUIDescription& description);
+    void showDialog(const VLDialogDescription& description);
     void observeNotifications();
 
     std::optional<std::string> appId_;

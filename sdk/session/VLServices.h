@@ -12,8 +12,9 @@
 #include "sdk/data/VLValue.h"
 #include "sdk/session/VLServerData.h"
 
-// A UI description built by the theme (a dictionary of the theme's format).
-using VLUIDescription = VLValue::Dictionary;
+// A dialog or popup page the theme builds, as a dictionary of the theme's format (the server's page descriptions are
+// VLUIDescription objects).
+using VLDialogDescription = VLValue::Dictionary;
 
 class VLPostManagerService {
 public:
@@ -54,12 +55,12 @@ public:
     // Puts a filled-in skin description back under its path name.
     virtual void replaceSkinDescription(const std::string& path, const VLValue::Dictionary& description) = 0;
     virtual std::string themeCapsString() = 0;
-    virtual VLUIDescription uiDescriptionForPopup(const std::string& title, const std::string& body) = 0;
-    virtual VLUIDescription uiDescriptionForSplashDialog() = 0;
-    virtual VLUIDescription uiDescriptionForTwoButtonDialog(const std::string& title, const std::string& body,
-                                                            const std::string& button1, const std::string& button2) = 0;
-    virtual VLUIDescription uiDescriptionForOneButtonDialog(const std::string& title, const std::string& body,
-                                                            const std::string& button1) = 0;
+    virtual VLDialogDescription uiDescriptionForPopup(const std::string& title, const std::string& body) = 0;
+    virtual VLDialogDescription uiDescriptionForSplashDialog() = 0;
+    virtual VLDialogDescription uiDescriptionForTwoButtonDialog(const std::string& title, const std::string& body,
+                                                                const std::string& button1, const std::string& button2) = 0;
+    virtual VLDialogDescription uiDescriptionForOneButtonDialog(const std::string& title, const std::string& body,
+                                                                const std::string& button1) = 0;
 };
 
 class VLReachabilityService {
@@ -120,7 +121,7 @@ public:
 };
 struct VLPopupParameters {
     bool workaroundController = false;  // the workaround controller in place of the popup controller
-    VLUIDescription uiDescription;
+    VLDialogDescription uiDescription;
     VLWindow* parentView = nullptr;
     bool workarounds = true;
     VLModalPopupObserver* observer = nullptr;
@@ -138,7 +139,7 @@ public:
     virtual void removeViewFromSuperview() = 0;
 };
 struct VLDialogParameters {
-    VLUIDescription uiDescription;
+    VLDialogDescription uiDescription;
     VLWindow* parentView = nullptr;
     bool workarounds = true, fullScreen = false, inPopover = false;
     VLModalViewDelegate* delegate = nullptr;

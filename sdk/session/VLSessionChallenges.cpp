@@ -39,7 +39,7 @@ void VLPrivateSession::notifyStartChallengeConfirmed() {
     }
 }
 
-void VLPrivateSession::showDialog(const VLUIDescription& description) {
+void VLPrivateSession::showDialog(const VLDialogDescription& description) {
     auto& services = VLSessionServices::current();
     if (!services.makeDialog) {
         VLLog("[VLPrivateSession] no dialog host: dialog not shown");

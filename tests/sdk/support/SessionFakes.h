@@ -50,15 +50,15 @@ public:
     }
     void replaceSkinDescription(const std::string& path, const VLValue::Dictionary& d) override { skins[path] = d; }
     std::string themeCapsString() override { return caps; }
-    VLUIDescription uiDescriptionForPopup(const std::string& t, const std::string& b) override {
+    VLDialogDescription uiDescriptionForPopup(const std::string& t, const std::string& b) override {
         return {{"type", "popup"}, {"title", t}, {"body", b}};
     }
-    VLUIDescription uiDescriptionForSplashDialog() override { return {{"type", "dialog_splash"}}; }
-    VLUIDescription uiDescriptionForTwoButtonDialog(const std::string& t, const std::string& b, const std::string& b1,
-                                                    const std::string& b2) override {
+    VLDialogDescription uiDescriptionForSplashDialog() override { return {{"type", "dialog_splash"}}; }
+    VLDialogDescription uiDescriptionForTwoButtonDialog(const std::string& t, const std::string& b, const std::string& b1,
+                                                        const std::string& b2) override {
         return {{"type", "dialog_twobutton"}, {"title", t}, {"body", b}, {"buttontext1", b1}, {"buttontext2", b2}};
     }
-    VLUIDescription uiDescriptionForOneButtonDialog(const std::string& t, const std::string& b, const std::string& b1) override {
+    VLDialogDescription uiDescriptionForOneButtonDialog(const std::string& t, const std::string& b, const std::string& b1) override {
         return {{"type", "dialog_onebutton"}, {"title", t}, {"body", b}, {"buttontext1", b1}};
     }
     Calls& calls;

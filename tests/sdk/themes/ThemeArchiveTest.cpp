@@ -150,4 +150,15 @@ TEST_F(ThemeArchiveTest, ColoursCapabilitiesAndBuiltInPages) {
     Theme().addBackButttonBarToUiDescription(page.get());
     EXPECT_EQ(page->itemsInGroup(0), 2);
     EXPECT_EQ(page->elementTypeForItem(0, 0), "back_bar");
+
+    // A badge only has its arguments checked: each bad one is reported, and the page never changes.
+    const VLJson before = *page->_mainDataDictionary();
+    Theme().addBadgeDescriptionWithValue(-1, std::string("buy"), page.get());
+    EXPECT_TRUE(Logged("[VLTheming] value must be >= 0 in addBadgeDescriptionWithValue"));
+    Theme().addBadgeDescriptionWithValue(3, std::nullopt, page.get());
+    EXPECT_TRUE(Logged("[VLTheming] no button ID in addBadgeDescriptionWithValue"));
+    Theme().addBadgeDescriptionWithValue(3, std::string("buy"), nullptr);
+    EXPECT_TRUE(Logged("[VLTheming] no UI description in addBadgeDescriptionWithValue"));
+    Theme().addBadgeDescriptionWithValue(3, std::string("buy"), page.get());
+    EXPECT_EQ(*page->_mainDataDictionary(), before);
 }
