@@ -24,8 +24,19 @@ void NetworkReachability::SetFlags(std::optional<uint32_t> flags) {
 
 void NetworkReachability::SetWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
 
+void NetworkReachability::AddWatcher(const void* owner, std::function<void()> watcher) {
+    RemoveWatcher(owner);
+    if (watcher) watchers_.emplace_back(owner, std::move(watcher));
+}
+
+void NetworkReachability::RemoveWatcher(const void* owner) {
+    std::erase_if(watchers_, [owner](const auto& w) { return w.first == owner; });
+}
+
 void NetworkReachability::Changed() {
     if (auto watcher = watcher_) watcher();
+    // Copied: a watcher may add or remove watchers.
+    for (const auto& [owner, watcher] : std::vector(watchers_)) watcher();
 }
 
 void NetworkReachability::Reset() {

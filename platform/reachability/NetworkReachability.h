@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -35,6 +37,9 @@ public:
     static void SetFlags(std::optional<uint32_t> flags);
     // Called after each change of the answer; one watcher (the last one set), null to stop.
     static void SetWatcher(std::function<void()> watcher);
+    // Further watchers, each under its owner, called after the one above (Reset keeps them).
+    static void AddWatcher(const void* owner, std::function<void()> watcher);
+    static void RemoveWatcher(const void* owner);
     static void Reset();
 
 private:
@@ -42,6 +47,7 @@ private:
     static inline bool offline_ = false;
     static inline std::optional<uint32_t> override_;
     static inline std::function<void()> watcher_;
+    static inline std::vector<std::pair<const void*, std::function<void()>>> watchers_;
 };
 
 }  // namespace Platform

@@ -184,6 +184,8 @@ void VLGameCenterPostManager::processOutstandingData() {
         VLLog("[VLGameCenterPostManager] processOutstandingData not bothering as nothing to process");
         return;
     }
+    // Changes of the network arrive from now on, so failed reports are tried again when it returns.
+    if (session && session->getReachability()) session->getReachability()->startNotifier();
     auto kit = VLGameKit::current();
     if (!session || !session->isGameCenterSupportEnabled() || !kit) {
         VLLog("[VLGameCenterPostManager] game center disabled");

@@ -1,4 +1,6 @@
 #include "platform/foundation/AtomicFile.h"
+#include "platform/reachability/NetworkReachability.h"
+#include "sdk/network/VLReachability.h"
 #include "sdk/data/VLArchive.h"
 #include "tests/sdk/services/ServiceFakes.h"
 
@@ -82,4 +84,21 @@ TEST_F(PostManagerTest, AvoidBackgroundActivityClearingAndBareArrays) {
     VLGameCenterPostManager fromGarbage;
     EXPECT_FALSE(fromGarbage._serverDataDictionary());
     EXPECT_TRUE(std::filesystem::exists(VLGameCenterPostManager::saveFilePath() + ".damaged"));
+}
+
+TEST_F(PostManagerTest, AFailedReportIsTriedAgainWhenTheNetworkReturns) {
+    ReleaseSingletons();
+    VLSessionServices::current().makeReachability = [](const std::string& host) { return std::make_unique<VLReachability>(host); };
+    Activated().activateVelluminSetting(5, VLValue("YES"));
+    VLGameCenterPostManager m;
+    m.startPosting();
+    m.scheduleDataForPost(VLGameCenterItem::score("s", 7), "G:1");
+    kit->answer(false);
+    m.processOutstandingData();
+    EXPECT_EQ(kit->reports.size(), 1u);  // failed: skipped by passes
+    // The pass started the session's notifier: the platform's reachability going and coming back retries it.
+    VLReachability::setStatus(0);
+    VLReachability::setStatus(2);
+    EXPECT_EQ(kit->reports, (std::vector<std::string>{"s=7", "s=7"}));
+    Platform::NetworkReachability::Reset();
 }
