@@ -32,7 +32,7 @@ public:
         std::vector<uint8_t> Bytes;
     };
     // Makes the link of a search; nothing (with a message) when no search can start.
-    using LinkFactory = std::function<std::unique_ptr<Platform::MatchLink>(std::string& error)>;
+    using LinkFactory = std::function<std::unique_ptr<::Platform::MatchLink>(std::string& error)>;
 
     static void Init(ZellCore::ServiceCallback onMatchStarted, ZellCore::ServiceCallback onPlayerDisconnected);
     static void FindAutoMatch(int maxPlayers, int playerGroup, ZellCore::ServiceCallback callback);
@@ -69,7 +69,7 @@ private:
     static inline bool autoMatched = false;
     static inline int64_t droppedQueued = 0;
     static inline std::deque<Received> receivedQueue;
-    static std::unique_ptr<Platform::MatchLink>& CurrentMatch();
+    static std::unique_ptr<::Platform::MatchLink>& CurrentMatch();
     static LinkFactory& Factory();
 };
 
