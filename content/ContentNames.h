@@ -166,7 +166,7 @@ inline constexpr int SurfaceStripWidth = 128, SurfaceStripHeight = 112, SurfaceL
 inline constexpr int GroundColumnWidth = 128, GroundColumnHeight = 512;
 // Scenery/wW_{farhills1,farhills2,prop_a,prop_b,prop_c,bgcloud1,bgcloud2,fogbank,mistway,sunrays}; the game
 // skips the names with "farhills", "bgcloud", "fogbank", "mistway" and "sunrays" on slow devices.
-// Sprite sets: SpriteSets/sprite_set_number_N/sprites/{top,inner,...}.
+// Sprite sets: SpriteSets/sprite_set_number_N/sprites/{top,inner,...}, below.
 inline std::string WorldTexture(const char* folder, int world, const char* name) {
     return std::string(folder).append("/w").append(std::to_string(world)).append("_").append(name);
 }
@@ -179,6 +179,15 @@ inline constexpr const char* SpriteFill = "inner";
 inline constexpr const char* SpriteSlopeCorner = "slope_cnr";
 inline constexpr const char* SpriteStepCorner = "step_cn";
 inline constexpr const char* SpriteStepCap = "step_cap_mini";
+// Sets 0 .. 4: set N (1 .. 4) in the look of world N, set 0 in world 1's. The race screens dress their
+// terrain with their world's set (editor key S in the asset layer).
+inline constexpr int SpriteSetLast = 4;
+// The sets' block sizes, a terrain piece's "width" + "x" + "height" in display units: size A the plain,
+// slope and step blocks, B the ramp, C the narrow block. The pieces are drawn to fit them.
+inline constexpr char SpriteSetSizeSeparator = 'x';
+inline constexpr const char* SpriteSetSizeA = "640x900";
+inline constexpr const char* SpriteSetSizeB = "640x320";
+inline constexpr const char* SpriteSetSizeC = "320x900";
 
 // ---- HUD, panels, buttons, icons ---------------------------------------------------------------------
 inline constexpr const char* HudDial = "HUD/fueldial";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "content/ContentNames.h"
 #include "engine/AssetSystem/IGenerator.h"
 #include "framework/math/Rectangle.h"
 #include "game/Terrain/TerrainTemplateSet.h"
@@ -26,10 +27,10 @@ public:
     using ContentCache = Quenby::Content::ContentCache;
     using TerrainPiece = Quenby::TerrainSystem::TerrainPiece;
 
-    static constexpr char SizeSeparator = 'x';
-    static constexpr const char* SizeA = "640x900";
-    static constexpr const char* SizeB = "640x320";
-    static constexpr const char* SizeC = "320x900";
+    static constexpr char SizeSeparator = ContentNames::SpriteSetSizeSeparator;
+    static constexpr const char* SizeA = ContentNames::SpriteSetSizeA;
+    static constexpr const char* SizeB = ContentNames::SpriteSetSizeB;
+    static constexpr const char* SizeC = ContentNames::SpriteSetSizeC;
     static constexpr float HalfTurn = 1.570796f;
 
     SpriteSetBuilder(Quenby::LayerSystem::LayerManager* layerManager, Quenby::AssetSystem::AssetLayer* assetLayer,

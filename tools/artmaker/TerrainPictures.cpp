@@ -1,6 +1,8 @@
 // Ground and scenery of the four worlds: fill columns and surface strips for every terrain type,
 // mountains, hills, props and clouds, the sprite-set pieces and the template block.
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <numbers>
 
 #include "content/ContentNames.h"
@@ -320,22 +322,58 @@ void AddTerrainPictures(std::vector<Picture>& out) {
                        FillOutlined(cr, Palette::Stone, 0, h, 4);
                        Gloss(cr, 8, 6, w - 16, h * 0.5, 0.2);
                    }});
-    for (int set = 0; set < 2; ++set) {
-        const WorldLook look = LookOf(set + 1);
+    // The sprite sets, sized to the builder's blocks: an edge or fill sprite spans half a block's width,
+    // the corner sprites (stretched a little by the builder) its whole width.
+    const double block = std::stoi(N::SpriteSetSizeA);
+    const int half = int(block / 2);
+    for (int set = 0; set <= N::SpriteSetLast; ++set) {
+        const WorldLook look = LookOf(std::max(set, 1));
         const std::string prefix = N::SpriteSetPrefix + std::to_string(set) + N::SpriteSetSuffix;
-        out.push_back({prefix + N::SpriteEdge, 320, 112, [look, set](cairo_t* cr, double w, double h) {
+        out.push_back({prefix + N::SpriteEdge, half, 112, [look, set](cairo_t* cr, double w, double h) {
                            Edge(cr, w, h, look.Surface, look.Ground, 26, set);
                        }});
-        out.push_back({prefix + N::SpriteFill, 320, 200, [look, set](cairo_t* cr, double w, double h) { Fill(cr, w, h, look, set + 20); }});
-        out.push_back({prefix + N::SpriteSlopeCorner, 200, 200, [look](cairo_t* cr, double w, double h) {
-                           Polygon(cr, {0, h, w, 0, w, h});
-                           FillOutlined(cr, look.Ground, 0, h, 4);
+        out.push_back({prefix + N::SpriteFill, half, 200, [look, set](cairo_t* cr, double w, double h) { Fill(cr, w, h, look, set + 20); }});
+        // The slope: high at the left, falling to the right (mirrored for a right slope).
+        out.push_back({prefix + N::SpriteSlopeCorner, int(block / 1.13) / 2 * 2, 260, [look, set](cairo_t* cr, double w, double h) {
+                           Fill(cr, w, h, look, set + 30);
+                           cairo_move_to(cr, 0, 0);
+                           cairo_line_to(cr, 0, 12);
+                           cairo_line_to(cr, w, h - 70);
+                           cairo_line_to(cr, w, 0);
+                           cairo_close_path(cr);
+                           cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                           cairo_fill(cr);
+                           cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                           cairo_save(cr);
+                           Polygon(cr, {0, 6, w, h - 76, w, h, 0, h});
+                           cairo_clip(cr);
+                           cairo_rotate(cr, std::atan2(h - 82, w));
+                           Edge(cr, std::hypot(w, h - 82), 112, look.Surface, look.Ground, 26, set);
+                           cairo_restore(cr);
                        }});
-        out.push_back({prefix + N::SpriteStepCorner, 160, 160, [look](cairo_t* cr, double w, double h) {
-                           RoundedRect(cr, 2, 2, w - 4, h - 4, 24);
-                           FillOutlined(cr, look.Ground, 0, h, 4);
-                           RoundedRect(cr, 2, 2, w - 4, 30, 14);
-                           FillOutlined(cr, look.Surface, 0, 30, 3);
+        // The step: a high shelf at the left, a rounded drop to the lower right.
+        out.push_back({prefix + N::SpriteStepCorner, int(block / 1.21) / 2 * 2, 300, [look, set](cairo_t* cr, double w, double h) {
+                           const double drop = h * 0.45, shelf = w * 0.45;
+                           cairo_move_to(cr, 0, 12);
+                           cairo_line_to(cr, shelf - 30, 12);
+                           cairo_curve_to(cr, shelf + 10, 12, shelf + 20, drop, shelf + 60, drop);
+                           cairo_line_to(cr, w, drop);
+                           cairo_line_to(cr, w, h);
+                           cairo_line_to(cr, 0, h);
+                           cairo_close_path(cr);
+                           cairo_clip(cr);
+                           Fill(cr, w, h, look, set + 40);
+                           Edge(cr, shelf - 20, 112, look.Surface, look.Ground, 26, set);
+                           cairo_save(cr);
+                           cairo_translate(cr, shelf + 40, drop - 12);
+                           Edge(cr, w - shelf - 40, 112, look.Surface, look.Ground, 26, set + 1);
+                           cairo_restore(cr);
+                           cairo_reset_clip(cr);
+                           cairo_move_to(cr, shelf - 30, 12);
+                           cairo_curve_to(cr, shelf + 10, 12, shelf + 20, drop, shelf + 60, drop);
+                           SetColour(cr, Palette::Outline);
+                           cairo_set_line_width(cr, 5);
+                           cairo_stroke(cr);
                        }});
         out.push_back({prefix + N::SpriteStepCap, 80, 48, [look](cairo_t* cr, double w, double h) {
                            RoundedRect(cr, 2, 2, w - 4, h - 4, 14);
