@@ -132,6 +132,17 @@ TEST_F(WebViews, ATappedLinkAsksTheDelegateAndLoadsThePageBeside) {
     EXPECT_NE(web->PageText().find("Second page"), std::string::npos);
 }
 
+TEST_F(WebViews, LineBreaksAndBlocksStackTheText) {
+    auto web = std::make_shared<WebView>(Rect{0, 0, 320, 400});
+    web->LoadHTMLString("<p>alpha<br>beta</p><div>gamma</div>", "");
+    RunLoop::Main().RunOne();
+    const Rect a = web->RectOfText("alpha"), b = web->RectOfText("beta"), c = web->RectOfText("gamma");
+    ASSERT_FALSE(a.IsNull() || b.IsNull() || c.IsNull());
+    EXPECT_GE(b.Y, a.MaxY() - 1);
+    EXPECT_GE(c.Y, b.MaxY() - 1);
+    EXPECT_EQ(a.X, b.X);
+}
+
 TEST_F(WebViews, OtherSchemesFailWithTheDelegate) {
     auto web = std::make_shared<WebView>(Rect{0, 0, 320, 400});
     Loads loads;
