@@ -121,7 +121,10 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
                                                                   CN::ButtonMusicOn, CN::ButtonMusicOff,
                                                                   AudioManager::IsMusicMuted());
     pauseMenu->Add(musicToggle);
-    // The step-by-step overlay is not in the game yet, so no level has a help button.
+    if (stepOverlay->GetHasLayout()) {
+        helpButton = std::make_shared<Quenby::UI::RoundWidget>(bind(&GameplayScreen::OnHelp), 0.95f, 0.08f, CN::ButtonHelp);
+        pauseMenu->Add(helpButton);
+    }
     pauseMenu->Hide();
     cheatsButton = tablet ? std::make_shared<Quenby::UI::RectWidget>(bind(&GameplayScreen::OnCheatsButton), 0.2f, 0.75f,
                                                                      CN::ButtonCheats)
@@ -130,6 +133,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     cheatMenu = std::make_unique<Cheats::CheatTrigger>([this](int id) { OnCheatChosen(id); },
                                                        [this](int id) { OnCheatShop(id); });
 
+    UseSpriteSet(world);
     zoomZones = std::make_shared<Quenby::LayerSystem::ZoomZoneLayer>(camera.get());
     layers->AddLayer(zoomZones);
     editor->RegisterLayer(zoomZones);
@@ -552,6 +556,16 @@ void GameplayScreen::OnMusicToggle(int) {
         AudioManager::MuteSounds();
         AudioManager::MuteMusic();
     }
+}
+
+void GameplayScreen::OnHelp(int) {
+    stepOverlay->Activate();
+    state = Steps;
+    pauseButton->Hide();
+    pauseMenu->Hide();
+    resultsPanel->Hide();
+    paused = true;
+    AudioManager::PlaySound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnCheatsButton(int) {

@@ -109,6 +109,8 @@ public:
     void OnMenu(int id);
     void OnUpgrade(int id);
     void OnMusicToggle(int id);
+    // Shows the level's steps again from the first (the pause menu's help button).
+    void OnHelp(int id);
     void OnCheatsButton(int id);
     void OnCheatChosen(int id);
     void OnCheatShop(int id);
@@ -139,6 +141,8 @@ public:
     Cheats::CheatTrigger& CheatMenu() { return *cheatMenu; }
     Quenby::UI::RoundWidget& PauseButton() { return *pauseButton; }
     Quenby::UI::RectWidget& CheatsButton() { return *cheatsButton; }
+    // Null when the level has no steps.
+    Quenby::UI::RoundWidget* HelpButton() { return helpButton.get(); }
 
 protected:
     void UpdateObjects(GameClock& clock) override;
@@ -173,6 +177,7 @@ private:
     std::shared_ptr<Quenby::UI::RoundWidget> pauseButton;
     std::shared_ptr<Quenby::UI::RectWidget> cheatsButton;
     std::shared_ptr<Quenby::UI::RoundToggleWidget> musicToggle;
+    std::shared_ptr<Quenby::UI::RoundWidget> helpButton;
     std::unique_ptr<UI::ImagePanel> pauseMenu;
     std::unique_ptr<UI::HudPanelB> resultsPanel;
     std::unique_ptr<UI::HudPanelA> failedPanel;

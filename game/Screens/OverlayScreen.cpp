@@ -3,7 +3,9 @@
 #include "engine/Input/InputState.h"
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
+#include "game/Content/SpriteSetBuilder.h"
 #include "physics/dynamics/PhysicsWorld.h"
+#include "scene/AssetSystem/AssetLayer.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
 
@@ -14,6 +16,13 @@ OverlayScreen::OverlayScreen(GraphicsDevice* device, const std::string& levelNam
     terrain = std::make_shared<Quenby::TerrainSystem::TerrainLayer>(physicsWorld.get());
     layers->AddLayer(terrain);
     editor->RegisterLayer(terrain);
+    UseSpriteSet(0);
+}
+
+void OverlayScreen::UseSpriteSet(int number) {
+    spriteSets = std::make_shared<Content::SpriteSetBuilder>(layers.get(), assetLayer.get(), terrain.get(),
+                                                             std::string(SpriteSetWord) + " " + std::to_string(number));
+    assetLayer->RegisterGenerator(SpriteSetKey, spriteSets);
 }
 
 OverlayScreen::~OverlayScreen() {

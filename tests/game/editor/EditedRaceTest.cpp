@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/host/Game.h"
@@ -21,6 +22,8 @@
 #include "game/Program.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
+#include "game/UI/ImagePanel.h"
+#include "engine/UI/Widget.h"
 #include "game/ZellGame.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/audio/AudioOutput.h"
@@ -32,6 +35,7 @@
 #include "platform/host/HostDisplay.h"
 #include "platform/host/RunLoop.h"
 #include "platform/image/ImageDecoder.h"
+#include "physics/dynamics/PhysicsWorld.h"
 #include "scene/AssetSystem/AssetLayer.h"
 #include "scene/Editor/EditedLevels.h"
 #include "scene/Editor/LevelEditor.h"
@@ -290,6 +294,65 @@ TEST_F(EditedRaceTest, ARunRecordedInOneRaceIsPlayedBackInTheNextAndTheStepsShow
     EXPECT_TRUE(ghost.GetActive());
     EXPECT_GT(xs.back(), xs.front() + 200.0f);  // it drives along the best run
     Screenshot("recorded-run");
+}
+
+TEST_F(EditedRaceTest, TheHelpButtonShowsTheStepsAgainAndTheRaceGoesOn) {
+    GameplayScreen* race = Race();
+    ASSERT_NE(race, nullptr);
+    ASSERT_TRUE(race->StepOverlay().GetHasLayout());
+    ASSERT_NE(race->HelpButton(), nullptr);
+    for (int i = 0; i < 600 && race->GetState() != GameplayScreen::Running; ++i) {
+        Fire();
+        if (race->StepOverlay().GetEnabled()) Press(Keys::Enter);
+    }
+    ASSERT_EQ(race->GetState(), GameplayScreen::Running);
+    race->Pause();
+    ASSERT_TRUE(race->PauseMenu().IsVisible);
+    race->OnHelp(0);
+    EXPECT_EQ(race->GetState(), GameplayScreen::Steps);
+    EXPECT_TRUE(race->StepOverlay().GetEnabled());
+    EXPECT_EQ(race->StepOverlay().Step, 0);
+    EXPECT_FALSE(race->PauseMenu().IsVisible);
+    EXPECT_FALSE(race->PauseButton().IsVisible);
+    const float x = race->Racer().GetDisplayPosition().X;
+    int steps = 0;
+    for (int i = 0; i < 20 && race->StepOverlay().GetEnabled(); ++i, ++steps) {
+        Fire(10);
+        EXPECT_EQ(race->Racer().GetDisplayPosition().X, x);  // the race waits
+        Press(Keys::Enter);
+    }
+    EXPECT_EQ(steps, race->StepOverlay().StepCount());
+    EXPECT_EQ(race->GetState(), GameplayScreen::Running);
+    EXPECT_TRUE(race->PauseButton().IsVisible);
+    Fire(60);
+    EXPECT_NE(race->Racer().GetDisplayPosition().X, x);
+}
+
+TEST_F(EditedRaceTest, KeySInTheAssetLayerDressesABlockWithTheWorldsSpriteSet) {
+    GameplayScreen* race = Race();
+    ASSERT_NE(race, nullptr);
+    // A plain block of the sets' first size, far behind the start.
+    GirderPhysics::Common::VertexList outline;
+    for (Vector2 p : {Vector2(-4000, 0), Vector2(-3360, 0), Vector2(-3360, 900), Vector2(-4000, 900)}) outline.Add(p);
+    auto piece = std::make_unique<Quenby::TerrainSystem::TerrainPiece>(&race->GetWorld(), 0, 1.0f, 1.0f);
+    piece->AddPolygonType(0);
+    race->GetTerrain().AddPiece(std::move(piece), outline, true);
+
+    ChooseLayer(0);
+    Press(Keys::S);
+    std::vector<Quenby::AssetSystem::Asset*> sprites;
+    ASSERT_NE(race->GetAssetLayer().TreeAt(1.0f), nullptr);
+    race->GetAssetLayer().TreeAt(1.0f)->CollectAll(sprites);
+    const std::string set = std::string(ZellCore::ContentNames::SpriteSetPrefix) + "1" + ZellCore::ContentNames::SpriteSetSuffix;
+    int dressed = 0;
+    for (const auto* sprite : sprites) {
+        EXPECT_EQ(sprite->ContentName.rfind(set, 0), 0u) << sprite->ContentName;  // the level's own sprites went first
+        ASSERT_NE(sprite->Texture, nullptr) << sprite->ContentName;
+        dressed += sprite->Position.X < -3000.0f;
+    }
+    // Two caps, two side columns of six and two fill columns of eight.
+    EXPECT_EQ(dressed, 2 + 12 + 16);
+    EXPECT_TRUE(race->GetAssetLayer().IsModified());
 }
 
 }  // namespace
