@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "content/VersusNames.h"
 #include "engine/Display/QBAsset.h"
 #include "framework/math/Point.h"
 #include "framework/math/Vector2.h"
@@ -42,7 +43,7 @@ public:
     using Texture2D = Corbel::Framework::Graphics::Texture2D;
     using Vector2 = Corbel::Framework::Vector2;
 
-    static constexpr const char* FrameTexture = "Panels/two_player";
+    static constexpr const char* FrameTexture = VersusNames::PanelFrame;
     static constexpr const char* BarTexture = "UI/scroll_bar";
     static constexpr const char* NameFont = "Fonts/medium";
     static inline VersusFigures Figures;
@@ -83,9 +84,9 @@ protected:
 
 class MainInfoPanel : public InfoPanel {
 public:
-    static constexpr const char* RatingIcon = "UI/rating4";
-    static constexpr const char* WinsIcon = "UI/rating3";
-    static constexpr const char* LossesIcon = "UI/rating1";
+    static constexpr const char* RatingIcon = VersusNames::RatingIcon;
+    static constexpr const char* WinsIcon = VersusNames::WinsIcon;
+    static constexpr const char* LossesIcon = VersusNames::LossesIcon;
 
     MainInfoPanel(Vector2 centre, bool isLocal);
     void DrawOpponentText(SpriteBatch& batch) override;
@@ -104,7 +105,7 @@ private:
 
 class VersusNoticePanel : public MainInfoPanel {
 public:
-    static constexpr const char* GeneralPicture = "Screens/info_1";
+    static constexpr const char* GeneralPicture = VersusNames::AnyWorldPicture;
 
     VersusNoticePanel(Vector2 centre, bool isLocal);
     void DrawOpponentText(SpriteBatch& batch) override;
@@ -125,8 +126,8 @@ private:
 class VersusStatusPanel : public InfoPanel {
 public:
     static constexpr const char* TimeIcon = "HUD/clock";
-    static constexpr const char* WinBadge = "Panels/label_new_best";
-    static constexpr const char* LoseBadge = "Panels/failed_title";
+    static constexpr const char* WinBadge = VersusNames::RoundWinBadge;
+    static constexpr const char* LoseBadge = VersusNames::RoundLoseBadge;
     static constexpr const char* PrizeCoin = "UI/coin_icon";
     static constexpr const char* WaitingText = "Waiting ...";
     static constexpr int RoundPrize = 10;
@@ -152,12 +153,12 @@ private:
 
 class VersusScorePanel : public InfoPanel {
 public:
-    static constexpr const char* RoundLabelPrefix = "Screens/info_";  // + 1 .. 3
-    static constexpr const char* RoundLost = "UI/rating1";
-    static constexpr const char* RoundWon = "UI/rating4";
-    static constexpr const char* WinnerImage = "Panels/label_new_best";
-    static constexpr const char* LoserImage = "Panels/failed_title";
-    static constexpr const char* DrawImage = "Panels/label_best";
+    static constexpr const char* RoundLabelPrefix = VersusNames::RoundLabelPrefix;  // + 1 .. 3
+    static constexpr const char* RoundLost = VersusNames::RoundLostMark;
+    static constexpr const char* RoundWon = VersusNames::RoundWonMark;
+    static constexpr const char* WinnerImage = VersusNames::WinnerImage;
+    static constexpr const char* LoserImage = VersusNames::LoserImage;
+    static constexpr const char* DrawImage = VersusNames::DrawImage;
 
     VersusScorePanel(Vector2 centre, bool isLocal);
     void DrawOpponentText(SpriteBatch& batch) override;

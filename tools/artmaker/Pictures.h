@@ -25,6 +25,7 @@ void AddTerrainPictures(std::vector<Picture>& out);
 void AddInterfacePictures(std::vector<Picture>& out);
 void AddScreenPictures(std::vector<Picture>& out);
 void AddFrontendPictures(std::vector<Picture>& out);
+void AddVersusPictures(std::vector<Picture>& out);
 
 std::vector<Picture> AllPictures();
 

@@ -1,0 +1,103 @@
+#pragma once
+// The screens of a two-player series once a match is found, each with the local player's panel on the
+// left and the opponent's on the right. They show the race session's state and send it the player's
+// choices; the session decides when each is shown.
+//   VersusNoticeScreen   before each race: both records and chosen levels, a 5-second countdown.
+//   VersusRoundScreen    after each race: sends this player's result, then both times, who won the round
+//                        and a countdown to the next race or the series end (a tick at each whole second).
+//   VersusResultScreen   at the series end: the series round by round, rematch and leave; the opponent's
+//                        rematch request is offered once per screen by an alert.
+#include <any>
+#include <memory>
+
+#include "engine/Display/QBAsset.h"
+#include "engine/UI/Widget.h"
+#include "game/Screens/Versus/PanelScreen.h"
+#include "game/UI/InfoPanel.h"
+
+namespace ZellCore::Screens {
+
+class VersusNoticeScreen : public PanelScreen {
+public:
+    explicit VersusNoticeScreen(GraphicsDevice* device);
+
+    void Enter(ContentCache& content) override;
+    void Update(GameClock& clock, InputState& input) override;
+    void DrawHud(SpriteBatch& batch) override;
+
+    float Countdown() const { return countdown; }
+    // The whole seconds shown: never below 0.
+    int ShownNumber() const;
+
+private:
+    std::unique_ptr<UI::VersusNoticePanel> leftPanel, rightPanel;
+    Quenby::Display::QBAsset centreBadge;
+    float countdown = 5.0f;
+    Corbel::Framework::Vector2 countdownOffset;
+};
+
+class VersusRoundScreen : public PanelScreen {
+public:
+    static constexpr int RoundPrize = 10;
+
+    explicit VersusRoundScreen(GraphicsDevice* device);
+    ~VersusRoundScreen() override;
+
+    void Enter(ContentCache& content) override;
+    void Update(GameClock& clock, InputState& input) override;
+    void DrawHud(SpriteBatch& batch) override;
+    // Both results are known and the round is scored.
+    void OnResultsReady();
+
+    bool IsReady() const { return leftPanel->IsReady(); }
+    float Countdown() const { return countdown; }
+    int Ticks() const { return ticks; }
+    // Which pictures the countdown phase shows.
+    bool ShowsNextRace() const;
+    bool ShowsDeciding() const;
+
+private:
+    std::unique_ptr<UI::VersusStatusPanel> leftPanel, rightPanel;
+    Quenby::Display::QBAsset nextRaceImage, finalImage, decidingImage;
+    Corbel::Framework::Vector2 countdownOffset;
+    float countdown = 0.0f;
+    int lastWhole = 0;
+    int ticks = 0;
+    // The round this screen follows (its index in the session's flags).
+    int round = 0;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+class VersusResultScreen : public PanelScreen {
+public:
+    explicit VersusResultScreen(GraphicsDevice* device);
+    ~VersusResultScreen() override;
+
+    void Enter(ContentCache& content) override;
+    void Update(GameClock& clock, InputState& input) override;
+    void DrawHud(SpriteBatch& batch) override;
+
+    void OnRematch(std::any id);
+    void OnCancelRematch(std::any id);
+    void OnLeave(std::any id);
+    void OnRematchAlert(int index);
+
+    // The achievements the series earns, in the order they are advanced.
+    static std::vector<std::string> SeriesAchievements();
+
+    bool IsWaiting() const { return waiting; }
+    bool IsRematchSent() const { return rematchSent; }
+    bool IsAlertShown() const { return alertShown; }
+
+private:
+    Quenby::Display::QBAsset waitingBox;
+    std::shared_ptr<Quenby::UI::RectWidget> rematchButton, cancelButton, leaveButton;
+    std::unique_ptr<UI::VersusScorePanel> leftPanel, rightPanel;
+    std::shared_ptr<Corbel::Framework::Graphics::Texture2D> pixel;
+    bool rematchSent = false;
+    bool waiting = false;
+    bool alertShown = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+}  // namespace ZellCore::Screens
