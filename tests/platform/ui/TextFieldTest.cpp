@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
 #include "platform/host/WindowEvents.h"
 #include "platform/ui/TextField.h"
 #include "UiTestSupport.h"
@@ -57,6 +61,36 @@ TEST_F(TextFieldEditing, ScriptedKeysTypeEditAndReturn) {
     EXPECT_FALSE(field->IsFirstResponder());
     EXPECT_EQ(r.calls, (std::vector<std::string>{"begin", "return", "end:a@B.c"}));
     EXPECT_FALSE(WindowEvents::TakesScriptKey("A", true));
+}
+
+TEST_F(TextFieldEditing, TheWindowKeyboardTypesTextAndKeepsItsKeysFromTheGame) {
+    auto field = std::make_shared<TextField>(Rect{0, 0, 100, 30});
+    Window::Top().AddSubview(field);
+    std::vector<int> gameKeys;
+    auto game = [&](int sym, bool down, bool) { if (down) gameKeys.push_back(sym); };
+    auto key = [&](int sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        WindowEvents::Handle(e, nullptr, game);
+    };
+    auto text = [&](const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        WindowEvents::Handle(e, nullptr, game);
+    };
+    key(SDLK_a);  // not editing: the game's
+    EXPECT_EQ(gameKeys, (std::vector<int>{SDLK_a}));
+    ASSERT_TRUE(field->BecomeFirstResponder());
+    key(SDLK_h);
+    text("h\xC3\xA9");
+    key(SDLK_BACKSPACE);
+    key(SDLK_F1);
+    EXPECT_EQ(field->Text(), "h");
+    EXPECT_EQ(gameKeys, (std::vector<int>{SDLK_a, SDLK_F1}));
+    key(SDLK_RETURN);  // the default delegate answers yes and the field keeps editing
+    EXPECT_TRUE(field->IsEditing());
 }
 
 TEST_F(TextFieldEditing, ARefusedChangeLeavesTheText) {
