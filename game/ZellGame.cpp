@@ -18,6 +18,7 @@
 #include "framework/graphics/SpriteFont.h"
 #include "framework/host/GraphicsDeviceManager.h"
 #include "game/Gameplay/GameHooks.h"
+#include "game/Multiplayer/RaceSession.h"
 #include "game/PlayerProgress/PlayerProgress.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/InfoScreens.h"
@@ -29,6 +30,8 @@
 #include "game/Screens/Frontend/WorldSelectScreen.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/PlaceholderScreen.h"
+#include "game/Screens/Versus/VersusMatchScreens.h"
+#include "game/Screens/Versus/VersusMenuScreen.h"
 #include "game/UI/IconSheet.h"
 #include "game/UI/InfoPanel.h"
 #include "physics/Settings.h"
@@ -131,6 +134,10 @@ std::unique_ptr<Quenby::Screens::Screen> ZellGame::CreateScreen(int key, const s
     case ScreenNames::Information:
         return std::make_unique<Screens::InfoScreen>(GraphicsDevice(), argument && !argument->empty());
     case ScreenNames::Links: return std::make_unique<Screens::LinksScreen>(GraphicsDevice());
+    case ScreenNames::VersusMenu: return std::make_unique<Screens::VersusMenuScreen>(GraphicsDevice());
+    case ScreenNames::VersusNotice: return std::make_unique<Screens::VersusNoticeScreen>(GraphicsDevice());
+    case ScreenNames::VersusRound: return std::make_unique<Screens::VersusRoundScreen>(GraphicsDevice());
+    case ScreenNames::VersusResult: return std::make_unique<Screens::VersusResultScreen>(GraphicsDevice());
     default: break;
     }
     // Not in the game yet: a page that leads back to the title.
@@ -170,6 +177,10 @@ void ZellGame::InstallScreenHooks() {
         GCLeaderboard::ShowLeaderboards(category, 0);
     };
     UI::InfoPanel::LocalName = [] { return Services::GameCenterSession::DisplayName(); };
+    Screens::SecondaryScreen::OpponentHasLevel = [](int world, int level) {
+        return Multiplayer::RaceSession::IsCommonLevel(world - 1, level - 1);
+    };
+    UI::ButtonWidgetB::OpponentText = [] { return Multiplayer::RaceSession::OpponentName; };
     Screens::WorldSelectScreen::BuyAllWorlds = [](std::function<void(Screens::WorldSelectScreen::PurchaseResult)> done) {
         Store::StoreManager::Buy(Store::Products::UnlockWorlds, [done = std::move(done)](std::any result) {
             if (done) done(result.has_value() ? Screens::WorldSelectScreen::PurchaseResult(-1) : std::nullopt);

@@ -9,6 +9,8 @@ namespace VLUrl {
 inline constexpr const char* SdkScheme = "vellumin";
 
 std::string percentEncode(const std::string& text);
+// %XX escapes turned back into their bytes; a "%" not followed by two hexadecimal digits stays as it is.
+std::string percentDecode(const std::string& text);
 // An absolute http(s) URL without spaces or control characters.
 bool isValidUrl(const std::string& url);
 // "vellumin://..." or a page on the configured server.
