@@ -74,6 +74,10 @@ double Difficulty(int world, int level) {
     return std::min(1.0, (level - 1) / 14.0 * 0.75 + (world - 1) * 0.08);
 }
 
+// The last levels of a world each have one gap of this width.
+constexpr int LevelsWithGap = 3;
+constexpr double GapWidth = 1600;
+
 struct Feature {
     enum class Kind { Pit, Surface, Gate, Climb } What;
     double X;
@@ -158,6 +162,13 @@ std::vector<Feature> Features(int world, int level, double length, Random& rando
         x += f.Width + random.Range(650, 1000) - 250 * d;
         ++index;
     }
+    // The last levels of a world have a gap too wide to roll or bounce over: the racer must thrust across.
+    if (level > N::LevelsPerWorld - LevelsWithGap) {
+        const double gapX = std::round(length * (0.3 + 0.05 * (level % 3)) / 100) * 100;
+        std::erase_if(out, [&](const Feature& f) { return f.X < gapX + GapWidth + 900 && f.X + f.Width > gapX - 900; });
+        out.push_back({Feature::Kind::Pit, gapX, GapWidth});
+        std::sort(out.begin(), out.end(), [](const Feature& a, const Feature& b) { return a.X < b.X; });
+    }
     return out;
 }
 
@@ -226,7 +237,8 @@ void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random&
         switch (f.What) {
         case Feature::Kind::Pit:
             if (f.Width >= 300) add(K::KindDirectionPickup, f.X - 350, SurfaceAt(plan, f.X - 350) - 60, {{"Angle", -0.35}});
-            if (f.Width >= 400) add(K::KindFloatingBlock, (f.X + after) / 2, SurfaceAt(plan, f.X - 1) + 10, {{"Scale", 0.8}});
+            // A stepping stone in a wide pit; a gap has none.
+            if (f.Width >= 400 && f.Width < GapWidth) add(K::KindFloatingBlock, (f.X + after) / 2, SurfaceAt(plan, f.X - 1) + 10, {{"Scale", 0.8}});
             break;
         case Feature::Kind::Gate:
             add(K::KindGapGate, f.X + f.Width / 2, SurfaceAt(plan, f.X) - 200, {{"Gap", 400}});
@@ -358,24 +370,42 @@ double SurfaceAt(const LevelPlan& plan, double x) {
     return BaseY;
 }
 
-LevelPlan PlanLevel(int world, int level) {
+namespace {
+
+LevelPlan Plan(int world, int level, double length, bool withFeatures, Random& random) {
     LevelPlan plan;
     plan.World = world;
     plan.Level = level;
-    Random random(uint32_t(world * 100 + level));
-    // The racer drives on through the 3 s intro (about 6000 units) before the clock starts; after it a course
-    // lasts from about 14 s (world 1, level 1) to 37 s (world 4, level 15) at the speed its obstacles allow.
-    const double aim = 14 + 1.4 * (level - 1) + (world - 1), speed = 2000 - 40 * (level - 1) - 50 * (world - 1);
-    plan.Length = level > 0 ? std::nearbyint((IntroRun + aim * speed) / 100) * 100 : 4000;
-    const std::vector<Feature> features = Features(world, level, plan.Length, random);
+    plan.Length = length;
+    const std::vector<Feature> features = withFeatures ? Features(world, level, plan.Length, random) : std::vector<Feature>{};
     SplitRuns(plan, Profile(world, level, plan.Length, features, random), features);
     plan.StartX = StartX;
     plan.StartY = SurfaceAt(plan, StartX) - 160;
     if (level > 0) PlaceObjects(plan, features, random);
+    plan.HasSteps = (level == 1 && world == 1) || (level == 4 && world == 1) || (level == 1 && world > 1);
+    return plan;
+}
+
+}  // namespace
+
+LevelPlan PlanLevel(int world, int level) {
+    Random random(uint32_t(world * 100 + level));
+    // The racer drives on through the 3 s intro (about 6000 units) before the clock starts; after it a course
+    // lasts from about 14 s (world 1, level 1) to 37 s (world 4, level 15) at the speed its obstacles allow.
+    const double aim = 14 + 1.4 * (level - 1) + (world - 1), speed = 2000 - 40 * (level - 1) - 50 * (world - 1);
+    LevelPlan plan = Plan(world, level, level > 0 ? std::nearbyint((IntroRun + aim * speed) / 100) * 100 : 4000, true, random);
     // The best rating's time is the race solver's time on the level.
     if (level > 0 && level <= N::LevelsPerWorld && world >= 1 && world <= N::WorldCount)
         plan.ReferenceTime = ReferenceTimes[world - 1][level - 1];
-    plan.HasSteps = (level == 1 && world == 1) || (level == 4 && world == 1) || (level == 1 && world > 1);
+    return plan;
+}
+
+LevelPlan PlanShortCourse(int world, int level, double raceRun, double referenceTime) {
+    if (world < 1 || world > N::WorldCount || level < 1 || level > N::LevelsPerWorld || !(raceRun > 0) || !(referenceTime > 0))
+        throw std::invalid_argument("a short course needs a world, a level, a run and a reference time");
+    Random random(uint32_t(world * 100 + level));
+    LevelPlan plan = Plan(world, level, std::nearbyint((IntroRun + raceRun) / 100) * 100, false, random);
+    plan.ReferenceTime = referenceTime;
     return plan;
 }
 

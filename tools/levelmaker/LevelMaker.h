@@ -46,6 +46,10 @@ inline constexpr int SegmentsPerPiece = 12;
 
 // The plan of a race level (world 1 .. 4, level 1 .. 15) or a menu scene (level 0, world = backdrop world).
 LevelPlan PlanLevel(int world, int level);
+// A short course in place of a race level, for quick checks of the race screen: the level's ground,
+// dressing and pickups without pits, gates or climbs, the finish raceRun units past where the racer is
+// when the clock starts; its best rating's time is referenceTime. Bad numbers throw invalid_argument.
+LevelPlan PlanShortCourse(int world, int level, double raceRun, double referenceTime);
 // The surface height at x over the plan's runs; pits give their liquid height.
 double SurfaceAt(const LevelPlan& plan, double x);
 

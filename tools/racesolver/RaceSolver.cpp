@@ -57,7 +57,8 @@ public:
         for (const LevelMaker::Pit& pit : plan.Pits)
             if (pit.Right + 150 > x && pit.Left < x + reach) {
                 const double banks = std::min(LevelMaker::SurfaceAt(plan, pit.Left - 1), LevelMaker::SurfaceAt(plan, pit.Right + 1));
-                target = std::min(target, banks - 150);
+                // Higher over a wide gap: the thrust runs out before the far bank.
+                target = std::min(target, banks - (pit.Right - pit.Left > 1000 ? 300 : 150));
             }
         double ceiling = -std::numeric_limits<double>::infinity();  // stay lower than this
         for (const LevelMaker::PlacedObject& o : plan.Objects) {

@@ -44,8 +44,8 @@ TEST(RaceSolverTest, EveryLevelIsFinishedInItsReferenceTime) {
     fs::remove_all(documents);
 }
 
-// A racer left to itself finishes the first level of each world (it drives on by itself); the last levels it
-// does not finish, or no faster than their reference.
+// A racer left to itself finishes the first level of each world (it drives on by itself); the last levels
+// each have a gap it cannot cross without thrust.
 TEST(RaceSolverTest, AnIdleRacerFinishesTheFirstLevelsButNotTheLast) {
     const fs::path documents = fs::path(testing::TempDir()) / ("solver_idle_" + std::to_string(::getpid()));
     RaceSolver::Session session(ZELL_GENERATED_CONTENT, documents.string());
@@ -53,14 +53,14 @@ TEST(RaceSolverTest, AnIdleRacerFinishesTheFirstLevelsButNotTheLast) {
     idle.Idle = true;
     for (int w = 1; w <= N::WorldCount; ++w) {
         SCOPED_TRACE("world " + std::to_string(w));
+        idle.MaxSeconds = 120.0f;
         const RaceSolver::Result first = session.Race(w, 1, idle);
         EXPECT_TRUE(first.Finished) << first.Describe();
-        idle.MaxSeconds = float(LevelMaker::ReferenceTimes[w - 1][N::LevelsPerWorld - 1] * 1.5);
-        const RaceSolver::Result last = session.Race(w, N::LevelsPerWorld, idle);
-        // Where an idle racer does finish the last level, its time is that level's reference.
-        const double reference = LevelMaker::ReferenceTimes[w - 1][N::LevelsPerWorld - 1];
-        EXPECT_TRUE(!last.Finished || last.RaceTime >= reference * 0.97) << last.Describe();
-        idle.MaxSeconds = 120.0f;
+        for (int l = N::LevelsPerWorld - 2; l <= N::LevelsPerWorld; ++l) {
+            idle.MaxSeconds = float(LevelMaker::ReferenceTimes[w - 1][l - 1] * 1.5);
+            const RaceSolver::Result last = session.Race(w, l, idle);
+            EXPECT_FALSE(last.Finished) << "level " << l << ": " << last.Describe();
+        }
     }
     fs::remove_all(documents);
 }
