@@ -8,11 +8,6 @@
 
 namespace ArtMaker {
 
-namespace {
-
-namespace N = ZellCore::ContentNames;
-constexpr double Pi = std::numbers::pi;
-
 Painter RoundButton(Colour c, Glyph glyph) {
     return [=](cairo_t* cr, double w, double) {
         Circle(cr, w / 2, w / 2 + 3, w / 2 - 4);
@@ -34,6 +29,11 @@ Painter WideButton(Colour c, std::string label) {
         Text(cr, label, w / 2, h / 2 - 2, h * 0.42, Palette::White, Palette::Outline, w * 0.84);
     };
 }
+
+namespace {
+
+namespace N = ZellCore::ContentNames;
+constexpr double Pi = std::numbers::pi;
 
 Painter Label(std::string text, Colour c) {
     return [=](cairo_t* cr, double w, double h) { Text(cr, text, w / 2, h / 2, h * 0.62, c, Palette::Outline, w * 0.94); };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/artmaker/Draw.h"
+
 namespace ArtMaker {
 
 using Painter = std::function<void(cairo_t*, double w, double h)>;
@@ -18,6 +20,10 @@ struct Picture {
     Painter Paint;
 };
 
+// The round button with a pictogram and the wide button with a label, shared by every page's art.
+Painter RoundButton(Colour c, Glyph glyph);
+Painter WideButton(Colour c, std::string label);
+
 void AddRacerPictures(std::vector<Picture>& out);
 void AddObjectPictures(std::vector<Picture>& out);
 void AddParticlePictures(std::vector<Picture>& out);
@@ -25,6 +31,7 @@ void AddTerrainPictures(std::vector<Picture>& out);
 void AddInterfacePictures(std::vector<Picture>& out);
 void AddScreenPictures(std::vector<Picture>& out);
 void AddFrontendPictures(std::vector<Picture>& out);
+void AddShopPictures(std::vector<Picture>& out);
 void AddVersusPictures(std::vector<Picture>& out);
 
 std::vector<Picture> AllPictures();

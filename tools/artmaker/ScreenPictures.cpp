@@ -170,6 +170,7 @@ std::vector<Picture> AllPictures() {
     AddInterfacePictures(all);
     AddScreenPictures(all);
     AddFrontendPictures(all);
+    AddShopPictures(all);
     AddVersusPictures(all);
     return all;
 }
