@@ -30,6 +30,7 @@
 #include "game/Screens/Frontend/WorldSelectScreen.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/PlaceholderScreen.h"
+#include "game/Screens/Shop/ShopPages.h"
 #include "game/Screens/Versus/VersusMatchScreens.h"
 #include "game/Screens/Versus/VersusMenuScreen.h"
 #include "game/UI/IconSheet.h"
@@ -134,6 +135,11 @@ std::unique_ptr<Quenby::Screens::Screen> ZellGame::CreateScreen(int key, const s
     case ScreenNames::Information:
         return std::make_unique<Screens::InfoScreen>(GraphicsDevice(), argument && !argument->empty());
     case ScreenNames::Links: return std::make_unique<Screens::LinksScreen>(GraphicsDevice());
+    case ScreenNames::ShopHub: return std::make_unique<Shop::UpgradePage>(GraphicsDevice(), argument);
+    case ScreenNames::LookShopA: return std::make_unique<Shop::LookPageA>(GraphicsDevice(), argument);
+    case ScreenNames::LookShopB: return std::make_unique<Shop::LookPageB>(GraphicsDevice(), argument);
+    case ScreenNames::CoinsShop: return std::make_unique<Shop::CoinsPage>(GraphicsDevice(), argument);
+    case ScreenNames::CheatsShop: return std::make_unique<Cheats::CheatsPage>(GraphicsDevice(), argument);
     case ScreenNames::VersusMenu: return std::make_unique<Screens::VersusMenuScreen>(GraphicsDevice());
     case ScreenNames::VersusNotice: return std::make_unique<Screens::VersusNoticeScreen>(GraphicsDevice());
     case ScreenNames::VersusRound: return std::make_unique<Screens::VersusRoundScreen>(GraphicsDevice());

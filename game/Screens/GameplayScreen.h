@@ -61,8 +61,9 @@ public:
     // Fixed words of the race screen.
     static constexpr const char* WorldDonePrefix = "World";
     static constexpr const char* WorldDoneSuffix = "Done";
-    static constexpr const char* ShopReturnPrefix = "race ";
-    static constexpr const char* ResultsShopPrefix = "results ";
+    // Where the shop's back returns: a screen name and the separator, then that screen's argument.
+    static constexpr const char* ShopReturnPrefix = "Raceway_";
+    static constexpr const char* ResultsShopPrefix = "LevelSelect_";
     static constexpr float DefaultReferenceTime = 35.0f;
     static constexpr int UnlockPrice = 300;
     static constexpr const char* ClickSound = "click";

@@ -40,7 +40,8 @@ private:
 class TitleScreen : public Screen {
 public:
     static constexpr const char* PlayArgument = "1";
-    static constexpr const char* ShopArgument = "title ";
+    // Where the shop's back returns: this screen's name, the separator, no argument.
+    static constexpr const char* ShopArgument = "Menu_";
     static constexpr const char* FirstPlayKey = "FirstPlay1";
     static constexpr const char* VersusNoticeKey = "VersusNote1";
     static constexpr const char* TitleSong = "title_song";
