@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/image/ImageDecoder.h"
@@ -36,6 +37,21 @@ inline size_t DifferingPixels(const Platform::DecodedImage& a, const Platform::D
     for (size_t i = 0; i + 2 < a.Rgba.size() && i + 2 < b.Rgba.size(); i += 4)
         if (a.Rgba[i] != b.Rgba[i] || a.Rgba[i + 1] != b.Rgba[i + 1] || a.Rgba[i + 2] != b.Rgba[i + 2]) ++differing;
     return differing;
+}
+
+// Not blank: many colours, and no one colour covering nearly everything.
+inline bool LooksDrawn(const Platform::DecodedImage& image) {
+    std::set<uint32_t> colours;
+    uint32_t first = 0;
+    size_t same = 0;
+    for (size_t i = 0; i + 2 < image.Rgba.size(); i += 4) {
+        const uint32_t c = uint32_t(image.Rgba[i]) << 16 | uint32_t(image.Rgba[i + 1]) << 8 | image.Rgba[i + 2];
+        if (i == 0) first = c;
+        if (c == first) ++same;
+        if (colours.size() < 64) colours.insert(c);
+    }
+    const size_t pixels = image.Rgba.size() / 4;
+    return colours.size() >= 16 && same < pixels * 9 / 10;
 }
 
 }  // namespace AppTest

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,21 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Quenby::Storage::KeyValueStore;
-
-// Not blank: many colours, and no one colour covering nearly everything.
-bool LooksDrawn(const Platform::DecodedImage& image) {
-    std::set<uint32_t> colours;
-    uint32_t first = 0;
-    size_t same = 0;
-    for (size_t i = 0; i + 2 < image.Rgba.size(); i += 4) {
-        const uint32_t c = uint32_t(image.Rgba[i]) << 16 | uint32_t(image.Rgba[i + 1]) << 8 | image.Rgba[i + 2];
-        if (i == 0) first = c;
-        if (c == first) ++same;
-        if (colours.size() < 64) colours.insert(c);
-    }
-    const size_t pixels = image.Rgba.size() / 4;
-    return colours.size() >= 16 && same < pixels * 9 / 10;
-}
 
 TEST(FrontendRunTest, SplashTitleWorldsLevelsRaceResultsAndBackToTheLevels) {
     const fs::path documents = fs::path(ZELL_RUN_DIR) / "documents_frontend";
@@ -49,7 +33,7 @@ TEST(FrontendRunTest, SplashTitleWorldsLevelsRaceResultsAndBackToTheLevels) {
         AppTest::RunGame(documents, "frontend-run.txt", frames, png);
         shots.push_back(AppTest::Decode(png));
         ASSERT_GT(shots.back().Rgba.size(), 0u);
-        EXPECT_TRUE(LooksDrawn(shots.back()));
+        EXPECT_TRUE(AppTest::LooksDrawn(shots.back()));
         if (shots.size() > 1) {
             const auto& before = shots[shots.size() - 2];
             ASSERT_EQ(before.Rgba.size(), shots.back().Rgba.size());
