@@ -310,6 +310,7 @@ void RaceSession::LeaveState(int32_t state) {
 }
 
 void RaceSession::StartNextRace(Point level) {
+    std::fprintf(stderr, "RaceSession: round %d on level %d-%d\n", RoundsPlayed + 1, level.X, level.Y);
     if (OnStartRace) OnStartRace(level);
     Go(int32_t(S::AwaitReady));
 }
@@ -411,8 +412,10 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
         case S::AwaitResults:
             if (LocalNextReady && RemoteNextReady) {
                 ScoreRound();
-                if (RoundResultCallback) RoundResultCallback();
+                std::fprintf(stderr, "RaceSession: round %d scored: own time %.2f, opponent time %.2f, round wins %d-%d\n",
+                             RoundsPlayed + 1, double(LocalTime), double(RemoteTime), LocalRoundWins, RemoteRoundWins);
                 ++RoundsPlayed;
+                if (RoundResultCallback) RoundResultCallback();
                 IntermissionTimer = 0;
                 Go(int32_t(S::Intermission));
             }
@@ -474,6 +477,8 @@ void RaceSession::ApplySeriesResult() {
         LocalWonSeries = false;
         LastRatingChange = 0;
     }
+    std::fprintf(stderr, "RaceSession: series over: round wins %d-%d, rating change %d\n", LocalRoundWins, RemoteRoundWins,
+                 LastRatingChange);
 }
 
 void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
