@@ -33,6 +33,7 @@
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Screens/Versus/VersusMatchScreens.h"
 #include "game/Screens/Versus/VersusMenuScreen.h"
+#include "game/UI/Alerts/QBAlert.h"
 #include "game/UI/IconSheet.h"
 #include "game/UI/InfoPanel.h"
 #include "physics/Settings.h"
@@ -40,6 +41,7 @@
 #include "services/Cheats/CheatManager.h"
 #include "services/GameKit/GCAchievements.h"
 #include "services/GameKit/GCLeaderboard.h"
+#include "services/GameKit/GCMatchMaker.h"
 #include "services/GameKit/GameCenterSession.h"
 #include "services/Progress/AchievementTable.h"
 #include "services/ShopServices.h"
@@ -172,7 +174,50 @@ void ZellGame::StartServices() {
 }
 
 void ZellGame::StartOnlineServices() {
+    using Multiplayer::RaceSession;
     services.SignIn([this](std::optional<int32_t> result) { OnSignInResult(result); });
+    RaceSession::RegisterCallbacks(
+        [this] { ShowVersusNotice(); }, [this](Corbel::Framework::Point level) { StartVersusRace(level.X, level.Y); },
+        [this] { ShowVersusSetup(); },
+        [this](const std::string& reason) {
+            ShowMatchEndedAlert(reason.empty() ? std::nullopt : std::optional<std::string>(reason));
+        });
+    RaceSession::LoadContent(*ContentCache);
+    Quenby::APIs::GameKit::GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
+                                              [](auto) { RaceSession::EndMatch(""); });
+}
+
+void ZellGame::ShowVersusNotice() {
+    if (currentScreen) currentScreen->RequestScreen(ScreenNames::Name(ScreenNames::VersusNotice), VersusNoticeArgument);
+}
+
+void ZellGame::StartVersusRace(int world, int level) {
+    if (currentScreen)
+        currentScreen->RequestScreen(ScreenNames::Name(ScreenNames::Race),
+                                     std::to_string(world) + ScreenNames::ArgumentSeparator + std::to_string(level));
+}
+
+void ZellGame::ShowVersusSetup() {
+    if (currentScreen) currentScreen->RequestScreen(ScreenNames::Name(ScreenNames::VersusResult), std::nullopt);
+}
+
+void ZellGame::LeaveMatchScreens(int) {
+    const int next = Multiplayer::RaceSession::RoundsPlayed < 1 ? ScreenNames::VersusMenu : ScreenNames::VersusResult;
+    if (currentScreen) currentScreen->RequestScreen(ScreenNames::Name(next), std::nullopt);
+}
+
+void ZellGame::ShowMatchEndedAlert(const std::optional<std::string>& reason) {
+    using Multiplayer::RaceSession;
+    const std::string message = (reason ? *reason + " " : std::string()) +
+                                (RaceSession::RoundsPlayed < 1 ? MatchEndedBeforeRound : MatchEndedInSeries);
+    Quenby::UI::Alerts::QBAlert::ShowSimple([this](int button) { LeaveMatchScreens(button); },
+                                            RaceSession::OpponentName + MatchEndedTitle, message, MatchEndedButton);
+}
+
+void ZellGame::EndRunningMatch() {
+    Quenby::APIs::GameKit::GCMatchMaker::ExpectDisconnect();
+    Multiplayer::RaceSession::AbandonMatch();
+    LeaveMatchScreens(0);
 }
 
 void ZellGame::InstallScreenHooks() {
@@ -200,6 +245,8 @@ void ZellGame::OnSignInResult(std::optional<int32_t> result) {
 
 void ZellGame::Update(const Corbel::Framework::GameTime& gameTime) {
     fader->Update(Clock->ElapsedSeconds());
+    Quenby::APIs::GameKit::GCMatchMaker::Poll();
+    Multiplayer::RaceSession::Update(*Clock);
     UI::IconSheet::Update(*Clock);
     if (!fader->TimerRunning() && currentScreen && currentScreen->IsRequested()) {
         const bool toStartup = currentScreen->GetNextScreen() == std::string(ScreenNames::Name(ScreenNames::StartupScene));
@@ -273,6 +320,7 @@ void ZellGame::Draw(const Corbel::Framework::GameTime& gameTime) {
             startupScene->Draw(*SpriteBatch);
         else if (currentScreen)
             currentScreen->Draw(*SpriteBatch);
+        Multiplayer::RaceSession::DrawOverlay(*SpriteBatch);
         SpriteBatch->Begin();
         fader->Draw(*SpriteBatch);
         SpriteBatch->End();
@@ -292,13 +340,19 @@ void ZellGame::OnActivated(void* sender, const Corbel::Framework::EventArgs& arg
 }
 
 void ZellGame::OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) {
-    PauseRace();
+    if (Quenby::APIs::GameKit::GCMatchMaker::InMatch)
+        EndRunningMatch();
+    else
+        PauseRace();
     updatesSuspended = true;
     QBGame::OnDeactivated(sender, args);
 }
 
 void ZellGame::OnEnteredBackground(void* sender, const Corbel::Framework::EventArgs& args) {
-    PauseRace();
+    if (Quenby::APIs::GameKit::GCMatchMaker::InMatch)
+        EndRunningMatch();
+    else
+        PauseRace();
     QBGame::OnEnteredBackground(sender, args);
 }
 

@@ -60,6 +60,22 @@ public:
     // A successful sign-in reloads the progress kept on the game service.
     void OnSignInResult(std::optional<int32_t> result);
 
+    // The two-player race session's ways to the screens: the notice before a race, the race on a level
+    // (world, level), the series result, and an alert when the match ends (then the two-player menu before
+    // the first round is scored, the series result after).
+    void ShowVersusNotice();
+    void StartVersusRace(int world, int level);
+    void ShowVersusSetup();
+    void ShowMatchEndedAlert(const std::optional<std::string>& reason);
+    void LeaveMatchScreens(int button);
+    // The game resigns active or goes to the background during a match: the match is abandoned.
+    void EndRunningMatch();
+    static constexpr const char* VersusNoticeArgument = "new";
+    static constexpr const char* MatchEndedTitle = " disconnected";
+    static constexpr const char* MatchEndedBeforeRound = "The match is over.";
+    static constexpr const char* MatchEndedInSeries = "The series ends here.";
+    static constexpr const char* MatchEndedButton = "OK";
+
     // The version and analytics key handed to the analytics session (settings of the build).
     static inline std::string VersionText = "1.0.0";
     static inline std::string AnalyticsKey = "zell-analytics-dev01";

@@ -18,10 +18,13 @@
 #include "engine/Utilities/Parser.h"
 #include "engine/Utilities/RoundedText.h"
 #include "framework/core/Exceptions.h"
+#include "game/Actors/RemoteRacer.h"
 #include "game/Characters/PlayerCharacter.h"
 #include "game/Characters/RecordedRun.h"
 #include "game/Effects/EffectEmitter.h"
+#include "game/Gameplay/RaceServices.h"
 #include "game/Gameplay/TimeCounter.h"
+#include "game/Multiplayer/RaceSession.h"
 #include "game/Objects/GameObjectLayer.h"
 #include "game/Objects/Obstacles.h"
 #include "game/Overlays/XmlLayoutLoader.h"
@@ -83,6 +86,15 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     dial = std::make_unique<UI::HudDial>();
     itemBadge = std::make_unique<UI::HudPulseSprite>();
     racer = std::make_unique<Characters::PlayerCharacter>(physicsWorld.get(), raceScore.get());
+    if (Gameplay::RaceServices::Current().InMatch()) {
+        waitFrames = 0;
+        readySent = false;
+        waitingImage.Position = Vector2(0.5f * W(), 0.94f * H());
+        remoteRacer = std::make_unique<Actors::RemoteRacer>(physicsWorld.get(), 1, camera.get());
+        Multiplayer::RaceSession::SetRaceCallbacks([this] { OnOpponentOut(); }, [this] { OnOpponentFinished(); });
+        inMatch = true;
+        Cheats::CheatManager::Clear();
+    }
 
     ReadSettings();
 
@@ -140,7 +152,10 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
 }
 
 GameplayScreen::~GameplayScreen() {
+    // The session's callbacks point at this screen.
+    if (inMatch) Multiplayer::RaceSession::SetRaceCallbacks(nullptr, nullptr);
     // The racer's and the objects' bodies live in the world, which the base owns.
+    remoteRacer.reset();
     racer.reset();
     layers.reset();
     objects.reset();
@@ -210,6 +225,14 @@ void GameplayScreen::Enter(ContentCache& cache) {
     stepOverlay->Build(cache);
     content = &cache;
     ResetRace();
+    if (inMatch) {
+        UI::OptionalContent::SetTexture(waitingImage, cache, CN::HudWaiting);
+        try {
+            remoteRacer->LoadContent(cache, Multiplayer::RaceSession::OpponentLookA, Multiplayer::RaceSession::OpponentLookB);
+        } catch (const Corbel::Framework::Content::ContentLoadException& e) {
+            UI::OptionalContent::Report("opponent racer", e.what());
+        }
+    }
     try {
         OverlayScreen::Enter(cache);
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
@@ -273,24 +296,28 @@ void GameplayScreen::Update(GameClock& clock, InputState& input) {
             state = Running;
             pauseButton->Show();
         }
-    } else if (!editing && !paused && state != Waiting) {
+    } else if (!editing && !paused && state == Waiting) {
+        UpdateWaiting();
+    } else if (!editing && !paused) {
         switch (state) {
         case Intro: UpdateIntro(clock); break;
         case Running: UpdateRunning(clock, input); break;
+        case Watching: UpdateWatching(clock); break;
         case Failed: UpdateFailed(clock, input); break;
         case Finishing: UpdateFinishing(clock); break;
         case Results: resultsPanel->HandleInput(clock, input); break;
         default: break;
         }
+        if (remoteRacer) remoteRacer->Update(clock);
         introBanner->Update(clock);
         racer->Update(clock);
         effects->Update(clock);
         Objects::CountedObject::SwingClock += clock.ElapsedSeconds();
         raceScore->Update(clock, RacerVelocity());
     }
-    if (cheatMenu->GetEnabled())
+    if (!inMatch && cheatMenu->GetEnabled())
         cheatMenu->Update(clock, input);
-    else if (cheatsButton->IsVisible)
+    else if (!inMatch && cheatsButton->IsVisible)
         cheatsButton->HandleInput(clock, input, Corbel::Framework::Point(0, 0));
     if (pauseButton->IsVisible) pauseButton->HandleInput(clock, input, Corbel::Framework::Point(0, 0));
     if (pauseMenu->IsVisible) pauseMenu->HandleInput(clock, input);
@@ -318,7 +345,10 @@ void GameplayScreen::UpdateIntro(GameClock& clock) {
             paused = true;
         } else {
             state = Running;
-            pauseButton->Show();
+            if (inMatch)
+                remoteRacer->Launch(racer->GetSimPosition());
+            else
+                pauseButton->Show();
         }
     }
     introTimer += clock.ElapsedSeconds();
@@ -332,11 +362,17 @@ void GameplayScreen::LogRacePosition() {
 void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
     racer->HandleTouch(clock, input);
     if (racer->GetCrashed() || racer->GetFell()) {
+        if (inMatch) Multiplayer::RaceSession::SendType8();
         recordedRun->Stop();
         LogRacePosition();
         pauseButton->Hide();
         state = Failed;
         return;
+    }
+    if (inMatch) {
+        const Vector2 at = racer->GetSimPosition(), velocity = RacerVelocity();
+        Multiplayer::RaceSession::SendPositionUpdate(RaceClock().GetTime(), at.X, at.Y, velocity.X, velocity.Y,
+                                                     racer->GetStateBits());
     }
     const float speed = RacerVelocity().Length();
     (racer->GetOnGround() ? contactDistance : freeDistance) += speed * clock.ElapsedSeconds();
@@ -360,6 +396,12 @@ void GameplayScreen::Finish() {
     raceScore->SetTime(RaceClock().GetTime());
     pauseButton->Hide();
     const float finalTime = raceScore->GetTime();
+    if (inMatch) {
+        // The session credits a series' coins at its end.
+        Multiplayer::RaceSession::SendFinishTime(raceScore->GetPoints(), finalTime);
+        state = Finishing;
+        return;
+    }
     if (level == 15) {
         if (!KeyValueStore::ContainsKey(worldDoneKey)) {
             (world == 4 ? completedLastWorld : unlockedNewWorld) = true;
@@ -385,11 +427,16 @@ void GameplayScreen::Finish() {
 }
 
 void GameplayScreen::UpdateFailed(GameClock& clock, InputState& input) {
+    if (inMatch) RaceClock().Advance(clock.ElapsedSeconds());
     if (failedPanel->IsVisible) {
         failedPanel->HandleInput(clock, input);
     } else if (failTimer > 1.0f) {
-        failedPanel->Show();
-        if (level == 15) failedPanel->HideWidget(3);
+        if (inMatch) {
+            state = Watching;
+        } else {
+            failedPanel->Show();
+            if (level == 15) failedPanel->HideWidget(3);
+        }
     } else {
         failTimer += clock.ElapsedSeconds();
     }
@@ -404,7 +451,10 @@ void GameplayScreen::UpdateFinishing(GameClock& clock) {
     camera->OffsetScale = std::clamp(1.0f - finishTimer / 2.0f, 0.0f, 1.0f);
     if (finishTimer < 2.0f) camera->SetVelocity(RacerVelocity());
     if (finishTimer > 4.5f) {
-        if (unlockedNewWorld) {
+        if (inMatch) {
+            RequestScreen(Name(ScreenNames::VersusRound), std::nullopt);
+            state = Leaving;
+        } else if (unlockedNewWorld) {
             KeyValueStore::Set(ProgressKeys::WorldUnlocked(world + 1), true);
             Analytics::LogEvent(WorldUnlockedEvent, {"world", std::to_string(world)});
             RequestScreen(Name(ScreenNames::WorldStory), std::to_string(world + 1));
@@ -416,10 +466,43 @@ void GameplayScreen::UpdateFinishing(GameClock& clock) {
             resultsPanel->Show();
             state = Results;
         }
-        EndOfRaceAchievements();
+        if (!inMatch) EndOfRaceAchievements();
         effects->Deactivate();
     }
     finishTimer += clock.ElapsedSeconds();
+}
+
+// Both wait for the race session to start the race on both devices together.
+void GameplayScreen::UpdateWaiting() {
+    if (!readySent && waitFrames > 15) {
+        readySent = true;
+        Multiplayer::RaceSession::SendType3();
+    } else {
+        ++waitFrames;
+    }
+    if (Multiplayer::RaceSession::IsRacing()) state = Intro;
+}
+
+// Out of the race, the camera follows the opponent until it is out or home, or the match ends.
+void GameplayScreen::UpdateWatching(GameClock& clock) {
+    RaceClock().Advance(clock.ElapsedSeconds());
+    if (opponentOut || opponentFinished || !Gameplay::RaceServices::Current().InMatch()) {
+        RequestScreen(Name(ScreenNames::VersusRound), std::nullopt);
+        return;
+    }
+    camera->MoveTo(remoteRacer->GetDisplayPosition());
+    camera->SetVelocity(remoteRacer->GetLastVelocity());
+    zoomZones->ApplyZoomAt(remoteRacer->GetDisplayPosition());
+}
+
+void GameplayScreen::OnOpponentOut() {
+    if (remoteRacer) remoteRacer->EmitBurst();
+    opponentOut = true;
+}
+
+void GameplayScreen::OnOpponentFinished() {
+    if (remoteRacer) remoteRacer->EmitBurst();
+    opponentFinished = true;
 }
 
 void GameplayScreen::EndOfRaceAchievements() {
@@ -586,6 +669,7 @@ void GameplayScreen::OnCheatShop(int) {
 
 void GameplayScreen::DrawWorld(SpriteBatch& batch) {
     recordedRun->Draw(batch);
+    if (remoteRacer) remoteRacer->Draw(batch);
     racer->Draw(batch);
     if (effects->GetEnabled()) effects->Draw(batch);
     raceScore->Draw(batch);
@@ -596,7 +680,9 @@ void GameplayScreen::DrawHud(SpriteBatch& batch) {
     if (pauseButton->IsVisible) pauseButton->Draw(batch);
     introBanner->Draw(batch, inMatch);
     switch (state) {
+    case Waiting: waitingImage.Draw(batch); break;
     case Intro:
+        if (inMatch) break;
         if (cheatMenu->GetEnabled())
             cheatMenu->Draw(batch);
         else if (cheatsButton->IsVisible)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Display/QBAsset.h"
 #include "framework/math/Vector2.h"
 #include "game/Screens/OverlayScreen.h"
 
@@ -20,6 +21,9 @@ class RoundWidget;
 class RectWidget;
 class RoundToggleWidget;
 }  // namespace Quenby::UI
+namespace ZellCore::Actors {
+class RemoteRacer;
+}
 namespace ZellCore::Characters {
 class PlayerCharacter;
 class RecordedRun;
@@ -117,6 +121,9 @@ public:
     void OnCheatShop(int id);
     void OnUnlockAlert(int button);
     void OnBuyCoinsAlert(int button);
+    // The race session's word that the opponent crashed out or finished.
+    void OnOpponentOut();
+    void OnOpponentFinished();
 
     // The race clock, kept for the whole process: the remote racer reads the race time from it.
     static UI::RaceHudMarker& RaceClock();
@@ -144,6 +151,9 @@ public:
     Quenby::UI::RectWidget& CheatsButton() { return *cheatsButton; }
     // Null when the level has no steps.
     Quenby::UI::RoundWidget* HelpButton() { return helpButton.get(); }
+    // In a two-player match: the opponent's racer (null outside a match).
+    bool InMatch() const { return inMatch; }
+    Actors::RemoteRacer* GetRemoteRacer() { return remoteRacer.get(); }
 
 protected:
     void UpdateObjects(GameClock& clock) override;
@@ -155,6 +165,8 @@ private:
     void Finish();
     void UpdateFailed(GameClock& clock, InputState& input);
     void UpdateFinishing(GameClock& clock);
+    void UpdateWaiting();
+    void UpdateWatching(GameClock& clock);
     void EndOfRaceAchievements();
     void GoToNextLevel();
     void LogShopOpened(const char* source);
@@ -183,6 +195,12 @@ private:
     std::unique_ptr<UI::HudPanelB> resultsPanel;
     std::unique_ptr<UI::HudPanelA> failedPanel;
     std::unique_ptr<Cheats::CheatTrigger> cheatMenu;
+    std::unique_ptr<Actors::RemoteRacer> remoteRacer;
+    Quenby::Display::QBAsset waitingImage;
+    int waitFrames = 0;
+    bool readySent = false;
+    bool opponentOut = false;
+    bool opponentFinished = false;
     ContentCache* content = nullptr;
     float contactDistance = 0.0f;
     float freeDistance = 0.0f;
