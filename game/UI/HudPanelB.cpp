@@ -40,7 +40,8 @@ Corbel::Framework::Vector2 HalfSize(const std::shared_ptr<Corbel::Framework::Gra
 HudPanelB::HudPanelB(float x, float y, Quenby::UI::WidgetCallback callback, int worldNumber, int levelNumber,
                      const Gameplay::TimeCounter* score, std::function<int()> items, bool inMatch)
     : PanelControl(x, y, std::move(callback), worldNumber, levelNumber, inMatch), raceScore(score),
-      itemCount(std::move(items)), bursts(std::make_unique<Quenby::Particles::BurstEmitter>(200, false)) {
+      itemCount(std::move(items)), bursts(std::make_unique<Quenby::Particles::BurstEmitter>(200, false)),
+      sparkles(Vector2(x, y), SparkleCount) {
     if (IsTablet()) {
         timeLabel.Position = Vector2(440.0f, 350.0f);
         bestLabel.Position = Vector2(465.0f, 465.0f);
@@ -66,6 +67,11 @@ void HudPanelB::LoadContent(Quenby::Content::ContentCache& cache, const std::str
         bursts->SetTexture(cache, BurstTexture);
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
         OptionalContent::Report(BurstTexture, e.what());
+    }
+    try {
+        sparkles.LoadContent(cache);
+    } catch (const Corbel::Framework::Content::ContentLoadException& e) {
+        OptionalContent::Report(Screens::SparkleRing::SparkleTexture, e.what());
     }
     PanelControl::LoadContent(cache, textureName);
 }
@@ -170,12 +176,14 @@ void HudPanelB::HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::I
         bursts->Update(clock.ElapsedSeconds());
         phaseTimer += clock.ElapsedSeconds();
     }
+    sparkles.Update(clock);
     PanelControl::HandleInput(clock, input);
 }
 
 void HudPanelB::Draw(SpriteBatch& batch) {
     using Quenby::Display::GlyphFont;
     const Corbel::Framework::Color white = Corbel::Framework::Color::White;
+    if (IsFadedIn()) sparkles.Draw(batch);
     PanelControl::Draw(batch);
     if (!IsFadedIn()) return;
     const bool tablet = IsTablet();

@@ -1,12 +1,13 @@
 #pragma once
 // The results panel of a finished race: once zoomed in it counts the collected items up (one every 0.5 s,
 // each with a burst and a sound), then the race time (over 2 s), then bursts the rating in and shows the
-// previous best (or that this is a new best); a tap jumps to the end. A race run with a cheat shows only
+// previous best (or that this is a new best); a tap jumps to the end. A ring of sparkles turns behind it. A race run with a cheat shows only
 // the cheat and the time. Every tenth finish asks the player to rate the game.
 #include <functional>
 #include <memory>
 
 #include "engine/Particles/BurstEmitter.h"
+#include "game/Screens/Frontend/SparkleRing.h"
 #include "game/UI/PanelControl.h"
 
 namespace ZellCore::Gameplay {
@@ -31,6 +32,7 @@ public:
     static constexpr const char* RatePromptMessage =
         "You have finished another ten races. Would you rate Zell in the store?";
     static constexpr int RatePromptEvery = 10;
+    static constexpr int SparkleCount = 15;
 
     // itemCount: the racer's collected items (read while counting).
     HudPanelB(float x, float y, Quenby::UI::WidgetCallback callback, int world, int level,
@@ -49,6 +51,7 @@ public:
     bool TimeShown() const { return timeShown; }
     bool RatingShown() const { return ratingShown; }
     float RatingScale() const { return ratingScale; }
+    const Screens::SparkleRing& Sparkles() const { return sparkles; }
     // Whether the best label (previous best) or the new-best label is drawn once the rating shows.
     bool ShowsNewBest() const { return previousRating <= 0; }
 
@@ -65,6 +68,7 @@ private:
     std::shared_ptr<Corbel::Framework::Graphics::Texture2D> frameTexture, itemTexture, slotTexture;
     Quenby::Display::QBAsset timeLabel, bestLabel, newBestLabel;
     std::unique_ptr<Quenby::Particles::BurstEmitter> bursts;
+    Screens::SparkleRing sparkles;
     Vector2 frameHalfSize{0.0f, 0.0f}, itemHalfSize{0.0f, 0.0f};
     int rating = 0;
     int previousRating = 0;

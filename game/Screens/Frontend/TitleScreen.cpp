@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
 
 #include "content/ContentNames.h"
 #include "content/FrontendNames.h"
@@ -14,7 +13,6 @@
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/GameClock.h"
-#include "engine/Utilities/MathUtil.h"
 #include "engine/Utilities/RandomHelper.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "game/PlayerProgress/PlayerProgress.h"
@@ -32,36 +30,11 @@ using Corbel::Framework::Rectangle;
 using Corbel::Framework::Vector2;
 using Quenby::Platform::DeviceInfo;
 using Quenby::Storage::KeyValueStore;
-using Quenby::Utilities::MathUtil;
 using Quenby::Utilities::RandomHelper;
 namespace N = ContentNames;
 
 float DisplayScale() { return DeviceInfo::DisplayScale > 0.0f ? DeviceInfo::DisplayScale : 1.0f; }
 }  // namespace
-
-SparkleRing::SparkleRing(Vector2 ringCentre, int count) : radius(200.0f / DisplayScale()), centre(ringCentre) {
-    for (int k = 0; k < count; ++k) {
-        const float angle = float(k * 2.0 * std::numbers::pi / count);
-        Quenby::Display::QBAsset sparkle(centre + MathUtil::VectorFromAngle(angle) * radius, angle,
-                                         RandomHelper::NextFloat(1.0f, 1.5f));
-        sparkles.push_back(sparkle);
-    }
-}
-
-void SparkleRing::LoadContent(Quenby::Content::ContentCache& content) {
-    for (auto& sparkle : sparkles) sparkle.SetTexture(content, SparkleTexture, Quenby::Content::CachePriority::Screen);
-}
-
-void SparkleRing::Update(const Quenby::Utilities::GameClock& clock) {
-    for (auto& sparkle : sparkles) {
-        sparkle.Rotation = float(double(sparkle.Rotation) + double(clock.ElapsedSeconds()) * 0.2);
-        sparkle.Position = centre + MathUtil::VectorFromAngle(sparkle.Rotation) * radius;
-    }
-}
-
-void SparkleRing::Draw(Corbel::Framework::Graphics::SpriteBatch& batch) const {
-    for (const auto& sparkle : sparkles) sparkle.Draw(batch);
-}
 
 TitleScreen::TitleScreen(GraphicsDevice* graphicsDevice) : Screen(graphicsDevice, N::TitleScene) {
     using Quenby::Display::Screen;

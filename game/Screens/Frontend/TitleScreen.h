@@ -13,29 +13,10 @@
 #include "engine/Particles/BurstEmitter.h"
 #include "engine/UI/WidgetPanel.h"
 #include "framework/math/Rectangle.h"
+#include "game/Screens/Frontend/SparkleRing.h"
 #include "game/Screens/Screen.h"
 
 namespace ZellCore::Screens {
-
-// Sparkles on a circle around a centre, turning at 0.2 radians a second.
-class SparkleRing {
-public:
-    static constexpr const char* SparkleTexture = "UI/sparkle";
-
-    SparkleRing(Corbel::Framework::Vector2 centre, int count);
-    void LoadContent(Quenby::Content::ContentCache& content);
-    void Update(const Quenby::Utilities::GameClock& clock);
-    void Draw(Corbel::Framework::Graphics::SpriteBatch& batch) const;
-
-    Corbel::Framework::Vector2 GetCentre() const { return centre; }
-    void SetCentre(Corbel::Framework::Vector2 c) { centre = c; }
-    const std::vector<Quenby::Display::QBAsset>& Sparkles() const { return sparkles; }
-
-private:
-    std::vector<Quenby::Display::QBAsset> sparkles;
-    float radius;
-    Corbel::Framework::Vector2 centre;
-};
 
 class TitleScreen : public Screen {
 public:

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
+#include "engine/Input/InputState.h"
 #include "game/UI/HudDial.h"
+#include "game/UI/HudPanelB.h"
 #include "game/UI/HudPulseSprite.h"
 #include "game/UI/IconSheet.h"
 #include "game/UI/RaceHudGauge.h"
@@ -103,6 +107,32 @@ TEST(RaceHudMarkerTest, TheRaceTimeIsTheLiveClocksTime) {
         EXPECT_FLOAT_EQ(ZellCore::UI::RaceHudMarker::RaceTime(), 0.25f);
     }
     EXPECT_EQ(ZellCore::UI::RaceHudMarker::RaceTime(), 0.0f);
+}
+
+// The results panel's ring: fifteen sparkles at 200 / display scale around the panel, at scales from 1 to
+// 1.5, turning at 0.2 radians a second from the first frame, also while the panel zooms in.
+TEST(HudPanelBTest, TheSparkleRingTurnsAroundThePanelWhileItZoomsIn) {
+    const float scale = Quenby::Platform::DeviceInfo::DisplayScale;
+    Quenby::Platform::DeviceInfo::DisplayScale = 2.0f;
+    ZellCore::UI::HudPanelB panel(240.0f, 160.0f, nullptr, 1, 1, nullptr, nullptr, true);
+    Quenby::Platform::DeviceInfo::DisplayScale = scale;
+    const auto& ring = panel.Sparkles();
+    ASSERT_EQ(ring.Sparkles().size(), size_t(ZellCore::UI::HudPanelB::SparkleCount));
+    EXPECT_EQ(ZellCore::UI::HudPanelB::SparkleCount, 15);
+    std::vector<float> angles;
+    for (const auto& sparkle : ring.Sparkles()) {
+        EXPECT_NEAR((sparkle.Position - Corbel::Framework::Vector2(240.0f, 160.0f)).Length(), 100.0f, 1e-3f);
+        EXPECT_GE(sparkle.Scale.X, 1.0f);
+        EXPECT_LE(sparkle.Scale.X, 1.5f);
+        angles.push_back(sparkle.Rotation);
+    }
+    Quenby::Input::InputState input(nullptr);
+    panel.HandleInput(Tick(0.1f), input);
+    EXPECT_FALSE(panel.IsFadedIn());
+    for (size_t k = 0; k < angles.size(); ++k) {
+        EXPECT_NEAR(ring.Sparkles()[k].Rotation, angles[k] + 0.02f, 1e-5f);
+        EXPECT_NEAR((ring.Sparkles()[k].Position - Corbel::Framework::Vector2(240.0f, 160.0f)).Length(), 100.0f, 1e-3f);
+    }
 }
 
 }  // namespace
