@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/host/HostDisplay.h"
+#include "platform/host/RunLoop.h"
 
 extern char** environ;
 
@@ -55,6 +56,13 @@ bool OpenUrl::Open(const std::string& url) {
         }
     }
     return true;
+}
+
+void UrlRouter::OpenIntoApplication(const std::string& url) {
+    std::fprintf(stderr, "open URL into the application %s\n", url.c_str());
+    RunLoop::Main().PerformAfter(0, [url] {
+        if (handler_) handler_(url);
+    });
 }
 
 }  // namespace Platform

@@ -3,6 +3,11 @@
 // its result is not read. Every address is logged and kept in a list; in a window (not headless) a web
 // address is handed to xdg-open when it is installed, as its own argument, without a shell. Only http and
 // https addresses are opened; others are logged as refused. It opens no browser of its own.
+//
+// The other way round, UrlRouter is the application's open-URL entry point: an address opened into the
+// application (a social login coming back) is logged and given to the handler the application set, on a
+// later turn of the main run loop.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,15 @@ public:
 
 private:
     static inline std::vector<std::string> opened_;
+};
+
+class UrlRouter {
+public:
+    static void SetApplicationHandler(std::function<bool(const std::string& url)> handler) { handler_ = std::move(handler); }
+    static void OpenIntoApplication(const std::string& url);
+
+private:
+    static inline std::function<bool(const std::string&)> handler_;
 };
 
 }  // namespace Platform

@@ -5,7 +5,7 @@
 #include "platform/alerts/AlertView.h"
 #include "platform/foundation/Identifiers.h"
 #include "platform/foundation/WallClock.h"
-#include "platform/host/RunLoop.h"
+#include "platform/openurl/OpenUrl.h"
 
 namespace Platform {
 
@@ -31,13 +31,6 @@ void ComposeSheet::Present(Service service, const std::string& text, const std::
         if (completion) completion(button == 1 ? ResultDone : ResultCancelled);
     };
     AlertView::Show(std::move(alert));
-}
-
-void UrlRouter::OpenIntoApplication(const std::string& url) {
-    SocialRecord::Add("open into application " + url);
-    RunLoop::Main().PerformAfter(0, [url] {
-        if (handler_) handler_(url);
-    });
 }
 
 bool SocialSession::IsSessionValid() const {

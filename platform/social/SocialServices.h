@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins for the social services: the system's compose sheets (tweet and Facebook), the older social
-// network client (a login session and its feed dialog), and the delivery of an opened URL to the
-// application. Each records what it is asked (Requests, and a log line) and completes as the real one
-// does: a sheet or dialog is a platform alert ("Post" or "Cancel"; headless the input script answers);
+// network client (a login session and its feed dialog); a login comes back to the application through
+// the open-URL entry point (platform/openurl). Each records what it is asked (Requests, and a log line)
+// and completes as the real one does: a sheet or dialog is a platform alert ("Post" or "Cancel"; headless the input script answers);
 // a login alert ("Log In" or "Cancel") that logs in comes back to the application as the opened URL
 // "fb<app id>://authorize#access_token=...&expires_in=..."; a posted feed dialog completes with
 // "fbconnect://success?post_id=...", a cancelled one with "fbconnect://success".
@@ -43,17 +43,6 @@ public:
 
 private:
     static inline std::map<Service, bool> unavailable_;
-};
-
-// The application's open-URL entry point: the handler the application sets is given each URL opened
-// into it, on a later turn of the main run loop.
-class UrlRouter {
-public:
-    static void SetApplicationHandler(std::function<bool(const std::string& url)> handler) { handler_ = std::move(handler); }
-    static void OpenIntoApplication(const std::string& url);
-
-private:
-    static inline std::function<bool(const std::string&)> handler_;
 };
 
 // The social network client: a session of one application id, with an access token and its expiry.

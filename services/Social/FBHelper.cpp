@@ -9,6 +9,7 @@
 #include "framework/host/GraphicsDeviceManager.h"
 #include "game/UI/Alerts/QBAlert.h"
 #include "platform/keychain/Keychain.h"
+#include "platform/openurl/OpenUrl.h"
 #include "platform/social/SocialServices.h"
 #include "services/Net/Reachability.h"
 #include "services/ServiceTexts.h"
