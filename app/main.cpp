@@ -16,6 +16,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
 #include "platform/cloud/CloudDocument.h"
+#include "platform/userdata/ImagePicker.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
 #include "platform/host/GLContext.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         Platform::Folders::SetBundle(std::filesystem::absolute(options->Content, pathError).string());
     }
     if (!options->Cloud.empty()) Platform::CloudContainer::SetFolder(std::filesystem::absolute(options->Cloud, pathError).string());
+    if (!options->Pictures.empty()) Platform::ImagePicker::SetFolder(std::filesystem::absolute(options->Pictures, pathError).string());
     if (options->Location)
         Platform::LocationManager::SetFixedPosition(Platform::Coordinate{options->Location->first, options->Location->second});
     Platform::GameService::SetPlayerName(options->Player);

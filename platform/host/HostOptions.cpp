@@ -106,6 +106,8 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
             o.Location = std::make_pair(lat, lon);
         } else if (arg == "--cloud") {
             if (!takeValue(o.Cloud)) return std::nullopt;
+        } else if (arg == "--pictures") {
+            if (!takeValue(o.Pictures)) return std::nullopt;
         } else if (arg == "--player") {
             if (!takeValue(o.Player)) return std::nullopt;
             bool printable = o.Player.size() <= 64;
@@ -146,6 +148,7 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --input FILE                      scripted touches, keys and alert answers, by frame\n"
            "  --location LAT,LON                the fixed position location services report (off without it)\n"
            "  --cloud DIR                       the folder standing in for the shared cloud container (none without it)\n"
+           "  --pictures DIR                    the photo library the image picker offers (none without it)\n"
            "  --player NAME                     the local player's name on the game service (the login name)\n"
            "  --match-address HOST:PORT         where two-player searches meet (127.0.0.1:41917)\n"
            "  --offline                         the network is unreachable (online services show their offline alert)\n"

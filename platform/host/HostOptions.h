@@ -18,6 +18,7 @@ struct HostOptions {
     // --location LAT,LON: the fixed position location services report (none: services disabled).
     std::optional<std::pair<double, double>> Location;
     std::string Cloud;  // --cloud DIR: the folder standing in for the shared cloud container (none without it)
+    std::string Pictures;  // --pictures DIR: the photo library the image picker offers (none without it)
     std::string Player;        // --player NAME: the local player's name on the game service (the login name without it)
     std::string MatchAddress;  // --match-address HOST:PORT: where match searches meet (the loopback port without it)
     bool Offline = false;  // --offline: every network target is unreachable
