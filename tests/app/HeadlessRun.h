@@ -12,15 +12,16 @@
 
 namespace AppTest {
 
+// options: more host options, e.g. "--content DIR".
 inline void RunGame(const std::filesystem::path& documents, const std::string& script, int frames,
-                    const std::filesystem::path& png) {
+                    const std::filesystem::path& png, const std::string& options = "") {
     std::filesystem::remove(png);
     // LeakSanitizer's tracer can crash at the exit of the many-threaded game process (it then exits 1 with no
     // leak found); leaks are looked for by the in-process game tests instead.
     const std::string command = std::string("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS=suppressions=") +
                                 ZELL_SOURCE_DIR + "/tests/lsan.supp \"" + ZELL_EXECUTABLE + "\" --headless --frames " + std::to_string(frames) +
                                 " --documents \"" + documents.string() + "\" --input \"" + ZELL_FIXTURES_DIR + "/app/" +
-                                script + "\" --screenshot \"" + png.string() + "\" 2>/dev/null";
+                                script + "\" --screenshot \"" + png.string() + "\" " + options + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 

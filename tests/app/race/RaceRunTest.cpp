@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "game/PlayerProgress/ProgressKeys.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "services/Cheats/CheatManager.h"
 #include "tests/app/HeadlessRun.h"
+#include "tests/app/race/ShortCourse.h"
 
 namespace {
 
@@ -16,9 +18,16 @@ using Quenby::Storage::KeyValueStore;
 
 using AppTest::Decode;
 using AppTest::RunGame;
+namespace N = ZellCore::ContentNames;
 
 class RaceRunTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { AppTest::MakeShortCourseBundle(Bundle()); }
+    static fs::path Bundle() { return fs::path(ZELL_RUN_DIR) / "bundle"; }
+    static void Run(const fs::path& documents, const std::string& script, int frames, const fs::path& png) {
+        RunGame(documents, script, frames, png, "--content \"" + Bundle().string() + "\"");
+    }
+
     void SetUp() override {
         documents = fs::path(ZELL_RUN_DIR) / ("documents_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(documents);
@@ -26,10 +35,12 @@ protected:
         KeyValueStore::DocumentsPath = documents.string();
         SeedStore();
     }
-    // A player who has played before: the title's play button goes straight to the worlds.
+    // A player who has played before: the title's play button goes straight to the worlds, and the race
+    // starts without its step pictures.
     void SeedStore() {
         KeyValueStore::Initialize();
         KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);
+        KeyValueStore::Set(N::LevelPath(1, 1) + N::StepsSeenSuffix, true);
         KeyValueStore::Save();
     }
     fs::path documents;
@@ -37,11 +48,11 @@ protected:
 
 TEST_F(RaceRunTest, AWholeRaceRecordsItsResultsAndEndsOnTheResultsPanel) {
     const fs::path race = fs::path(ZELL_RUN_DIR) / "race.png", results = fs::path(ZELL_RUN_DIR) / "results.png";
-    RunGame(documents, "race-to-results.txt", 720, race);
+    Run(documents, "race-to-results.txt", 720, race);
     fs::remove_all(documents);
     fs::create_directories(documents);
     SeedStore();
-    RunGame(documents, "race-to-results.txt", 2150, results);
+    Run(documents, "race-to-results.txt", 1300, results);
 
     KeyValueStore::Initialize();
     using namespace ZellCore::ProgressKeys;
@@ -68,13 +79,13 @@ TEST_F(RaceRunTest, ACheatSwitchedOnInOneRunIsStillOnInTheNext) {
     KeyValueStore::Set(ZellCore::Cheats::CheatManager::UnlockedKey(1), true);
     KeyValueStore::Save();
     const fs::path png = fs::path(ZELL_RUN_DIR) / "cheat.png";
-    RunGame(documents, "cheat-on.txt", 590, png);
+    Run(documents, "cheat-on.txt", 590, png);
     KeyValueStore::Initialize();
     ASSERT_TRUE(KeyValueStore::ContainsKey(ZellCore::Cheats::CheatManager::ActiveCheatKey));
     EXPECT_EQ(KeyValueStore::GetAs<Quenby::Storage::EnumValue>(ZellCore::Cheats::CheatManager::ActiveCheatKey).Value, 1);
 
     // The second launch reads it back and keeps it on.
-    RunGame(documents, "race-to-results.txt", 120, png);
+    Run(documents, "race-to-results.txt", 120, png);
     KeyValueStore::Initialize();
     EXPECT_EQ(KeyValueStore::GetAs<Quenby::Storage::EnumValue>(ZellCore::Cheats::CheatManager::ActiveCheatKey).Value, 1);
 }
