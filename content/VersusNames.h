@@ -26,6 +26,7 @@ inline constexpr const char* RematchButton = "Versus/button_rematch";
 inline constexpr const char* LeaveButton = "Versus/button_leave";
 // The info panels: frame, record icons, the picture for no chosen world, round rows and results.
 inline constexpr const char* PanelFrame = "Versus/panel";
+inline constexpr const char* Divider = "Versus/divider";
 inline constexpr const char* RatingIcon = "Versus/icon_rating";
 inline constexpr const char* WinsIcon = "Versus/icon_wins";
 inline constexpr const char* LossesIcon = "Versus/icon_losses";

@@ -44,7 +44,7 @@ public:
     using Vector2 = Corbel::Framework::Vector2;
 
     static constexpr const char* FrameTexture = VersusNames::PanelFrame;
-    static constexpr const char* BarTexture = "UI/scroll_bar";
+    static constexpr const char* BarTexture = VersusNames::Divider;
     static constexpr const char* NameFont = "Fonts/medium";
     static inline VersusFigures Figures;
     // The local player's name; the game service's display name once it is in.

@@ -75,7 +75,7 @@ Painter Box(std::string heading, std::string line, std::function<void(cairo_t*, 
 }
 
 void Radar(cairo_t* cr, double w, double h) {
-    const double cx = w / 2, cy = h * 0.7, r = h * 0.2;
+    const double cx = w / 2, cy = h * 0.62, r = h * 0.15;
     for (int ring = 1; ring <= 3; ++ring) {
         Circle(cr, cx, cy, r * ring / 3.0);
         SetColour(cr, Palette::Teal.Lighter(0.3).WithAlpha(0.9));
@@ -136,6 +136,16 @@ void AddVersusPictures(std::vector<Picture>& out) {
                        RoundedRect(cr, 22, 150, w - 44, 150, 22);
                        cairo_set_source_rgba(cr, 0.16, 0.11, 0.22, 0.7);
                        cairo_fill(cr);
+                   }});
+    out.push_back({V::Divider, 300, 10, [](cairo_t* cr, double w, double h) {
+                       cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+                       cairo_pattern_add_color_stop_rgba(g, 0, 0.16, 0.11, 0.22, 0);
+                       cairo_pattern_add_color_stop_rgba(g, 0.5, 0.16, 0.11, 0.22, 0.8);
+                       cairo_pattern_add_color_stop_rgba(g, 1, 0.16, 0.11, 0.22, 0);
+                       RoundedRect(cr, 0, 1, w, h - 2, (h - 2) / 2);
+                       cairo_set_source(cr, g);
+                       cairo_fill(cr);
+                       cairo_pattern_destroy(g);
                    }});
     out.push_back({V::RatingIcon, 40, 40, [](cairo_t* cr, double w, double) { StarShape(cr, w / 2, w / 2, w / 2 - 3, Palette::Gold); }});
     out.push_back({V::WinsIcon, 40, 40, Mark(Palette::Green, Glyph::Tick)});
