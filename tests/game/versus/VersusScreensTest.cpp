@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/VersusNames.h"
+#include "engine/Display/Screen.h"
+#include "engine/Input/InputState.h"
+#include "engine/Platform/DeviceInfo.h"
+#include "framework/input/TouchPanel.h"
+#include "game/ScreenNames.h"
+#include "game/Screens/Versus/VersusMatchScreens.h"
+#include "game/Screens/Versus/VersusMenuScreen.h"
+#include "platform/alerts/AlertView.h"
+#include "platform/reachability/NetworkReachability.h"
+#include "tests/game/multiplayer/SessionFixture.h"
+
+namespace ZellCore::Multiplayer::Testing {
+namespace {
+
+using Corbel::Framework::Input::Touch::TouchPanel;
+using Platform::AlertView;
+using Screens::VersusMenuScreen;
+using Screens::VersusNoticeScreen;
+using Screens::VersusResultScreen;
+using Screens::VersusRoundScreen;
+namespace V = VersusNames;
+
+// A search that never meets anyone.
+class SilentLink : public Platform::MatchLink {
+public:
+    bool Send(const uint8_t*, size_t, bool) override { return false; }
+    std::vector<Platform::MatchEvent> Poll() override { return {}; }
+    void Disconnect() override {}
+    bool IsConnected() const override { return false; }
+};
+
+// The two-player screens on a 480 x 320 phone, signed in and online, against a peer the test plays (as the
+// guest: the local side hosts). Screens are driven a frame at a time beside the session, as the game does.
+class VersusScreensTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        using Quenby::Display::Screen;
+        Screen::Width = 480;
+        Screen::Height = 320;
+        Screen::Center = Corbel::Framework::Vector2(240, 160);
+        Quenby::Platform::DeviceInfo::Family = Quenby::Platform::DeviceInfo::FamilyPhone;
+        Quenby::Platform::DeviceInfo::DisplayScale = 1.0f;
+        Platform::AlertView::Reset();
+        Platform::NetworkReachability::Reset();
+        Services::GameCenterSession::SetSignedIn(true);
+        input = std::make_unique<Quenby::Input::InputState>(nullptr);
+    }
+    void TearDown() override {
+        Platform::AlertView::Reset();
+        Platform::NetworkReachability::Reset();
+        SessionTest::TearDown();
+    }
+    // The next search meets the peer.
+    void PeerWaits(const std::string& id = "Z") {
+        GCMatchMaker::SetLinkFactory([this, id](std::string&) -> std::unique_ptr<Platform::MatchLink> {
+            auto [mine, theirs] = Platform::MakeLoopbackPair(Platform::GameService::Shared().LocalPlayerId(), "Me", id, "Peer");
+            peer = std::move(theirs);
+            return std::move(mine);
+        });
+        peerId = id;
+    }
+    // One frame of the game with a screen up: the match and the session, then the screen.
+    void Frame(Quenby::Screens::Screen& screen) {
+        SessionTest::Frame();
+        input->Update(clock);
+        screen.Update(clock, *input);
+    }
+    template <typename Done>
+    bool FramesUntil(Quenby::Screens::Screen& screen, Done done, int limit = 2000) {
+        for (int i = 0; i < limit && !done(); ++i) Frame(screen);
+        return done();
+    }
+    void Tap(Quenby::Screens::Screen& screen, float fx, float fy) {
+        const int x = int(480 * fx), y = int(320 * fy);
+        TouchPanel::TouchPressed(1, x, y);
+        Frame(screen);
+        TouchPanel::TouchReleased(1, x, y, false);
+        Frame(screen);
+        Frame(screen);
+    }
+    // From a found match to the first race's start, with the notice screen up meanwhile.
+    void HandshakeToRace() {
+        Tell(Hello());
+        ASSERT_TRUE(SessionTest::FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
+        Tell(*Sent(RaceMessageType::Setup));
+        ASSERT_TRUE(SessionTest::FramesUntil([&] { return setupDone == 1; }));
+    }
+    // Both ready, pings echoed, the latency acknowledged: racing.
+    void RaceStart() {
+        RaceSession::SendType3();
+        Tell(RacePacket::Of(RaceMessageType::Ready));
+        ASSERT_TRUE(SessionTest::FramesUntil([&] {
+            for (auto& p : fromSession)
+                if (p.MessageType() == RaceMessageType::Ping) {
+                    Tell(p, false);
+                    p.Type = -1;
+                }
+            return Sent(RaceMessageType::Latency).has_value();
+        }));
+        fromSession.clear();
+        Tell(RacePacket::Of(RaceMessageType::LatencyAck));
+        ASSERT_TRUE(SessionTest::FramesUntil([&] { return RaceSession::IsRacing(); }));
+    }
+    // A race ends (0 is a crash); the between-rounds screen follows and counts down to its end.
+    std::unique_ptr<VersusRoundScreen> RaceAndRound(float local, float remote) {
+        if (local > 0) RaceSession::SendFinishTime(0, local);
+        else RaceSession::SendType8();
+        RacePacket p = RacePacket::Of(remote > 0 ? RaceMessageType::Finished : RaceMessageType::Failed);
+        p.Float1 = remote;
+        Tell(p);
+        auto round = std::make_unique<VersusRoundScreen>(nullptr);
+        EXPECT_FALSE(round->IsReady());
+        Tell(RacePacket::Of(RaceMessageType::NextRound));
+        EXPECT_TRUE(FramesUntil(*round, [&] { return round->IsReady(); }));
+        return round;
+    }
+
+    std::unique_ptr<Quenby::Input::InputState> input;
+};
+
+TEST_F(VersusScreensTest, AQuickMatchIsRefusedOfflineOrSignedOutWithOneAlertAndNoStateChange) {
+    struct Case {
+        bool offline, signedIn;
+        const char* message;
+    } cases[] = {{true, true, V::OfflineMessage}, {true, false, V::OfflineMessage}, {false, false, V::SignInMessage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        AlertView::Reset();
+        Platform::NetworkReachability::SetOffline(c.offline);
+        Services::GameCenterSession::SetSignedIn(c.signedIn);
+        PeerWaits();
+        VersusMenuScreen menu(nullptr);
+        menu.OnAutoMatch(0);
+        menu.OnMatchmaker(1);
+        ASSERT_EQ(AlertView::ShownCount(), 2u);  // one for each press
+        EXPECT_EQ(AlertView::Current().Message, c.message);
+        EXPECT_FALSE(menu.IsSearching());
+        EXPECT_FALSE(GCMatchMaker::IsSearching());
+        EXPECT_FALSE(peer);  // no search was started
+    }
+}
+
+TEST_F(VersusScreensTest, WhileSearchingOnlyTheCancelButtonTakesTapsAndAFoundMatchWaitsForTheSession) {
+    PeerWaits();
+    VersusMenuScreen menu(nullptr);
+    menu.OnAutoMatch(0);
+    ASSERT_TRUE(menu.IsSearching());
+    // The back button is under the dimming: a tap does nothing.
+    Tap(menu, 0.08f, 0.95f);
+    EXPECT_FALSE(menu.IsRequested());
+    // The peer was already there: the next poll forms the match.
+    EXPECT_FALSE(menu.IsSearching());
+    EXPECT_TRUE(menu.IsWaiting());
+    EXPECT_TRUE(GCMatchMaker::InMatch);
+    EXPECT_EQ(State(), int32_t(S::AwaitHello));
+    // The coin turns 7 radians a second in every state.
+    const float before = menu.CoinIcon().Rotation;
+    Frame(menu);
+    EXPECT_NEAR(menu.CoinIcon().Rotation - before, 7.0f / 60.0f, 1e-4);
+}
+
+TEST_F(VersusScreensTest, TheSearchAndTheWaitForTheSessionEachEndAfterTheirTime) {
+    // No one answers: after 20 s the search is cancelled with an alert.
+    peer = Platform::MakeLoopbackPair("G:a", "A", "G:b", "B").second;  // heard by nobody
+    GCMatchMaker::SetLinkFactory([](std::string&) -> std::unique_ptr<Platform::MatchLink> {
+        return std::make_unique<SilentLink>();
+    });
+    {
+        VersusMenuScreen menu(nullptr);
+        menu.OnAutoMatch(0);
+        ASSERT_TRUE(menu.IsSearching());
+        for (int i = 0; i < 60 * 19; ++i) Frame(menu);
+        EXPECT_TRUE(menu.IsSearching());
+        ASSERT_TRUE(FramesUntil(menu, [&] { return !menu.IsSearching(); }, 120));
+        ASSERT_EQ(AlertView::ShownCount(), 1u);
+        EXPECT_EQ(AlertView::Current().Title, V::SearchTimeoutTitle);
+        EXPECT_FALSE(GCMatchMaker::IsSearching());
+        EXPECT_FALSE(menu.IsWaiting());
+    }
+    // A match found but the session never moving on: after 14 s the session is left.
+    AlertView::Reset();
+    PeerWaits();
+    VersusMenuScreen menu(nullptr);
+    menu.OnAutoMatch(0);
+    Frame(menu);
+    ASSERT_TRUE(menu.IsWaiting());
+    for (int i = 0; i < 60 * 13; ++i) Frame(menu);
+    EXPECT_TRUE(menu.IsWaiting());
+    EXPECT_FALSE(AlertView::IsShown());
+    ASSERT_TRUE(FramesUntil(menu, [&] { return !menu.IsWaiting(); }, 120));
+    ASSERT_EQ(AlertView::ShownCount(), 1u);
+    EXPECT_EQ(AlertView::Current().Title, V::ConnectTimeoutTitle);
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    EXPECT_EQ(State(), int32_t(S::Idle));
+}
+
+TEST_F(VersusScreensTest, TheActivityLineNeedsTwoPlayersAndALateAnswerFindsNoScreen) {
+    EXPECT_EQ(VersusMenuScreen::ActivityText(0), "");
+    EXPECT_EQ(VersusMenuScreen::ActivityText(1), "");
+    EXPECT_EQ(VersusMenuScreen::ActivityText(2), std::string(V::ActivityStart) + "2" + V::ActivityEnd);
+    {
+        VersusMenuScreen menu(nullptr);
+        menu.OnActivityCount(5);
+        menu.OnActivityCount(std::nullopt);  // an error changes nothing
+        EXPECT_EQ(menu.ActivityCount(), 5);
+    }
+    // The query made by the screen above answers after it has gone.
+    while (Platform::RunLoop::Main().RunOne()) {
+    }
+}
+
+TEST_F(VersusScreensTest, TheShopAndBackButtonsLeadOnAndTheShopComesBackHere) {
+    VersusMenuScreen menu(nullptr);
+    menu.OnShop(0);
+    EXPECT_TRUE(menu.IsRequested());
+    EXPECT_EQ(menu.GetNextScreen(), std::string(ScreenNames::Name(ScreenNames::ShopHub)));
+    EXPECT_EQ(menu.GetArgument(), std::string("VersusLobby_0"));
+    VersusMenuScreen other(nullptr);
+    other.OnBack(0);
+    EXPECT_EQ(other.GetNextScreen(), std::string(ScreenNames::Name(ScreenNames::Title)));
+}
+
+TEST_F(VersusScreensTest, ASeriesThroughNoticeRoundsAndResultWithARematch) {
+    PeerWaits();
+    VersusMenuScreen menu(nullptr);
+    menu.OnAutoMatch(0);
+    Frame(menu);
+    ASSERT_TRUE(menu.IsWaiting());
+    HandshakeToRace();
+
+    // The notice counts down from 5; the session starts the race on its own timer.
+    VersusNoticeScreen notice(nullptr);
+    EXPECT_EQ(notice.ShownNumber(), 5);
+    for (int i = 0; i < 48; ++i) Frame(notice);  // 0.8 s: 4.2 left
+    EXPECT_EQ(notice.ShownNumber(), 5);
+    EXPECT_EQ(UI::InfoPanel::Figures.LocalChoice, RaceSession::OwnLevel);
+    ASSERT_TRUE(FramesUntil(notice, [&] { return started.size() == 1; }));
+    for (int i = 0; i < 30; ++i) Frame(notice);
+    EXPECT_EQ(notice.ShownNumber(), 0);
+
+    // Round 1 won: the coin prize, the next-race picture, five ticks from 5 to 0.
+    RaceStart();
+    const int coinsBefore = RaceSession::SeriesCoins;
+    auto round1 = RaceAndRound(20.0f, 21.0f);
+    EXPECT_EQ(RaceSession::SeriesCoins, coinsBefore + VersusRoundScreen::RoundPrize);
+    EXPECT_NEAR(round1->Countdown(), 5.99f, 1.5f / 60.0f);  // from 5.99, one frame on
+    EXPECT_EQ(round1->Ticks(), 0);
+    EXPECT_TRUE(round1->ShowsNextRace());
+    EXPECT_FALSE(round1->ShowsDeciding());
+    for (int i = 0; i < 60 * 7; ++i) Frame(*round1);
+    EXPECT_EQ(round1->Ticks(), 5);
+    EXPECT_FLOAT_EQ(round1->Countdown(), 0.99f);
+    ASSERT_EQ(started.size(), 2u);
+    round1.reset();
+
+    // Round 2 lost: one each, tied, so the deciding race follows.
+    RaceStart();
+    auto round2 = RaceAndRound(0.0f, 19.0f);
+    EXPECT_EQ(RaceSession::SeriesCoins, coinsBefore + VersusRoundScreen::RoundPrize);
+    EXPECT_TRUE(round2->ShowsNextRace());
+    EXPECT_TRUE(round2->ShowsDeciding());
+    ASSERT_TRUE(FramesUntil(*round2, [&] { return started.size() == 3; }));
+    round2.reset();
+
+    // Round 3 won: the final picture, then the series result.
+    RaceStart();
+    auto round3 = RaceAndRound(18.0f, 0.0f);
+    EXPECT_FALSE(round3->ShowsNextRace());
+    EXPECT_FALSE(round3->ShowsDeciding());
+    ASSERT_TRUE(FramesUntil(*round3, [&] { return seriesOver == 1; }));
+    round3.reset();
+
+    const std::vector<std::string> won21 = {V::SeriesPlayed[0], V::SeriesPlayed[1], V::SeriesPlayed[2], V::SeriesWon[0],
+                                            V::SeriesWon[1],    V::SeriesWon[2],    V::WonDecider};
+    EXPECT_EQ(VersusResultScreen::SeriesAchievements(), won21);
+    VersusResultScreen result(nullptr);
+    Frame(result);
+    // Asking for a rematch waits for the other player; cancelled, it is taken back.
+    result.OnRematch(0);
+    EXPECT_TRUE(result.IsWaiting());
+    Frame(result);
+    EXPECT_EQ(SentCount(RaceMessageType::Rematch), 1);
+    result.OnCancelRematch(0);
+    EXPECT_FALSE(result.IsWaiting());
+    // The opponent's request is offered once; accepting sends ours again and the series restarts.
+    Tell(RacePacket::Of(RaceMessageType::Rematch));
+    Frame(result);
+    ASSERT_EQ(AlertView::ShownCount(), 1u);
+    EXPECT_EQ(AlertView::Current().Title, V::RematchTitle);
+    EXPECT_EQ(AlertView::Current().Message, RaceSession::OpponentName + V::RematchMessage);
+    Frame(result);
+    EXPECT_EQ(AlertView::ShownCount(), 1u);
+    ASSERT_TRUE(AlertView::Answer(1));
+    ASSERT_TRUE(FramesUntil(result, [&] { return State() == int32_t(S::Negotiating); }));
+    EXPECT_EQ(SentCount(RaceMessageType::Rematch), 2);
+}
+
+TEST_F(VersusScreensTest, EqualTimesGiveBothTheRoundAndTheSeriesResultKnowsWhoWonWhat) {
+    PeerWaits();
+    GCMatchMaker::FindAutoMatch(2, 0, nullptr);
+    SessionTest::Frame();
+    HandshakeToRace();
+    ASSERT_TRUE(SessionTest::FramesUntil([&] { return started.size() == 1; }));
+    RaceStart();
+    auto round1 = RaceAndRound(20.0f, 20.0f);
+    EXPECT_TRUE(RaceSession::GetLocalFlag(0));
+    EXPECT_TRUE(RaceSession::GetRemoteFlag(0));
+    EXPECT_TRUE(round1->ShowsNextRace());
+    ASSERT_TRUE(FramesUntil(*round1, [&] { return started.size() == 2; }));
+    round1.reset();
+    RaceStart();
+    auto round2 = RaceAndRound(25.0f, 25.0f);  // 2 - 2: tied, a third race
+    EXPECT_TRUE(round2->ShowsDeciding());
+    ASSERT_TRUE(FramesUntil(*round2, [&] { return started.size() == 3; }));
+    round2.reset();
+    RaceStart();
+    auto round3 = RaceAndRound(0.0f, 30.0f);
+    ASSERT_TRUE(FramesUntil(*round3, [&] { return seriesOver == 1; }));
+    round3.reset();
+    // Lost 2 - 3: only the every-time achievements.
+    const std::vector<std::string> lost = {V::SeriesPlayed[0], V::SeriesPlayed[1], V::SeriesPlayed[2]};
+    EXPECT_EQ(VersusResultScreen::SeriesAchievements(), lost);
+
+    // The match ends: waiting stops and only the leave button is left, which leads to the menu.
+    VersusResultScreen result(nullptr);
+    result.OnRematch(0);
+    ASSERT_TRUE(result.IsWaiting());
+    peer->Disconnect();
+    ASSERT_TRUE(FramesUntil(result, [&] { return !result.IsWaiting(); }, 120));
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    result.OnLeave(0);
+    EXPECT_EQ(result.GetNextScreen(), std::string(ScreenNames::Name(ScreenNames::VersusMenu)));
+}
+
+TEST_F(VersusScreensTest, AStraightWinAfterARematchEarnsTheRematchAndSweepAchievements) {
+    // The session's state as a rematch series won 2 - 0 leaves it.
+    PeerWaits();
+    GCMatchMaker::FindAutoMatch(2, 0, nullptr);
+    SessionTest::Frame();
+    ASSERT_TRUE(GCMatchMaker::InMatch);
+    RaceSession::LocalRoundWins = 2;
+    RaceSession::RemoteRoundWins = 0;
+    RaceSession::LocalRoundWon[0] = RaceSession::LocalRoundWon[1] = true;
+    RaceSession::RematchRequested = true;
+    for (bool wonBefore : {true, false}) {
+        RaceSession::LocalWonSeries = wonBefore;
+        const std::vector<std::string> expected = {
+            V::SeriesPlayed[0], V::SeriesPlayed[1], V::SeriesPlayed[2], V::SeriesWon[0], V::SeriesWon[1], V::SeriesWon[2],
+            V::Rematch,         wonBefore ? V::RematchWonTwice : V::RematchRevenge,      V::WonStraight};
+        EXPECT_EQ(VersusResultScreen::SeriesAchievements(), expected);
+    }
+    // Outside a match a won-looking series counts only as played.
+    GCMatchMaker::Disconnect();
+    EXPECT_EQ(VersusResultScreen::SeriesAchievements().size(), 3u);
+    RaceSession::LocalRoundWon[0] = RaceSession::LocalRoundWon[1] = false;
+    RaceSession::LocalRoundWins = 0;
+    RaceSession::RematchRequested = RaceSession::LocalWonSeries = false;
+}
+
+}  // namespace
+}  // namespace ZellCore::Multiplayer::Testing
