@@ -108,9 +108,19 @@ void CheatIcon(cairo_t* cr, double w, int cheat) {
     }
 }
 
-// A glyph-font character: white with an outline, so it takes any tint.
+// A glyph-font character: white with an outline, so it takes any tint. Digits stand centred; the decimal
+// point and the seconds' "s" sit on the digits' baseline.
 void GlyphCharacter(cairo_t* cr, double w, double h, const std::string& c) {
-    Text(cr, c, w / 2, h / 2, h * 0.8, Palette::White, Palette::Outline);
+    double cy = h / 2;
+    if (c == "." || c == "s") {
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, h * 0.8);
+        cairo_text_extents_t digit, own;
+        cairo_text_extents(cr, "0", &digit);
+        cairo_text_extents(cr, c.c_str(), &own);
+        cy = h / 2 + digit.height / 2 - own.height / 2;
+    }
+    Text(cr, c, w / 2, cy, h * 0.8, Palette::White, Palette::Outline);
 }
 
 }  // namespace
@@ -327,8 +337,8 @@ void AddInterfacePictures(std::vector<Picture>& out) {
     for (int d = 0; d <= 9; ++d)
         out.push_back({std::string(N::GlyphDigitsFolder) + "/digit_" + std::to_string(d), 40, 64,
                        [d](cairo_t* cr, double w, double h) { GlyphCharacter(cr, w, h, std::to_string(d)); }});
-    for (char c : std::string("+-x:.%*!"))
-        out.push_back({std::string(N::GlyphSignsFolder) + "/sign_" + c, c == '.' || c == ':' ? 24 : 40, 64,
+    for (char c : std::string("+-x:.%*!s"))
+        out.push_back({std::string(N::GlyphSignsFolder) + "/sign_" + c, c == '.' || c == ':' ? 24 : c == 's' ? 34 : 40, 64,
                        [c](cairo_t* cr, double w, double h) { GlyphCharacter(cr, w, h, std::string(1, c)); }});
 }
 
