@@ -386,7 +386,7 @@ void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
         Finish();
         return;
     }
-    RaceClock().Advance(clock.ElapsedSeconds());
+    RaceClock().Update(clock);  // the time, and the icon easing in
     recordedRun->Record(clock, RaceClock().GetTime(), *racer);
 }
 

@@ -28,6 +28,7 @@ public:
     void Draw(Corbel::Framework::Graphics::SpriteBatch& batch);
 
     float GetTime() const { return time; }
+    float IconAlpha() const { return icon.Alpha; }
     void SetTime(float value) { time = value; }
     void Advance(float seconds) { time += seconds; }
     const Quenby::Display::QBAsset& Icon() const { return icon; }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "content/ContentNames.h"
+#include "game/Screens/GameplayScreen.h"
+#include "game/UI/RaceHudMarker.h"
 #include "tools/levelmaker/ReferenceTimes.h"
 #include "tools/racesolver/RaceSolver.h"
 
@@ -56,6 +58,8 @@ TEST(RaceSolverTest, AnIdleRacerFinishesTheFirstLevelsButNotTheLast) {
         idle.MaxSeconds = 120.0f;
         const RaceSolver::Result first = session.Race(w, 1, idle);
         EXPECT_TRUE(first.Finished) << first.Describe();
+        // The race clock faded in while the race ran (it is drawn at its icon's alpha).
+        EXPECT_GT(ZellCore::Screens::GameplayScreen::RaceClock().IconAlpha(), 0.9f);
         for (int l = N::LevelsPerWorld - 2; l <= N::LevelsPerWorld; ++l) {
             idle.MaxSeconds = float(LevelMaker::ReferenceTimes[w - 1][l - 1] * 1.5);
             const RaceSolver::Result last = session.Race(w, l, idle);
