@@ -1,0 +1,73 @@
+#include "sdk/pulltab/VLPullTabGeometry.h"
+
+namespace VLPullTabGeometry {
+
+using Platform::UI::AffineTransform;
+using Platform::UI::Point;
+
+bool isLandscape(int orientation) { return orientation == 3 || orientation == 4; }
+
+Point pointForEdge(int edge, float amount) {
+    switch (edge) {
+        case VLPullTabEdgeBottom: return {0, amount};
+        case VLPullTabEdgeRight: return {amount, 0};
+        case VLPullTabEdgeTop: return {0, -amount};
+        case VLPullTabEdgeLeft: return {-amount, 0};
+        default: return {0, 0};
+    }
+}
+
+AffineTransform transformForAnimation(const VLPullTabThemeGeometry& geometry, int edge, int orientation, bool twoStageMode,
+                                      bool shown) {
+    const float W = geometry.contentwidth, H = geometry.contentheight, B = geometry.borderAndTabSizeFromThemeFile();
+    const bool portrait = orientation == 1 || orientation == 2;
+    const bool landscape = isLandscape(orientation);
+    const float squashY = 0.9f, squashX = 0.92f;
+    float sx = 1, sy = 1, tx = 0, ty = 0;
+    switch (edge) {
+        case VLPullTabEdgeBottom:
+            if (portrait) {
+                ty = shown ? B : H + B;
+            } else if (!twoStageMode) {
+                ty = H;
+            } else {
+                sy = squashY;
+                ty = shown ? H * (1.0f - squashY) * 0.5f : H;
+            }
+            break;
+        case VLPullTabEdgeRight:
+            if (landscape) {
+                tx = shown ? B : W + B;
+            } else if (!twoStageMode) {
+                tx = W;
+            } else {
+                sx = squashX;
+                tx = shown ? W * (1.0f - squashX) - 10 : W;
+            }
+            break;
+        case VLPullTabEdgeTop:
+            if (portrait) {
+                ty = shown ? 0 : -(H + B);
+            } else if (!twoStageMode) {
+                ty = -H;
+            } else {
+                sy = squashY;
+                ty = shown ? -(H * (1.0f - squashY) * 0.5f) : -H;
+            }
+            break;
+        case VLPullTabEdgeLeft:
+            if (landscape) {
+                tx = shown ? 0 : -(H + B);
+            } else if (!twoStageMode) {
+                tx = -W;
+            } else {
+                sx = squashX;
+                tx = shown ? -(W * (1.0f - squashX)) + 5 : -W;
+            }
+            break;
+        default: return AffineTransform::Identity();
+    }
+    return AffineTransform::MakeScale(sx, sy).Translate(tx, ty);
+}
+
+}  // namespace VLPullTabGeometry
