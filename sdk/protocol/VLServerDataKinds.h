@@ -23,6 +23,9 @@ class VLAnalyticData : public VLAbstractServerData {
 public:
     VLAnalyticData();
     std::string className() const override { return "VLAnalyticData"; }
+    // Fills the analytic record from the device, the session, its analytics and game sessions and the data store;
+    // each collected usage batch goes into one record only. A value that is not known leaves its key out.
+    void populateWithCurrentData();
 };
 
 // 3 "image": the answer is the picture's bytes.

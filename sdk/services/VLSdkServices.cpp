@@ -1,9 +1,12 @@
 #include "sdk/services/VLSdkServices.h"
 
+#include "sdk/network/VLProtocolServices.h"
 #include "sdk/services/VLAchievementBuffer.h"
 #include "sdk/services/VLAnalyticsSession.h"
+#include "sdk/services/VLFetchAdapter.h"
 #include "sdk/services/VLGameCenterSession.h"
 #include "sdk/services/VLPlatformGameKit.h"
+#include "sdk/services/VLPlatformStoreKit.h"
 #include "sdk/services/VLStoreKitHandling.h"
 #include "sdk/session/VLPrivateSession.h"
 
@@ -17,6 +20,13 @@ void VLInstallSdkServices() {
         auto gc = VLGameCenterSession::shared();
         return gc ? gc->_gcPostManagerShared() : nullptr;
     };
+}
+
+void VLInstallAllServices() {
+    VLProtocolServices::install();
+    VLInstallSdkServices();
+    if (!VLServiceFetch::current()) VLServiceFetch::current() = std::make_shared<VLFetchAdapter>();
+    if (!VLSKPaymentQueue::defaultQueue()) VLSKPaymentQueue::defaultQueue() = std::make_shared<VLPlatformPaymentQueue>();
 }
 
 void VLPrivateSession::setupBuffers() {

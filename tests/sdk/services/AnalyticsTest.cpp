@@ -1,4 +1,6 @@
 #include "tests/sdk/services/ServiceFakes.h"
+#include "platform/host/DeviceFacts.h"
+#include "sdk/protocol/VLServerDataKinds.h"
 
 class AnalyticsTest : public ServicesTest {
 protected:
@@ -91,4 +93,33 @@ TEST_F(AnalyticsTest, WrongKindValuesCountAsMissing) {
     a.analyticsUpdateCurrentSessionDataForNextPost();
     EXPECT_EQ(a.analyticsSessionPostIndex(), 1);
     EXPECT_EQ(a.analyticsMinutesSinceLastSessionData(), 0);
+}
+
+TEST_F(AnalyticsTest, TheAnalyticRecordCarriesEachUsageBatchOnceAndLeavesUnknownValuesOut) {
+    Start();
+    auto& store = VLDataStore::sharedInstance();
+    store.logUsageDataForTabActivated("news");
+    ASSERT_TRUE(store.moveVelluminUsageDataToReadyToGo());
+    const int index = Analytics().analyticsSessionPostIndex();
+    VLAnalyticData first;
+    first.populateWithCurrentData();
+    const VLJson& r = *first._mainDataDictionary();
+    EXPECT_EQ(r["analyticsversion"], 3);
+    EXPECT_EQ(r["osversion"], Platform::DeviceFacts::Current().SystemVersion);
+    EXPECT_EQ(r["connection"], "wifi");
+    EXPECT_EQ(r["gamesession"], VLJson({{"configuration", "none"}}));
+    EXPECT_EQ(r["clientsessionid"], Analytics().analyticsSessionId());
+    EXPECT_EQ(r["extrasessiondata"]["sdkVersion"], "0.4 build 95");
+    EXPECT_EQ(r["extrasessiondata"]["clientSessionPostIndex"], index);
+    EXPECT_EQ(r["extrasessiondata"]["clientSessionTimestamp"], now);
+    EXPECT_TRUE(r.contains("usage"));
+    EXPECT_FALSE(r.contains("impression"));
+    EXPECT_FALSE(r["extrasessiondata"].contains("lastUserLevel"));
+    for (const auto& [key, value] : r.items()) EXPECT_FALSE(value.is_null()) << key;
+    // The post index moved on and the batch went with the first record.
+    EXPECT_EQ(Analytics().analyticsSessionPostIndex(), index + 1);
+    VLAnalyticData second;
+    second.populateWithCurrentData();
+    EXPECT_FALSE(second._mainDataDictionary()->contains("usage"));
+    EXPECT_EQ((*second._mainDataDictionary())["extrasessiondata"]["clientSessionPostIndex"], index + 1);
 }
