@@ -14,15 +14,25 @@ struct VLPullTabTranslations {
     std::optional<float> offscreen, tabvisible, fullvisibility, news;
 };
 
+// Keyboard handling for one orientation: its height, the page's offset and the slide per edge.
+struct VLPullTabKeyboard {
+    std::optional<float> height, offset, offset_bottom, offset_top, offset_left, offset_right;
+};
+
 struct VLPullTabThemeGeometry {
     float contentwidth = 0, contentheight = 0;
     float bordersize = 0, tabsize = 0;
     // Absent when the device config has no "translations" dictionary.
     std::optional<VLPullTabTranslations> translations;
+    std::optional<VLPullTabKeyboard> keyboard_portrait, keyboard_landscape;
 
     // (0, 0, contentwidth, contentheight): the page area inside a pull-tab view.
     Platform::UI::Rect contentRectFromThemeFile() const { return {0, 0, contentwidth, contentheight}; }
     float borderAndTabSizeFromThemeFile() const { return bordersize + tabsize; }
+    // "keyboard_landscape" in orientations 3 and 4, else "keyboard_portrait".
+    const std::optional<VLPullTabKeyboard>& keyboardDataFromThemeFileForOrientation(int orientation) const {
+        return orientation == 3 || orientation == 4 ? keyboard_landscape : keyboard_portrait;
+    }
 };
 
 namespace VLPullTabGeometry {

@@ -28,6 +28,8 @@ public:
     // A finger is on the table.
     virtual bool isTouching() const = 0;
     virtual void setUserScrollingEnabled(bool on) = 0;
+    // Scrolls a row (for the text field being edited) into view, animated.
+    virtual void scrollRowIntoView(int row, int section) {}
 };
 
 class VLPullTabHost {
@@ -46,7 +48,13 @@ public:
     virtual void reregisterFetchObserver() {}
     // Shows the tab as pressed on both pull-tab views (nullopt: none).
     virtual void setDepressedButton(const std::optional<std::string>&) {}
-    virtual void closeKeyboard() {}
+    // Ends editing in the skinned view's text field.
+    virtual void resignTextField(Platform::UI::View* editingItem) {}
+    // The session's rotation for views laid on the window, and the screen's portrait size.
+    virtual Platform::UI::AffineTransform workaroundTransform() const { return Platform::UI::AffineTransform::Identity(); }
+    virtual Platform::UI::Size screenSize() const { return {320, 480}; }
+    virtual bool isRunningOniPad() const { return false; }
+    virtual void closeImagePickerPopover() {}
     // The session and data store.
     virtual void disableAvoidBackgroundActivity() {}
     virtual void logUsageDataForTabActivated(const std::string&) {}

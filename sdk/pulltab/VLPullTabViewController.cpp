@@ -1,9 +1,11 @@
 #include "sdk/pulltab/VLPullTabViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/host/HostClock.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Window.h"
 #include "sdk/core/VLLog.h"
 
 using Platform::RunLoop;
@@ -108,7 +110,7 @@ void VLPullTabViewController::changeState() {
             changeStateFrom(state_, VLPullTabStateTab, 0.1f, "pull_contract");
             break;
         case VLPullTabStateFull:
-            host_.closeKeyboard();
+            closeKeyboard();
             if (backButtonPressed_) {
                 backButtonPressed_ = false;
                 changeStateFrom(state_, VLPullTabStateBanner, 0.5f, "pull_contract_and_restart_scroll");
@@ -251,6 +253,137 @@ void VLPullTabViewController::skinnedViewButtonPressed(View* view, const std::st
 void VLPullTabViewController::genericTableViewControllerGotBackNav() {
     backButtonPressed_ = true;
     host_.popViewWithAnimation(4);
+}
+
+// Rotation and the keyboard.
+
+void VLPullTabViewController::willRotate() {
+    VLLog("willRotate");
+    cancel(bannerScrollRequests_);
+    overlay_->SetTransform(host_.workaroundTransform());
+    overlay_->SetHidden(true);
+    keyboardViewOffset_ = {0, 0};
+    host_.closeImagePickerPopover();
+}
+
+void VLPullTabViewController::didRotate() {
+    overlay_->SetHidden(false);
+    const bool inLandscape = landscape();
+    const std::shared_ptr<View>& shown = inLandscape ? landscapePullTabView_ : portraitPullTabView_;
+    const std::shared_ptr<View>& other = inLandscape ? portraitPullTabView_ : landscapePullTabView_;
+    if (shown) shown->SetHidden(false);
+    if (other) {
+        other->SetHidden(true);
+        other->BecomeFirstResponder();
+    }
+    VLPullTabPage* page = host_.primaryPage();
+    if (page && shown) {
+        const std::shared_ptr<View> pageView = page->view();
+        shown->AddSubview(pageView);
+        shown->SendSubviewToBack(pageView.get());
+    }
+    overlay_->SetTransform(host_.workaroundTransform());
+    const Platform::UI::Size screen = host_.screenSize();
+    overlay_->SetBounds(inLandscape ? Rect{0, 0, screen.Height, screen.Width} : Rect{0, 0, screen.Width, screen.Height});
+    for (const auto& v : {portraitPullTabView_, landscapePullTabView_})
+        if (v) v->SetTransform(AffineTransform::Identity());
+    offset_ = offsetForState(state_);
+    moveViews(offset_.X, offset_.Y);
+    if (state_ == VLPullTabStateBanner)
+        setHeightAndTransformForBanner();
+    else if (page)
+        page->view()->SetTransform(transformForAnimation(true));
+    scheduleBannerScroll();
+}
+
+void VLPullTabViewController::keyboardWillAppearNotification(View* editingItem, std::optional<int> row, std::optional<int> section) {
+    if (state_ != VLPullTabStateFull) return;
+    currentEditingItem_ = editingItem;
+    const auto& keyboard = geometry_.keyboardDataFromThemeFileForOrientation(host_.currentDeviceOrientation());
+    std::optional<float> value;
+    if (keyboard) {
+        switch (fromEdge_) {
+            case VLPullTabEdgeBottom: value = keyboard->offset_bottom; break;
+            case VLPullTabEdgeLeft: value = keyboard->offset_left; break;
+            case VLPullTabEdgeRight: value = keyboard->offset_right; break;
+            case VLPullTabEdgeTop: value = keyboard->offset_top; break;
+            default: break;
+        }
+    }
+    if (!value) {
+        VLLog("Failed to find keyboard offset data");
+        return;
+    }
+    keyboardViewOffset_ = {0, *value};
+    offset_.Y += *value;
+    Animation::Begin("keyboardDisplay");
+    Animation::SetDuration(0.3);
+    Animation::SetBeginsFromCurrentState(true);
+    moveViews(0, *value);
+    keyboardSquishAmount_ = keyboardSquishAmountForTableView();
+    VLPullTabPage* page = host_.primaryPage();
+    if (page) {
+        Rect frame = page->view()->Frame();
+        frame.Height -= keyboardSquishAmount_;
+        page->view()->SetFrame(frame);
+    }
+    Animation::Commit();
+    if (page && page->isTablePage() && row && section) page->scrollRowIntoView(*row, *section);
+}
+
+void VLPullTabViewController::keyboardWillDisappearNotification() {
+    if (state_ != VLPullTabStateFull || !currentEditingItem_) return;
+    currentEditingItem_ = nullptr;
+    const Point d{-keyboardViewOffset_.X, -keyboardViewOffset_.Y};
+    keyboardViewOffset_ = {0, 0};
+    offset_.X += d.X;
+    offset_.Y += d.Y;
+    Animation::Begin("keyboardDisplay");
+    Animation::SetDuration(0.3);
+    moveViews(d.X, d.Y);
+    if (VLPullTabPage* page = host_.primaryPage()) {
+        Rect frame = page->view()->Frame();
+        frame.Height += keyboardSquishAmount_;
+        page->view()->SetFrame(frame);
+    }
+    Animation::Commit();
+}
+
+void VLPullTabViewController::closeKeyboard() {
+    if (keyboardViewOffset_.X > 0 || keyboardViewOffset_.Y > 0) {
+        keyboardViewOffset_ = {0, 0};
+        View* item = currentEditingItem_;
+        currentEditingItem_ = nullptr;
+        host_.resignTextField(item);
+    }
+}
+
+float VLPullTabViewController::keyboardSquishAmountForTableView() {
+    VLPullTabPage* page = host_.primaryPage();
+    if (!page || host_.isRunningOniPad()) return 0;
+    const std::shared_ptr<View> pageView = page->view();
+    const Rect b = pageView->Bounds();
+    Point p{b.X + b.Width / 2, b.Y + b.Height};
+    float gap = 0;
+    Platform::UI::Window* window = Platform::UI::Window::TopIfMade();
+    // The probe steps down by 5, 10, 15 ... points until it leaves the window.
+    while (window && window->PointInside(pageView->ConvertPointToView(p, nullptr), nullptr)) {
+        gap += 5;
+        p.Y += gap;
+    }
+    gap -= 5;
+    const auto& keyboard = geometry_.keyboardDataFromThemeFileForOrientation(host_.currentDeviceOrientation());
+    if (!keyboard || !keyboard->height) {
+        VLLog("Failed to find keyboard height data");
+        return 0;
+    }
+    if (!keyboard->offset) {
+        VLLog("Failed to find keyboard offset data");
+        return 0;
+    }
+    const float a = *keyboard->height - *keyboard->offset;
+    const float c = *keyboard->height - gap - *keyboard->offset;
+    return c < 0 ? 0 : std::min(a, c);
 }
 
 // The banner strip.

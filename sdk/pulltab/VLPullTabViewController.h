@@ -3,8 +3,9 @@
 // landscape, one visible) that slide in from a screen edge between four states, hidden, tab, banner and full
 // page. Every move goes through one primitive that takes the views from the offset they have to the offset of
 // the target state, so moves may overlap and each still lands where its state says. In the banner state the
-// hosted newsfeed shows one row at a time and steps through them on the run loop. Pages, history and teardown
-// belong to the host (VLPullTabHost).
+// hosted newsfeed shows one row at a time and steps through them on the run loop. A rotation places the views
+// from the state alone; the keyboard lifts the full page and shortens it while a field is edited. Pages, history
+// and teardown belong to the host (VLPullTabHost).
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,6 +92,16 @@ public:
                                   const std::optional<std::string>& themeUrl);
     void genericTableViewControllerGotBackNav();
 
+    // Rotation and the keyboard.
+    void willRotate();
+    void didRotate();
+    void keyboardWillAppearNotification(Platform::UI::View* editingItem, std::optional<int> row, std::optional<int> section);
+    void keyboardWillDisappearNotification();
+    float keyboardSquishAmountForTableView();
+    void closeKeyboard();
+    Platform::UI::Point _keyboardViewOffset() const { return keyboardViewOffset_; }
+    float _keyboardSquishAmount() const { return keyboardSquishAmount_; }
+
     // The banner strip.
     std::map<std::string, std::string> paramDictionary(const std::string& path) const;
     static std::optional<std::vector<VLBannerOverride>> bannerOverridesFromElements(const std::string& pageUrl,
@@ -120,6 +131,9 @@ private:
     int state_ = VLPullTabStateHidden;
     int initialState_;
     Platform::UI::Point offset_{0, 0};
+    Platform::UI::Point keyboardViewOffset_{0, 0};
+    float keyboardSquishAmount_ = 0;
+    Platform::UI::View* currentEditingItem_ = nullptr;  // not owned
     bool twoStageMode_ = false;
     std::optional<std::string> selectedTabId_;
     bool deactivateOnShow_ = false;

@@ -25,9 +25,6 @@ void Perform(VLPullTabViewController& tab, const Step& step) {
     }
 }
 
-// The screen is 480 high; the tab view hangs below it and rises by each state's offset.
-constexpr float Hidden = 480, Tab = 450, Banner = 390, Full = 50;
-
 struct Walk {
     const char* name;
     int initialState;

@@ -10,6 +10,9 @@
 #include "sdk/pulltab/VLPullTabViewController.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
+// The screen is 480 high; the tab view hangs below it and rises by each state's offset.
+constexpr float Hidden = 480, Tab = 450, Banner = 390, Full = 50;
+
 struct FakePage : VLPullTabPage {
     std::shared_ptr<Platform::UI::View> pageView = std::make_shared<Platform::UI::View>(Platform::UI::Rect{0, 0, 300, 400});
     std::vector<float> rowHeights;
@@ -30,6 +33,8 @@ struct FakePage : VLPullTabPage {
     void prefetchImageOfRow(int row) override { prefetched.push_back(row); }
     bool isTouching() const override { return touching; }
     void setUserScrollingEnabled(bool on) override { scrolling = on; }
+    std::vector<std::pair<int, int>> rowsIntoView;
+    void scrollRowIntoView(int row, int section) override { rowsIntoView.emplace_back(row, section); }
 };
 
 struct FakeHost : VLPullTabHost {
@@ -65,6 +70,8 @@ struct FakeHost : VLPullTabHost {
     std::optional<std::string> storedLastBannerId() const override { return storedBannerId; }
     void setLastBannerId(const std::string& id) override { storedBannerId = id; }
     void doDeactivation() override { ++deactivations; }
+    std::vector<Platform::UI::View*> resigned;
+    void resignTextField(Platform::UI::View* item) override { resigned.push_back(item); }
 };
 
 class PullTabTest : public Platform::UI::UiTest {
