@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "game/PlayerProgress/ProgressKeys.h"
+#include "game/Screens/Frontend/TitleScreen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quenby::Storage::KeyValueStore;
+
+// A UDP port on the loopback that nothing holds now, so that no other game on this machine answers.
+int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0) ::close(s);
+    return port;
+}
+
+// One of the two players: its Documents folder (a player who has played before and seen the two-player
+// notice) and its log.
+struct Player {
+    std::string name;
+    fs::path documents, log;
+
+    Player(const std::string& playerName) : name(playerName) {
+        documents = fs::path(ZELL_RUN_DIR) / ("documents_" + name);
+        log = fs::path(ZELL_RUN_DIR) / (name + ".log");
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        fs::remove(log);
+        KeyValueStore::DocumentsPath = documents.string();
+        KeyValueStore::Initialize();
+        KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);
+        KeyValueStore::Set(ZellCore::Screens::TitleScreen::VersusNoticeKey, true);
+        KeyValueStore::Save();
+    }
+
+    std::string Command(const std::string& address, int frames) const {
+        return std::string("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \"") + ZELL_EXECUTABLE +
+               "\" --headless --frames " + std::to_string(frames) + " --documents \"" + documents.string() +
+               "\" --input \"" + ZELL_FIXTURES_DIR + "/app/versus-series.txt\" --player " + name + " --match-address " +
+               address + " 2>\"" + log.string() + "\"";
+    }
+
+    // The session's lines of the log, without their prefix.
+    std::vector<std::string> SessionLines() const {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        const std::string prefix = "RaceSession: ";
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+        return lines;
+    }
+
+    // Best scores on the service's leaderboards: category -> value (the local player's).
+    std::map<std::string, int64_t> Scores() const {
+        std::ifstream in(documents / "gameservice.json");
+        std::map<std::string, int64_t> scores;
+        const auto doc = nlohmann::json::parse(in, nullptr, false);
+        if (doc.is_discarded()) return scores;
+        const std::string self = doc.value("player", "");
+        for (const auto& [category, board] : doc.at("leaderboards").items())
+            if (board.at("best").contains(self)) scores[category] = board.at("best").at(self).get<int64_t>();
+        return scores;
+    }
+};
+
+struct Round {
+    int number = 0;
+    std::string level;
+    double own = 0, opponent = 0;
+    int ownWins = 0, opponentWins = 0;
+    bool scored = false;
+};
+
+std::vector<Round> Rounds(const std::vector<std::string>& lines) {
+    std::vector<Round> rounds;
+    const std::regex start(R"(round (\d+) on level (\d+-\d+))");
+    const std::regex scored(R"(round (\d+) scored: own time ([0-9.]+), opponent time ([0-9.]+), round wins (\d+)-(\d+))");
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, start)) {
+            rounds.push_back(Round{});
+            rounds.back().number = std::stoi(m[1]);
+            rounds.back().level = m[2];
+        } else if (std::regex_match(line, m, scored) && !rounds.empty()) {
+            EXPECT_EQ(std::stoi(m[1]), rounds.back().number) << line;
+            rounds.back().own = std::stod(m[2]);
+            rounds.back().opponent = std::stod(m[3]);
+            rounds.back().ownWins = std::stoi(m[4]);
+            rounds.back().opponentWins = std::stoi(m[5]);
+            rounds.back().scored = true;
+        }
+    }
+    return rounds;
+}
+
+int64_t Score(const std::map<std::string, int64_t>& scores, const char* category) {
+    const auto found = scores.find(category);
+    return found == scores.end() ? 0 : found->second;
+}
+
+// Both games start together with the same script: the title's two-player button, then the quick match.
+// The first to search waits at the address, the other connects; from there the race session runs the
+// series (notice, race, between rounds) by itself while the racers drive on their own.
+TEST(VersusRunTest, TwoGamesMeetRaceAndAgreeOnEveryRoundAndTheSeriesResult) {
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const Player ann("Ann"), bob("Bob");
+    const int frames = 12000;
+    const std::string both = "( " + ann.Command(address, frames) + " ) & a=$!; ( " + bob.Command(address, frames) +
+                             " ) & b=$!; wait $a; sa=$?; wait $b; sb=$?; [ $sa -eq 0 ] && [ $sb -eq 0 ]";
+    ASSERT_EQ(std::system(("sh -c '" + std::regex_replace(both, std::regex("'"), "'\\''") + "'").c_str()), 0) << both;
+
+    const auto a = Rounds(ann.SessionLines()), b = Rounds(bob.SessionLines());
+    ASSERT_GE(a.size(), 1u) << "Ann's log: " << ann.log;
+    ASSERT_TRUE(a[0].scored) << "Ann's log: " << ann.log;
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE("round " + std::to_string(i + 1));
+        EXPECT_EQ(a[i].scored, b[i].scored);
+        EXPECT_EQ(a[i].number, int(i + 1));
+        EXPECT_EQ(a[i].level, b[i].level);
+        EXPECT_DOUBLE_EQ(a[i].own, b[i].opponent);
+        EXPECT_DOUBLE_EQ(a[i].opponent, b[i].own);
+        EXPECT_EQ(a[i].ownWins, b[i].opponentWins);
+        EXPECT_EQ(a[i].opponentWins, b[i].ownWins);
+    }
+    const auto endLines = [](const Player& p) {
+        std::vector<std::string> over;
+        for (const auto& line : p.SessionLines())
+            if (line.rfind("series over", 0) == 0) over.push_back(line);
+        return over;
+    };
+    // Where the run was long enough for the whole series: it ended as the rules say (after two rounds
+    // unless they were tied at one or more each), on both sides.
+    ASSERT_EQ(endLines(ann).size(), endLines(bob).size());
+    if (endLines(ann).empty()) return;
+    ASSERT_TRUE(a.back().scored);
+    const Round& last = a.back();
+    if (a.size() == 2) EXPECT_FALSE(a[1].ownWins == a[1].opponentWins && a[1].ownWins >= 1);
+
+    // Both services keep the result: a win and its rating on one side, a loss on the other; a tie gives
+    // both half the rating change of equal ratings (6 / 2); nobody winning a round is a loss for both.
+    const auto sa = ann.Scores(), sb = bob.Scores();
+    using namespace ZellCore::ProgressKeys;
+    if (last.ownWins > last.opponentWins || last.opponentWins > last.ownWins) {
+        const bool annWon = last.ownWins > last.opponentWins;
+        const auto& winner = annWon ? sa : sb;
+        const auto& loser = annWon ? sb : sa;
+        EXPECT_EQ(Score(winner, VersusWinsBoard), 1);
+        EXPECT_EQ(Score(winner, VersusRatingBoard), 6);
+        EXPECT_EQ(Score(winner, VersusLossesBoard), 0);
+        EXPECT_EQ(Score(loser, VersusLossesBoard), 1);
+        EXPECT_EQ(Score(loser, VersusWinsBoard), 0);
+        EXPECT_EQ(Score(loser, VersusRatingBoard), 0);
+    } else if (last.ownWins >= 1) {
+        for (const auto* s : {&sa, &sb}) {
+            EXPECT_EQ(Score(*s, VersusRatingBoard), 3);
+            EXPECT_EQ(Score(*s, VersusWinsBoard) + Score(*s, VersusLossesBoard), 0);
+        }
+    } else {
+        for (const auto* s : {&sa, &sb}) {
+            EXPECT_EQ(Score(*s, VersusLossesBoard), 1);
+            EXPECT_EQ(Score(*s, VersusRatingBoard), 0);
+        }
+    }
+}
+
+}  // namespace
