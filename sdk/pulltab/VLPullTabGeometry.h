@@ -4,6 +4,8 @@
 // gives as something other than a number) is absent here and reads as 0 where a size is needed.
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Geometry.h"
 
 // Screen edges and pull-tab states as the SDK numbers them.
@@ -20,6 +22,10 @@ struct VLPullTabKeyboard {
 };
 
 struct VLPullTabThemeGeometry {
+    // From the device config of "pulltab/config" (its "iPhone" or "iPad" dictionary); anything not an object
+    // gives an empty geometry.
+    static VLPullTabThemeGeometry fromDeviceConfig(const nlohmann::json& config);
+
     float contentwidth = 0, contentheight = 0;
     float bordersize = 0, tabsize = 0;
     // Absent when the device config has no "translations" dictionary.

@@ -30,6 +30,7 @@ struct Walk {
     int initialState;
     bool twoStage;
     std::vector<Step> steps;
+    friend void PrintTo(const Walk& walk, std::ostream* os) { *os << walk.name; }
 };
 
 class PullTabStates : public PullTabTest, public testing::WithParamInterface<Walk> {};
@@ -240,6 +241,23 @@ TEST(PullTabGeometry, PageTransformsByEdgeOrientationAndTwoStage) {
         EXPECT_NEAR(t.Tx, c.expected.Tx, 1e-3);
         EXPECT_NEAR(t.Ty, c.expected.Ty, 1e-3);
     }
+}
+
+TEST(PullTabGeometry, ReadFromTheDeviceConfigCountingOnlyNumbers) {
+    const auto g = VLPullTabThemeGeometry::fromDeviceConfig(nlohmann::json::parse(R"({
+        "contentheight": 380.5, "bordersize": "4", "tabsize": 26,
+        "translations": {"offscreen": 0, "tabvisible": 30, "news": "90"},
+        "keyboard_landscape": {"height": 162, "offset_bottom": 60}})"));
+    EXPECT_EQ(g.contentRectFromThemeFile(), (Platform::UI::Rect{0, 0, 0, 380.5f}));  // no width: zero wide
+    EXPECT_FLOAT_EQ(g.borderAndTabSizeFromThemeFile(), 26);                         // a text counts as 0
+    ASSERT_TRUE(g.translations);
+    EXPECT_EQ(g.translations->tabvisible, 30.0f);
+    EXPECT_FALSE(g.translations->news);
+    EXPECT_FALSE(g.translations->fullvisibility);
+    EXPECT_FALSE(g.keyboardDataFromThemeFileForOrientation(1));
+    ASSERT_TRUE(g.keyboardDataFromThemeFileForOrientation(4));
+    EXPECT_EQ(g.keyboardDataFromThemeFileForOrientation(3)->offset_bottom, 60.0f);
+    EXPECT_FALSE(VLPullTabThemeGeometry::fromDeviceConfig(nlohmann::json::array()).translations);
 }
 
 TEST_F(PullTabTest, TouchesOutsideTheVisibleTabViewReachTheGame) {
