@@ -31,6 +31,7 @@
 #include "platform/host/RunLoop.h"
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
+#include "sdk/network/VLProtocolServices.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ int main(int argc, char** argv) {
     // Two headless runs in one match keep their virtual clocks together.
     Platform::NetworkLink::SetLockstep(options->Headless);
     Platform::NetworkReachability::SetOffline(options->Offline);
+    if (!options->SdkServer.empty()) {
+        auto address = *Platform::MatchAddress::Parse(options->SdkServer);
+        VLProtocolServices::setServerAddress(address.Host, address.Port);
+    }
     std::optional<Platform::InputScript> script;
     if (!options->Input.empty()) {
         try {

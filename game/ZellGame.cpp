@@ -37,6 +37,7 @@
 #include "game/UI/IconSheet.h"
 #include "game/UI/InfoPanel.h"
 #include "physics/Settings.h"
+#include "sdk/services/VLSdkServices.h"
 #include "services/Analytics.h"
 #include "services/Cheats/CheatManager.h"
 #include "services/GameKit/GCAchievements.h"
@@ -185,6 +186,8 @@ void ZellGame::StartOnlineServices() {
     RaceSession::LoadContent(*ContentCache);
     Quenby::APIs::GameKit::GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
                                               [](auto) { RaceSession::EndMatch(""); });
+    // The publisher SDK's services, ready for its session.
+    VLInstallAllServices();
 }
 
 void ZellGame::ShowVersusNotice() {

@@ -122,6 +122,13 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
                 error = "--match-address takes HOST:PORT with a port of 1 to 65535, not '" + o.MatchAddress + "'";
                 return std::nullopt;
             }
+        } else if (arg == "--sdk-server") {
+            if (!takeValue(o.SdkServer)) return std::nullopt;
+            auto address = Platform::MatchAddress::Parse(o.SdkServer);
+            if (!address || address->Host.find_first_of("/@?#[] \t") != std::string::npos) {
+                error = "--sdk-server takes HOST:PORT with a port of 1 to 65535, not '" + o.SdkServer + "'";
+                return std::nullopt;
+            }
         } else if (arg == "--input") {
             if (!takeValue(o.Input)) return std::nullopt;
         } else {
@@ -152,6 +159,7 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --player NAME                     the local player's name on the game service (the login name)\n"
            "  --match-address HOST:PORT         where two-player searches meet (127.0.0.1:41917)\n"
            "  --offline                         the network is unreachable (online services show their offline alert)\n"
+           "  --sdk-server HOST:PORT            the publisher SDK's HTTPS server (127.0.0.1:8443, scripts/run's local one)\n"
            "  --demo                            the framework and engine demo in place of the game\n"
            "  --help                            this text\n"
            "In a window, F12 turns the interface to the other orientation.\n";

@@ -22,6 +22,7 @@ struct HostOptions {
     std::string Player;        // --player NAME: the local player's name on the game service (the login name without it)
     std::string MatchAddress;  // --match-address HOST:PORT: where match searches meet (the loopback port without it)
     bool Offline = false;  // --offline: every network target is unreachable
+    std::string SdkServer;  // --sdk-server HOST:PORT: the publisher SDK's server (the build's setting without it)
     bool Demo = false;  // the framework and engine demo in place of the game
     bool Help = false;
 
