@@ -53,6 +53,8 @@ public:
     static void RequestProducts(const std::vector<std::string>& identifiers,
                                 std::function<void(std::vector<StoreProduct>)> response);
 
+    // Whether the catalogue sells the product.
+    static bool Sells(const std::string& productIdentifier) { return FindProduct(productIdentifier) != nullptr; }
     // The catalogue file (a path from the bundle root, or absolute); empty: the default.
     static void SetCatalogueFile(const std::string& file);
     // The transaction file's path; empty: "StoreTransactions" in the Documents folder. Read again on next use.

@@ -30,6 +30,7 @@ void SKStoreObserver::Tell(const std::string& payment, std::any result) {
 
 void SKStoreObserver::Handle(const StoreTransaction& t) {
     const std::any failed = std::any(int32_t(-1));
+    if (StoreManager::IsOthers(t)) return;  // neither credited nor finished here: its own observer finishes it
     switch (t.State) {
         case TransactionState::Purchasing:
             return;
@@ -169,6 +170,10 @@ bool StoreManager::IsAcceptable(const ::Platform::StoreTransaction& t) {
     if (!Products::IsKnown(t.ProductIdentifier)) return false;
     if (t.State == ::Platform::TransactionState::Restored && Products::IsConsumable(t.ProductIdentifier)) return false;
     return ::Platform::StoreSignature::Verify(verificationKey, t.SignedText(), t.Signature);
+}
+
+bool StoreManager::IsOthers(const ::Platform::StoreTransaction& t) {
+    return !Products::IsKnown(t.ProductIdentifier) && ::Platform::PaymentQueue::Sells(t.ProductIdentifier);
 }
 
 bool StoreManager::CreditAndSave(const ::Platform::StoreTransaction& t) {

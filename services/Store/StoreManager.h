@@ -86,6 +86,8 @@ public:
     static void SetVerificationKey(std::string pem) { verificationKey = std::move(pem); }
     // Checks a transaction: the store's signature, a known product, and a restore only of what it can give.
     static bool IsAcceptable(const ::Platform::StoreTransaction& transaction);
+    // A product the store sells to someone else in the app (the SDK): its transactions are left to their buyer.
+    static bool IsOthers(const ::Platform::StoreTransaction& transaction);
     // Credits a transaction's product once (the mark makes a second delivery give nothing) and saves.
     // False when the save failed: the transaction must then stay unfinished.
     static bool CreditAndSave(const ::Platform::StoreTransaction& transaction);

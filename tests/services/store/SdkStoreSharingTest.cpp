@@ -83,6 +83,10 @@ protected:
     }
     // One launch: the game's store manager, then an SDK session whose setting 6 names the SDK's gold.
     void Launch() {
+        LaunchGame();
+        LaunchSdk();
+    }
+    void LaunchGame() {
         AlertView::Reset();
         Platform::RunLoop::Main().Reset();
         PaymentQueue::Reset();
@@ -94,7 +98,8 @@ protected:
         PlayerProgress::Load();
         StoreManager::Init(Products::All());
         StoreManager::RequestProducts();
-
+    }
+    void LaunchSdk() {
         VLDataStore::releaseSharedInstance();
         VLSessionServices::current() = VLSessionServices{};
         VLSessionServices::current().storeKit = std::make_shared<VLStoreKitBridge>();
@@ -153,6 +158,29 @@ TEST_F(SdkStoreSharingTest, ACoinPackAndSdkGoldBoughtBackToBackAreEachCreditedTo
     Launch();
     EXPECT_EQ(PlayerProgress::GetCoins(), before + 4000);
     EXPECT_TRUE(page.results.size() == 1);
+}
+
+TEST_F(SdkStoreSharingTest, SdkGoldLeftUnfinishedAtExitWaitsForTheSdkWhenTheGameLooksFirst) {
+    const int32_t before = PlayerProgress::GetCoins();
+    Quit();
+    Platform::StoreTransaction gold;
+    gold.Identifier = "t-gold";
+    gold.PaymentIdentifier = "p-gold";
+    gold.ProductIdentifier = SdkGold;
+    gold.State = Platform::TransactionState::Purchased;
+    Platform::StoreSignature::SetPath((folder / "StoreSigningKey").string());
+    gold.Signature = Platform::StoreSignature::Sign(gold.SignedText());
+    Platform::TransactionFile file;
+    file.Transactions = {gold};
+    std::ofstream(folder / "StoreTransactions") << file.Serialise();
+
+    LaunchGame();
+    Drain();  // the game's observer sees it first and leaves it
+    ASSERT_EQ(PaymentQueue::Transactions().size(), 1u);
+    LaunchSdk();
+    EXPECT_EQ(page.results, std::vector<std::string>{std::string(SdkGold) + " ok"});
+    EXPECT_TRUE(PaymentQueue::Transactions().empty());
+    EXPECT_EQ(PlayerProgress::GetCoins(), before);
 }
 
 TEST_F(SdkStoreSharingTest, AnUnsignedPurchaseReachesTheSdkAsAFailure) {
