@@ -5,12 +5,28 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
+#include "engine/Storage/KeyValueStore.h"
+#include "game/Screens/Frontend/TitleScreen.h"
 #include "platform/image/ImageDecoder.h"
 
 namespace AppTest {
+
+// Empties the Documents folder and seeds its save store with a player who has played before (the title's
+// play button goes straight to the worlds); `more` sets further keys before the save.
+inline void SeedDocuments(const std::filesystem::path& documents, const std::function<void()>& more = {}) {
+    namespace Store = Quenby::Storage;
+    std::filesystem::remove_all(documents);
+    std::filesystem::create_directories(documents);
+    Store::KeyValueStore::DocumentsPath = documents.string();
+    Store::KeyValueStore::Initialize();
+    Store::KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);
+    if (more) more();
+    Store::KeyValueStore::Save();
+}
 
 // options: more host options, e.g. "--content DIR".
 inline void RunGame(const std::filesystem::path& documents, const std::string& script, int frames,

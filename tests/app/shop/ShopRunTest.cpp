@@ -23,12 +23,7 @@ TEST(ShopRunTest, TitleHubWheelsBoughtWithCoinsDoubleCoinsFromTheStoreAndARestor
     std::vector<Platform::DecodedImage> shots;
     for (const auto& [name, frames] : steps) {
         SCOPED_TRACE(name);
-        fs::remove_all(documents);
-        fs::create_directories(documents);
-        KeyValueStore::DocumentsPath = documents.string();
-        KeyValueStore::Initialize();
-        KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);  // played before
-        KeyValueStore::Save();
+        AppTest::SeedDocuments(documents);
         const fs::path png = fs::path(ZELL_RUN_DIR) / (std::string("shop_") + name + ".png");
         AppTest::RunGame(documents, "shop-run.txt", frames, png);
         shots.push_back(AppTest::Decode(png));

@@ -42,13 +42,7 @@ TEST(VersusScreensRunTest, TitleToTheTwoPlayerMenuASearchAndItsCancel) {
     std::vector<Platform::DecodedImage> shots;
     for (const auto& [name, frames] : steps) {
         SCOPED_TRACE(name);
-        fs::remove_all(documents);
-        fs::create_directories(documents);
-        KeyValueStore::DocumentsPath = documents.string();
-        KeyValueStore::Initialize();
-        KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);
-        KeyValueStore::Set(ZellCore::Screens::TitleScreen::VersusNoticeKey, true);
-        KeyValueStore::Save();
+        AppTest::SeedDocuments(documents, [] { KeyValueStore::Set(ZellCore::Screens::TitleScreen::VersusNoticeKey, true); });
         const fs::path png = fs::path(ZELL_RUN_DIR) / (std::string("versus_") + name + ".png");
         RunAt(documents, frames, png);
         shots.push_back(AppTest::Decode(png));
