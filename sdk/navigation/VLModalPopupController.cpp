@@ -91,13 +91,7 @@ bool VLModalPopupController::loadView() {
     view_->SetOpaque(true);
     view_->SetTransform(scaled(0.2f));
     view_->SetAlpha(0.2f);
-    place(orientation);
-    if (parentView_) {
-        parentView_->AddSubview(view_);
-        parentView_->BringSubviewToFront(view_.get());
-    }
-    view_->SetNeedsDisplay();
-    place(orientation);
+    attach(orientation);
     run("step_1");
     return true;
 }
@@ -158,11 +152,7 @@ void VLModalPopupController::willRotate() {
     VLLog("post willRotate %s", view_->Description().c_str());
 }
 
-void VLModalPopupController::didRotate() {
-    VLLog("didRotate");
-    int orientation = VLViewServices::current().currentDeviceOrientation();
-    view_->SetHidden(false);
-    view_->SetAlpha(1);
+void VLModalPopupController::attach(int orientation) {
     place(orientation);
     if (parentView_) {
         parentView_->AddSubview(view_);
@@ -170,6 +160,14 @@ void VLModalPopupController::didRotate() {
     }
     view_->SetNeedsDisplay();
     place(orientation);
+}
+
+void VLModalPopupController::didRotate() {
+    VLLog("didRotate");
+    int orientation = VLViewServices::current().currentDeviceOrientation();
+    view_->SetHidden(false);
+    view_->SetAlpha(1);
+    attach(orientation);
     VLLog("post didRotate %s", view_->Description().c_str());
 }
 

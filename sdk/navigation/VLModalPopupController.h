@@ -67,6 +67,8 @@ private:
     VLModalPopupController() = default;
     bool loadView();
     void place(int orientation);
+    // Placed for the orientation, on top of the parent view, drawn again.
+    void attach(int orientation);
     void run(const std::string& step);
     Platform::UI::AffineTransform scaled(float s) const;
 
