@@ -1,6 +1,7 @@
 #include "sdk/network/VLProtocolServices.h"
 
 #include "sdk/core/VLBuildKeys.h"
+#include "sdk/data/VLValueJson.h"
 #include "sdk/network/VLAsyncPostManager.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/network/VLHttpConnection.h"
@@ -12,56 +13,8 @@
 
 namespace {
 
-VLValue ToValue(const VLJson& j) {
-    switch (j.type()) {
-        case VLJson::value_t::boolean: return VLValue(j.get<bool>());
-        case VLJson::value_t::number_integer:
-        case VLJson::value_t::number_unsigned: {
-            auto i = j.get<int64_t>();
-            if (i >= INT32_MIN && i <= INT32_MAX) return VLValue(int32_t(i));
-            return VLValue(double(i));
-        }
-        case VLJson::value_t::number_float: return VLValue(j.get<double>());
-        case VLJson::value_t::string: return VLValue(j.get<std::string>());
-        case VLJson::value_t::array: {
-            VLValue::Array a;
-            for (const auto& e : j) a.push_back(ToValue(e));
-            return VLValue(std::move(a));
-        }
-        case VLJson::value_t::object: {
-            VLValue::Dictionary d;
-            for (const auto& [k, v] : j.items()) d[k] = ToValue(v);
-            return VLValue(std::move(d));
-        }
-        default: return VLValue();
-    }
-}
-
-VLJson ToJson(const VLValue& v) {
-    switch (v.kind()) {
-        case VLValue::Kind::Int: return *v.get<int32_t>();
-        case VLValue::Kind::Double: return *v.get<double>();
-        case VLValue::Kind::Bool: return *v.get<bool>();
-        case VLValue::Kind::String: return *v.string();
-        case VLValue::Kind::Array: {
-            VLJson a = VLJson::array();
-            for (const auto& e : *v.get<VLValue::Array>()) a.push_back(ToJson(e));
-            return a;
-        }
-        case VLValue::Kind::Dictionary: {
-            VLJson o = VLJson::object();
-            for (const auto& [k, e] : *v.get<VLValue::Dictionary>()) o[k] = ToJson(e);
-            return o;
-        }
-        default: return nullptr;
-    }
-}
-
-VLValue::Dictionary ToDictionary(const VLJson& j) {
-    VLValue v = ToValue(j);
-    auto* d = v.get<VLValue::Dictionary>();
-    return d ? *d : VLValue::Dictionary{};
-}
+using VLValueJson::toDictionary;
+using VLValueJson::toJson;
 
 class ThemeService : public VLThemeService {
 public:
@@ -70,23 +23,23 @@ public:
     std::optional<VLValue::Dictionary> getSkinDescription(const std::string& path, bool reportErrors) override {
         auto skin = VLThemeFacade::getSkinDescription(path, reportErrors);
         if (!skin) return std::nullopt;
-        return ToDictionary(*skin);
+        return toDictionary(*skin);
     }
     void replaceSkinDescription(const std::string& path, const VLValue::Dictionary& description) override {
-        VLThemeFacade::replaceSkinDescription(path, ToJson(VLValue(description)));
+        VLThemeFacade::replaceSkinDescription(path, toJson(VLValue(description)));
     }
     std::string themeCapsString() override { return VLThemeFacade::themeCapsString().value_or(""); }
     VLDialogDescription uiDescriptionForPopup(const std::string& title, const std::string& body) override {
-        return ToDictionary(VLThemeDialogs::popup(title, body));
+        return toDictionary(VLThemeDialogs::popup(title, body));
     }
-    VLDialogDescription uiDescriptionForSplashDialog() override { return ToDictionary(VLThemeDialogs::splashDialog()); }
+    VLDialogDescription uiDescriptionForSplashDialog() override { return toDictionary(VLThemeDialogs::splashDialog()); }
     VLDialogDescription uiDescriptionForTwoButtonDialog(const std::string& title, const std::string& body, const std::string& b1,
                                                         const std::string& b2) override {
-        return ToDictionary(VLThemeDialogs::twoButtonDialog(title, body, b1, b2));
+        return toDictionary(VLThemeDialogs::twoButtonDialog(title, body, b1, b2));
     }
     VLDialogDescription uiDescriptionForOneButtonDialog(const std::string& title, const std::string& body,
                                                         const std::string& b1) override {
-        return ToDictionary(VLThemeDialogs::oneButtonDialog(title, body, b1));
+        return toDictionary(VLThemeDialogs::oneButtonDialog(title, body, b1));
     }
 };
 
@@ -102,9 +55,9 @@ public:
 
 }  // namespace
 
-VLJson VLProtocolServices::toJson(const VLValue& value) { return ToJson(value); }
+VLJson VLProtocolServices::toJson(const VLValue& value) { return VLValueJson::toJson(value); }
 
-VLValue::Dictionary VLProtocolServices::toDictionary(const VLJson& json) { return ToDictionary(json); }
+VLValue::Dictionary VLProtocolServices::toDictionary(const VLJson& json) { return VLValueJson::toDictionary(json); }
 
 void VLProtocolServices::setServerAddress(const std::string& host, int port) {
     VLServerConfig::setServer(host, port);

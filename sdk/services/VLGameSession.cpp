@@ -10,6 +10,7 @@
 #include "sdk/core/VLFailure.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/core/VLUrl.h"
+#include "sdk/data/VLValueJson.h"
 #include "sdk/data/VLDataStore.h"
 #include "sdk/services/VLServiceNetwork.h"
 #include "sdk/session/VLPrivateSession.h"
@@ -23,27 +24,6 @@ std::optional<std::string> Text(const VLValue::Dictionary& d, const char* key) {
     auto it = d.find(key);
     if (it == d.end() || !it->second.string()) return std::nullopt;
     return *it->second.string();
-}
-
-nlohmann::ordered_json ToJson(const VLValue& v) {
-    using K = VLValue::Kind;
-    switch (v.kind()) {
-        case K::Int: return *v.get<int32_t>();
-        case K::Double: return std::isfinite(*v.get<double>()) ? nlohmann::ordered_json(*v.get<double>()) : nullptr;
-        case K::Bool: return *v.get<bool>();
-        case K::String: return *v.string();
-        case K::Array: {
-            auto a = nlohmann::ordered_json::array();
-            for (const auto& e : *v.get<VLValue::Array>()) a.push_back(ToJson(e));
-            return a;
-        }
-        case K::Dictionary: {
-            auto o = nlohmann::ordered_json::object();  // std::map order: sorted keys
-            for (const auto& [k, e] : *v.get<VLValue::Dictionary>()) o[k] = ToJson(e);
-            return o;
-        }
-        default: return nullptr;
-    }
 }
 
 }  // namespace
@@ -143,7 +123,7 @@ void VLGameSession::initialiseConfigurationWithData(const VLValue::Dictionary& d
     }
     std::string text;
     if (type == "json")
-        text = ToJson(VLValue(data)).dump(2);
+        text = VLValueJson::toJson(VLValue(data)).dump(2);
     else if (type == "xml")
         VLRaise("XML writing from dictionary not yet supported");
     if (text.empty()) VLRaise("[VLGameSession] Unable to convert configuration data to " + type + " format");
