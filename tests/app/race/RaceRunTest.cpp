@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -22,8 +24,10 @@ namespace N = ZellCore::ContentNames;
 
 class RaceRunTest : public ::testing::Test {
 protected:
+    // Each test process makes its own bundle: the tests run side by side and would make one folder at once.
     static void SetUpTestSuite() { AppTest::MakeShortCourseBundle(Bundle()); }
-    static fs::path Bundle() { return fs::path(ZELL_RUN_DIR) / "bundle"; }
+    static void TearDownTestSuite() { fs::remove_all(Bundle()); }
+    static fs::path Bundle() { return fs::path(ZELL_RUN_DIR) / ("bundle-" + std::to_string(getpid())); }
     static void Run(const fs::path& documents, const std::string& script, int frames, const fs::path& png) {
         RunGame(documents, script, frames, png, "--content \"" + Bundle().string() + "\"");
     }
