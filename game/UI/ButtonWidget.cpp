@@ -54,7 +54,6 @@ using Quenby::Display::GlyphFont;
 
 namespace {
 const Color Grey(128, 128, 128, 255);
-const Color Pressed(180, 180, 180, 255);
 float DisplayScale() {
     const float s = Quenby::Platform::DeviceInfo::DisplayScale;
     return s > 0.0f ? s : 1.0f;

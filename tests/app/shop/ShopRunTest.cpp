@@ -30,8 +30,9 @@ TEST(ShopRunTest, TitleHubWheelsBoughtWithCoinsDoubleCoinsFromTheStoreAndARestor
         ASSERT_EQ(shots.back().PixelWidth, 960);
         ASSERT_EQ(shots.back().PixelHeight, 640);
         EXPECT_TRUE(AppTest::LooksDrawn(shots.back()));
-        if (shots.size() > 1)
+        if (shots.size() > 1) {
             EXPECT_GT(AppTest::DifferingPixels(shots[shots.size() - 2], shots.back()), shots.back().Rgba.size() / 4 / 50);
+        }
     }
     // The last run bought the second wheel (250 coins less 240) and wears it, and has double coins from the
     // store.

@@ -162,7 +162,9 @@ TEST(VersusRunTest, TwoGamesMeetRaceAndAgreeOnEveryRoundAndTheSeriesResult) {
     if (endLines(ann).empty()) return;
     ASSERT_TRUE(a.back().scored);
     const Round& last = a.back();
-    if (a.size() == 2) EXPECT_FALSE(a[1].ownWins == a[1].opponentWins && a[1].ownWins >= 1);
+    if (a.size() == 2) {
+        EXPECT_FALSE(a[1].ownWins == a[1].opponentWins && a[1].ownWins >= 1);
+    }
 
     // Both services keep the result: a win and its rating on one side, a loss on the other; a tie gives
     // both half the rating change of equal ratings (6 / 2); nobody winning a round is a loss for both.
