@@ -12,6 +12,7 @@
 #include "platform/host/HostDisplay.h"
 #include "platform/host/WindowEvents.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -51,8 +52,8 @@ cairo_surface_t* RenderSurface(Window& w, int width, int height, float scale) {
     return surface;
 }
 
-// Premultiplied native ARGB32 to premultiplied RGBA8 (or straight RGBA8).
-void ToRgba(cairo_surface_t* s, std::vector<uint8_t>& out, bool straight) {
+// Premultiplied native ARGB32 to premultiplied RGBA8.
+void ToRgba(cairo_surface_t* s, std::vector<uint8_t>& out) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     const int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
@@ -63,13 +64,7 @@ void ToRgba(cairo_surface_t* s, std::vector<uint8_t>& out, bool straight) {
             const uint32_t p = row[x];
             const uint32_t a = p >> 24;
             uint8_t* o = &out[(size_t(y) * w + x) * 4];
-            uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-            if (straight && a > 0 && a < 255) {
-                r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-                g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-                b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
-            }
-            o[0] = uint8_t(r), o[1] = uint8_t(g), o[2] = uint8_t(b), o[3] = uint8_t(a);
+            o[0] = uint8_t(p >> 16), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p), o[3] = uint8_t(a);
         }
     }
 }
@@ -149,8 +144,7 @@ std::vector<uint8_t> Compositor::RenderRgba(float pixelsPerPoint, int& width, in
     width = std::max(1, int(std::lround(ScreenWidth() * pixelsPerPoint)));
     height = std::max(1, int(std::lround(ScreenHeight() * pixelsPerPoint)));
     cairo_surface_t* surface = RenderSurface(w, width, height, pixelsPerPoint);
-    std::vector<uint8_t> out;
-    ToRgba(surface, out, true);
+    std::vector<uint8_t> out = Image::FromSurface(surface)->Rgba();  // straight alpha
     cairo_surface_destroy(surface);
     return out;
 }
@@ -165,19 +159,22 @@ void Compositor::CompositeOver(const GLView& view) {
     const bool rotates = view.RotatesWithInterface, turned = rotates && Landscape();
     const int pw = turned ? bh : bw, ph = turned ? bw : bh;
     const float scale = float(pw) / ScreenWidth();
-    if (!s.texture) glGenTextures(1, &s.texture);
+    const bool made = !s.texture;
+    if (made) glGenTextures(1, &s.texture);
     GLint previousTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
     glBindTexture(GL_TEXTURE_2D, s.texture);
-    if (w->IsDirty() || Animation::IsAnimating() || pw != s.width || ph != s.height) {
-        w->ClearDirty();
-        cairo_surface_t* surface = RenderSurface(*w, pw, ph, scale);
-        ToRgba(surface, s.pixels, false);
-        cairo_surface_destroy(surface);
+    if (made) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (w->IsDirty() || Animation::IsAnimating() || pw != s.width || ph != s.height) {
+        w->ClearDirty();
+        cairo_surface_t* surface = RenderSurface(*w, pw, ph, scale);
+        ToRgba(surface, s.pixels);
+        cairo_surface_destroy(surface);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, s.pixels.data());
         s.width = pw, s.height = ph;

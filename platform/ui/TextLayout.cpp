@@ -23,14 +23,28 @@ void Unhinted(PangoContext* context) {
     cairo_font_options_destroy(options);
 }
 
+PangoEllipsizeMode EllipsizeFor(LineBreakMode mode) {
+    if (mode == LineBreakMode::TailTruncation) return PANGO_ELLIPSIZE_END;
+    if (mode == LineBreakMode::HeadTruncation) return PANGO_ELLIPSIZE_START;
+    if (mode == LineBreakMode::MiddleTruncation) return PANGO_ELLIPSIZE_MIDDLE;
+    return PANGO_ELLIPSIZE_NONE;
+}
+
+// One context on a 1 x 1 surface serves every measurement made without a drawing context.
+cairo_t* MeasuringContext() {
+    static cairo_t* const context = [] {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        cairo_surface_destroy(surface);  // the context holds it
+        return cr;
+    }();
+    return context;
+}
+
 }  // namespace
 
-TextLayout::TextLayout(cairo_t* cr, const std::string& text, const Font& font) : cr_(cr), ownsContext_(cr == nullptr) {
-    if (ownsContext_) {
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cr_ = cairo_create(surface_);
-    }
-    layout_ = pango_cairo_create_layout(cr_);
+TextLayout::TextLayout(cairo_t* cr, const std::string& text, const Font& font) {
+    layout_ = pango_cairo_create_layout(cr ? cr : MeasuringContext());
     Unhinted(pango_layout_get_context(layout_));
     pango_layout_context_changed(layout_);
     PangoFontDescription* d = Describe(font);
@@ -39,20 +53,11 @@ TextLayout::TextLayout(cairo_t* cr, const std::string& text, const Font& font) :
     pango_layout_set_text(layout_, text.c_str(), int(text.size()));
 }
 
-TextLayout::~TextLayout() {
-    g_object_unref(layout_);
-    if (ownsContext_) {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
-}
+TextLayout::~TextLayout() { g_object_unref(layout_); }
 
 void TextLayout::SetSingleLine(float width, LineBreakMode mode) {
     pango_layout_set_single_paragraph_mode(layout_, TRUE);
-    PangoEllipsizeMode e = PANGO_ELLIPSIZE_NONE;
-    if (mode == LineBreakMode::TailTruncation) e = PANGO_ELLIPSIZE_END;
-    else if (mode == LineBreakMode::HeadTruncation) e = PANGO_ELLIPSIZE_START;
-    else if (mode == LineBreakMode::MiddleTruncation) e = PANGO_ELLIPSIZE_MIDDLE;
+    const PangoEllipsizeMode e = EllipsizeFor(mode);
     if (width > 0 && e != PANGO_ELLIPSIZE_NONE) {
         pango_layout_set_width(layout_, int(width * PANGO_SCALE));
         pango_layout_set_ellipsize(layout_, e);
@@ -64,10 +69,7 @@ void TextLayout::SetSingleLine(float width, LineBreakMode mode) {
 void TextLayout::SetWrapped(float width, float height, LineBreakMode mode) {
     pango_layout_set_width(layout_, width > 0 ? int(width * PANGO_SCALE) : -1);
     pango_layout_set_wrap(layout_, mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-    PangoEllipsizeMode e = PANGO_ELLIPSIZE_NONE;
-    if (mode == LineBreakMode::TailTruncation) e = PANGO_ELLIPSIZE_END;
-    else if (mode == LineBreakMode::HeadTruncation) e = PANGO_ELLIPSIZE_START;
-    else if (mode == LineBreakMode::MiddleTruncation) e = PANGO_ELLIPSIZE_MIDDLE;
+    const PangoEllipsizeMode e = EllipsizeFor(mode);
     if (e != PANGO_ELLIPSIZE_NONE && height > 0 && std::isfinite(height)) {
         pango_layout_set_ellipsize(layout_, e);
         pango_layout_set_height(layout_, int(std::min(height, 1e6f) * PANGO_SCALE));

@@ -31,9 +31,6 @@ public:
     float Baseline() const;
 
 private:
-    cairo_t* cr_;
-    bool ownsContext_;
-    cairo_surface_t* surface_ = nullptr;
     PangoLayout* layout_;
 };
 
