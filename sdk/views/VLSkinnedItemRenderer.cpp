@@ -48,11 +48,11 @@ std::optional<std::string> string(const Json& object, const char* key) {
 
 std::optional<double> number(const Json& object, const char* key) { return VLJsonRead::number(&object, key); }
 
+bool finite(const Rect& r) { return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height); }
+
 }  // namespace VLUIConvert
 
 namespace {
-
-bool finite(const Rect& r) { return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height); }
 
 std::optional<float> fontSize(const Json& item, const char* key = "size") {
     auto v = VLUIConvert::number(item, key);
@@ -117,7 +117,7 @@ void VLSkinnedItemRenderer::doRenderOneLineTextItem(const Json& item, const std:
                                                     const Platform::UI::AffineTransform& transform) {
     GraphicsContext* g = GraphicsContext::Current();
     Rect r = VLUIConvert::itemRect(item);
-    if (!g || !finite(r)) return;
+    if (!g || !VLUIConvert::finite(r)) return;
     r = transform.Apply(r);
     auto size = fontSize(item);
     if (!size || *size <= 0) return VLLog("[VLSkinnedItemRenderer] no font size in renderOneLineText");
@@ -141,7 +141,7 @@ void VLSkinnedItemRenderer::renderMultiLineTextItem(const Json& item, const std:
     Rect r = VLUIConvert::itemRect(item);
     if (!size || *size <= 0)
         VLLog("[VLSkinnedItemRenderer] no font size in renderMultiLineText");
-    else if (finite(r))
+    else if (VLUIConvert::finite(r))
         Platform::UI::DrawInRect(*g, text, r, Font::BoldSystemFont(*size), LineBreakMode::WordWrap, textAlignmentFromItem(item));
     g->RestoreGState();
 }
@@ -149,7 +149,7 @@ void VLSkinnedItemRenderer::renderMultiLineTextItem(const Json& item, const std:
 void VLSkinnedItemRenderer::renderMultiLineTextItemFromLabel(const Json& item, const std::string& text, const Rect&) {
     GraphicsContext* g = GraphicsContext::Current();
     Rect r = VLUIConvert::itemRect(item);
-    if (!g || !finite(r)) return;
+    if (!g || !VLUIConvert::finite(r)) return;
     Platform::UI::Label label(r);
     label.SetFont(Font::BoldSystemFont(fontSize(item).value_or(0)));
     if (auto minimum = fontSize(item, "minsize")) label.SetMinimumFontSize(*minimum);
@@ -187,7 +187,7 @@ void VLSkinnedItemRenderer::renderImageItem(const Json* item, const Platform::UI
     if (!item || !image) return VLLog("[VLSkinnedItemRenderer] no item or data in renderItem: withImageData:");
     GraphicsContext* g = GraphicsContext::Current();
     Rect r = fill ? container : VLUIConvert::itemRect(*item);
-    if (g && finite(r)) g->DrawImage(*image, r);
+    if (g && VLUIConvert::finite(r)) g->DrawImage(*image, r);
 }
 
 void VLSkinnedItemRenderer::renderBadgeForButton(const Json* item, const std::optional<std::string>& text, const Rect&,
@@ -197,7 +197,7 @@ void VLSkinnedItemRenderer::renderBadgeForButton(const Json* item, const std::op
     if (!g) return;
     auto badge = VLUIConvert::themeImage("images/global_components/badge.png");
     Rect I = VLUIConvert::itemRect(*item);
-    if (!badge || !finite(I)) return;
+    if (!badge || !VLUIConvert::finite(I)) return;
     g->SaveGState();
     float w = badge->GetSize().Width, h = badge->GetSize().Height;
     float maxW = std::min(I.Width, 26.0f), maxH = std::min(I.Height, 22.0f);

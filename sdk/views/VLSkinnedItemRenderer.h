@@ -30,6 +30,8 @@ std::shared_ptr<Platform::UI::Image> themeImage(const std::string& path);
 std::shared_ptr<Platform::UI::Image> image(const std::shared_ptr<Platform::DecodedImage>& picture);
 std::optional<std::string> string(const nlohmann::json& object, const char* key);
 std::optional<double> number(const nlohmann::json& object, const char* key);
+// Whether every coordinate of the rectangle is finite.
+bool finite(const Platform::UI::Rect& r);
 }  // namespace VLUIConvert
 
 class VLSkinnedItemRenderer {

@@ -37,8 +37,6 @@ const Json* items(const std::optional<Json>& skin) {
     return list && list->is_array() ? list : nullptr;
 }
 
-bool finite(const Rect& r) { return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height); }
-
 const std::string* typeOf(const Json& element) { return VLJsonRead::string(&element, "type"); }
 
 std::string escapeAttribute(const std::string& s) {
@@ -176,11 +174,11 @@ void VLSkinnedView::updateFrameForContent() {
 void VLSkinnedView::setupStretchyTextWithItem(const Json& item, const std::string& text) {
     if (stretchyLabel_) return;
     Rect I = Convert::itemRect(item);
-    if (!finite(I)) return;
+    if (!Convert::finite(I)) return;
     auto background = VLTheming::sharedInstance().itemForId(std::string("background"), skinDescription_ ? &*skinDescription_ : nullptr);
     Rect B = background ? Convert::itemRect(*background) : Rect{};
     float margin = 0;
-    if (background && finite(B)) {
+    if (background && Convert::finite(B)) {
         margin = B.Height - I.Height - I.Y;
     } else {
         // Without a background to size against, the view keeps its place and width and grows from the item.
@@ -217,7 +215,6 @@ void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
     syncFormModelToUI();
     std::optional<int> badgeTotal;
     if (badgesEnabled_) badgeTotal = 0;
-    auto& theming = VLTheming::sharedInstance();
     const Json* list = items(skinDescription_);
     if (list && !editing_) {
         auto replacements = replacementMap();
@@ -289,7 +286,6 @@ void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
             }
         }
     }
-    (void)theming;
     if (badgeTotal && !VLViewServices::current().settingIsYes(7)) VLViewServices::current().setApplicationIconBadgeNumber(*badgeTotal);
 }
 
@@ -366,7 +362,7 @@ void VLSkinnedView::observeImageUrl(const std::string& url) {
 void VLSkinnedView::setupSpinnerWithItem(const Json& item) {
     if (spinner_) return;
     Rect R = Convert::itemRect(item);
-    if (!finite(R)) return;
+    if (!Convert::finite(R)) return;
     if (VLTheming::sharedInstance().statusBarSkinInTheme()) {
         auto spinner = std::make_shared<VLOriginActivityIndicatorView>(R);
         Rect f = spinner->Frame();
@@ -401,7 +397,7 @@ std::optional<std::string> VLSkinnedView::videoPageForLink(const std::string& li
 void VLSkinnedView::setupWebViewWithItem(const Json& item, const std::string& link) {
     if (webView_) return;
     Rect R = Convert::itemRect(item);
-    if (!finite(R)) return;
+    if (!Convert::finite(R)) return;
     auto page = videoPageForLink(link, R.Width, R.Height);
     if (!page) return VLLog("[VLSkinnedView] video link refused: not a host and path");
     VLLog("%s:%d html : %s", __func__, __LINE__, page->c_str());
@@ -489,7 +485,7 @@ void VLSkinnedView::setupTextFieldWithItem(const Json& item, const std::optional
     auto size = Convert::number(item, "size");
     if (!size || *size <= 0) return VLLog("[VLSkinnedView] no font size when setting up a text field");
     Rect r = Convert::itemRect(item);
-    if (!finite(r)) return;
+    if (!Convert::finite(r)) return;
     auto field = std::make_shared<Platform::UI::TextField>(r);
     field->SetAutocapitalizationType(Platform::UI::AutocapitalizationType::None);
     const std::string* flags = VLJsonRead::string(&uiElement_, "flags");
@@ -561,7 +557,7 @@ void VLSkinnedView::TouchesBegan(const std::vector<Platform::UI::Touch>& touches
             for (const auto& item : *list) {
                 std::string type = Convert::string(item, "type").value_or("");
                 Rect r = Convert::itemRect(item);
-                if ((type == "button" || type == "tab") && finite(r) && r.Contains(p)) {
+                if ((type == "button" || type == "tab") && Convert::finite(r) && r.Contains(p)) {
                     const std::string* id = VLJsonRead::string(&item, "id");
                     if (!id) {
                         VLLog("[VLSkinnedView] no ID specified for skinned button or tab");
@@ -577,7 +573,7 @@ void VLSkinnedView::TouchesBegan(const std::vector<Platform::UI::Touch>& touches
                     if (delegate_) delegate_->skinnedView(this, *id, type, Convert::string(item, "href"));
                     return;
                 }
-                if (type == "switch" && finite(r) && Rect{r.X - 12, r.Y - 12, r.Width + 24, r.Height + 24}.Contains(p)) {
+                if (type == "switch" && Convert::finite(r) && Rect{r.X - 12, r.Y - 12, r.Width + 24, r.Height + 24}.Contains(p)) {
                     if (!currentDepressedButton_ || currentDepressedButton_->empty()) {
                         currentDepressedButton_ = Convert::string(item, "id");
                         setModelData(int32_t(1));
