@@ -29,7 +29,6 @@
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/Frontend/WorldSelectScreen.h"
 #include "game/Screens/GameplayScreen.h"
-#include "game/Screens/PlaceholderScreen.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Screens/Versus/VersusMatchScreens.h"
 #include "game/Screens/Versus/VersusMenuScreen.h"
@@ -149,9 +148,7 @@ std::unique_ptr<Quenby::Screens::Screen> ZellGame::CreateScreen(int key, const s
     case ScreenNames::VersusResult: return std::make_unique<Screens::VersusResultScreen>(GraphicsDevice());
     default: break;
     }
-    // Not in the game yet: a page that leads back to the title.
-    return std::make_unique<Screens::PlaceholderScreen>(ScreenNames::Name(key), ScreenClassName(key), argument,
-                                                        ScreenNames::Name(ScreenNames::Title), std::nullopt);
+    throw Corbel::Framework::ArgumentOutOfRangeException("screen key");
 }
 
 void ZellGame::OnStartupServicesCue() {

@@ -15,7 +15,6 @@
 #include "game/Screens/Frontend/ListScreens.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/GameplayScreen.h"
-#include "game/Screens/PlaceholderScreen.h"
 #include "game/UI/Alerts/QBAlert.h"
 #include "game/ZellGame.h"
 #include "platform/alerts/AlertView.h"
@@ -146,8 +145,7 @@ TEST_F(GameSwitchTest, TheRaceArgumentIsWorldSpaceLevel) {
                  Corbel::Framework::IndexOutOfRangeException);
     EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::nullopt), Corbel::Framework::IndexOutOfRangeException);
     EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::string("a 1")), Corbel::Framework::FormatException);
-    // Every other name but the start-up scene's builds a screen (a placeholder where the screen is not in
-    // the game yet); the world screens take a world number.
+    // Every other name but the start-up scene's builds a screen; the world screens take a world number.
     EXPECT_EQ(game->CreateScreen(ZellCore::ScreenNames::StartupScene, std::nullopt), nullptr);
     for (int key = 1; key < ZellCore::ScreenNames::Count; ++key) {
         if (key != ZellCore::ScreenNames::Race) {
