@@ -6,6 +6,7 @@
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
 #include "engine/Platform/DeviceInfo.h"
+#include "framework/graphics/SpriteBatch.h"
 #include "game/Multiplayer/RaceSession.h"
 #include "game/UI/InfoPanel.h"
 #include "framework/core/Exceptions.h"
@@ -67,6 +68,13 @@ void PanelScreen::ShowSessionFigures() {
     f.OpponentRoundWins = RaceSession::RemoteRoundWins;
     f.LocalTime = RaceSession::LocalTime;
     f.OpponentTime = RaceSession::RemoteTime;
+}
+
+void PanelScreen::DimScreen(SpriteBatch& batch) {
+    if (Quenby::Content::ContentCache::Pixel)
+        batch.Draw(Quenby::Content::ContentCache::Pixel,
+                   Corbel::Framework::Rectangle(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height),
+                   Corbel::Framework::Color(0, 0, 0, 191));
 }
 
 }  // namespace ZellCore::Screens

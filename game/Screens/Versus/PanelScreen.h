@@ -27,6 +27,8 @@ public:
     // One step of each achievement, then (when asked) the submit; a key the table lacks is logged and
     // skipped.
     static void AdvanceAchievements(const std::vector<std::string>& keys, bool submit = true);
+    // Darkens the whole screen under a waiting or searching box.
+    static void DimScreen(SpriteBatch& batch);
 
     Quenby::Display::QBAsset& Background() { return background; }
     Quenby::Display::QBAsset& Title() { return title; }

@@ -35,11 +35,6 @@ float H() { return float(Quenby::Display::Screen::Height); }
 Vector2 LeftCentre() { return Vector2(0.2f * W(), 0.5f * H()); }
 Vector2 RightCentre() { return Vector2(0.8f * W(), 0.5f * H()); }
 
-void DimScreen(Corbel::Framework::Graphics::SpriteBatch& batch, const std::shared_ptr<Corbel::Framework::Graphics::Texture2D>& pixel) {
-    if (pixel)
-        batch.Draw(pixel, Corbel::Framework::Rectangle(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height),
-                   Color(0, 0, 0, 191));
-}
 }  // namespace
 
 // ---- notice
@@ -186,7 +181,6 @@ void VersusResultScreen::Enter(ContentCache& content) {
     rightPanel->LoadContent(content);
     title.SetTexture(content, V::ResultTitle, CachePriority::Screen);
     waitingBox.SetTexture(content, V::WaitingBox, CachePriority::Screen);
-    pixel = content.Load<Corbel::Framework::Graphics::Texture2D>(Quenby::Content::ContentCache::PixelName);
     PanelScreen::Enter(content);
 }
 
@@ -244,7 +238,7 @@ void VersusResultScreen::DrawHud(SpriteBatch& batch) {
         if (InMatch() && !rematchSent) rematchButton->Draw(batch);
         leaveButton->Draw(batch);
     } else {
-        DimScreen(batch, pixel);
+        DimScreen(batch);
         waitingBox.Draw(batch);
         cancelButton->Draw(batch);
     }

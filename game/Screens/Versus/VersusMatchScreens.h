@@ -93,7 +93,6 @@ private:
     Quenby::Display::QBAsset waitingBox;
     std::shared_ptr<Quenby::UI::RectWidget> rematchButton, cancelButton, leaveButton;
     std::unique_ptr<UI::VersusScorePanel> leftPanel, rightPanel;
-    std::shared_ptr<Corbel::Framework::Graphics::Texture2D> pixel;
     bool rematchSent = false;
     bool waiting = false;
     bool alertShown = false;

@@ -87,7 +87,6 @@ void VersusMenuScreen::Enter(ContentCache& content) {
     coinIcon.SetTexture(content, N::CoinIcon, CachePriority::Screen);
     cancelButton->SetTexture(content);
     infoPanel->LoadContent(content);
-    pixel = content.Load<Corbel::Framework::Graphics::Texture2D>(Quenby::Content::ContentCache::PixelName);
     font = Quenby::Content::ContentCache::DebugFont;
     PanelScreen::Enter(content);
 }
@@ -218,8 +217,7 @@ void VersusMenuScreen::DrawHud(SpriteBatch& batch) {
                                                   Vector2(float(Screen::Width * 0.5), float(Screen::Height * 0.95)),
                                                   Color::White, 1);
     if (searching || waiting) {
-        if (pixel)
-            batch.Draw(pixel, Corbel::Framework::Rectangle(0, 0, Screen::Width, Screen::Height), Color(0, 0, 0, 191));
+        DimScreen(batch);
         if (searching) {
             searchingBox.Draw(batch);
             cancelButton->Draw(batch);

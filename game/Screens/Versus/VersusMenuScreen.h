@@ -62,7 +62,6 @@ private:
     std::unique_ptr<UI::MainInfoPanel> infoPanel;
     std::shared_ptr<Quenby::UI::RectWidget> cancelButton;
     Quenby::Display::QBAsset searchingBox, waitingBox, coinIcon;
-    std::shared_ptr<Corbel::Framework::Graphics::Texture2D> pixel;
     std::shared_ptr<Corbel::Framework::Graphics::SpriteFont> font;
     bool searching = false;
     bool waiting = false;
