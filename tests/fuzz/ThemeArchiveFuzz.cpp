@@ -1,6 +1,5 @@
 // Any archive opens or fails cleanly, and extracting every entry it names writes only inside the destination.
 #include <minizip/unzip.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,20 +11,19 @@
 
 #include "sdk/core/VLLog.h"
 #include "sdk/themes/VLZipArchive.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fs::path work = [] {
         VLLogSink::Set([](const std::string&) {});
-        fs::path p = fs::temp_directory_path() / ("theme-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(p);
-        return p;
+        return fs::path(ZellFuzz::Scratch()) / "theme";
     }();
     fs::path archive = work / "input.zip", out = work / "out";
     fs::remove_all(out);
     fs::create_directories(out);
-    std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    ZellFuzz::WriteFile(archive.string(), data, size);
     std::vector<std::string> names;
     if (unzFile z = unzOpen64(archive.c_str())) {
         for (int r = unzGoToFirstFile(z); r == UNZ_OK && names.size() < 64; r = unzGoToNextFile(z)) {

@@ -7,6 +7,7 @@ struct Harness : ServerTest {
     void TestBody() override {}
     void Up() { SetUp(); }
     void Down() { TearDown(); }
+    using ServerTest::fixtures;
     using ServerTest::Live;
     using ServerTest::port;
     using ServerTest::RunUntil;
@@ -20,12 +21,8 @@ struct LiveServer::Impl {
 
 LiveServer::LiveServer(const std::string& fixtures) : impl_(std::make_unique<Impl>()) {
     auto& h = impl_->h;
+    h.fixtures = fixtures;
     h.Up();
-    auto keys = SdkServer::Keys::Read(ZELL_SDKSERVER_KEYS);
-    h.server = std::make_unique<SdkServer::Server>(fixtures, ZELL_SDKSERVER_CERT, ZELL_SDKSERVER_KEY, *keys);
-    h.server->Start(0);
-    h.port = h.server->Port();
-    VLServerConfig::setServer("127.0.0.1", h.port);
     h.Live();
 }
 

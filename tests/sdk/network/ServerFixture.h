@@ -26,7 +26,7 @@ protected:
         VLFetchManager::releaseSharedInstance();
         auto keys = SdkServer::Keys::Read(ZELL_SDKSERVER_KEYS);
         ASSERT_TRUE(keys);
-        server = std::make_unique<SdkServer::Server>(ZELL_SDKSERVER_FIXTURES, ZELL_SDKSERVER_CERT, ZELL_SDKSERVER_KEY, *keys);
+        server = std::make_unique<SdkServer::Server>(fixtures, ZELL_SDKSERVER_CERT, ZELL_SDKSERVER_KEY, *keys);
         ASSERT_TRUE(server->Start(0));
         port = server->Port();
         VLServerConfig::setServer("127.0.0.1", port);
@@ -42,6 +42,8 @@ protected:
         VLReachability::setStatus(2);
         SessionTest::TearDown();
     }
+    // The server's fixture folder; set before SetUp to serve others.
+    std::string fixtures = ZELL_SDKSERVER_FIXTURES;
     VLPrivateSession& Live() { return Activated("app-1", VLBuildKeys::gameSecretKey()); }
     // Runs the main loop (virtual clock) until the condition holds; false when it never does.
     bool RunUntil(const std::function<bool()>& done, int turns = 20000) {
