@@ -8,7 +8,6 @@
 #include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "game/PlayerProgress/ProgressKeys.h"
-#include "game/Screens/Frontend/TitleScreen.h"
 #include "services/Cheats/CheatManager.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/app/race/ShortCourse.h"
@@ -34,18 +33,11 @@ protected:
 
     void SetUp() override {
         documents = fs::path(ZELL_RUN_DIR) / ("documents_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(documents);
-        fs::create_directories(documents);
-        KeyValueStore::DocumentsPath = documents.string();
         SeedStore();
     }
-    // A player who has played before: the title's play button goes straight to the worlds, and the race
-    // starts without its step pictures.
+    // A player who has played before, and the race starts without its step pictures.
     void SeedStore() {
-        KeyValueStore::Initialize();
-        KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);
-        KeyValueStore::Set(N::LevelPath(1, 1) + N::StepsSeenSuffix, true);
-        KeyValueStore::Save();
+        AppTest::SeedDocuments(documents, [] { KeyValueStore::Set(N::LevelPath(1, 1) + N::StepsSeenSuffix, true); });
     }
     fs::path documents;
 };
@@ -53,8 +45,6 @@ protected:
 TEST_F(RaceRunTest, AWholeRaceRecordsItsResultsAndEndsOnTheResultsPanel) {
     const fs::path race = fs::path(ZELL_RUN_DIR) / "race.png", results = fs::path(ZELL_RUN_DIR) / "results.png";
     Run(documents, "race-to-results.txt", 720, race);
-    fs::remove_all(documents);
-    fs::create_directories(documents);
     SeedStore();
     Run(documents, "race-to-results.txt", 1300, results);
 
@@ -72,10 +62,7 @@ TEST_F(RaceRunTest, AWholeRaceRecordsItsResultsAndEndsOnTheResultsPanel) {
     const auto a = Decode(race), b = Decode(results);
     ASSERT_EQ(a.Rgba.size(), b.Rgba.size());
     ASSERT_GT(a.Rgba.size(), 0u);
-    size_t differing = 0;
-    for (size_t i = 0; i < a.Rgba.size(); i += 4)
-        if (a.Rgba[i] != b.Rgba[i] || a.Rgba[i + 1] != b.Rgba[i + 1] || a.Rgba[i + 2] != b.Rgba[i + 2]) ++differing;
-    EXPECT_GT(differing, a.Rgba.size() / 4 / 10);  // the panel covers much of the screen
+    EXPECT_GT(AppTest::DifferingPixels(a, b), a.Rgba.size() / 4 / 10);  // the panel covers much of the screen
 }
 
 TEST_F(RaceRunTest, ACheatSwitchedOnInOneRunIsStillOnInTheNext) {
