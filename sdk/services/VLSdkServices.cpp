@@ -9,6 +9,7 @@
 #include "sdk/services/VLPlatformStoreKit.h"
 #include "sdk/services/VLStoreKitHandling.h"
 #include "sdk/session/VLPrivateSession.h"
+#include "sdk/views/VLToolkitWindow.h"
 
 void VLInstallSdkServices() {
     auto& services = VLSessionServices::current();
@@ -27,6 +28,7 @@ void VLInstallAllServices() {
     VLInstallSdkServices();
     if (!VLServiceFetch::current()) VLServiceFetch::current() = std::make_shared<VLFetchAdapter>();
     if (!VLSKPaymentQueue::defaultQueue()) VLSKPaymentQueue::defaultQueue() = std::make_shared<VLPlatformPaymentQueue>();
+    VLToolkitWindow::install();
 }
 
 void VLPrivateSession::setupBuffers() {
