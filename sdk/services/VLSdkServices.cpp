@@ -1,5 +1,6 @@
 #include "sdk/services/VLSdkServices.h"
 
+#include "sdk/globalnav/VLRootControllerFactory.h"
 #include "sdk/network/VLProtocolServices.h"
 #include "sdk/services/VLAchievementBuffer.h"
 #include "sdk/services/VLAnalyticsSession.h"
@@ -29,6 +30,7 @@ void VLInstallAllServices() {
     if (!VLServiceFetch::current()) VLServiceFetch::current() = std::make_shared<VLFetchAdapter>();
     if (!VLSKPaymentQueue::defaultQueue()) VLSKPaymentQueue::defaultQueue() = std::make_shared<VLPlatformPaymentQueue>();
     VLToolkitWindow::install();
+    VLInstallRootControllerFactory();
 }
 
 void VLPrivateSession::setupBuffers() {
