@@ -145,6 +145,15 @@ void VLModalPopupController::popupViewClose() {
     run("step_5");
 }
 
+void VLModalPopupController::takeDown() {
+    observer_ = nullptr;
+    dismissed_ = true;
+    *alive_ = false;
+    Platform::NotificationCenter::Default().RemoveObserver(this);
+    if (view_) view_->RemoveFromSuperview();
+    auto self = std::move(self_);
+}
+
 void VLModalPopupController::willRotate() {
     VLLog("willRotate");
     view_->SetAlpha(0);
@@ -201,12 +210,23 @@ VLWorkaroundController::~VLWorkaroundController() {
 void VLWorkaroundController::clearWorkaroundViewTimerMethod() {
     timer_ = 0;
     view_->RemoveFromSuperview();
-    if (!VLModalPopupController::create(popupUiDescription_, parentView_, true, this)) self_.reset();
+    auto popup = VLModalPopupController::create(popupUiDescription_, parentView_, true, this);
+    if (!popup) return modalPopupFinished(nullptr);
+    popup_ = popup;
 }
 
 void VLWorkaroundController::modalPopupFinished(std::shared_ptr<VLModalPopupController> popup) {
     auto self = std::move(self_);
     if (observer_) observer_->modalPopupFinished(std::move(popup));
+}
+
+void VLWorkaroundController::takeDown() {
+    observer_ = nullptr;
+    if (timer_) Platform::RunLoop::Main().Invalidate(timer_);
+    timer_ = 0;
+    if (view_) view_->RemoveFromSuperview();
+    if (auto popup = popup_.lock()) popup->takeDown();
+    auto self = std::move(self_);
 }
 
 }  // namespace VLPageUI

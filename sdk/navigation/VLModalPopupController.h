@@ -55,6 +55,8 @@ public:
     void animationDidStop(const std::string& animationId);
     void willRotate();
     void didRotate();
+    // The popup goes now, off the parent, its steps left unfinished and nobody told (its holder let go of it).
+    void takeDown();
 
     VLModalPopupView* view() const { return view_.get(); }
     bool _dismissed() const { return dismissed_; }
@@ -88,7 +90,11 @@ public:
                                                           bool workarounds, VLModalPopupObserver* observer);
     ~VLWorkaroundController() override;
     void clearWorkaroundViewTimerMethod();
+    // A popup that cannot be built (its description lacks its type or skin) ends at once, reported with no popup.
     void modalPopupFinished(std::shared_ptr<VLModalPopupController> popup) override;
+    // The host goes now, with the popup it made (its holder let go of it).
+    void takeDown();
+    void set_observer(VLModalPopupObserver* o) { observer_ = o; }
     Platform::UI::View* view() const { return view_.get(); }
 
 private:
@@ -99,6 +105,7 @@ private:
     VLModalPopupObserver* observer_ = nullptr;
     std::shared_ptr<Platform::UI::View> view_;
     std::shared_ptr<VLWorkaroundController> self_;
+    std::weak_ptr<VLModalPopupController> popup_;
     Platform::RunLoop::TimerId timer_ = 0;
 };
 

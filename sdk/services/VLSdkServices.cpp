@@ -1,5 +1,6 @@
 #include "sdk/services/VLSdkServices.h"
 
+#include "sdk/navigation/VLSessionDialogs.h"
 #include "sdk/globalnav/VLRootControllerFactory.h"
 #include "sdk/network/VLProtocolServices.h"
 #include "sdk/services/VLAchievementBuffer.h"
@@ -31,6 +32,7 @@ void VLInstallAllServices() {
     if (!VLSKPaymentQueue::defaultQueue()) VLSKPaymentQueue::defaultQueue() = std::make_shared<VLPlatformPaymentQueue>();
     VLToolkitWindow::install();
     VLInstallRootControllerFactory();
+    VLSessionDialogs::install();
 }
 
 void VLPrivateSession::setupBuffers() {
