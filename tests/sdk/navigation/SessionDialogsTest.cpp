@@ -205,3 +205,41 @@ TEST_F(SessionDialogsTest, ThroughTheWorkaroundHostTheNoticeComesLaterAndASessio
     EXPECT_TRUE(window.Subviews().empty());
     RunFor(3.0);
 }
+
+TEST_F(SessionDialogsTest, ANoticeHidesWhileTheSessionTurnsAndComesBackAtTheNewCornerWithItsOldTransform) {
+    VLPrivateSession& s = Opened(1);
+    s.presentPopupNotificationWithTitle("Achievement", "Turned");
+    RunFor(0.8);  // in its hold
+    auto& window = Window::Top();
+    ASSERT_EQ(window.Subviews().size(), 1u);
+    auto* popup = window.Subviews()[0].get();
+    Platform::UI::AffineTransform before = popup->Transform();
+    s.willRotateToInterfaceOrientation(3, 0.3);
+    EXPECT_TRUE(popup->IsHidden());
+    s.didRotateFromInterfaceOrientation(1);
+    EXPECT_FALSE(popup->IsHidden());
+    EXPECT_EQ(popup->Transform(), before);
+    EXPECT_EQ(popup->Frame(), (Rect{20, 288, 300, 50}));
+    RunFor(2.5);  // the chain went on
+    EXPECT_TRUE(window.Subviews().empty());
+    EXPECT_FALSE(s.popupIsActive());
+}
+
+TEST_F(SessionDialogsTest, AWorkaroundHostWhosePopupCannotBeBuiltEndsSoTheQueueGoesOn) {
+    Opened(1);
+    struct Finished : VLModalPopupObserver {
+        void modalPopupFinished(VLModalPopupController* popup) override { ends.push_back(popup); }
+        std::vector<VLModalPopupController*> ends;
+    } observer;
+    VLPopupParameters p;
+    p.workaroundController = true;
+    p.uiDescription = {{"uitype", VLValue("popup")}, {"uidata", VLValue(VLValue::Dictionary{{"type", VLValue("noskin")}})}};
+    p.parentView = &VLToolkitWindow::top();
+    p.observer = &observer;
+    auto popup = VLSessionDialogs::makePopup(p);
+    ASSERT_TRUE(popup);
+    RunFor(0.25);
+    EXPECT_EQ(observer.ends, (std::vector<VLModalPopupController*>{popup.get()}));
+    EXPECT_TRUE(Logged("[VLModalPopupController] no skin description for element type"));
+    EXPECT_TRUE(Window::Top().Subviews().empty());
+}
