@@ -36,6 +36,8 @@ public:
         if (controller_->isViewLoaded()) controller_->view()->RemoveFromSuperview();
     }
 
+    VLGlobalNavController* controller() const { return controller_.get(); }
+
 private:
     std::unique_ptr<VLGlobalNavController> controller_;
 };
@@ -45,6 +47,11 @@ private:
 std::function<std::unique_ptr<VLRootController>(const std::string&, const std::optional<std::string>&, bool)>& VLPadRootControllerMaker() {
     static std::function<std::unique_ptr<VLRootController>(const std::string&, const std::optional<std::string>&, bool)> maker;
     return maker;
+}
+
+VLGlobalNavController* VLGlobalNavControllerOf(VLRootController* root) {
+    auto* phone = dynamic_cast<VLGlobalNavRootController*>(root);
+    return phone ? phone->controller() : nullptr;
 }
 
 void VLInstallRootControllerFactory() {

@@ -12,5 +12,9 @@
 std::function<std::unique_ptr<VLRootController>(const std::string& tab, const std::optional<std::string>& url, bool loginRequired)>&
 VLPadRootControllerMaker();
 
+class VLGlobalNavController;
+// The phone's controller behind a root controller this factory made, else nullptr.
+VLGlobalNavController* VLGlobalNavControllerOf(VLRootController* root);
+
 // Puts the root controller factory into the session's services (where none is set yet).
 void VLInstallRootControllerFactory();
