@@ -54,6 +54,7 @@ public:
 
     // The overlay and the two pull-tab views it holds (the visible one follows the orientation).
     const std::shared_ptr<VLPullTabView>& view() const { return overlay_; }
+    const VLPullTabThemeGeometry& geometry() const { return geometry_; }
     void setPullTabViews(std::shared_ptr<Platform::UI::View> portrait, std::shared_ptr<Platform::UI::View> landscape);
     const std::shared_ptr<Platform::UI::View>& _portraitPullTabView() const { return portraitPullTabView_; }
     const std::shared_ptr<Platform::UI::View>& _landscapePullTabView() const { return landscapePullTabView_; }

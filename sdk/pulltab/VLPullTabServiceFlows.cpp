@@ -1,0 +1,166 @@
+// The pull tab's services that leave the page: dialogs over the page, the input blocker, picking and posting a
+// picture, the text-message composer and its result post, and affiliate redirects.
+#include "platform/host/HostClock.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Window.h"
+#include "sdk/core/VLLog.h"
+#include "sdk/data/VLValueJson.h"
+#include "sdk/navigation/VLAddressBookUtils.h"
+#include "sdk/network/VLFetchManager.h"
+#include "sdk/protocol/VLUIDescription.h"
+#include "sdk/pulltab/VLPullTabContainer.h"
+
+using Json = nlohmann::json;
+using Platform::UI::View;
+
+namespace {
+
+constexpr const char* ClassTag = "[VLPullTabViewController]";
+
+// The picker's picture: square, 114 x 114, as a JPEG of quality 0.8 (empty when it cannot be made).
+std::vector<uint8_t> postedPicture(const std::shared_ptr<Platform::DecodedImage>& picture) {
+    auto square = VLNavControllerBase::makeSquareImageFromImage(picture);
+    if (!square) return {};
+    auto small = VLNavControllerBase::makeResizedImage(114, 114, *square);
+    if (!small || small->PixelWidth <= 0 || small->Rgba.size() < size_t(small->PixelWidth) * small->PixelHeight * 4) return {};
+    auto image = Platform::UI::Image::FromRgba(small->PixelWidth, small->PixelHeight, small->Rgba.data());
+    return image ? image->JpegData(0.8f) : std::vector<uint8_t>{};
+}
+
+}  // namespace
+
+void VLPullTabContainer::blockUserInput(bool block) {
+    if (!block) {
+        blocker_.reset();
+        return;
+    }
+    View* window = topWindow();
+    blocker_ = std::make_unique<VLBlockUIViewController>();
+    if (window) window->AddSubview(blocker_->viewShared());
+}
+
+void VLPullTabContainer::displayDialogWithUiDescription(std::shared_ptr<VLUIDescription> dialog, VLPageUI::VLModalViewDelegate* delegate) {
+    if (!dialog) {
+        VLLog("%s no uiDescription in displayDialogWithUiDescription", ClassTag);
+        return;
+    }
+    if (!primary_) {
+        VLLog("%s unable to display dialog in displayDialogWithUiDescription", ClassTag);
+        return;
+    }
+    primary_->controller().displayDialogWithUiDescription(std::move(dialog), delegate);
+}
+
+// ---- pictures ----
+
+void VLPullTabContainer::initiateImagePickerWithType(int type, const std::string& url, const VLRectF&, const void*) {
+    // The tablet's popover picker is not here: every device takes the phone's full-screen picker.
+    pendingUrlString_ = url;
+    pendingImagePickerType_ = type;
+    underlay_.reset();
+    underlay_ = std::make_unique<VLImagePickerUnderlay>();
+    if (View* window = topWindow()) {
+        underlay_->viewShared()->SetFrame(window->Bounds());
+        window->AddSubview(underlay_->viewShared());
+    }
+    later([this] {
+        if (!underlay_) return;
+        underlay_->initiateImagePickerWithType(pendingImagePickerType_, [this](std::shared_ptr<Platform::DecodedImage> picture) {
+            if (picture) doImagePickerWithImage(picture);
+            if (underlay_) underlay_->dismissModalViewControllerAnimated(true);
+            std::weak_ptr<bool> alive = alive_;
+            Platform::RunLoop::Main().PerformAfter(2 * Platform::HostClock::TicksPerSecond, [this, alive] {
+                auto a = alive.lock();
+                if (!a || !*a) return;
+                VLPullTabReleaseLater(underlay_);
+                clearTopTableSelection();
+            });
+        });
+    });
+}
+
+void VLPullTabContainer::doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture) {
+    if (!pendingUrlString_) {
+        VLLog("%s doImagePickerWithImage needs a URL to go to", ClassTag);
+        return;
+    }
+    std::vector<uint8_t> jpeg = postedPicture(picture);
+    if (jpeg.empty()) {
+        VLLog("%s didn't manage to generate a JPEG representation to POST", ClassTag);
+        return;
+    }
+    auto post = std::make_shared<VLUIDescription>(*pendingUrlString_, 10, 0);
+    post->set_postData(std::string(jpeg.begin(), jpeg.end()));
+    VLFetchManager::sharedInstance().queueServerDataForPost(post);
+    pushView(post, std::nullopt, 0, true);
+}
+
+// ---- affiliate links ----
+
+void VLPullTabContainer::initiateAffiliateRedirect(const std::string& url) {
+    View* window = topWindow();
+    if (!window) {
+        VLLog("%s No root view controller for affiliate link redirect", ClassTag);
+        return;
+    }
+    if (redirect_) return;
+    redirect_ = std::make_unique<VLRedirectViewController>([this] { affiliateRedirectComplete(); }, url);
+    window->AddSubview(redirect_->viewShared());
+    window->BringSubviewToFront(redirect_->view());
+}
+
+void VLPullTabContainer::affiliateRedirectComplete() {
+    if (!redirect_) return;
+    redirect_->setRedirectDidComplete(nullptr);
+    VLPullTabReleaseLater(redirect_);
+    clearTopTableSelection();
+}
+
+// ---- text messages ----
+
+void VLPullTabContainer::initiateSendSMSMessage(const std::string& body, const std::vector<std::string>& recipients) {
+    View* window = topWindow();
+    if (!window) {
+        VLLog("%s no window for the text message host", ClassTag);
+        return;
+    }
+    if (sms_) return;
+    sms_ = std::make_unique<VLSMSViewController>(this, body, recipients);
+    View* host = sms_->_testViewController()->view();
+    window->AddSubview(host->SharedFromThis());
+    window->BringSubviewToFront(host);
+}
+
+void VLPullTabContainer::SMSCompletedWithResult(int result) {
+    if (primary_ && sms_) {
+        std::string target = primary_->controller()._currentUIDescription() ? primary_->controller()._currentUIDescription()->_url() : "";
+        std::optional<std::string> formId;
+        auto& fetch = VLFetchManager::sharedInstance();
+        if (auto held = fetch.serverDataForURL(target); held && held->_mainDataDictionary() && held->_mainDataDictionary()->is_object()) {
+            const Json& data = *held->_mainDataDictionary();
+            if (auto sms = data.find("createsms"); sms != data.end() && sms->is_object()) {
+                if (auto r = sms->find("sms-redirect-url"); r != sms->end() && r->is_string()) target = r->get<std::string>();
+                if (auto f = sms->find("formId"); f != sms->end() && f->is_string()) formId = f->get<std::string>();
+            }
+        }
+        VLLog("%s page load after the text message: %s", ClassTag, target.c_str());
+        auto page = std::make_shared<VLUIDescription>(target, 10, 0);
+        const bool numbers = formId && formId->find("submitcontactsnumbers") != std::string::npos;
+        VLValue::Dictionary posted;
+        VLValue::Dictionary contacts = VLAddressBookUtils::getArrayOfContactsWith(numbers ? 13 : 15, 4);
+        if (!contacts.empty()) posted["contacts"] = VLValue(contacts);
+        VLValue::Array recipients;
+        for (const auto& r : sms_->_smsRecipients()) recipients.push_back(VLValue(r));
+        VLValue::Dictionary sent;
+        sent["result"] = VLValue(int32_t(result));
+        sent["recipients"] = VLValue(recipients);
+        posted["smsSent"] = VLValue(sent);
+        VLViewServices::current().addCommonFieldsToFormModel(posted);
+        std::string text = VLValueJson::toJson(VLValue(posted)).dump();
+        page->set_postData(text);
+        VLLog("%s text message result %p posted (%zu bytes)", ClassTag, static_cast<const void*>(&posted), text.size());
+        fetch.clearUrlFromCache(target);
+        pushView(page, std::nullopt, 0, true);
+    }
+    VLPullTabReleaseLater(sms_);
+}
