@@ -24,15 +24,31 @@ bool beginsWith(const std::string& s, const std::string& p) { return s.compare(0
 
 void VLGenericTableView::TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
     isTouching_ = true;
+    for (auto r : recognizers_) r->TouchesBegan(touches, event);
     TableView::TouchesBegan(touches, event);
 }
 void VLGenericTableView::TouchesEnded(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
     isTouching_ = false;
+    // A recogniser's action may take recognisers away.
+    for (auto r : std::vector(recognizers_)) r->TouchesEnded(touches);
     TableView::TouchesEnded(touches, event);
 }
 void VLGenericTableView::TouchesCancelled(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
     isTouching_ = false;
+    for (auto r : recognizers_) r->TouchesCancelled();
     TableView::TouchesCancelled(touches, event);
+}
+void VLGenericTableView::removeGestureRecognizer(const Platform::UI::SwipeGestureRecognizer* recognizer) {
+    std::erase_if(recognizers_, [recognizer](const auto& r) { return r.get() == recognizer; });
+}
+
+void VLEventButton::TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
+    lastBeganEvent_ = event;
+    Button::TouchesBegan(touches, event);
+}
+void VLEventButton::TouchesEnded(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
+    lastEndedEvent_ = event;
+    Button::TouchesEnded(touches, event);
 }
 
 // ---- creation ----
@@ -51,6 +67,7 @@ VLGenericTableViewController::VLGenericTableViewController(std::shared_ptr<VLUID
     tableView_->SetSectionHeaderHeight(float(theming.getMasterConfigTableHeaderHeight()));
     tableView_->SetDataSource(this);
     tableView_->SetDelegate(this);
+    initGestureHandling();
 
     if (!page) {
         VLLog("[VLGenericTableViewController] initWithUIDescription - no uiDescription supplied");
@@ -93,6 +110,10 @@ VLGenericTableViewController::~VLGenericTableViewController() {
     cancelRefreshTimer();
     Platform::NotificationCenter::Default().RemoveObserver(this);
     willDealloc();
+    // The table may outlive its page: nothing on it may call the page any more.
+    if (dimmingButton_) dimmingButton_->RemoveFromSuperview();
+    tableView_->removeGestureRecognizer(leftSwipeRecognizer_.get());
+    tableView_->removeGestureRecognizer(rightSwipeRecognizer_.get());
     if (tabLoadingView_) tabLoadingView_->RemoveFromSuperview();
     if (progressIndicator_) progressIndicator_->RemoveFromSuperview();
     modalViewController_.reset();
@@ -106,6 +127,51 @@ void VLGenericTableViewController::willDealloc() {
     for (auto* cell : tableView_->VisibleCells())
         if (auto* skinned = dynamic_cast<VLSkinnedTableViewCell*>(cell))
             if (auto* view = skinned->skinnedView(); view && view->delegate() == this) view->setDelegate(nullptr);
+}
+
+void VLGenericTableViewController::setDimAmount(float amount) {
+    if (amount == 0) {
+        if (dimmingButton_) {
+            dimmingButton_->RemoveFromSuperview();
+            dimmingButton_ = nullptr;
+        }
+        return;
+    }
+    if (!dimmingButton_) {
+        auto button = std::make_shared<VLEventButton>(Rect{0, 0, 3000, 3000});
+        button->SetShowsTouchWhenHighlighted(true);
+        button->SetBackgroundColor(Platform::UI::Color{0, 0, 0, 1});
+        button->AddTarget([this](Platform::UI::Control& sender, unsigned) { do_dimmingButton(static_cast<VLEventButton&>(sender)); },
+                          Platform::UI::ControlEventTouchDown);
+        tableView_->AddSubview(button);
+        dimmingButton_ = button.get();
+    }
+    dimmingButton_->SetAlpha(amount);
+    tableView_->BringSubviewToFront(dimmingButton_);
+}
+
+void VLGenericTableViewController::do_dimmingButton(VLEventButton& button) {
+    clearSelection();
+    if (!navController_ || !button.lastBeganEvent()) return;
+    const auto touches = button.lastBeganEvent()->TouchesForView(&button);
+    if (touches.size() != 1) return;
+    const Platform::UI::Point p = touches[0].LocationInView(&button);
+    navController_->genericTableViewControllerGotTouchPoint(p.X, p.Y, this, &button);
+}
+
+void VLGenericTableViewController::initGestureHandling() {
+    if (!VLViewServices::current().isRunningOniPad()) return;
+    auto swiped = [this](Platform::UI::SwipeGestureRecognizer& r) { handleSwipeGesture(r); };
+    leftSwipeRecognizer_ = std::make_shared<Platform::UI::SwipeGestureRecognizer>(Platform::UI::SwipeDirectionLeft, swiped);
+    rightSwipeRecognizer_ = std::make_shared<Platform::UI::SwipeGestureRecognizer>(Platform::UI::SwipeDirectionRight, swiped);
+    tableView_->addGestureRecognizer(leftSwipeRecognizer_);
+    tableView_->addGestureRecognizer(rightSwipeRecognizer_);
+}
+
+void VLGenericTableViewController::handleSwipeGesture(Platform::UI::SwipeGestureRecognizer& recognizer) {
+    if (!navController_) return;
+    if (&recognizer == leftSwipeRecognizer_.get()) navController_->popViewWithAnimation(5);
+    else if (&recognizer == rightSwipeRecognizer_.get()) navController_->popViewWithAnimation(4);
 }
 
 void VLGenericTableViewController::later(std::function<void()> work, int64_t ticks) {

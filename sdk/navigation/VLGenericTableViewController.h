@@ -14,6 +14,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "sdk/navigation/VLMainNavControllerInterface.h"
 #include "sdk/navigation/VLModalViewController.h"
@@ -24,18 +26,39 @@
 
 class VLUIDescription;
 
-// The table of every page: it knows whether a finger is on it.
+// The table of every page: it knows whether a finger is on it, and feeds its swipe recognisers its touches.
 class VLGenericTableView : public Platform::UI::TableView {
 public:
     using TableView::TableView;
     bool _isTouching() const { return isTouching_; }
     void set_isTouching(bool on) { isTouching_ = on; }
+    void addGestureRecognizer(std::shared_ptr<Platform::UI::SwipeGestureRecognizer> recognizer) {
+        recognizers_.push_back(std::move(recognizer));
+    }
+    void removeGestureRecognizer(const Platform::UI::SwipeGestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<Platform::UI::SwipeGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
     void TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
     void TouchesEnded(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
     void TouchesCancelled(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
 
 private:
     bool isTouching_ = false;
+    std::vector<std::shared_ptr<Platform::UI::SwipeGestureRecognizer>> recognizers_;
+};
+
+// The button of a page's dimming layer: it keeps the events of its last touch began and ended.
+class VLEventButton : public Platform::UI::Button {
+public:
+    using Button::Button;
+    const std::optional<Platform::UI::Event>& lastBeganEvent() const { return lastBeganEvent_; }
+    void setLastBeganEvent(std::optional<Platform::UI::Event> e) { lastBeganEvent_ = std::move(e); }
+    const std::optional<Platform::UI::Event>& lastEndedEvent() const { return lastEndedEvent_; }
+    void setLastEndedEvent(std::optional<Platform::UI::Event> e) { lastEndedEvent_ = std::move(e); }
+    void TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
+    void TouchesEnded(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
+
+private:
+    std::optional<Platform::UI::Event> lastBeganEvent_, lastEndedEvent_;
 };
 
 class VLGenericTableViewController : public VLSkinnedViewDelegate,
@@ -88,6 +111,14 @@ public:
     void clearSelection();
     void displayDialogWithUiDescription(std::shared_ptr<VLUIDescription> dialog, VLPageUI::VLModalViewDelegate* delegate);
     void setPrefetchImageUrls(bool on) { prefetchImageUrls_ = on; }
+    // The dimming layer over the page (the tablet's lower popovers): 0 takes it away; a touch on it goes to the
+    // container with its place in the layer.
+    void setDimAmount(float amount);
+    void do_dimmingButton(VLEventButton& button);
+    VLEventButton* _dimmingButton() const { return dimmingButton_; }
+    // The tablet's swipes on the table go back one page (left 5, right 4).
+    void initGestureHandling();
+    void handleSwipeGesture(Platform::UI::SwipeGestureRecognizer& recognizer);
     bool prefetchImageUrls() const { return prefetchImageUrls_; }
 
     // ---- rows ----
@@ -140,6 +171,8 @@ private:
     Platform::RunLoop::TimerId refreshPageTimer_ = 0;
     bool rowReadyForDisplay_ = false;
     bool prefetchImageUrls_ = false;
+    VLEventButton* dimmingButton_ = nullptr;  // the page's view holds it
+    std::shared_ptr<Platform::UI::SwipeGestureRecognizer> leftSwipeRecognizer_, rightSwipeRecognizer_;
     VLMainNavControllerInterface* navController_ = nullptr;
     std::shared_ptr<VLGenericTableView> tableView_;
     std::string title_ = "Shouldn't See This";

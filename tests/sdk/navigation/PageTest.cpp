@@ -192,3 +192,67 @@ TEST_F(PageTest, APopupIsShownForThreeSecondsOrUntilTouched) {
     RunFor(0.25);
     EXPECT_EQ(observer.finished.size(), 2u);
 }
+
+TEST_F(PageTest, OnATabletSwipesAcrossThePageGoBackAndNotOnAPhone) {
+    auto swipe = [](float fromX, float fromY, float toX, float toY) {
+        auto& w = Window::Top();
+        w.RouteTouch(7, Platform::UI::TouchPhase::Began, {fromX, fromY});
+        w.RouteTouch(7, Platform::UI::TouchPhase::Moved, {(fromX + toX) / 2, (fromY + toY) / 2});
+        w.RouteTouch(7, Platform::UI::TouchPhase::Ended, {toX, toY});
+    };
+    Show("home.cuid");
+    EXPECT_TRUE(page->tableView().gestureRecognizers().empty());
+    swipe(250, 250, 100, 250);
+    EXPECT_EQ(std::count(container->calls.begin(), container->calls.end(), "pop 5"), 0);
+
+    services->pad = true;
+    Show("home.cuid");
+    ASSERT_EQ(page->tableView().gestureRecognizers().size(), 2u);
+    container->calls.clear();
+    swipe(250, 250, 100, 250);  // left
+    swipe(60, 250, 260, 260);   // right, slightly slanted
+    swipe(160, 100, 160, 400);  // down: no swipe of the page's
+    swipe(160, 250, 130, 250);  // too short
+    swipe(100, 250, 200, 330);  // too slanted
+    RunFor(0.1);
+    const std::vector<std::string> pops = [&] {
+        std::vector<std::string> p;
+        for (const auto& c : container->calls)
+            if (c.rfind("pop", 0) == 0) p.push_back(c);
+        return p;
+    }();
+    EXPECT_EQ(pops, (std::vector<std::string>{"pop 5", "pop 4"}));
+
+    // A page let go leaves nothing on its table that calls it.
+    auto table = page->view();
+    page.reset();
+    EXPECT_TRUE(table->gestureRecognizers().empty());
+}
+
+TEST_F(PageTest, TheDimmingLayerCoversThePageAndReportsWhereItWasTouched) {
+    Show("home.cuid");
+    const size_t subviews = page->view()->Subviews().size();
+    page->setDimAmount(0);
+    EXPECT_EQ(page->_dimmingButton(), nullptr);
+    EXPECT_EQ(page->view()->Subviews().size(), subviews);
+
+    page->setDimAmount(0.6f);
+    auto* dim = page->_dimmingButton();
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->Frame(), (Rect{0, 0, 3000, 3000}));
+    EXPECT_FLOAT_EQ(dim->Alpha(), 0.6f);
+    EXPECT_EQ(page->view()->Subviews().back().get(), dim);
+    page->setDimAmount(0.2f);
+    EXPECT_EQ(page->_dimmingButton(), dim);
+    EXPECT_FLOAT_EQ(dim->Alpha(), 0.2f);
+
+    // The page lies at y 40: a touch at (100, 100) is (100, 60) on the layer, and no row is selected under it.
+    container->calls.clear();
+    Tap(100, 100);
+    RunFor(0.1);
+    EXPECT_EQ(container->calls, (std::vector<std::string>{"touch 100 60"}));
+
+    page->setDimAmount(0);
+    EXPECT_EQ(page->_dimmingButton(), nullptr);
+    EXPECT_EQ(page->view()->Subviews().size(), subviews);
+}

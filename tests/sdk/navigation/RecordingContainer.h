@@ -28,6 +28,9 @@ public:
         calls.push_back("push " + page->_url() + " " + std::to_string(animation) + (noStackPush ? " nostack" : ""));
     }
     void popViewWithAnimation(int animation) override { calls.push_back("pop " + std::to_string(animation)); }
+    void genericTableViewControllerGotTouchPoint(float x, float y, VLGenericTableViewController*, const void*) override {
+        calls.push_back("touch " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+    }
     void initiateImagePickerWithType(int type, const std::string& url, const VLRectF& rect, const void*) override {
         calls.push_back("picker " + std::to_string(type) + " " + url + " " + VLStringFromRect(rect));
     }
