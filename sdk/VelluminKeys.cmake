@@ -33,7 +33,7 @@ function(vellumin_make_keys dir)
   if(NOT la EQUAL 11 OR NOT lb EQUAL 6)
     message(FATAL_ERROR "VELLUMIN_SIGNATURE_A must have 11 characters and VELLUMIN_SIGNATURE_B 6")
   endif()
-  foreach(v a b secret)
+  foreach(v a b secret VELLUMIN_APP_ID VELLUMIN_THEME_NAME)
     if("${${v}}" MATCHES "[\"\\\\\n]")
       message(FATAL_ERROR "SDK keys may not contain quotes, backslashes or line breaks")
     endif()
@@ -41,6 +41,7 @@ function(vellumin_make_keys dir)
   set(header "// Made by the build from its key set. Do not commit.\n#pragma once\n"
              "#define VL_BUILD_SIGNATURE_A \"${a}\"\n#define VL_BUILD_SIGNATURE_B \"${b}\"\n"
              "#define VL_BUILD_SECRET_KEY \"${secret}\"\n"
+             "#define VL_BUILD_APP_ID \"${VELLUMIN_APP_ID}\"\n#define VL_BUILD_THEME_NAME \"${VELLUMIN_THEME_NAME}\"\n"
              "#define VL_BUILD_MAKER_TEAM \"${VELLUMIN_MAKER_TEAM}\"\n#define VL_BUILD_APP_TEAM \"${VELLUMIN_APP_TEAM}\"\n"
              "#define VL_BUILD_SERVER_HOST \"${VELLUMIN_SERVER_HOST}\"\n#define VL_BUILD_SERVER_PORT ${VELLUMIN_SERVER_PORT}\n")
   string(CONCAT header ${header})

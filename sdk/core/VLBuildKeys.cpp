@@ -13,6 +13,8 @@ int g_port = VL_BUILD_SERVER_PORT;
 std::string VLBuildKeys::signatureConstantA() { return VL_BUILD_SIGNATURE_A; }
 std::string VLBuildKeys::signatureConstantB() { return VL_BUILD_SIGNATURE_B; }
 std::string VLBuildKeys::gameSecretKey() { return VL_BUILD_SECRET_KEY; }
+std::string VLBuildKeys::gameApplicationId() { return VL_BUILD_APP_ID; }
+std::string VLBuildKeys::gameThemeName() { return VL_BUILD_THEME_NAME; }
 std::string VLBuildKeys::makerTeam() { return VL_BUILD_MAKER_TEAM; }
 std::vector<std::string> VLBuildKeys::accessGroups() {
     return {std::string(VL_BUILD_MAKER_TEAM) + ".sharedstore", std::string(VL_BUILD_APP_TEAM) + ".sharedstore"};

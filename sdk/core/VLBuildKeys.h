@@ -1,7 +1,7 @@
 #pragma once
 // The SDK's configuration from the build: the signature constants and the game's secret key (made by the build or
-// given at configure time, never in source), the SDK server and the shared keychain groups. The server may be
-// pointed elsewhere (the local test server, tests).
+// given at configure time, never in source), the game's application id and theme name, the SDK server and the
+// shared keychain groups. The server may be pointed elsewhere (the local test server, tests).
 #include <string>
 #include <vector>
 
@@ -9,6 +9,9 @@ struct VLBuildKeys {
     static std::string signatureConstantA();
     static std::string signatureConstantB();
     static std::string gameSecretKey();
+    // The game's publisher application id and its theme's name (the bundle's NAME.vellumintheme).
+    static std::string gameApplicationId();
+    static std::string gameThemeName();
     // The SDK maker's team identifier (its shared keychain group and cloud container begin with it).
     static std::string makerTeam();
     // The two shared keychain access groups, the SDK maker's first.
