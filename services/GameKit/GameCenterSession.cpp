@@ -11,9 +11,10 @@ void GameCenterSession::SignIn(ServiceCallback callback) {
     GCLeaderboard::EnsureQueue();
     GCAchievements::EnsureQueue();
     displayName = DefaultName;
-    Platform::GameService::Shared().Authenticate([callback = std::move(callback)](bool ok) {
+    signInCallback = std::move(callback);
+    Platform::GameService::Shared().Authenticate([](bool ok) {
         auto& service = Platform::GameService::Shared();
-        attemptFinished = true;
+        const ServiceCallback callback = signInCallback;  // it may sign in again
         if (ok) {
             displayName = service.LocalPlayerAlias();
             playerId = service.LocalPlayerId();
@@ -26,17 +27,24 @@ void GameCenterSession::SignIn(ServiceCallback callback) {
             signedIn = false;
             if (callback) callback(-1);
         }
+        attemptFinished = true;
     });
 }
 
 void GameCenterSession::LoadDisplayName(const std::string& id, std::function<void(std::optional<std::string>)> callback) {
-    Platform::GameService::Shared().LoadAlias(id, std::move(callback));
+    nameCallback = std::move(callback);
+    Platform::GameService::Shared().LoadAlias(id, [](std::optional<std::string> alias) {
+        const auto callback = nameCallback;
+        if (callback) callback(std::move(alias));
+    });
 }
 
 void GameCenterSession::Reset() {
     signedIn = attemptFinished = false;
     displayName = DefaultName;
     playerId.clear();
+    signInCallback = nullptr;
+    nameCallback = nullptr;
 }
 
 }  // namespace ZellCore::Services

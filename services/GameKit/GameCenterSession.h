@@ -14,10 +14,10 @@ public:
     // The display name before sign-in and after a failed one.
     static constexpr const char* DefaultName = "You";
 
-    // Creates the two pending queues when the store lacks them, then signs in; the callback runs once
-    // per attempt, later.
+    // Creates the two pending queues when the store lacks them, then signs in; the latest request's callback
+    // runs at each answer, later, before the attempt counts as finished.
     static void SignIn(ServiceCallback callback);
-    // Another player's display name, or nothing.
+    // Another player's display name, or nothing, to the latest request's callback.
     static void LoadDisplayName(const std::string& playerId, std::function<void(std::optional<std::string>)> callback);
 
     static bool SignedIn() { return signedIn; }
@@ -36,6 +36,8 @@ private:
     static inline bool attemptFinished = false;
     static inline std::string displayName = DefaultName;
     static inline std::string playerId;
+    static inline ServiceCallback signInCallback;
+    static inline std::function<void(std::optional<std::string>)> nameCallback;
 };
 
 }  // namespace ZellCore::Services
