@@ -135,6 +135,8 @@ void VLGlobalNavController::doOpenUrlOnTab(const std::optional<std::string>& pat
 void VLGlobalNavController::doDoOpenUrlOnTab(const std::optional<std::string>& path) {
     if (!path) {
         VLLog("[VLGlobalNavController] didn't get a string on doOpenUrlOnTab");
+        // The press emptied the history: the page that stays on screen becomes its one entry again.
+        if (auto shown = currentDisplayedUiDescription(); shown && urlHistoryCount() == 0) addUrlHistoryItemWithUrl(shown->_url());
         backgroundThreadRunning_ = false;
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/foundation/MessageComposer.h"
 #include "platform/ui/Image.h"
 #include "platform/userdata/MessageComposeSheet.h"
@@ -317,4 +319,285 @@ TEST_F(GlobalNavTest, PushNoticesAndPicturesPostOrLeaveAsTheirAnswersSay) {
     EXPECT_EQ(n.urlHistoryCount(), pages);
     RunFor(2.1);
     EXPECT_FALSE(n._imagePickerUnderlay());
+}
+
+TEST_F(GlobalNavTest, StatusBarThemesKeepTheirBarsThroughActivationsRotationsAndSlides) {
+    VLTheming::sharedInstance().replaceSkinDescription("globalstatusbar_portrait", StatusBarSkin(320, 115));
+    VLTheming::sharedInstance().replaceSkinDescription("globalstatusbar_landscape", StatusBarSkin(115, 320));
+    for (const char* name : {"basicstatusbar_portrait", "basicstatusbar_landscape"})
+        VLTheming::sharedInstance().replaceSkinDescription(name, StatusBarSkin(320, 160));
+    CacheSite();
+    // The first start of the day: basic status bars in the container, the basic banners on the root view, no nav bar.
+    auto& n = Open();
+    ASSERT_FALSE(n._uiHasBeenActivated());
+    ASSERT_TRUE(n._containerView());
+    EXPECT_FALSE(n._portraitNavBarView());
+    EXPECT_EQ(n._portraitStatusBarView()->Frame(), (Rect{0, 320, 320, 160}));
+    EXPECT_EQ(n._portraitStatusBarView()->Superview(), n._containerView());
+    EXPECT_EQ(n._portraitBasicNavBannerView()->Frame(), (Rect{0, 435, 320, 45}));
+    EXPECT_EQ(n._landscapeBasicNavBannerView()->Frame(), (Rect{435, 0, 45, 320}));
+    EXPECT_EQ(n._portraitBasicNavBannerView()->Superview(), n.view().get());
+    EXPECT_EQ(n._primaryViewController()->view()->Superview(), n._containerView());
+
+    // Turning shows the landscape status bar and moves the page; no nav bar comes up in the basic UI.
+    services->orientation = 3;
+    n.didRotateFromInterfaceOrientation(1);
+    EXPECT_EQ(n.view()->Bounds(), (Rect{0, 0, 480, 320}));
+    EXPECT_FALSE(n._landscapeStatusBarView()->IsHidden());
+    EXPECT_TRUE(n._portraitStatusBarView()->IsHidden());
+    EXPECT_EQ(n._landscapeStatusBarView()->Frame(), (Rect{0, 0, 115, 320}));
+    EXPECT_EQ(n._primaryViewController()->view()->Frame(), (Rect{115, 0, 320, 320}));
+    EXPECT_FALSE(n._portraitNavBarView());
+
+    // Signing in: the global bars, the banners gone, the back button off on the status bars.
+    n.activateGlobalNavUiAsGuest(false, "profiletab");
+    EXPECT_FALSE(n._portraitBasicNavBannerView());
+    EXPECT_FALSE(n._landscapeBasicNavBannerView());
+    EXPECT_EQ(n._landscapeNavBarView()->Frame(), (Rect{435, 0, 45, 320}));
+    EXPECT_FALSE(n._landscapeNavBarView()->IsHidden());
+    EXPECT_EQ(n._landscapeNavBarView()->Superview(), n._containerView());
+    EXPECT_EQ(n._portraitStatusBarView()->Frame(), (Rect{0, 320, 320, 115}));
+    EXPECT_EQ(n._portraitStatusBarView()->disabledItem(), "backbutton");
+    EXPECT_NE(n._portraitNavBarView()->disabledItem(), "backbutton");
+    EXPECT_EQ(Top(), "profile.cuid");
+
+    // A forward slide fades the page on screen out while the new one comes in from (480, 0) to (115, 0).
+    auto* before = n._primaryViewController();
+    n.pushView(Cache("friends.cuid", {"Ann"}), std::nullopt, 1);
+    auto* incoming = n._incomingViewController();
+    ASSERT_TRUE(incoming);
+    EXPECT_EQ(incoming->view()->PresentationCenter().X, 480 + 160);
+    EXPECT_EQ(incoming->view()->Frame(), (Rect{115, 0, 320, 320}));
+    EXPECT_EQ(before->view()->Alpha(), 0);
+    EXPECT_EQ(n._portraitStatusBarView()->disabledItem(), "");
+    // The bars stay above the pages.
+    auto& subviews = n._containerView()->Subviews();
+    EXPECT_EQ(subviews.back().get(), n._landscapeStatusBarView());
+    RunFor(0.3);
+    EXPECT_EQ(Top(), "friends.cuid");
+    // Going back: the previous page fades in under the one that slides out to (480, 0).
+    n.popViewWithAnimation(4);
+    ASSERT_TRUE(n._incomingViewController());
+    EXPECT_EQ(n._incomingViewController()->view()->PresentationAlpha(), 0);
+    EXPECT_EQ(n._incomingViewController()->view()->Alpha(), 1);
+    EXPECT_EQ(n._primaryViewController()->view()->Frame(), (Rect{480, 0, 320, 320}));
+    RunFor(0.3);
+    EXPECT_EQ(Top(), "profile.cuid");
+
+    // Signing out again: basic status bars and banners, the nav bars hidden.
+    n.activateBasicNavUiWithTab(false, Url("splash.cuid"));
+    EXPECT_TRUE(n._portraitNavBarView()->IsHidden());
+    EXPECT_TRUE(n._landscapeNavBarView()->IsHidden());
+    ASSERT_TRUE(n._landscapeBasicNavBannerView());
+    EXPECT_EQ(n._portraitStatusBarView()->Frame(), (Rect{0, 320, 320, 160}));
+    services->orientation = 1;
+    n.didRotateFromInterfaceOrientation(3);
+    EXPECT_TRUE(n._portraitNavBarView()->IsHidden());
+    EXPECT_FALSE(n._portraitStatusBarView()->IsHidden());
+    EXPECT_EQ(n._primaryViewController()->view()->Frame(), (Rect{0, 0, 320, 320}));
+}
+
+TEST_F(GlobalNavTest, RotationKeepsTheTableOffsetAndTheKeyboardFrame) {
+    services->reachability = 0;
+    CacheSite();
+    auto& n = Open("profiletab", Url("friends.cuid"));
+    auto* page = n._primaryViewController();
+    page->tableView().LayoutIfNeeded();
+    page->tableView().SetContentOffset({0, 60});
+    Platform::NotificationCenter::Default().Post("VL_KeyboardWillAppear", nullptr);
+    services->orientation = 4;
+    n.didRotateFromInterfaceOrientation(1);
+    EXPECT_EQ(page->view()->Frame(), (Rect{160, 0, 320, 159}));
+    EXPECT_EQ(page->tableView().ContentOffset().Y, 60);
+    EXPECT_FALSE(n._landscapeNavBarView()->IsHidden());
+    EXPECT_TRUE(n._portraitNavBarView()->IsHidden());
+    EXPECT_EQ(n._landscapeNavBarView()->Frame(), (Rect{0, 0, 160, 320}));
+    // A text field's row is scrolled into view as the keyboard comes up.
+    page->tableView().SetContentOffset({0, 0});
+    Platform::NotificationCenter::Default().Post("VL_KeyboardWillAppear", nullptr, {{"row", int64_t(8)}, {"section", int64_t(0)}});
+    RunFor(0.5);
+    EXPECT_GT(page->tableView().ContentOffset().Y, 0);
+    Platform::NotificationCenter::Default().Post("VL_KeyboardWillDisappear", nullptr);
+    EXPECT_EQ(page->view()->Frame(), (Rect{160, 0, 320, 320}));
+}
+
+TEST_F(GlobalNavTest, SkinLookupsReadThePortraitBarAndTheBackButtonRedrawsOnlyWhenItChanges) {
+    services->reachability = 0;
+    Json portrait = Skin("globalnav_portrait");
+    for (auto& item : portrait["items"])
+        if (item["id"] == "newstab") item["href"] = 5;
+    VLTheming::sharedInstance().replaceSkinDescription("globalnav_portrait", portrait);
+    CacheSite();
+    auto& n = Open();
+    services->orientation = 3;
+    Json landscape = *VLTheming::sharedInstance().getSkinDescription("globalnav_landscape");
+    // The landscape skin holds the news tab's page; only the portrait skin is read, and its "href" is no string.
+    EXPECT_EQ(n.tabUrlStringForTabId("challengestab"), Url("challenges.cuid"));
+    EXPECT_EQ(n.tabUrlStringForTabId("newstab"), std::nullopt);
+    EXPECT_EQ(n.tabUrlStringForTabId("newstab", landscape), Url("news.cuid"));
+    EXPECT_EQ(n.defaultTabPathStringInSkin(landscape), "profile.cuid");
+    EXPECT_EQ(n.skinItemForId("profiletab", std::nullopt), std::nullopt);
+    EXPECT_TRUE(Logged("[VLGlobalNavController] No skin specified to search for item"));
+    EXPECT_EQ(n.skinItemForId("profiletab", std::optional<Json>(Json{{"x", 1}})), std::nullopt);
+    EXPECT_TRUE(Logged("[VLGlobalNavController] no items in skin"));
+
+    // The full UI at its first page shows the back button off; asking lazily again redraws nothing.
+    VLSkinnedView* bar = n._portraitNavBarView();
+    ASSERT_EQ(bar->disabledItem(), "backbutton");
+    Draw(*bar);
+    n.setBackButtonDisabled(true, true);
+    EXPECT_FALSE(bar->NeedsDisplay());
+    n.setBackButtonDisabled(false, true);
+    EXPECT_EQ(bar->disabledItem(), "");
+    EXPECT_TRUE(bar->NeedsDisplay());
+    Draw(*bar);
+    n.setBackButtonDisabled(false, true);
+    EXPECT_FALSE(bar->NeedsDisplay());
+
+    // A push on a tab the bar does not know lights the profile tab, or the splash tab of a bar without one.
+    n.pushView(Cache("news.cuid", {"News"}), std::string("nosuchtab"), 0);
+    EXPECT_EQ(bar->depressedButton(), "profiletab");
+    Json splash{{"items", Json::array({{{"id", "splashtab"}, {"type", "tab"}, {"href", "splash.cuid"}}})}};
+    VLTheming::sharedInstance().replaceSkinDescription("globalnav_portrait", splash);
+    n.useNavBarWithPortraitSkin("globalnav_portrait", "globalnav_landscape");
+    n.pushView(Cache("news.cuid", {"News"}), std::string("nosuchtab"), 0);
+    EXPECT_EQ(n._portraitNavBarView()->depressedButton(), "splashtab");
+}
+
+TEST_F(GlobalNavTest, RedirectsOwnPageAnswersWithoutAUrlAndTabsWithoutAPage) {
+    services->reachability = 0;
+    CacheSite();
+    auto& n = Open();
+    // An answer redirected for a page that asks for it renames the page's history entries; others keep theirs.
+    n.pushView(Cache("friends.cuid", {"Ann"}, {{"cache", "stack_use_redirect"}}), std::nullopt, 0);
+    Fetched(Url("friends.cuid"), 1, {{"redirecturl", Url("friends2.cuid")}});
+    EXPECT_EQ(n.lastUrlHistoryItem()->_url(), Url("friends2.cuid"));
+    n.pushView(Cache("news.cuid", {"News"}), std::nullopt, 0);
+    Fetched(Url("news.cuid"), 1, {{"redirecturl", Url("news2.cuid")}});
+    EXPECT_EQ(n.lastUrlHistoryItem()->_url(), Url("news.cuid"));
+
+    // A notice without a URL stands for the navigation's own page.
+    Cache("globalnav.cuid", {}, {{"cache", "basedata"}, {"uidata", {{"profilelabel", "Mine"}}}});
+    Platform::NotificationCenter::Default().Post("x", &VLFetchManager::sharedInstance(), {{"status", int64_t(1)}});
+    EXPECT_EQ(n._portraitNavBarView()->_uiElement().value("profilelabel", ""), "Mine");
+    // A create-SMS answer without recipients opens no composer and goes on as an answer for its URL.
+    Cache("globalnav.cuid", {}, {{"cache", "basedata"}, {"uidata", {{"profilelabel", "Again"}}}, {"createsms", {{"sms-text", "x"}}}});
+    n.set_createSmsUrl(Url("globalnav.cuid"));
+    Fetched(Url("globalnav.cuid"), 1);
+    EXPECT_FALSE(n._smsViewController());
+    EXPECT_FALSE(n._createSmsUrl());
+    EXPECT_EQ(n._portraitNavBarView()->_uiElement().value("profilelabel", ""), "Again");
+
+    // The navigation's own page, once held, is asked for again at priority 400.
+    n.loadUiDescription();
+    auto& queue = VLFetchManager::sharedInstance()._fetchQueue();
+    auto own = std::find_if(queue.begin(), queue.end(), [](const auto& e) { return e->_url() == Url("globalnav.cuid"); });
+    ASSERT_NE(own, queue.end());
+    EXPECT_EQ((*own)->_fetchPriority(), 400);
+
+    // A tab whose item has no page opens nothing and leaves the page on screen as the history's one entry.
+    n.skinnedView(n._portraitNavBarView(), "challengestab", "tab", std::nullopt);
+    RunFor(0.01);
+    EXPECT_TRUE(Logged("[VLGlobalNavController] didn't get a string on doOpenUrlOnTab"));
+    EXPECT_FALSE(n._backgroundThreadRunning());
+    EXPECT_EQ(Top(), "news.cuid");
+    EXPECT_EQ(n.urlHistoryCount(), 1u);
+}
+
+TEST_F(GlobalNavTest, TheBlockerRedirectsDialogsSocialCallbacksAndContactsOfTextMessages) {
+    services->reachability = 0;
+    CacheSite();
+    auto& n = Open("profiletab", Url("friends.cuid"));
+    auto& window = Platform::UI::Window::Top();
+    // The input blocker lies over the window until it is let go; a second one takes the first one's place.
+    n.blockUserInput(true);
+    n.blockUserInput(true);
+    EXPECT_EQ(window.Subviews().size(), 2u);
+    EXPECT_EQ(window.Subviews().back().get(), n._blockUiViewController()->view());
+    n.blockUserInput(false);
+    EXPECT_EQ(window.Subviews().size(), 1u);
+
+    // The redirect follower's end lets it go and clears the page's selection.
+    n._primaryViewController()->tableView().LayoutIfNeeded();
+    n._primaryViewController()->tableView().SelectRow(Platform::UI::IndexPath{0, 1}, false, Platform::UI::TableViewScrollPosition(0));
+    n.initiateAffiliateRedirect("https://127.0.0.1:1/lite/offer");
+    EXPECT_EQ(window.Subviews().size(), 2u);
+    n.affiliateRedirectComplete();
+    EXPECT_FALSE(n._redirectViewController());
+    EXPECT_EQ(window.Subviews().size(), 1u);
+    EXPECT_FALSE(n._primaryViewController()->tableView().IndexPathForSelectedRow());
+
+    // The router's dialogs go to the page on screen.
+    n.displayDialogWithUiDescription(nullptr, nullptr);
+    EXPECT_TRUE(Logged("[VLGlobalNavController] no uiDescription in displayDialogWithUiDescription"));
+    n.displayDialogWithUiDescription(VLTheming::sharedInstance().uiDescriptionForTwoButtonDialog("T", "B", "OK", "Cancel"), nullptr);
+    EXPECT_TRUE(n._primaryViewController()->_modalViewController());
+
+    // A social sign-in's refresh fetches the page on screen afresh in its place; a sign-in page is queued and shown.
+    auto* old = n._primaryViewController();
+    n.twitterSessionRequiredPageRefresh();
+    EXPECT_TRUE(Logged("[VLGlobalNavController] refreshing page due to Twitter input URL " + Url("friends.cuid")));
+    EXPECT_NE(n._primaryViewController(), old);
+    EXPECT_FALSE(n._primaryViewController()->_currentUIDescription()->dataAvailable());
+    EXPECT_EQ(n.urlHistoryCount(), 1u);
+    n.facebookUserLogin(Url("fb_done.cuid"));
+    EXPECT_EQ(Top(), "fb_done.cuid");
+    EXPECT_EQ(n.urlHistoryCount(), 1u);
+    auto& queue = VLFetchManager::sharedInstance()._fetchQueue();
+    EXPECT_TRUE(std::any_of(queue.begin(), queue.end(), [](const auto& e) { return e->_url() == Url("fb_done.cuid"); }));
+
+    // A text message's report carries the contacts: with e-mail addresses normally, only numbers for a form that
+    // asks for numbers, and none at all when such a form meets a device without text messaging.
+    std::ofstream(dir / "Contacts.vcf") << "BEGIN:VCARD\nVERSION:3.0\nN:Lee;Ann\nFN:Ann Lee\nEMAIL;TYPE=HOME:ann@example.com\n"
+                                           "TEL;TYPE=CELL:5551234\nEND:VCARD\n";
+    struct Case {
+        const char* formId;
+        bool sms;
+        bool contacts, emails;
+    };
+    for (const Case& c : {Case{"invite", true, true, true}, Case{"submitcontactsnumbers", true, true, false},
+                          Case{"submitcontactsnumbers", false, false, false}}) {
+        SCOPED_TRACE(c.formId);
+        services->sms = c.sms;
+        n.pushView(Cache("sms_page.cuid", {"Invite"}, {{"createsms", {{"formId", c.formId}}}}), std::nullopt, 0);
+        Platform::MessageComposer::SetCanSendText(true);
+        Platform::MessageComposeSheet::Reset();
+        Platform::MessageComposeSheet::SetNextResult(Platform::MessageComposeSheet::Sent);
+        n.initiateSendSMSMessage("Race me", {"5550000"});
+        RunFor(0.01);
+        Platform::MessageComposer::SetCanSendText(false);
+        ASSERT_FALSE(n._smsViewController());
+        Json body = Json::parse(*n._primaryViewController()->_currentUIDescription()->_postData());
+        EXPECT_EQ(body["smsSent"]["result"], 1);
+        EXPECT_EQ(body["smsSent"]["recipients"], Json::array({"5550000"}));
+        EXPECT_EQ(body.contains("contacts"), c.contacts);
+        if (c.contacts) EXPECT_EQ(body["contacts"]["0"].contains("emaildict"), c.emails);
+        EXPECT_EQ(Top(), "sms_page.cuid");
+    }
+}
+
+TEST_F(GlobalNavTest, ALinkFromAPageLetGoBeforeItGoesOutIsNotFollowed) {
+    services->reachability = 0;
+    CacheSite();
+    auto& n = Open();
+    ASSERT_EQ(Top(), "profile.cuid");
+    n._primaryViewController()->tableView().LayoutIfNeeded();
+    // The "Friends" row is tapped; its link goes out a moment later, after another page has taken its place.
+    auto& window = Platform::UI::Window::Top();
+    window.RouteTouch(7, Platform::UI::TouchPhase::Began, {160, 66});
+    window.RouteTouch(7, Platform::UI::TouchPhase::Ended, {160, 66});
+    n.pushView(Cache("news.cuid", {"News"}), std::nullopt, 0);
+    RunFor(0.05);
+    EXPECT_EQ(Top(), "news.cuid");
+    EXPECT_EQ(n.urlHistoryCount(), 2u);
+    // A link from the page on screen is followed.
+    window.RouteTouch(8, Platform::UI::TouchPhase::Began, {160, 22});
+    window.RouteTouch(8, Platform::UI::TouchPhase::Ended, {160, 22});
+    n._primaryViewController()->tableView().LayoutIfNeeded();
+    n.pushView(Cache("profile.cuid", {"Me", "Friends>friends.cuid"}), std::nullopt, 0);
+    n._primaryViewController()->tableView().LayoutIfNeeded();
+    window.RouteTouch(9, Platform::UI::TouchPhase::Began, {160, 66});
+    window.RouteTouch(9, Platform::UI::TouchPhase::Ended, {160, 66});
+    RunFor(0.5);
+    EXPECT_EQ(Top(), "friends.cuid");
 }
