@@ -53,6 +53,7 @@ VLPadTabController::~VLPadTabController() {
     if (mainView_) mainView_->RemoveFromSuperview();
     clearAllPopoversAndTellClient(true);
     if (pickerPopover_) pickerPopover_->Dismiss(false);
+    for (auto& s : shown_) retire(std::move(s.page));
     shown_.clear();
     if (leftBarView_) leftBarView_->setDelegate(nullptr);
     if (outgoingBarView_) outgoingBarView_->setDelegate(nullptr);

@@ -16,14 +16,17 @@ using Platform::UI::View;
 namespace {
 
 constexpr float PopoverWidth = 320;
+constexpr int64_t RetiredPageTicks = 200'000;  // 0.02 s
 
 }  // namespace
 
 void VLPadTabController::retire(std::unique_ptr<VLGenericTableViewController> page) {
     if (!page) return;
     page->willDealloc();
+    // A link the page posted goes out 0.01 s after the tap and names the page: the page outlives it, no longer
+    // ours, so that no container takes the link for its own.
     std::shared_ptr<VLGenericTableViewController> gone(std::move(page));
-    Platform::RunLoop::Main().PerformAfter(0, [gone] {});
+    Platform::RunLoop::Main().PerformAfter(RetiredPageTicks, [gone] {});
 }
 
 void VLPadTabController::setPageOfPopover(const std::shared_ptr<PopoverController>& popover, std::unique_ptr<VLGenericTableViewController> page) {
