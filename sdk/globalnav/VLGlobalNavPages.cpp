@@ -135,8 +135,9 @@ void VLGlobalNavController::doOpenUrlOnTab(const std::optional<std::string>& pat
 void VLGlobalNavController::doDoOpenUrlOnTab(const std::optional<std::string>& path) {
     if (!path) {
         VLLog("[VLGlobalNavController] didn't get a string on doOpenUrlOnTab");
-        // The press emptied the history: the page that stays on screen becomes its one entry again.
-        if (auto shown = currentDisplayedUiDescription(); shown && urlHistoryCount() == 0) addUrlHistoryItemWithUrl(shown->_url());
+        // The press emptied the history: the page that stays (or is coming in) becomes its one entry again.
+        VLGenericTableViewController* shown = incomingViewController_ ? incomingViewController_.get() : primaryViewController_.get();
+        if (shown && shown->_currentUIDescription() && urlHistoryCount() == 0) addUrlHistoryItemWithUrl(shown->_currentUIDescription()->_url());
         backgroundThreadRunning_ = false;
         return;
     }

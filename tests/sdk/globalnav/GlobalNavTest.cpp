@@ -194,6 +194,13 @@ TEST_F(GlobalNavTest, TabsPushesAndPopsKeepTheStackTheShownPageAndTheOffsets) {
     n.genericTableViewControllerFailedToLoadPage(n._primaryViewController());
     EXPECT_EQ(Top(), "ann.cuid");
     EXPECT_EQ(session->count("deactivate"), 0);
+    n.pushView(std::make_shared<VLUIDescription>(Url("broken.cuid"), 10, 0), std::nullopt, 1);
+    n.genericTableViewControllerFailedToLoadPage(n._incomingViewController());
+    ASSERT_TRUE(n._incomingViewController());
+    EXPECT_EQ(n._primaryViewController()->view()->Frame(), (Rect{320, 0, 320, 320}));  // slides away to the right
+    RunFor(0.3);
+    EXPECT_EQ(Top(), "ann.cuid");
+    EXPECT_EQ(n.urlHistoryCount(), 1u);
     n.pushView(nullptr, std::nullopt, 1);
     EXPECT_TRUE(Logged("[VLGlobalNavController] no ui description on pushView:"));
 
@@ -501,6 +508,13 @@ TEST_F(GlobalNavTest, RedirectsOwnPageAnswersWithoutAUrlAndTabsWithoutAPage) {
     EXPECT_TRUE(Logged("[VLGlobalNavController] didn't get a string on doOpenUrlOnTab"));
     EXPECT_FALSE(n._backgroundThreadRunning());
     EXPECT_EQ(Top(), "news.cuid");
+    EXPECT_EQ(n.urlHistoryCount(), 1u);
+    // So does a page still sliding in.
+    n.pushView(Cache("ann.cuid", {"Ann"}), std::nullopt, 1);
+    n.skinnedView(n._portraitNavBarView(), "newstab", "tab", std::nullopt);
+    RunFor(0.01);
+    ASSERT_TRUE(n._incomingViewController());
+    EXPECT_EQ(Top(), "ann.cuid");
     EXPECT_EQ(n.urlHistoryCount(), 1u);
 }
 
