@@ -35,21 +35,34 @@ protected:
     }
 };
 
-// The layer under the box: touches on passthrough views go through, others ask the delegate.
+// The layer under the box: each passthrough view is asked on its own whether it takes the touch (a view in
+// front of it does not stop it), the frontmost on the window that does gets it; any other touch is the
+// popover's own and asks the delegate.
 class PopoverController::Catcher : public View {
 public:
     explicit Catcher(PopoverController* owner) : owner_(owner) {}
     PopoverController* owner_;
     View* HitTest(Point p, const Event* event) override {
-        if (IsHidden() || !IsUserInteractionEnabled()) return nullptr;
+        if (IsHidden() || !IsUserInteractionEnabled() || !owner_) return nullptr;
         Point inWindow = ConvertPointToView(p, nullptr);
-        const auto& views = owner_->passthrough_;
-        for (auto it = views.rbegin(); it != views.rend(); ++it) {
-            auto view = it->lock();
-            if (!view || !view->GetWindow()) continue;
-            if (View* hit = view->HitTest(view->ConvertPointFromView(inWindow, nullptr), event)) return hit;
+        View* best = nullptr;
+        long bestDepth = -1;
+        for (const auto& weak : owner_->passthrough_) {
+            auto view = weak.lock();
+            Window* window = view ? view->GetWindow() : nullptr;
+            if (!window) continue;
+            View* hit = view->HitTest(view->ConvertPointFromView(inWindow, nullptr), event);
+            if (!hit) continue;
+            const View* top = view.get();
+            while (top->Superview() && top->Superview() != window) top = top->Superview();
+            const auto& layers = window->Subviews();
+            long depth = std::find_if(layers.begin(), layers.end(), [top](const auto& v) { return v.get() == top; }) - layers.begin();
+            if (depth >= bestDepth) {
+                best = hit;
+                bestDepth = depth;
+            }
         }
-        return this;
+        return best ? best : this;
     }
     void TouchesBegan(const std::vector<Touch>&, const Event&) override {}
     void TouchesEnded(const std::vector<Touch>&, const Event&) override { owner_->TouchedOutside(); }

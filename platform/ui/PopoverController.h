@@ -1,7 +1,8 @@
 #pragma once
 // The tablet's popover stand-in: a content view in a bordered box with an arrow, laid on the top window beside
 // an anchor rectangle. While it shows, a transparent layer under it takes the touches elsewhere on the screen:
-// a touch on one of the passthrough views goes to that view, any other asks the delegate whether the popover
+// a touch that one of the passthrough views takes (asked one by one, the frontmost on the window first, whatever
+// lies in front of it) goes to that view, any other asks the delegate whether the popover
 // may go, and it goes when the delegate agrees (or when there is none).
 //
 // The on-screen view is the content's grandparent, of class name "UIPopoverView" (the content sits in a
