@@ -202,6 +202,7 @@ private:
     std::unique_ptr<VLRedirectViewController> redirectViewController_;
     std::unique_ptr<VLBlockUIViewController> blockUiViewController_;
     std::unique_ptr<VLSMSViewController> smsViewController_;
+    std::shared_ptr<VLSMSDelegate> smsRelay_;
     std::shared_ptr<VLUIDescription> currentUIDescription_, pendingUIDescription_;
     std::vector<VLPopoverInfo> popoverInfoStack_;
     std::optional<std::string> defaultTabId_, launchUrlStringMainNav_, launchUrlStringBasicNav_, selectedTabId_, pendingUrlString_;

@@ -1,6 +1,7 @@
 // The pad tab controller's short flows: push notices, dialogs, the input blocker, affiliate redirects, text
 // messages with their report to the server, picture posts and the legacy social-network page refreshes.
 #include "platform/alerts/AlertView.h"
+#include "platform/host/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
@@ -76,10 +77,27 @@ void VLPadTabController::affiliateRedirectComplete() {
     clearTopTableSelection();
 }
 
+namespace {
+// The composer host's delegate: the host may outlive the controller by a turn (it is let go after its own call),
+// and then reports to no one.
+class SmsRelay : public VLSMSDelegate {
+public:
+    SmsRelay(VLPadTabController* pad, std::weak_ptr<bool> alive) : pad_(pad), alive_(std::move(alive)) {}
+    void SMSCompletedWithResult(int result) override {
+        if (auto a = alive_.lock(); a && *a) pad_->SMSCompletedWithResult(result);
+    }
+
+private:
+    VLPadTabController* pad_;
+    std::weak_ptr<bool> alive_;
+};
+}  // namespace
+
 void VLPadTabController::initiateSendSMSMessage(const std::string& body, const std::vector<std::string>& recipients) {
     if (!Platform::UI::Window::TopIfMade()) VLLog("[VLPadTabController] no root view for the text message");
     if (smsViewController_) return;
-    smsViewController_ = std::make_unique<VLSMSViewController>(this, body, recipients);
+    if (!smsRelay_) smsRelay_ = std::make_shared<SmsRelay>(this, alive_);
+    smsViewController_ = std::make_unique<VLSMSViewController>(smsRelay_.get(), body, recipients);
     auto& top = Platform::UI::Window::Top();
     top.AddSubview(smsViewController_->viewShared());
     top.BringSubviewToFront(smsViewController_->view());
@@ -89,7 +107,7 @@ void VLPadTabController::SMSCompletedWithResult(int result) {
     auto dropHost = [this] {
         if (!smsViewController_) return;
         std::shared_ptr<VLSMSViewController> gone(std::move(smsViewController_));
-        Platform::RunLoop::Main().PerformAfter(0, [gone] {});
+        Platform::RunLoop::Main().PerformAfter(0, [gone, relay = smsRelay_] {});
     };
     auto* top = currentDisplayedGenericTableViewController();
     if (!top || !top->_currentUIDescription()) return dropHost();
