@@ -17,7 +17,8 @@ using Json = nlohmann::json;
 void VLPadTabController::displayIncomingPushNotice(const std::string& alert, const std::string& url, const std::string& tab) {
     VLLog("[VLPadTabController] displayIncomingPushNotice");
     if (alert.empty() || url.empty() || tab.empty())
-        VLLog("[VLPadTabController] need to have all params on displayIncomingPushNotice %s %s %s", alert.c_str(), url.c_str(), tab.c_str());
+        return VLLog("[VLPadTabController] need to have all params on displayIncomingPushNotice %s %s %s", alert.c_str(), url.c_str(),
+                     tab.c_str());
     pendingUrlString_ = url;
     std::weak_ptr<bool> alive = alive_;
     Platform::AlertView::Show({"Incoming Notification", alert, {"Cancel", "OK"}, [this, alive](int index) {
@@ -36,7 +37,7 @@ void VLPadTabController::alertViewClickedButtonAtIndex(const std::string& title)
 }
 
 void VLPadTabController::displayDialogWithUiDescription(std::shared_ptr<VLUIDescription> dialog, VLPageUI::VLModalViewDelegate* delegate) {
-    if (!dialog) VLLog("[VLPadTabController] no UI description for the dialog in displayDialogWithUiDescription");
+    if (!dialog) return VLLog("[VLPadTabController] no UI description for the dialog in displayDialogWithUiDescription");
     if (auto* page = currentDisplayedGenericTableViewController()) page->displayDialogWithUiDescription(std::move(dialog), delegate);
 }
 
@@ -54,8 +55,7 @@ void VLPadTabController::blockUserInput(bool block) {
 }
 
 void VLPadTabController::initiateAffiliateRedirect(const std::string& url) {
-    auto* window = Platform::UI::Window::TopIfMade();
-    if (!window) VLLog("[VLPadTabController] no root view for the affiliate redirect");
+    if (!Platform::UI::Window::TopIfMade()) return VLLog("[VLPadTabController] no root view for the affiliate redirect");
     if (redirectViewController_) return;
     redirectViewController_ = std::make_unique<VLRedirectViewController>(nullptr, url);
     std::weak_ptr<bool> alive = alive_;
@@ -94,7 +94,7 @@ private:
 }  // namespace
 
 void VLPadTabController::initiateSendSMSMessage(const std::string& body, const std::vector<std::string>& recipients) {
-    if (!Platform::UI::Window::TopIfMade()) VLLog("[VLPadTabController] no root view for the text message");
+    if (!Platform::UI::Window::TopIfMade()) return VLLog("[VLPadTabController] no root view for the text message");
     if (smsViewController_) return;
     if (!smsRelay_) smsRelay_ = std::make_shared<SmsRelay>(this, alive_);
     smsViewController_ = std::make_unique<VLSMSViewController>(smsRelay_.get(), body, recipients);

@@ -137,8 +137,6 @@ void VLPadTabController::pushView(std::shared_ptr<VLUIDescription> page, const s
         rearrangePopoversWithForce(false, true);
         popover->PresentFromRect(anchor, view, Platform::UI::PopoverArrowLeft, true);
         addPopoverToStack(popover, normalisedRectForRect(anchor, view));
-        // The new popover's own content joins the views that stay touchable.
-        popover->SetPassthroughViews(popoverPassthroughViews());
         dimPopovers();
         raw->viewDidAppear();
     }
@@ -181,10 +179,10 @@ Rect VLPadTabController::normalisedRectForRect(const Rect& rect, View* view) {
 }
 
 void VLPadTabController::rearrangePopoversWithForce(bool force, bool leaveGap) {
-    if (!bigButton_) VLLog("[VLPadTabController] no big button in rearrangePopoversWithForce");
+    if (!bigButton_) return VLLog("[VLPadTabController] no big button in rearrangePopoversWithForce");
     Rect r = popoverInfoStack_.empty() ? Rect{} : popoverInfoStack_.back().startrect;
     if (r.IsNull()) r = Rect{};
-    float w = bigButton_ ? bigButton_->Bounds().Width : 0;
+    float w = bigButton_->Bounds().Width;
     if (firstPopoverNormalisedX_ == 0) return;
     if ((force && firstPopoverGap_ != 0) || r.X + r.Width > w - 390) {
         float n = float(popoverInfoStack_.size()) - 1 + ((force || leaveGap) ? 1 : 0);
