@@ -7,8 +7,8 @@
 // button that closes the popovers on a tap elsewhere and hands taps on the bar back to it.
 //
 // Everything runs on the main thread; a tab's page is opened one run-loop turn after the press (further bar
-// presses are ignored meanwhile). Page controllers leave on the next turn, so a page may call back into the
-// controller that replaces it.
+// presses are ignored meanwhile). A page controller that is replaced or closed leaves a little later (after any
+// link it posted has gone out), no longer ours, so a page may call back into the controller that replaces it.
 #include <functional>
 #include <memory>
 #include <optional>
