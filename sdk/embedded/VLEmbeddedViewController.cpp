@@ -427,6 +427,8 @@ void VLEmbeddedViewController::skinnedView(VLSkinnedView* view, const std::strin
                                            const std::optional<std::string>& themeUrl) {
     if (itemType == "tab") {
         if (selectedTabId_ == buttonId && urlHistoryCount() == 1) return;
+        // A tab without a page keeps the page on screen and its history.
+        if (!themeUrl) return report("doDoOpenUrlOnTab: no page path string given");
         if (view) view->SetNeedsDisplay();
         selectedTabId_ = buttonId;
         emptyUrlHistory();

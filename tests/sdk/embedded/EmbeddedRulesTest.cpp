@@ -364,11 +364,12 @@ TEST_F(EmbeddedRulesTest, TabsActivationsAndTheBackButtonFollowTheirOwnRules) {
     e.skinnedView(nullptr, "backbutton", "button", std::nullopt);
     EXPECT_TRUE(Logged("Back too far"));
     EXPECT_EQ(Shown(), Page("news.cuid?inTabbedView=1"));
-    // A tab without a page path opens nothing.
+    // A tab without a page path opens nothing and keeps the history of the page shown.
     e.skinnedView(nullptr, "othertab", "tab", std::nullopt);
-    Settle();
     EXPECT_FALSE(e._backgroundThreadRunning());
     EXPECT_TRUE(Logged("no page path string given"));
+    EXPECT_EQ(e.urlHistoryCount(), 1u);
+    EXPECT_EQ(LastEntry(), Shown());
 
     // Activation: the default-tab form is refused; a change of user reopens the profile page; the basic UI opens
     // the logout page on a fetch manager emptied of its caches.
