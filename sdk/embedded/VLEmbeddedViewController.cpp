@@ -12,6 +12,7 @@
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
+#include "sdk/core/VLUrl.h"
 #include "sdk/data/VLDataStore.h"
 #include "sdk/login/VLLoginHandler.h"
 #include "sdk/navigation/VLAddressBookUtils.h"
@@ -95,8 +96,9 @@ std::optional<std::string> VLEmbeddedViewController::urlStringUsingBaseUrl(
             out += (first ? "?" : "&") + escapeForUrl(existing);
             first = false;
         }
+    // Added keys and values are encoded in full: an "&" or "=" in a value cannot add parameters.
     for (const auto& [key, value] : params) {
-        out += (first ? "?" : "&") + escapeForUrl(key + "=" + value);
+        out += (first ? "?" : "&") + VLUrl::percentEncode(key) + "=" + VLUrl::percentEncode(value);
         first = false;
     }
     return out;
