@@ -301,8 +301,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 11: {  // a rotation
                     int previous = views->orientation;
                     views->orientation = 1 + arg % 4;
+                    VLPrivateSession* turning = VLPrivateSession::sharedInstance();
                     nav.willRotateToInterfaceOrientation(views->orientation, 0.3);
-                    if (arg & 0x10) nav.didRotateFromInterfaceOrientation(previous);
+                    Platform::NotificationCenter::Default().Post("VLOrientationWillChangeNotification", turning);
+                    if (arg & 0x10) {
+                        nav.didRotateFromInterfaceOrientation(previous);
+                        Platform::NotificationCenter::Default().Post("VLOrientationDidChangeNotification", turning);
+                    }
                     break;
                 }
                 case 12:
