@@ -209,7 +209,6 @@ void VLEmbeddedViewController::letGo(std::shared_ptr<VLGenericTableViewControlle
 void VLEmbeddedViewController::releaseLater(std::shared_ptr<void> object) {
     if (!object) return;
     letGone_.push_back(std::move(object));
-    if (letGone_.size() > 1) return;
     later([this] {
         auto gone = std::move(letGone_);
         letGone_.clear();

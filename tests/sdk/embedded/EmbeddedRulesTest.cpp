@@ -121,18 +121,17 @@ TEST_F(EmbeddedRulesTest, PushesSwapAtTheirTimeAndTheHistoryAgreesWithThePageSho
     // Two pushes before a turn: the second page is shown (two swaps were queued for the one page that came in).
     e.pushView(Desc(Page("a.cuid")), std::nullopt, 0);
     e.pushView(Desc(Page("b.cuid")), std::nullopt, 0);
-    Turn();
-    Turn();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Shown(), Page("b.cuid"));
     EXPECT_EQ(LastEntry(), Shown());
     EXPECT_EQ(e.urlHistoryCount(), 4u);
 
     // A no-stack push replaces the last entry; going back takes the one before.
     e.pushView(Desc(Page("c.cuid")), std::nullopt, 0, true);
-    Turn();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(e.urlHistoryCount(), 4u);
     e.popViewWithAnimation(4);
-    Turn();
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Shown(), Page("a.cuid"));
     EXPECT_EQ(LastEntry(), Shown());
     EXPECT_EQ(e.urlHistoryCount(), 3u);
