@@ -24,6 +24,7 @@
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
+#include "sdk/data/VLDataStore.h"
 #include "sdk/login/VLLoginHandler.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/padnav/VLPadTabController.h"
@@ -304,5 +305,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VLFetchManager::releaseSharedInstance();
     VLPrivateSession::releaseSharedInstance();
     VLLoginHandler::releaseSharedInstance();
+    VLDataStore::releaseSharedInstance();  // its usage records would pile up from run to run
     return 0;
 }
