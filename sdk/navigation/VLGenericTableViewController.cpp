@@ -577,6 +577,7 @@ void VLGenericTableViewController::openUrlString(const std::string& link, const 
 
     VLTableLink info;
     info.page = this;
+    info.pageAlive = aliveToken();
     info.object = this;
     info.url = link;
     if (currentUIDescription_) info.sourceurl = currentUIDescription_->_url();
@@ -648,6 +649,7 @@ void VLGenericTableViewController::postLinkNotificationTimerMethod(const std::op
         VLLog("[VLGenericTableViewController] postLinkNotificationTimerMethod no userInfo for the notification dict");
         VLTableLink empty;
         empty.page = this;
+        empty.pageAlive = aliveToken();
         empty.object = this;
         return VLTableLinkCenter::post(empty);
     }

@@ -142,6 +142,8 @@ public:
     VLTabLoadingView* _tabLoadingView() const { return tabLoadingView_.get(); }
     VLSkinnedView* _progressIndicator() const { return progressIndicator_.get(); }
     bool _rowReadyForDisplay() const { return rowReadyForDisplay_; }
+    // Expires when the page goes (the links it posts carry it).
+    std::weak_ptr<bool> aliveToken() const { return alive_; }
     bool _shouldHaveBackBar() const { return shouldHaveBackBar_; }
     bool refreshPending() const { return refreshPageTimer_ != 0; }
     std::map<Platform::UI::IndexPath, float>& _rowHeightOverrides() { return rowHeightOverrides_; }

@@ -35,7 +35,8 @@ void VLNavControllerBase::loadView() {
 }
 
 bool VLNavControllerBase::isIntendedRecipientOfNotification(const VLTableLink& link) const {
-    if (link.page) return link.page->_navController() == this;
+    // A page gone before its link went out is nobody's page any more.
+    if (link.page) return !link.pageAlive.expired() && link.page->_navController() == this;
     if (link.skinnedView) {
         VLSkinnedViewDelegate* delegate = link.skinnedView->delegate();
         if (!delegate) return false;

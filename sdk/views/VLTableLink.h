@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,8 +21,10 @@ class VLGenericTableViewController;
 struct VLTableLink {
     static constexpr const char* Name = "tablelink";
 
-    // The sender: a page controller, a skinned view, or another object.
+    // The sender: a page controller, a skinned view, or another object. A page's link goes out after a delay:
+    // pageAlive has expired when the page went meanwhile, and then nobody may read the page.
     const VLGenericTableViewController* page = nullptr;
+    std::weak_ptr<bool> pageAlive;
     const VLSkinnedView* skinnedView = nullptr;
     const void* object = nullptr;
 

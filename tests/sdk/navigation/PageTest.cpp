@@ -256,3 +256,13 @@ TEST_F(PageTest, TheDimmingLayerCoversThePageAndReportsWhereItWasTouched) {
     EXPECT_EQ(page->_dimmingButton(), nullptr);
     EXPECT_EQ(page->view()->Subviews().size(), subviews);
 }
+
+TEST_F(PageTest, ALinkFromAPageGoneBeforeTheLinkWentOutIsNobodys) {
+    Show("home.cuid");
+    container->calls.clear();
+    Tap(160, 120);  // the linked row: its link goes out 0.01 s later
+    auto table = page->view();
+    page.reset();
+    RunFor(0.02);
+    EXPECT_TRUE(container->calls.empty());
+}

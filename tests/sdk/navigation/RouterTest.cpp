@@ -123,6 +123,7 @@ TEST_F(RouterTest, LinkTestsAreExactWhereTheyShouldBe) {
                                          std::nullopt, std::nullopt, false);
     VLTableLink l = Link("https://127.0.0.1/lite/next.cuid");
     l.page = &foreign;
+    l.pageAlive = foreign.aliveToken();
     container->calls.clear();
     VLTableLinkCenter::post(l);
     EXPECT_TRUE(container->calls.empty());
