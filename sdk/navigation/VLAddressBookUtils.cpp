@@ -6,6 +6,10 @@
 
 namespace {
 
+// The people in the address book are not the player's to put into a log: their names, addresses and numbers
+// are logged as this.
+constexpr const char* Hidden = "(hidden)";
+
 std::string fullName(const Platform::AddressBookRecord& r) { return r.FirstName.value_or("") + " " + r.LastName.value_or(""); }
 std::string imageLink(int id) { return "vellumin-contactimage://" + std::to_string(id); }
 
@@ -16,7 +20,7 @@ VLValue::Array VLAddressBookUtils::getArrayOfAddressBookEmailAddresses() {
     for (const auto& r : Platform::AddressBook::AllRecords()) {
         if (!r.IsPerson) continue;
         for (const auto& [label, address] : r.Emails) {
-            VLLog("[VLAddressBookUtils] email address %s", address.c_str());
+            VLLog("[VLAddressBookUtils] email address %s", Hidden);
             out.emplace_back(address);
         }
     }
@@ -29,11 +33,11 @@ VLValue::Dictionary VLAddressBookUtils::getArrayOfAddressBookEmailAddressesNames
     for (const auto& r : Platform::AddressBook::AllRecords()) {
         if (!r.IsPerson || r.Emails.empty()) continue;
         const std::string& first = r.Emails.front().second;
-        VLLog("[VLAddressBookUtils] email address %s", first.c_str());
+        VLLog("[VLAddressBookUtils] email address %s", Hidden);
         VLValue::Dictionary person;
         if (r.FirstName || r.LastName) {
             person["name"] = fullName(r);
-            VLLog("contactName %s", fullName(r).c_str());
+            VLLog("contactName %s", Hidden);
         } else {
             VLLog("invalid contactName %s", "");
         }
@@ -63,7 +67,7 @@ VLValue::Dictionary VLAddressBookUtils::getArrayOfContactsWith(int wanted, int) 
         }
         VLValue::Dictionary contact;
         contact["name"] = fullName(r);
-        VLLog("contactName %s", fullName(r).c_str());
+        VLLog("contactName %s", Hidden);
         if (wanted & 8) {
             if (r.RecordId == -1) {
                 VLLog("invalid imageID:%d", r.RecordId);
@@ -77,7 +81,7 @@ VLValue::Dictionary VLAddressBookUtils::getArrayOfContactsWith(int wanted, int) 
             VLValue::Dictionary byLabel;
             for (const auto& [label, value] : values)
                 if (label) {
-                    VLLog("[VLAddressBookUtils] %s %s", label->c_str(), value.c_str());
+                    VLLog("[VLAddressBookUtils] %s %s", label->c_str(), Hidden);
                     byLabel[*label] = value;
                 }
             if (!byLabel.empty()) {

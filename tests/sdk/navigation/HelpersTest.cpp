@@ -43,6 +43,10 @@ TEST_F(HelpersTest, ContactsFromTheVCardFile) {
     EXPECT_EQ(byFirst.at("noname@example").get<VLValue::Dictionary>()->at("image"), VLValue("vellumin-contactimage://42"));
     EXPECT_EQ(VLAddressBookUtils::getArrayOfAddressBookEmailAddresses().size(), 4u);  // not the group's
 
+    // The people's names, addresses and numbers stay out of the log.
+    EXPECT_TRUE(Logged("contactName (hidden)"));
+    for (const char* personal : {"ann@", "555", "Lee", "noname@"}) EXPECT_FALSE(Logged(personal)) << personal;
+
     std::filesystem::remove(dir / "Contacts.vcf");
     EXPECT_TRUE(VLAddressBookUtils::getArrayOfContactsWith(15, 4).empty());
 }
