@@ -34,7 +34,10 @@ void RunLoop::Invalidate(TimerId id) {
 }
 
 void RunLoop::Reset() {
+    // What a dropped call holds may cancel other timers as it goes: the list is empty by then.
+    auto dropped = std::move(timers_);
     timers_.clear();
+    dropped.clear();
     stopped_ = false;
     EventSource = nullptr;
 }

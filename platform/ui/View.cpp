@@ -86,7 +86,14 @@ void View::SetFrame(const Rect& frame) {
     if (!std::isfinite(frame.X) || !std::isfinite(frame.Y) || !std::isfinite(frame.Width) || !std::isfinite(frame.Height))
         return;  // the platform refuses such frames
     SetCenter({frame.X + frame.Width / 2, frame.Y + frame.Height / 2});
-    SetBounds({bounds_.X, bounds_.Y, frame.Width, frame.Height});
+    // Under a transform the frame is the transformed bounds' box: a quarter turn swaps the sides.
+    Size size{frame.Width, frame.Height};
+    if (!transform_.IsIdentity()) {
+        AffineTransform linear = transform_;
+        linear.Tx = linear.Ty = 0;
+        size = linear.Invert().Apply(Rect{0, 0, frame.Width, frame.Height}).GetSize();
+    }
+    SetBounds({bounds_.X, bounds_.Y, size.Width, size.Height});
 }
 
 void View::SetBounds(const Rect& bounds) {

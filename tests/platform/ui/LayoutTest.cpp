@@ -23,6 +23,22 @@ TEST(ViewGeometry, FrameFollowsCentreBoundsAndTransform) {
     EXPECT_NEAR(turned.MidX(), 60, 1e-3);
 }
 
+TEST(ViewGeometry, AFrameSetUnderAQuarterTurnKeepsTheBoundsTurned) {
+    // A landscape overlay turned onto a portrait window, then moved to the window's origin.
+    auto v = std::make_shared<View>(Rect{0, 0, 0, 0});
+    v->SetTransform(AffineTransform::MakeRotation(float(M_PI / 2)));
+    v->SetBounds({0, 0, 480, 320});
+    v->SetFrame({0, 0, 320, 480});
+    EXPECT_NEAR(v->Bounds().Width, 480, 1e-3);
+    EXPECT_NEAR(v->Bounds().Height, 320, 1e-3);
+    EXPECT_NEAR(v->Center().X, 160, 1e-3);
+    EXPECT_NEAR(v->Center().Y, 240, 1e-3);
+    v->SetTransform(AffineTransform::MakeScale(2, 2));
+    v->SetFrame({0, 0, 200, 100});
+    EXPECT_NEAR(v->Bounds().Width, 100, 1e-3);
+    EXPECT_NEAR(v->Bounds().Height, 50, 1e-3);
+}
+
 TEST(ViewGeometry, PointsConvertThroughTransformsAndBoundsOrigins) {
     auto root = std::make_shared<View>(Rect{0, 0, 320, 480});
     auto a = std::make_shared<View>(Rect{100, 100, 100, 100});
