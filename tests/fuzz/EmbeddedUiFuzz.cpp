@@ -19,7 +19,6 @@
 #include "platform/ui/Window.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
-#include "sdk/data/VLDataStore.h"
 #include "sdk/embedded/VLEmbeddedViewController.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLUIDescription.h"
@@ -129,6 +128,8 @@ void RunFor(int64_t ticks) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::shared_ptr<FuzzServices> services = [] {
         VLLogSink::Set([](const std::string&) {});
+        // Nothing listens there: a fetch the pages start is refused at once and never reaches a server.
+        VLServerConfig::setServer("127.0.0.1", 1);
         // The session and the fetch manager go at exit before the notification centre they observe.
         Platform::NotificationCenter::Default();
         std::atexit([] {
@@ -249,6 +250,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Platform::UI::Animation::Reset();
     // What the input cached goes with it (the fuzzer looks for leaks where an input leaves memory behind).
     VLFetchManager::releaseSharedInstance();
-    VLDataStore::releaseSharedInstance();
     return 0;
 }
