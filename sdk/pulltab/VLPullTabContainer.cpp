@@ -435,6 +435,7 @@ void VLPullTabContainer::cleanUp() {
     leaderboardId_.reset();
     frameData_ = Json();
     tab_->set_bannerOverrides({});
+    closeImagePicker();
     VLPullTabReleaseLater(sms_);
     VLPullTabReleaseLater(underlay_);
 }

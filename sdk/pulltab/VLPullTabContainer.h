@@ -5,8 +5,8 @@
 // pushed and popped with a slide; the URL history and form models are the navigation base's. The state machine
 // (VLPullTabViewController) moves the views; this class answers what it asks (VLPullTabHost). The services that
 // leave the page (dialogs, the input blocker, picture posts, text messages, affiliate links) hold their helper
-// only while their flow runs. Everything runs on the main thread; work the original handed to a thread is queued
-// on the run loop.
+// only while their flow runs. Everything runs on the main thread; work meant for a thread is queued on the run
+// loop instead.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/host/RunLoop.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/View.h"
 #include "sdk/navigation/VLGenericTableViewController.h"
 #include "sdk/navigation/VLHelperControllers.h"
@@ -63,7 +64,8 @@ struct VLPullTabSessionHooks {
 class VLPullTabContainer : public VLNavControllerBase,
                            public VLPullTabHost,
                            public VLSkinnedViewDelegate,
-                           public VLSMSDelegate {
+                           public VLSMSDelegate,
+                           public Platform::UI::PopoverControllerDelegate {
 public:
     using Json = nlohmann::json;
 
@@ -127,7 +129,7 @@ public:
     Platform::UI::AffineTransform workaroundTransform() const override;
     Platform::UI::Size screenSize() const override;
     bool isRunningOniPad() const override;
-    void closeImagePickerPopover() override {}
+    void closeImagePickerPopover() override { closeImagePicker(); }
     void disableAvoidBackgroundActivity() override;
     void logUsageDataForTabActivated(const std::string& tabId) override;
     int appSessionCountSinceInstall() const override;
@@ -164,6 +166,12 @@ public:
 
     // ---- service flows ----
     void doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture);
+    void clearUnderlayTimerMethod();
+    void closeImagePicker();
+    Platform::UI::PopoverController* _imagePickerPopover() const { return imagePickerPopover_.get(); }
+    // The tablet's picker popover.
+    bool PopoverControllerShouldDismissPopover(Platform::UI::PopoverController&) override { return true; }
+    void PopoverControllerDidDismissPopover(Platform::UI::PopoverController& popover) override;
     void affiliateRedirectComplete();
     void SMSCompletedWithResult(int result) override;
 
@@ -206,5 +214,6 @@ private:
     std::unique_ptr<VLRedirectViewController> redirect_;
     std::unique_ptr<VLSMSViewController> sms_;
     std::unique_ptr<VLImagePickerUnderlay> underlay_;
+    std::shared_ptr<Platform::UI::PopoverController> imagePickerPopover_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,5 +1,6 @@
 // The pull tab's services that leave the page: dialogs over the page, the input blocker, picking and posting a
 // picture, the text-message composer and its result post, and affiliate redirects.
+#include "platform/host/Application.h"
 #include "platform/host/HostClock.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
@@ -8,6 +9,7 @@
 #include "sdk/navigation/VLAddressBookUtils.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLUIDescription.h"
+#include "platform/userdata/ImagePicker.h"
 #include "sdk/pulltab/VLPullTabContainer.h"
 
 using Json = nlohmann::json;
@@ -53,16 +55,37 @@ void VLPullTabContainer::displayDialogWithUiDescription(std::shared_ptr<VLUIDesc
 
 // ---- pictures ----
 
-void VLPullTabContainer::initiateImagePickerWithType(int type, const std::string& url, const VLRectF&, const void*) {
-    // The tablet's popover picker is not here: every device takes the phone's full-screen picker.
+void VLPullTabContainer::initiateImagePickerWithType(int type, const std::string& url, const VLRectF& rect, const void* view) {
     pendingUrlString_ = url;
     pendingImagePickerType_ = type;
+    std::weak_ptr<bool> alive = alive_;
+    if (isRunningOniPad()) {
+        // The picker in a popover beside the anchor, narrowed by 270 points, its arrow pointing left.
+        closeImagePicker();
+        auto content = std::make_shared<View>(Platform::UI::Rect{0, 0, 320, 480});
+        content->SetBackgroundColor(Platform::UI::Color::FromWhite(0.9f, 1));
+        imagePickerPopover_ = std::make_shared<Platform::UI::PopoverController>(content);
+        imagePickerPopover_->SetDelegate(this);
+        auto* in = static_cast<View*>(const_cast<void*>(view));
+        if (!in) in = topWindow();
+        imagePickerPopover_->PresentFromRect({rect.x, rect.y, rect.w - 270, rect.h}, in, Platform::UI::PopoverArrowLeft, true);
+        Platform::ImagePicker::Present(type, [this, alive](std::shared_ptr<Platform::DecodedImage> picture) {
+            auto a = alive.lock();
+            if (!a || !*a) return;
+            if (picture)
+                doImagePickerWithImage(picture);
+            else
+                closeImagePicker();
+        });
+        return;
+    }
     underlay_.reset();
     underlay_ = std::make_unique<VLImagePickerUnderlay>();
     if (View* window = topWindow()) {
         underlay_->viewShared()->SetFrame(window->Bounds());
         window->AddSubview(underlay_->viewShared());
     }
+    // Started on a later turn of the run loop.
     later([this] {
         if (!underlay_) return;
         underlay_->initiateImagePickerWithType(pendingImagePickerType_, [this](std::shared_ptr<Platform::DecodedImage> picture) {
@@ -71,12 +94,28 @@ void VLPullTabContainer::initiateImagePickerWithType(int type, const std::string
             std::weak_ptr<bool> alive = alive_;
             Platform::RunLoop::Main().PerformAfter(2 * Platform::HostClock::TicksPerSecond, [this, alive] {
                 auto a = alive.lock();
-                if (!a || !*a) return;
-                VLPullTabReleaseLater(underlay_);
-                clearTopTableSelection();
+                if (a && *a) clearUnderlayTimerMethod();
             });
         });
     });
+}
+
+void VLPullTabContainer::clearUnderlayTimerMethod() {
+    VLPullTabReleaseLater(underlay_);
+    clearTopTableSelection();
+    const int orientation = currentDeviceOrientation();
+    if (VLPullTabGeometry::isLandscape(orientation)) Platform::Application::Shared().StatusBarOrientation = orientation;
+}
+
+void VLPullTabContainer::closeImagePicker() {
+    if (!imagePickerPopover_) return;
+    auto popover = std::move(imagePickerPopover_);
+    popover->SetDelegate(nullptr);
+    popover->Dismiss(true);
+}
+
+void VLPullTabContainer::PopoverControllerDidDismissPopover(Platform::UI::PopoverController& popover) {
+    if (imagePickerPopover_.get() == &popover) imagePickerPopover_.reset();
 }
 
 void VLPullTabContainer::doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture) {
@@ -92,6 +131,7 @@ void VLPullTabContainer::doImagePickerWithImage(const std::shared_ptr<Platform::
     auto post = std::make_shared<VLUIDescription>(*pendingUrlString_, 10, 0);
     post->set_postData(std::string(jpeg.begin(), jpeg.end()));
     VLFetchManager::sharedInstance().queueServerDataForPost(post);
+    if (isRunningOniPad()) closeImagePicker();
     pushView(post, std::nullopt, 0, true);
 }
 

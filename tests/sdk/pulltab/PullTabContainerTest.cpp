@@ -2,6 +2,7 @@
 // page history and links, and the services that leave the page (input blocking, dialogs, picture posts, text
 // messages, affiliate redirects).
 #include "platform/image/ImageDecoder.h"
+#include "platform/userdata/ImagePicker.h"
 #include "sdk/network/VLFetchManager.h"
 #include "tests/sdk/pulltab/PullTabLiveSupport.h"
 
@@ -234,4 +235,29 @@ TEST_F(PullTabContainerTest, AnAffiliateRedirectRunsOnceAtATime) {
     EXPECT_FALSE(c._redirectViewController());
     RunFor(0.3);
     c.affiliateRedirectComplete();  // nothing held: nothing to do
+}
+
+TEST_F(PullTabContainerTest, OnATabletThePickerShowsInAPopoverBesideTheNarrowedAnchorUntilCancelled) {
+    struct Pad : VLViewServices {
+        bool isRunningOniPad() override { return true; }
+    };
+    VLViewServices::set(std::make_shared<Pad>());
+    auto& c = Open();
+    Platform::ImagePicker::SetCancelNext(true);
+    c.initiateImagePickerWithType(2, Page("profile.cuid"), {0, 100, 300, 44}, nullptr);
+    auto* popover = c._imagePickerPopover();
+    ASSERT_TRUE(popover && popover->IsPopoverVisible());
+    EXPECT_FLOAT_EQ(popover->ArrowTip().X, 30);  // the anchor's right edge, 270 points in
+    EXPECT_FALSE(c._imagePickerUnderlay());
+    RunFor(0.3);
+    EXPECT_FALSE(c._imagePickerPopover());  // cancelled: nothing posted, the popover gone
+    EXPECT_EQ(server->Count("/lite/profile.cuid"), 0u);
+
+    // A rotation takes a shown picker popover down too.
+    c.initiateImagePickerWithType(0, Page("profile.cuid"), {0, 100, 300, 44}, nullptr);
+    ASSERT_TRUE(c._imagePickerPopover());
+    c.tab().willRotate();
+    EXPECT_FALSE(c._imagePickerPopover());
+    c.tab().didRotate();
+    VLViewServices::set(nullptr);
 }
