@@ -46,6 +46,7 @@ public:
     void scrollToRowAtTop(int row, bool animated) override;
     void prefetchImageOfRow(int row) override;
     bool isTouching() const override { return controller_->tableView()._isTouching(); }
+    bool isDragging() const override { return controller_->tableView().IsDragging(); }
     void setUserScrollingEnabled(bool on) override { controller_->tableView().SetScrollEnabled(on); }
     void scrollRowIntoView(int row, int section) override;
 

@@ -25,8 +25,9 @@ public:
     virtual std::optional<Platform::UI::Rect> rectForRow(int row) const = 0;
     virtual void scrollToRowAtTop(int row, bool animated) = 0;
     virtual void prefetchImageOfRow(int row) = 0;
-    // A finger is on the table.
+    // A finger is on the table, and whether it drags the table.
     virtual bool isTouching() const = 0;
+    virtual bool isDragging() const { return false; }
     virtual void setUserScrollingEnabled(bool on) = 0;
     // Scrolls a row (for the text field being edited) into view, animated.
     virtual void scrollRowIntoView(int row, int section) {}

@@ -511,7 +511,8 @@ void VLPullTabViewController::doBannerScroll() {
 bool VLPullTabViewController::canDoScroll() {
     VLPullTabPage* page = host_.primaryPage();
     if (!page || !page->isTablePage()) return false;
-    if (isDragging_ && userScrollEnabled_) return false;
+    // The page's table reports its drags itself; set_isDragging stands for the scroll callbacks.
+    if ((isDragging_ || page->isDragging()) && userScrollEnabled_) return false;
     return !page->isTouching() || !userScrollEnabled_;
 }
 

@@ -71,8 +71,12 @@ TEST_F(BannerStrip, ARowNotReadyKeepsItsSizeAndOnlyReschedules) {
 
 TEST_F(BannerStrip, ATouchPausesTheStripUnlessTheNewsfeedHasScrollingOff) {
     OpenByTap();
+    page.dragging = true;  // a drag on the table, then a finger resting on it
+    RunFor(5.01);
+    EXPECT_EQ(tab->_currentBannerRow(), 0);
+    page.dragging = false;
     page.touching = true;
-    RunFor(10.01);
+    RunFor(5.0);
     EXPECT_EQ(tab->_currentBannerRow(), 0);
     host.incoming = &page;
     tab->disableNewsfeedScrolling();
@@ -80,7 +84,7 @@ TEST_F(BannerStrip, ATouchPausesTheStripUnlessTheNewsfeedHasScrollingOff) {
     EXPECT_FALSE(page.scrolling);
     RunFor(5.0);
     EXPECT_EQ(tab->_currentBannerRow(), 1);
-    tab->set_isDragging(true);  // a drag with scrolling off does not pause it either
+    page.dragging = true;  // a drag with scrolling off does not pause it either
     RunFor(5.0);
     EXPECT_EQ(tab->_currentBannerRow(), 2);
 }

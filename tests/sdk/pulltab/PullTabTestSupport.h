@@ -32,6 +32,8 @@ struct FakePage : VLPullTabPage {
     void scrollToRowAtTop(int row, bool) override { scrolledTo.push_back(row); }
     void prefetchImageOfRow(int row) override { prefetched.push_back(row); }
     bool isTouching() const override { return touching; }
+    bool dragging = false;
+    bool isDragging() const override { return dragging; }
     void setUserScrollingEnabled(bool on) override { scrolling = on; }
     std::vector<std::pair<int, int>> rowsIntoView;
     void scrollRowIntoView(int row, int section) override { rowsIntoView.emplace_back(row, section); }
