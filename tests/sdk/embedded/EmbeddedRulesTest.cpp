@@ -2,9 +2,12 @@
 // against the local test server, on a phone unless a test says otherwise).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/openurl/OpenUrl.h"
 #include "platform/ui/Image.h"
+#include "sdk/embedded/VLEmbeddedServices.h"
 #include "sdk/embedded/VLEmbeddedViewController.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/themes/VLTheming.h"
@@ -391,4 +394,30 @@ TEST_F(EmbeddedRulesTest, TabsActivationsAndTheBackButtonFollowTheirOwnRules) {
     e.displayDialogWithUiDescription(nullptr, nullptr);
     e.pushView(nullptr, std::nullopt, 0);
     EXPECT_EQ(e.urlHistoryCount(), 1u);
+}
+
+TEST_F(EmbeddedRulesTest, TheSessionsFactoryWantsTheToolkitsWindowAndAFiniteFrame) {
+    struct Case {
+        VLWindow* window;
+        VLRect frame;
+        bool made;
+    } cases[] = {
+        {&VLToolkitWindow::top(), {10, 20, 300, 200}, true},
+        {&VLToolkitWindow::top(), {0, 0, 0, 0}, true},
+        {&window, {10, 20, 300, 200}, false},
+        {nullptr, {10, 20, 300, 200}, false},
+        {&VLToolkitWindow::top(), {0, 0, -1, 200}, false},
+        {&VLToolkitWindow::top(), {std::nan(""), 0, 300, 200}, false},
+        {&VLToolkitWindow::top(), {0, 0, 1e9, 200}, false},
+    };
+    for (const auto& c : cases) {
+        auto made = VLEmbeddedUI::make(&recorder, c.frame, c.window, Page("home.cuid"));
+        EXPECT_EQ(made != nullptr, c.made) << c.frame.x << " " << c.frame.width;
+        if (!made) continue;
+        auto& e = static_cast<VLEmbeddedUI&>(*made).controller();
+        EXPECT_EQ(e.view()->Superview(), &Window::Top());
+        EXPECT_EQ(e.view()->Frame(), (Rect{float(c.frame.x), float(c.frame.y), float(c.frame.width), float(c.frame.height)}));
+        made.reset();
+        EXPECT_EQ(Window::Top().Subviews().size(), 1u);  // the container went with its controller: the host stays
+    }
 }
