@@ -385,8 +385,9 @@ bool VLPullTabContainer::userOptOut() const { return VLDataStore::sharedInstance
 std::optional<std::string> VLPullTabContainer::storedLastBannerId() const { return VLDataStore::sharedInstance().lastBannerId(); }
 
 void VLPullTabContainer::setLastBannerId(const std::string& id) {
+    // Kept for the next session's newsfeed requests.
     auto& store = VLDataStore::sharedInstance();
-    store.setValue("lastbannerid", id);
+    store.setLastBannerId(id);
     store.writeToFile();
 }
 

@@ -224,6 +224,20 @@ TEST_F(PullTabContainerTest, ATextMessageRunsOnceAtATimeAndItsResultIsPostedToTh
     EXPECT_FALSE(c._smsViewController());
 }
 
+TEST_F(PullTabContainerTest, ATextMessageFromAnInvitePageIsReportedWhereThePageSays) {
+    auto& c = Open();
+    c.pushView(std::make_shared<VLUIDescription>(Page("invite_friends.cuid"), 10, 0, 2), std::nullopt, 0, true);
+    ASSERT_TRUE(RunUntil([&] { return Shows("Invite"); }));
+    c.initiateSendSMSMessage("Race me in Zell!", {"555-0100"});
+    const size_t seen = server->Count("/lite/race_tips.cuid");
+    c.SMSCompletedWithResult(0);
+    ASSERT_TRUE(c._currentUIDescription());
+    EXPECT_EQ(c._currentUIDescription()->_url(), Page("race_tips.cuid"));
+    ASSERT_TRUE(RunUntil([&] { return Shows("Racing tips"); }));
+    EXPECT_GT(server->Count("/lite/race_tips.cuid"), seen);
+    EXPECT_EQ(c.urlHistoryCount(), 1u);  // the answer replaced the invite page
+}
+
 TEST_F(PullTabContainerTest, AnAffiliateRedirectRunsOnceAtATime) {
     auto& c = Open();
     c.initiateAffiliateRedirect(Page("moved.cuid"));
