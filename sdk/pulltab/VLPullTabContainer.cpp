@@ -30,15 +30,11 @@ namespace {
 
 constexpr const char* ClassTag = "[VLPullTabViewController]";
 
-const Json* member(const Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+const Json* member(const Json& object, const char* key) { return VLJsonRead::member(&object, key); }
 
 std::optional<std::string> stringAt(const Json& object, const char* key) {
-    const Json* v = member(object, key);
-    return v && v->is_string() ? std::optional(v->get<std::string>()) : std::nullopt;
+    const std::string* v = VLJsonRead::string(&object, key);
+    return v ? std::optional(*v) : std::nullopt;
 }
 
 }  // namespace

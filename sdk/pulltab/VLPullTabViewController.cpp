@@ -7,6 +7,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
 #include "sdk/core/VLLog.h"
+#include "sdk/protocol/VLAbstractServerData.h"
 
 using Platform::RunLoop;
 using Platform::UI::AffineTransform;
@@ -414,12 +415,8 @@ std::optional<std::vector<VLBannerOverride>> VLPullTabViewController::bannerOver
         const VLBannerElement& item = group0[i];
         if (item.type != "lite_banner" && item.type != "banner") continue;
         const nlohmann::json& e = item.element;
-        auto value = [&e](const char* key) -> const nlohmann::json* {
-            if (!e.is_object()) return nullptr;
-            auto it = e.find(key);
-            return it == e.end() ? nullptr : &*it;
-        };
-        const nlohmann::json *height = value("height"), *delay = value("delay"), *image = value("image");
+        const nlohmann::json *height = VLJsonRead::member(&e, "height"), *delay = VLJsonRead::member(&e, "delay"),
+                             *image = VLJsonRead::member(&e, "image");
         std::optional<std::string> bannerId;
         if (!image || !image->is_string()) {
             VLLog("[VLPullTabViewController] - bannerOverridesFromCurrentUiDescription - imageUrl invalid");
