@@ -80,6 +80,25 @@ TEST_F(PullTabLiveTest, TheNewsTabShowsItsBannerStripClosesToTheTabOpensALinkInT
     EXPECT_EQ(InWindow(*tab->primaryController()->view()), (Rect{10, 240, 300, 240}));
     WriteScreenshot("pulltab-5-link.png");
 
+    // Turned to landscape, the landscape view takes the page on the turned overlay, risen by the content height
+    // (landscape's full-page offset on the bottom edge); turned back, the portrait one takes it again.
+    session.willRotateToInterfaceOrientation(3, 0.3);
+    session.didRotateFromInterfaceOrientation(1);
+    RunFor(0.25);
+    auto* landscape = tab->_landscapePullTabView();
+    EXPECT_FALSE(landscape->IsHidden());
+    EXPECT_TRUE(portrait->IsHidden());
+    EXPECT_EQ(tab->view()->Bounds(), (Rect{0, 0, 480, 320}));
+    EXPECT_EQ(landscape->Frame(), (Rect{90, 320 - 240, 300, 272}));
+    EXPECT_EQ(tab->primaryController()->view()->Superview(), landscape);
+    WriteScreenshot("pulltab-5b-landscape.png");
+    session.willRotateToInterfaceOrientation(1, 0.3);
+    session.didRotateFromInterfaceOrientation(3);
+    RunFor(0.25);
+    EXPECT_EQ(tab->primaryController()->view()->Superview(), portrait);
+    EXPECT_EQ(InWindow(*portrait), (Rect{10, 208, 300, 272}));
+    EXPECT_EQ(InWindow(*tab->primaryController()->view()), (Rect{10, 240, 300, 240}));
+
     // The tab closes the full page back to the strip alone.
     Tap(160, 208 + 16);
     RunFor(0.6);
