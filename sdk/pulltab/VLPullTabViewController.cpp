@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/host/HostClock.h"
 #include "platform/ui/Animation.h"
@@ -57,7 +58,9 @@ void VLPullTabViewController::setPullTabViews(std::shared_ptr<View> portraitView
 void VLPullTabViewController::performAfter(double seconds, std::function<void()> call, std::vector<RunLoop::TimerId>* list) {
     std::weak_ptr<bool> alive = alive_;
     auto id = std::make_shared<RunLoop::TimerId>(0);
-    *id = RunLoop::Main().PerformAfter(int64_t(std::llround(seconds * Platform::HostClock::TicksPerSecond)),
+    // Within a day, so that no delay a page gives overflows the clock's ticks.
+    const double ticks = std::clamp(seconds, 0.0, 86400.0) * double(Platform::HostClock::TicksPerSecond);
+    *id = RunLoop::Main().PerformAfter(int64_t(std::llround(std::isnan(ticks) ? 0.0 : ticks)),
                                        [alive, id, list, call = std::move(call)] {
                                            auto token = alive.lock();
                                            if (!token || !*token) return;
@@ -392,11 +395,17 @@ float VLPullTabViewController::keyboardSquishAmountForTableView() {
 std::map<std::string, std::string> VLPullTabViewController::paramDictionary(const std::string& path) const {
     if (path != "newsfeed.cuid") return {{"inTabbedView", "1"}};
     const Rect content = geometry_.contentRectFromThemeFile();
-    // Whole points, doubled for the screen's pixels.
-    auto doubled = [](float size) { return std::to_string(int(float(int(size)) * 2.0f)); };
+    // Whole points, doubled for the screen's pixels; a size no int holds is cut to the nearest one (0 for NaN).
+    auto whole = [](float size) {
+        if (std::isnan(size)) return 0;
+        if (size >= 2147483647.0f) return std::numeric_limits<int>::max();
+        if (size <= -2147483648.0f) return std::numeric_limits<int>::min();
+        return int(size);
+    };
+    auto doubled = [&whole](float size) { return std::to_string(whole(float(whole(size)) * 2.0f)); };
     std::map<std::string, std::string> params{
         {"minHeight", "0"},
-        {"minWidth", iPadNewsBannersSupported_ ? std::to_string(int(content.Width)) : "0"},
+        {"minWidth", iPadNewsBannersSupported_ ? std::to_string(whole(content.Width)) : "0"},
         {"maxHeight", doubled(content.Height)},
         {"maxWidth", doubled(content.Width)},
         {"minsSinceInstall", minsSinceInstall_},
@@ -448,7 +457,8 @@ std::optional<std::vector<VLBannerOverride>> VLPullTabViewController::bannerOver
 
 double VLPullTabViewController::bannerItemDelay() const {
     for (const auto& o : bannerOverrides_)
-        if (o.elementIndex == currentBannerRow_ && o.delay != 0) return o.delay;
+        // Only a positive time counts: a negative one would step the strip on every turn of the run loop.
+        if (o.elementIndex == currentBannerRow_ && o.delay > 0) return o.delay;
     return DefaultBannerDelay;
 }
 

@@ -176,6 +176,8 @@ TEST_F(BannerStrip, DisplayTimeIsTheRowsOverrideOrFiveSeconds) {
     Make(1);
     tab->set_bannerOverrides({{0, 10, 0, "banner", std::nullopt}, {1, 10, 7, "banner", std::nullopt}});
     EXPECT_DOUBLE_EQ(tab->bannerItemDelay(), 5.0);  // row 0: delay 0 is the default
+    tab->set_bannerOverrides({{0, 10, -3, "banner", std::nullopt}});
+    EXPECT_DOUBLE_EQ(tab->bannerItemDelay(), 5.0);  // a negative time would step the strip without pause
 }
 
 TEST_F(BannerStrip, TheNewsfeedRequestDescribesTheBannerSpaceAndThePlayer) {
@@ -191,6 +193,12 @@ TEST_F(BannerStrip, TheNewsfeedRequestDescribesTheBannerSpaceAndThePlayer) {
 
     VLPullTabViewController seen(host, Theme(), VLPullTabEdgeBottom, 1, "7", std::string("abc"));
     EXPECT_EQ(seen.paramDictionary("newsfeed.cuid")["lastBannerId"], "abc");
+
+    // A page area too large for the request's numbers is given as the largest one.
+    VLPullTabThemeGeometry huge = Theme();
+    huge.contentwidth = 3.4e19f;
+    VLPullTabViewController wide(host, huge, VLPullTabEdgeBottom, 1, "7", std::nullopt);
+    EXPECT_EQ(wide.paramDictionary("newsfeed.cuid")["maxWidth"], "2147483647");
 }
 
 }  // namespace
