@@ -469,9 +469,6 @@ void VLEmbeddedViewController::doDoOpenUrlOnTab(const std::optional<std::string>
 // ---- links ----
 
 void VLEmbeddedViewController::listItemSelectedNotification(const VLTableLink& link) {
-    // A row's link goes out a moment after the tap; the page that sent it may have been released by then, so only
-    // a page still held here is asked whose it is.
-    if (link.page && link.page != primaryViewController_.get() && link.page != incomingViewController_.get()) return;
     if (!isIntendedRecipientOfNotification(link)) return;
     if (link.url && split(*link.url, "https:").size() == 2) {
         VLTableLink changed = link;
