@@ -275,3 +275,28 @@ TEST_F(PullTabContainerTest, OnATabletThePickerShowsInAPopoverBesideTheNarrowedA
     c.tab().didRotate();
     VLViewServices::set(nullptr);
 }
+
+TEST_F(PullTabContainerTest, ATabletThemeWithBannerSkinsUsesItsTabletSkinsAndFrames) {
+    struct Pad : VLViewServices {
+        bool isRunningOniPad() override { return true; }
+    };
+    VLViewServices::set(std::make_shared<Pad>());
+    Live();
+    auto& theming = VLTheming::sharedInstance();
+    for (const char* o : {"portrait", "landscape"}) {
+        const std::string base = std::string("pulltab/bottom/news_") + o;
+        theming.replaceSkinDescription("pulltab/bottom/vellumintrimlet_" + std::string(o) + "_ipad", Json{{"items", Json::array()}});
+        theming.replaceSkinDescription(base + "_ipad", *theming.getSkinDescription(base));
+        Json overlay = *theming.getSkinDescription(base + "_overlay");
+        overlay["items"][0]["x"] = 5;
+        theming.replaceSkinDescription(base + "_overlay_ipad", overlay);
+    }
+    auto& c = Make(VLPullTabStateTab);
+    EXPECT_TRUE(c.iPadNewsBannersSupported());
+    EXPECT_EQ(c.rectForOrientation(1), (Rect{234, 1024, 300, 272}));
+    ASSERT_TRUE(c._portraitOverlay() && c._landscapeOverlay());
+    EXPECT_EQ(c._portraitOverlay()->Frame().X, 5);  // from the tablet's overlay skin
+    EXPECT_EQ(c._landscapeOverlay()->Frame().X, 5);
+    EXPECT_EQ(c.tab().paramDictionary("newsfeed.cuid")["minWidth"], "300");
+    VLViewServices::set(nullptr);
+}
