@@ -32,6 +32,7 @@
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
 #include "sdk/network/VLProtocolServices.h"
+#include "services/Vellumin/VelluminHelper.h"
 
 namespace {
 
@@ -174,6 +175,12 @@ int main(int argc, char** argv) {
     Platform::AlertView::WaitingTick = nullptr;
     Platform::AlertView::Reset();
     delegate.Game.reset();
+    // The game let go of the SDK; calls still scheduled go too, and what they held, which may bring an SDK
+    // singleton back: all before the platform's objects go after main.
+    for (int round = 0; round < 3 && Platform::RunLoop::Main().HasTimers(); ++round) {
+        Platform::RunLoop::Main().Reset();
+        Quenby::APIs::Vellumin::VelluminHelper::Release();
+    }
     app.SetDelegate(nullptr);
     Platform::HostDisplay::Close();
     return status;

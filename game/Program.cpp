@@ -5,6 +5,9 @@
 #include "engine/Display/Screen.h"
 #include "engine/Platform/DeviceInfo.h"
 #include "game/ZellGame.h"
+#include "sdk/services/VLSdkServices.h"
+#include "services/Social/ReelcastClipsHelper.h"
+#include "services/Vellumin/VelluminHelper.h"
 
 namespace ZellCore {
 
@@ -15,6 +18,8 @@ int OsMajorVersion(const std::string& version) {
 
 void Program::DidFinishLaunching() {
     using Quenby::Platform::DeviceInfo;
+    // The SDK's services are in before anything reaches the SDK: the first rotation comes while the game starts.
+    VLInstallAllServices();
     auto game = std::make_unique<ZellGame>();
     ZellGame* g = game.get();
     Game = std::move(game);
@@ -23,8 +28,11 @@ void Program::DidFinishLaunching() {
            Quenby::Display::Screen::SmoothRotation, DeviceInfo::Family == DeviceInfo::FamilyPhone);
 }
 
-// The publisher SDK and the video-ad helper that follow rotations are not in the game yet.
-void Program::OnWillRotate(int, double) {}
-void Program::OnDidRotate(int) {}
+void Program::OnWillRotate(int orientation, double duration) {
+    Quenby::APIs::Vellumin::VelluminHelper::OnWillRotate(orientation, duration);
+    Quenby::APIs::Reelcast::ReelcastClipsHelper::OnRotation(orientation);
+}
+
+void Program::OnDidRotate(int previousOrientation) { Quenby::APIs::Vellumin::VelluminHelper::OnDidRotate(previousOrientation); }
 
 }  // namespace ZellCore

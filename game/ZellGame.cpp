@@ -24,7 +24,6 @@
 #include "game/Screens/Frontend/InfoScreens.h"
 #include "game/Screens/Frontend/ListScreens.h"
 #include "game/Screens/Frontend/MenuBackdrop.h"
-#include "game/Screens/Frontend/SdkUi.h"
 #include "game/Screens/Frontend/SecondaryScreen.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/Frontend/WorldSelectScreen.h"
@@ -36,7 +35,7 @@
 #include "game/UI/IconSheet.h"
 #include "game/UI/InfoPanel.h"
 #include "physics/Settings.h"
-#include "sdk/services/VLSdkServices.h"
+#include "sdk/core/VLBuildKeys.h"
 #include "services/Analytics.h"
 #include "services/Cheats/CheatManager.h"
 #include "services/GameKit/GCAchievements.h"
@@ -45,6 +44,7 @@
 #include "services/GameKit/GameCenterSession.h"
 #include "services/Progress/AchievementTable.h"
 #include "services/ShopServices.h"
+#include "services/Vellumin/VelluminHelper.h"
 #include "services/Store/Products.h"
 #include "services/Store/StoreManager.h"
 
@@ -83,7 +83,10 @@ ZellGame::ZellGame() {
     GirderPhysics::Settings::PositionIterations = 10;
 }
 
-ZellGame::~ZellGame() { Gameplay::RaceServices::Install(nullptr); }
+ZellGame::~ZellGame() {
+    Gameplay::RaceServices::Install(nullptr);
+    Quenby::APIs::Vellumin::VelluminHelper::Release();
+}
 
 void ZellGame::Initialize() {
     Gameplay::RaceServices::Install(&services);
@@ -183,8 +186,9 @@ void ZellGame::StartOnlineServices() {
     RaceSession::LoadContent(*ContentCache);
     Quenby::APIs::GameKit::GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
                                               [](auto) { RaceSession::EndMatch(""); });
-    // The publisher SDK's services, ready for its session.
-    VLInstallAllServices();
+    // The publisher SDK's session, with the game's identity from the build.
+    Quenby::APIs::Vellumin::VelluminHelper::Init(VLBuildKeys::gameApplicationId(), VLBuildKeys::gameSecretKey(),
+                                                  VLBuildKeys::gameThemeName());
 }
 
 void ZellGame::ShowVersusNotice() {
@@ -245,6 +249,7 @@ void ZellGame::OnSignInResult(std::optional<int32_t> result) {
 
 void ZellGame::Update(const Corbel::Framework::GameTime& gameTime) {
     fader->Update(Clock->ElapsedSeconds());
+    Quenby::APIs::Vellumin::VelluminHelper::Update(*Clock);
     Quenby::APIs::GameKit::GCMatchMaker::Poll();
     Multiplayer::RaceSession::Update(*Clock);
     UI::IconSheet::Update(*Clock);
@@ -277,7 +282,7 @@ void ZellGame::FinishFadeOut() {
         std::fprintf(stderr, "ZellGame: saving at the screen change failed: %s\n", e.what());
     }
     Step("save");
-    Screens::SdkUi::HideUI();
+    Quenby::APIs::Vellumin::VelluminHelper::HideUI();
     std::unique_ptr<Quenby::Screens::Screen> next;
     if (currentScreen && currentScreen->GetNextScreen()) {
         auto found = ScreenKeys.find(*currentScreen->GetNextScreen());

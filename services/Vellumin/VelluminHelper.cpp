@@ -6,6 +6,12 @@
 #include "engine/Display/Screen.h"
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
+#include "sdk/data/VLDataStore.h"
+#include "sdk/login/VLLoginHandler.h"
+#include "sdk/network/VLFetchManager.h"
+#include "sdk/services/VLGameSession.h"
+#include "sdk/services/VLStoreKitHandling.h"
+#include "sdk/themes/VLTheming.h"
 
 namespace Quenby::APIs::Vellumin {
 
@@ -96,6 +102,20 @@ void VelluminHelper::Update(const Utilities::GameClock& clock) {
         reshowPending = false;
     }
     rotationTimer = float(double(rotationTimer) + double(clock.ElapsedSeconds()));
+}
+
+void VelluminHelper::Release() {
+    VLPrivateVelluminTrimletSession::releaseSharedInstance();
+    VLPrivateSession::releaseSharedInstance();
+    VLLoginHandler::releaseSharedInstance();
+    VLGameSession::releaseSharedInstance();
+    VLSKTransactionHandler::releaseSharedInstance();
+    VLSKProductInfo::releaseSharedInstance();
+    VLFetchManager::releaseSharedInstance();
+    VLTheming::releaseSharedInstance();
+    VLSessionServices::current() = VLSessionServices{};
+    VLDataStore::releaseSharedInstance();
+    initialised = uiShown = resendPending = reshowPending = false;
 }
 
 void VelluminHelper::Reset() {

@@ -54,6 +54,10 @@ public:
     static bool ResendPending() { return resendPending; }
     static bool ReshowPending() { return reshowPending; }
 
+    // Lets go of the SDK's session and its other singletons, as the game goes: on their way they write their queues
+    // and take back their observers and timers, which they must do while the platform's objects still stand.
+    static void Release();
+
     // Null puts the SDK's public class back.
     static void SetSession(std::shared_ptr<VelluminSessionCalls> calls);
     // Back to the state before Init (tests, restarts); the SDK's own session is left as it is.

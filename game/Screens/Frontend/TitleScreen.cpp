@@ -18,9 +18,9 @@
 #include "game/PlayerProgress/PlayerProgress.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
-#include "game/Screens/Frontend/SdkUi.h"
 #include "game/UI/Alerts/QBAlert.h"
 #include "services/Analytics.h"
+#include "services/Vellumin/VelluminHelper.h"
 
 namespace ZellCore::Screens {
 
@@ -28,6 +28,7 @@ namespace {
 using Corbel::Framework::Color;
 using Corbel::Framework::Rectangle;
 using Corbel::Framework::Vector2;
+using Quenby::APIs::Vellumin::VelluminHelper;
 using Quenby::Platform::DeviceInfo;
 using Quenby::Storage::KeyValueStore;
 using Quenby::Utilities::RandomHelper;
@@ -85,7 +86,7 @@ void TitleScreen::Update(GameClock& clock, InputState& input) {
     }
     if (!uiShown) {
         if (uiTimer > UiDelay && SignInAnswered && SignInAnswered()) {
-            SdkUi::ShowUI();
+            VelluminHelper::ShowUI();
             uiShown = true;
         } else {
             uiTimer = float(double(uiTimer) + clock.ElapsedSeconds());
@@ -141,7 +142,7 @@ void TitleScreen::StartCelebration(int) {
             }
         }
     }
-    SdkUi::HideUI();
+    VelluminHelper::HideUI();
     celebrating = true;
 }
 
@@ -169,7 +170,7 @@ void TitleScreen::Leave(int screen, std::optional<std::string> argument) {
 }
 
 void TitleScreen::OnPlay(std::any) {
-    SdkUi::HideUI();
+    VelluminHelper::HideUI();
     if (!KeyValueStore::ContainsKey(FirstPlayKey)) {
         Leave(ScreenNames::IntroStory, GetArgument());
         KeyValueStore::Set(FirstPlayKey, true);
@@ -181,7 +182,7 @@ void TitleScreen::OnPlay(std::any) {
 
 void TitleScreen::OnVersus(std::any) {
     if (PlayerProgress::GetFinishCount() > 9 || KeyValueStore::ContainsKey(VersusNoticeKey)) {
-        SdkUi::HideUI();
+        VelluminHelper::HideUI();
         SetNextScreen(std::string(ScreenNames::Name(ScreenNames::VersusMenu)));
         SetRequested(true);
     } else {
@@ -200,7 +201,7 @@ void TitleScreen::OnVersusAlert(int index) {
 }
 
 void TitleScreen::OnShop(std::any) {
-    SdkUi::HideUI();
+    VelluminHelper::HideUI();
     Leave(ScreenNames::ShopHub, std::string(ShopArgument));
     Analytics::LogEvent(ShopOpenedEvent, {"source", ShopSource, "coins", std::to_string(PlayerProgress::GetCoins()),
                                           "purchased", std::to_string(PlayerProgress::GetPurchasedCoins()), "score",
@@ -209,7 +210,7 @@ void TitleScreen::OnShop(std::any) {
 }
 
 void TitleScreen::OnAchievements(std::any) {
-    SdkUi::HideUI();
+    VelluminHelper::HideUI();
     if (ShowAchievements) ShowAchievements();
     PlayMenuSound(ClickSound);
 }
@@ -226,7 +227,7 @@ void TitleScreen::OnMusicToggle(std::any) {
 }
 
 void TitleScreen::OnLinks(std::any) {
-    SdkUi::HideUI();
+    VelluminHelper::HideUI();
     Leave(ScreenNames::Links, GetArgument());
     PlayMenuSound(ClickSound);
 }
