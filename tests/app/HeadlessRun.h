@@ -2,6 +2,9 @@
 // Runs the game headless on a Documents folder with an input script, ending with a screenshot, and reads
 // screenshots back.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,17 +31,41 @@ inline void SeedDocuments(const std::filesystem::path& documents, const std::fun
     Store::KeyValueStore::Save();
 }
 
-// options: more host options, e.g. "--content DIR".
-inline void RunGame(const std::filesystem::path& documents, const std::string& script, int frames,
-                    const std::filesystem::path& png, const std::string& options = "") {
+// Runs the game on a script file anywhere; options: more host options, e.g. "--content DIR"; its standard error
+// goes to the log file when one is named.
+inline void RunGameScript(const std::filesystem::path& documents, const std::filesystem::path& script, int frames,
+                          const std::filesystem::path& png, const std::string& options = "",
+                          const std::filesystem::path& log = {}) {
     std::filesystem::remove(png);
     // LeakSanitizer's tracer can crash at the exit of the many-threaded game process (it then exits 1 with no
     // leak found); leaks are looked for by the in-process game tests instead.
     const std::string command = std::string("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS=suppressions=") +
                                 ZELL_SOURCE_DIR + "/tests/lsan.supp \"" + ZELL_EXECUTABLE + "\" --headless --frames " + std::to_string(frames) +
-                                " --documents \"" + documents.string() + "\" --input \"" + ZELL_FIXTURES_DIR + "/app/" +
-                                script + "\" --screenshot \"" + png.string() + "\" " + options + " 2>/dev/null";
+                                " --documents \"" + documents.string() + "\" --input \"" + script.string() +
+                                "\" --screenshot \"" + png.string() + "\" " + options +
+                                (log.empty() ? std::string(" 2>/dev/null") : " 2>\"" + log.string() + "\"");
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The same with a script of the app fixtures (tests/fixtures/app).
+inline void RunGame(const std::filesystem::path& documents, const std::string& script, int frames,
+                    const std::filesystem::path& png, const std::string& options = "") {
+    RunGameScript(documents, std::filesystem::path(ZELL_FIXTURES_DIR) / "app" / script, frames, png, options);
+}
+
+// A loopback port of the kind (SOCK_STREAM, SOCK_DGRAM) that nothing holds now: taken free, then let go.
+inline int FreeLoopbackPort(int kind) {
+    const int s = ::socket(AF_INET, kind, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0) ::close(s);
+    return port;
 }
 
 inline Platform::DecodedImage Decode(const std::filesystem::path& png) {

@@ -18,6 +18,7 @@
 #include "engine/Storage/KeyValueStore.h"
 #include "game/PlayerProgress/ProgressKeys.h"
 #include "game/Screens/Frontend/TitleScreen.h"
+#include "tests/app/HeadlessRun.h"
 
 namespace {
 
@@ -25,19 +26,7 @@ namespace fs = std::filesystem;
 using Quenby::Storage::KeyValueStore;
 
 // A UDP port on the loopback that nothing holds now, so that no other game on this machine answers.
-int FreePort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        port = ntohs(a.sin_port);
-    if (s >= 0) ::close(s);
-    return port;
-}
+int FreePort() { return AppTest::FreeLoopbackPort(SOCK_DGRAM); }
 
 // One of the two players: its Documents folder (a player who has played before and seen the two-player
 // notice) and its log.

@@ -70,6 +70,12 @@ protected:
         }
     }
     void Init() { VelluminHelper::Init("zellracer1", "the-secret", "zell_classic"); }
+    // The session open and the UI shown, the calls so far forgotten.
+    void Shown() {
+        Init();
+        VelluminHelper::ShowUI();
+        session->Clear();
+    }
 
     std::shared_ptr<RecordingSession> session = std::make_shared<RecordingSession>();
     Quenby::Utilities::GameClock clock;
@@ -115,9 +121,7 @@ TEST_F(VelluminHelperTest, OnOs6OnlyTheLandscapeTurnsReachTheSdkAtOnceAndNothing
     VelluminHelper::OnDidRotate(3);
     EXPECT_EQ(session->calls, (std::vector<std::string>{"did 3"}));
     // A shown UI stays shown through the turn.
-    Init();
-    VelluminHelper::ShowUI();
-    session->Clear();
+    Shown();
     VelluminHelper::OnWillRotate(4, 0.3);
     Updates(60);
     EXPECT_EQ(session->calls, (std::vector<std::string>{"will 4 0.300000"}));
@@ -126,9 +130,7 @@ TEST_F(VelluminHelperTest, OnOs6OnlyTheLandscapeTurnsReachTheSdkAtOnceAndNothing
 
 TEST_F(VelluminHelperTest, OnOs5AShownUiHidesAtOnceTheTurnFollowsAfterAQuarterSecondAndTheUiAfterHalf) {
     UseOs(5);
-    Init();
-    VelluminHelper::ShowUI();
-    session->Clear();
+    Shown();
     VelluminHelper::OnWillRotate(1, 0.3);
     EXPECT_EQ(session->calls, (std::vector<std::string>{"hide"}));
     EXPECT_FALSE(VelluminHelper::UIShown());
@@ -162,9 +164,7 @@ TEST_F(VelluminHelperTest, OnOs5AHiddenUiOnlyGetsTheTurnAgainAndTurnsBeforeTheSe
 
 TEST_F(VelluminHelperTest, OnOs5ASecondTurnBeforeTheFirstIsSentRestartsTheTimerAndSendsTheLastOrientation) {
     UseOs(5);
-    Init();
-    VelluminHelper::ShowUI();
-    session->Clear();
+    Shown();
     VelluminHelper::OnWillRotate(3, 0.3);
     Updates(10);
     VelluminHelper::OnWillRotate(4, 0.3);  // the UI is hidden already: nothing more to hide

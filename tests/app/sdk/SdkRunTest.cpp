@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "game/Screens/Frontend/TitleScreen.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "tests/app/HeadlessRun.h"
+#include "tools/sdkserver/SdkServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The phone's picture: 480 x 320 points at scale 2, landscape.
+constexpr int Scale = 2;
+constexpr int Width = 960, Height = 640;
+
+// The overlay's clear parts may still shift a channel by a step or two as they are blended over the game.
+constexpr int Tolerance = 6;
+
+// The title's sparkles take random sizes each run: the ring they turn on (100 points around the logo, give or take
+// a sparkle) is left out of the comparisons.
+bool InSparkleRing(int x, int y) {
+    const float dx = float(x) / Scale - 240, dy = float(y) / Scale - 120;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    return d > 100 - 32 && d < 100 + 32;
+}
+
+// Where two pictures differ: the bounding box (pixels) and how many pixels.
+struct Difference {
+    int left = Width, top = Height, right = -1, bottom = -1;
+    size_t pixels = 0;
+    bool empty() const { return pixels == 0; }
+    int width() const { return empty() ? 0 : right - left + 1; }
+    int height() const { return empty() ? 0 : bottom - top + 1; }
+};
+
+// Only inside the box, when one is given.
+Difference Compare(const Platform::DecodedImage& a, const Platform::DecodedImage& b, const Difference* within = nullptr) {
+    Difference d;
+    EXPECT_EQ(a.Rgba.size(), b.Rgba.size());
+    if (a.Rgba.size() != b.Rgba.size() || a.PixelWidth != Width) return d;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x) {
+            if (InSparkleRing(x, y)) continue;
+            if (within && (x < within->left || x > within->right || y < within->top || y > within->bottom)) continue;
+            const size_t i = (size_t(y) * Width + size_t(x)) * 4;
+            const auto near = [&](size_t c) { return std::abs(int(a.Rgba[c]) - int(b.Rgba[c])) <= Tolerance; };
+            if (near(i) && near(i + 1) && near(i + 2)) continue;
+            ++d.pixels;
+            d.left = std::min(d.left, x);
+            d.right = std::max(d.right, x);
+            d.top = std::min(d.top, y);
+            d.bottom = std::max(d.bottom, y);
+        }
+    return d;
+}
+
+std::string Describe(const Difference& d) {
+    std::ostringstream s;
+    s << d.pixels << " pixels in (" << d.left << ", " << d.top << ") .. (" << d.right << ", " << d.bottom << ")";
+    return s.str();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+
+// Touch lines of a script: a tap, and a drag in steps of one frame.
+std::string Tap(int frame, float x, float y) {
+    std::ostringstream s;
+    s << frame << " touch down 0 " << x << " " << y << "\n" << frame + 2 << " touch up 0 " << x << " " << y << "\n";
+    return s.str();
+}
+
+std::string Drag(int frame, float x0, float y0, float x1, float y1, int steps) {
+    std::ostringstream s;
+    s << frame << " touch down 0 " << x0 << " " << y0 << "\n";
+    for (int i = 1; i <= steps; ++i)
+        s << frame + i << " touch move 0 " << x0 + (x1 - x0) * float(i) / float(steps) << " "
+          << y0 + (y1 - y0) * float(i) / float(steps) << "\n";
+    s << frame + steps + 1 << " touch up 0 " << x1 << " " << y1 << "\n";
+    return s.str();
+}
+
+// The start-up scene cut short by Enter: the title is up and the SDK's pull tab has settled by TitleFrame.
+const std::string SkipStartup = "260 key down Enter\n262 key up Enter\n";
+constexpr int TitleFrame = 380;
+
+class SdkRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto keys = SdkServer::Keys::Read(ZELL_SDKSERVER_KEYS);
+        ASSERT_TRUE(keys);
+        server = new SdkServer::Server(ZELL_SDKSERVER_FIXTURES, ZELL_SDKSERVER_CERT, ZELL_SDKSERVER_KEY, *keys);
+        ASSERT_TRUE(server->Start(0));
+        // The same game without the SDK's theme, so with no pull tab: the pictures to compare with.
+        fs::remove_all(Themeless());
+        fs::create_directories(Themeless());
+        for (const auto& entry : fs::directory_iterator(ZELL_GENERATED_CONTENT))
+            if (entry.path().filename() != ZELL_THEME_ARCHIVE) fs::create_symlink(entry.path(), Themeless() / entry.path().filename());
+    }
+    static void TearDownTestSuite() {
+        server->Stop();
+        delete server;
+        server = nullptr;
+        fs::remove_all(Themeless());
+    }
+    // Each test process has its own (the tests run side by side).
+    static fs::path Themeless() { return fs::path(ZELL_RUN_DIR) / ("themeless-" + std::to_string(::getpid())); }
+    static std::string Online() { return "--sdk-server 127.0.0.1:" + std::to_string(server->Port()); }
+    static std::string WithoutTheme() { return Online() + " --content \"" + Themeless().string() + "\""; }
+
+    // Runs the script to the frame on fresh Documents (a player who has played before) and returns the picture,
+    // kept as NAME.png for the eye; the game's log is NAME.log.
+    Platform::DecodedImage Run(const std::string& name, const std::string& script, int frames, const std::string& options) {
+        documents = fs::path(ZELL_RUN_DIR) / ("documents-" + name);
+        AppTest::SeedDocuments(documents);
+        const fs::path scriptFile = fs::path(ZELL_RUN_DIR) / (name + ".txt");
+        std::ofstream(scriptFile) << script;
+        const fs::path png = fs::path(ZELL_RUN_DIR) / ("sdk_" + name + ".png");
+        log = fs::path(ZELL_RUN_DIR) / (name + ".log");
+        AppTest::RunGameScript(documents, scriptFile, frames, png, options, log);
+        auto image = AppTest::Decode(png);
+        EXPECT_EQ(image.PixelWidth, Width);
+        EXPECT_EQ(image.PixelHeight, Height);
+        return image;
+    }
+    // The game's analytics events of the last run (one JSON line each).
+    std::string Analytics() const { return ReadFile(documents / Platform::AnalyticsClient::FileName); }
+    std::string Log() const { return ReadFile(log); }
+
+    static inline SdkServer::Server* server = nullptr;
+    fs::path documents, log;
+};
+
+// The title's buttons and the world and level to race (points).
+constexpr float PlayX = 0.35f * 480, PlayY = 0.775f * 320;
+constexpr float VersusX = 0.65f * 480, VersusY = 0.775f * 320;
+constexpr float ShopX = 0.85f * 480, ShopY = 0.15f * 320;
+const std::string ToTheRace = Tap(0, 240, 144) + Tap(70, 48, 43);
+const char* const ShopOpened = ZellCore::Screens::TitleScreen::ShopOpenedEvent;
+
+// The script's lines with their frames moved on by the offset.
+std::string Later(const std::string& lines, int offset) {
+    std::istringstream in(lines);
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int frame = 0;
+        std::string rest;
+        fields >> frame;
+        std::getline(fields, rest);
+        out << frame + offset << rest << "\n";
+    }
+    return out.str();
+}
+
+// The colour of the tab strip's status dot (16 points, 204 points in and 8 down from the strip's top left, as the
+// theme places it), from its middle: 1 green (online), 0 red (offline), -1 neither.
+int DotColour(const Platform::DecodedImage& image, const Difference& tab) {
+    int counts[3] = {0, 0, 0};
+    for (int y = tab.top + 12 * Scale; y < tab.top + 20 * Scale && y < Height; ++y)
+        for (int x = tab.left + 208 * Scale; x < tab.left + 216 * Scale && x < Width; ++x) {
+            const size_t i = (size_t(y) * Width + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c) {
+                const int v = image.Rgba[i + c], o1 = image.Rgba[i + (c + 1) % 3], o2 = image.Rgba[i + (c + 2) % 3];
+                if (v > 120 && v > o1 + 60 && v > o2 + 60) ++counts[c];
+            }
+        }
+    if (counts[1] > 40 && counts[1] > 4 * counts[0]) return 1;
+    if (counts[0] > 40 && counts[0] > 4 * counts[1]) return 0;
+    return -1;
+}
+
+TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndGoesWhenARaceStarts) {
+    // Each state is a run of the same walk to a later frame, beside the game without the SDK at that frame.
+    constexpr int Opened = TitleFrame + 90, Pressed = Opened + 70, Closed = Pressed + 70, Racing = Closed + 240;
+    const auto bannerPicture = Run("1_banner", SkipStartup, TitleFrame, Online());
+    const Difference banner = Compare(bannerPicture, Run("1_banner_bare", SkipStartup, TitleFrame, WithoutTheme()));
+    SCOPED_TRACE("banner: " + Describe(banner));
+    // The tab and its banner row stand on the bottom edge, centred, over less than half the screen.
+    ASSERT_FALSE(banner.empty());
+    EXPECT_EQ(banner.bottom, Height - 1);
+    EXPECT_LT(banner.height(), Height / 2);
+    EXPECT_NEAR(banner.left + banner.right, Width, 2 * Scale * 6);
+    EXPECT_GT(banner.pixels, size_t(banner.width() * banner.height() / 2));
+    // Online, the tab's status dot is green.
+    EXPECT_EQ(DotColour(bannerPicture, banner), 1);
+
+    // A tap on the banner row raises the full page, still on the bottom edge, over the two-player button.
+    const float rowY = float(banner.top) / Scale + 32 + 20;
+    std::string walk = SkipStartup + Tap(TitleFrame, 240, rowY);
+    const Difference full = Compare(Run("2_full", walk, Opened, Online()), Run("2_full_bare", SkipStartup, Opened, WithoutTheme()));
+    SCOPED_TRACE("full: " + Describe(full));
+    EXPECT_EQ(full.bottom, Height - 1);
+    EXPECT_LT(full.top, banner.top - 40 * Scale);
+    EXPECT_LT(float(full.top) / Scale, VersusY - 40);
+    EXPECT_NEAR(full.left, banner.left, Scale * 2);
+    EXPECT_NEAR(full.right, banner.right, Scale * 2);
+
+    // A touch on the page is the page's: the two-player button beneath it does nothing (no notice, no screen
+    // change), so the picture differs from the bare game in the page's box only.
+    walk += Tap(Opened, VersusX, VersusY);
+    const auto pressedPicture = Run("3_pressed", walk, Pressed, Online());
+    const Difference pressed = Compare(pressedPicture, Run("3_pressed_bare", SkipStartup, Pressed, WithoutTheme()));
+    SCOPED_TRACE("pressed: " + Describe(pressed));
+    EXPECT_EQ(pressed.top, full.top);
+    EXPECT_EQ(pressed.left, full.left);
+    EXPECT_EQ(pressed.right, full.right);
+
+    // The tab closes it: the page slides down and only the tab strip stays on the edge.
+    walk += Tap(Pressed, 240, float(full.top) / Scale + 16);
+    const Difference closed =
+        Compare(Run("4_closed", walk, Closed, Online()), Run("4_closed_bare", SkipStartup, Closed, WithoutTheme()));
+    SCOPED_TRACE("closed: " + Describe(closed));
+    EXPECT_EQ(closed.bottom, Height - 1);
+    EXPECT_LE(closed.height(), 34 * Scale);
+
+    // Touches beside the tab reach the game: the play button, a world and a level start the race, and the
+    // screen change takes the pull tab away: the race looks as it does without the SDK.
+    const std::string race = Tap(Closed, PlayX, PlayY) + Later(ToTheRace, Closed + 70);
+    const auto withTab = Run("5_race", walk + race, Racing, Online());
+    EXPECT_NE(Log().find("--> deactivateVelluminUI"), std::string::npos);
+    const auto bare = Run("5_race_bare", SkipStartup + race, Racing, WithoutTheme());
+    EXPECT_TRUE(AppTest::LooksDrawn(withTab));
+    // The race's own sparks are random; where the tab stood little differs, nothing like the tab's own picture.
+    const Difference raced = Compare(withTab, bare, &banner);
+    SCOPED_TRACE("race, where the tab stood: " + Describe(raced));
+    EXPECT_LT(raced.pixels, banner.pixels / 20);
+}
+
+TEST_F(SdkRunTest, WithTheServerDownTheTitleStaysUsableAndTheTabShowsItselfOffline) {
+    // No server on the port, and then no network at all: the shop button still opens the shop.
+    for (const std::string& options :
+         {std::string("--sdk-server 127.0.0.1:") + std::to_string(AppTest::FreeLoopbackPort(SOCK_STREAM)), Online() + " --offline"}) {
+        SCOPED_TRACE(options);
+        const std::string name = options.find("offline") != std::string::npos ? "offline" : "server_down";
+        const auto picture = Run(name, SkipStartup, TitleFrame, options);
+        const Difference tab = Compare(picture, Run(name + "_bare", SkipStartup, TitleFrame, WithoutTheme()));
+        SCOPED_TRACE(Describe(tab));
+        if (!tab.empty()) {
+            // What stands of the tab is on the bottom edge with its red dot.
+            EXPECT_EQ(tab.bottom, Height - 1);
+            EXPECT_EQ(DotColour(picture, tab), 0);
+        }
+        Run(name + "_shop", SkipStartup + Tap(TitleFrame, ShopX, ShopY), TitleFrame + 10, options);
+        EXPECT_NE(Analytics().find(ShopOpened), std::string::npos);
+    }
+}
+
+}  // namespace
