@@ -139,3 +139,42 @@ TEST_F(PullTabLiveTest, OpenedWithTheServerDownItNeverStandsOverTheGame) {
     RunFor(3.0);
     for (float y : {50.0f, 240.0f, 420.0f, 470.0f}) EXPECT_FALSE(Taken(160, y)) << y;
 }
+
+TEST_F(PullTabLiveTest, TapsAndDragsOnTheWindowMoveThePullTabOnlyWhenTheyStartOnItsTab) {
+    Opened();
+    VLPullTabContainer* tab = Tab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
+    RunFor(0.25);
+
+    // Where the tab strip stands in each state, and a touch that starts at one point and ends at another.
+    auto stripTop = [](int state) { return state == VLPullTabStateTab ? 448.0f : state == VLPullTabStateBanner ? 404.0f : 208.0f; };
+    struct Step {
+        const char* what;
+        float fromX, fromDy, toX, toDy;  // y relative to the strip's top (fromDy) or absolute (toDy < 0: the same)
+        int state;                       // after the step
+    };
+    const Step steps[] = {
+        {"tap on the tab closes the strip", 160, 16, 160, -1, VLPullTabStateTab},
+        {"tap on the strip beside the tab", 40, 16, 40, -1, VLPullTabStateTab},
+        {"drag from the tab away opens it (tabs act on touch-down)", 160, 16, 300, -1, VLPullTabStateBanner},
+        {"drag from the game across the tab", 160, -300, 160, 420, VLPullTabStateBanner},
+        {"tap on the game", 160, -200, 160, -1, VLPullTabStateBanner},
+        {"drag up from the tab closes it again", 150, 16, 150, 100, VLPullTabStateTab},
+    };
+    uintptr_t finger = 50;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        const float from = stripTop(tab->tab()._state()) + s.fromDy;
+        const float to = s.toDy < 0 ? from : s.toDy;
+        auto& w = Window::Top();
+        ++finger;
+        w.RouteTouch(finger, TouchPhase::Began, {s.fromX, from});
+        for (int i = 1; i <= 4; ++i)
+            w.RouteTouch(finger, TouchPhase::Moved, {s.fromX + (s.toX - s.fromX) * float(i) / 4, from + (to - from) * float(i) / 4});
+        w.RouteTouch(finger, TouchPhase::Ended, {s.toX, to});
+        RunFor(0.5);
+        EXPECT_EQ(tab->tab()._state(), s.state);
+        EXPECT_EQ(InWindow(*tab->_portraitPullTabView()).Y, stripTop(s.state));
+    }
+}
