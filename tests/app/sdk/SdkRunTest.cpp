@@ -203,9 +203,9 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     // Online, the tab's status dot is green.
     EXPECT_EQ(DotColour(bannerPicture, banner), 1);
 
-    // A tap on the banner row raises the full page, still on the bottom edge, over the two-player button.
+    // A short drag up the banner row raises the full page, still on the bottom edge, over the two-player button.
     const float rowY = float(banner.top) / Scale + 32 + 20;
-    std::string walk = SkipStartup + Tap(TitleFrame, 240, rowY);
+    std::string walk = SkipStartup + Drag(TitleFrame, 240, rowY, 240, rowY - 24, 6);
     const Difference full = Compare(Run("2_full", walk, Opened, Online()), Run("2_full_bare", SkipStartup, Opened, WithoutTheme()));
     SCOPED_TRACE("full: " + Describe(full));
     EXPECT_EQ(full.bottom, Height - 1);
