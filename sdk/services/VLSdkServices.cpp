@@ -2,7 +2,9 @@
 
 #include "sdk/navigation/VLSessionDialogs.h"
 #include "sdk/globalnav/VLRootControllerFactory.h"
+#include "sdk/embedded/VLEmbeddedServices.h"
 #include "sdk/network/VLProtocolServices.h"
+#include "sdk/padnav/VLPadRootController.h"
 #include "sdk/services/VLAchievementBuffer.h"
 #include "sdk/services/VLAnalyticsSession.h"
 #include "sdk/services/VLFetchAdapter.h"
@@ -10,6 +12,7 @@
 #include "sdk/services/VLPlatformGameKit.h"
 #include "sdk/services/VLPlatformStoreKit.h"
 #include "sdk/services/VLStoreKitHandling.h"
+#include "sdk/pulltab/VLPullTabFactory.h"
 #include "sdk/session/VLPrivateSession.h"
 #include "sdk/views/VLToolkitWindow.h"
 
@@ -31,8 +34,11 @@ void VLInstallAllServices() {
     if (!VLServiceFetch::current()) VLServiceFetch::current() = std::make_shared<VLFetchAdapter>();
     if (!VLSKPaymentQueue::defaultQueue()) VLSKPaymentQueue::defaultQueue() = std::make_shared<VLPlatformPaymentQueue>();
     VLToolkitWindow::install();
+    VLInstallEmbeddedServices();
     VLInstallRootControllerFactory();
+    VLInstallPadNav();
     VLSessionDialogs::install();
+    VLInstallPullTab();
 }
 
 void VLPrivateSession::setupBuffers() {
