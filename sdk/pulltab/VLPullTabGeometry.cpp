@@ -63,12 +63,14 @@ AffineTransform transformForAnimation(const VLPullTabThemeGeometry& geometry, in
     const bool landscape = isLandscape(orientation);
     const float squashY = 0.9f, squashX = 0.92f;
     float sx = 1, sy = 1, tx = 0, ty = 0;
+    // Across the edge without two-stage mode the page is shown where the edge's own orientation shows it: at its
+    // hidden place it would stay out of sight in the opened pull tab.
     switch (edge) {
         case VLPullTabEdgeBottom:
             if (portrait) {
                 ty = shown ? B : H + B;
             } else if (!twoStageMode) {
-                ty = H;
+                ty = shown ? B : H;
             } else {
                 sy = squashY;
                 ty = shown ? H * (1.0f - squashY) * 0.5f : H;
@@ -78,7 +80,7 @@ AffineTransform transformForAnimation(const VLPullTabThemeGeometry& geometry, in
             if (landscape) {
                 tx = shown ? B : W + B;
             } else if (!twoStageMode) {
-                tx = W;
+                tx = shown ? B : W;
             } else {
                 sx = squashX;
                 tx = shown ? W * (1.0f - squashX) - 10 : W;
@@ -88,7 +90,7 @@ AffineTransform transformForAnimation(const VLPullTabThemeGeometry& geometry, in
             if (portrait) {
                 ty = shown ? 0 : -(H + B);
             } else if (!twoStageMode) {
-                ty = -H;
+                ty = shown ? 0 : -H;
             } else {
                 sy = squashY;
                 ty = shown ? -(H * (1.0f - squashY) * 0.5f) : -H;
@@ -98,7 +100,7 @@ AffineTransform transformForAnimation(const VLPullTabThemeGeometry& geometry, in
             if (landscape) {
                 tx = shown ? 0 : -(H + B);
             } else if (!twoStageMode) {
-                tx = -W;
+                tx = shown ? 0 : -W;
             } else {
                 sx = squashX;
                 tx = shown ? -(W * (1.0f - squashX)) + 5 : -W;

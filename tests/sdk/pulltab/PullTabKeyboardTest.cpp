@@ -89,10 +89,11 @@ TEST_F(PullTabKeyboard, RotationShowsTheOtherViewWithThePageAndPlacesItFromTheSt
     EXPECT_EQ(page.pageView->Superview(), landscape.get());
     EXPECT_EQ(landscape->Subviews().front().get(), page.pageView.get());
     EXPECT_FLOAT_EQ(tab->view()->Bounds().Width, 480);
-    // Landscape on the bottom edge opens the full page by the content height; the keyboard's lift is gone.
+    // Landscape on the bottom edge opens the full page by the content height, the page under the tab strip; the
+    // keyboard's lift is gone.
     EXPECT_EQ(landscape->Transform(), AffineTransform::MakeTranslation(0, -400));
     EXPECT_EQ(portrait->Transform(), AffineTransform::MakeTranslation(0, -400));
-    EXPECT_EQ(page.pageView->Transform(), AffineTransform::MakeTranslation(0, 400));
+    EXPECT_EQ(page.pageView->Transform(), AffineTransform::MakeTranslation(0, 30));
 }
 
 TEST_F(PullTabKeyboard, RotationInTheBannerStateKeepsTheStripGoing) {

@@ -220,7 +220,8 @@ TEST(PullTabGeometry, PageTransformsByEdgeOrientationAndTwoStage) {
     const Case cases[] = {
         {VLPullTabEdgeBottom, 1, false, true, T::MakeTranslation(0, 30)},
         {VLPullTabEdgeBottom, 2, false, false, T::MakeTranslation(0, 430)},
-        {VLPullTabEdgeBottom, 3, false, true, T::MakeTranslation(0, 400)},
+        {VLPullTabEdgeBottom, 3, false, true, T::MakeTranslation(0, 30)},  // shown, not left where it hides
+        {VLPullTabEdgeBottom, 3, false, false, T::MakeTranslation(0, 400)},
         {VLPullTabEdgeBottom, 3, true, true, T::MakeScale(1, 0.9f).Translate(0, 400 * (1 - 0.9f) * 0.5f)},
         {VLPullTabEdgeRight, 3, false, false, T::MakeTranslation(330, 0)},
         {VLPullTabEdgeRight, 1, true, true, T::MakeScale(0.92f, 1).Translate(300 * (1 - 0.92f) - 10, 0)},
@@ -229,7 +230,11 @@ TEST(PullTabGeometry, PageTransformsByEdgeOrientationAndTwoStage) {
         {VLPullTabEdgeTop, 4, true, true, T::MakeScale(1, 0.9f).Translate(0, -(400 * (1 - 0.9f) * 0.5f))},
         {VLPullTabEdgeLeft, 4, false, false, T::MakeTranslation(-430, 0)},  // the content height, as the theme lays it
         {VLPullTabEdgeLeft, 1, true, true, T::MakeScale(0.92f, 1).Translate(-(300 * (1 - 0.92f)) + 5, 0)},
-        {VLPullTabEdgeLeft, 1, false, true, T::MakeTranslation(-300, 0)},
+        {VLPullTabEdgeLeft, 1, false, true, T::MakeTranslation(0, 0)},
+        {VLPullTabEdgeLeft, 1, false, false, T::MakeTranslation(-300, 0)},
+        {VLPullTabEdgeRight, 1, false, true, T::MakeTranslation(30, 0)},
+        {VLPullTabEdgeTop, 3, false, true, T::MakeTranslation(0, 0)},
+        {VLPullTabEdgeTop, 3, false, false, T::MakeTranslation(0, -400)},
         {4, 1, false, true, T::Identity()},
     };
     for (const Case& c : cases) {
