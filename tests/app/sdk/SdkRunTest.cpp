@@ -190,7 +190,7 @@ int DotColour(const Platform::DecodedImage& image, const Difference& tab) {
 
 TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndGoesWhenARaceStarts) {
     // Each state is a run of the same walk to a later frame, beside the game without the SDK at that frame.
-    constexpr int Opened = TitleFrame + 90, Pressed = Opened + 70, Closed = Pressed + 70, Racing = Closed + 240;
+    constexpr int Opened = TitleFrame + 90, Pressed = Opened + 70, Linked = Pressed + 70, Closed = Linked + 70, Racing = Closed + 240;
     const auto bannerPicture = Run("1_banner", SkipStartup, TitleFrame, Online());
     const Difference banner = Compare(bannerPicture, Run("1_banner_bare", SkipStartup, TitleFrame, WithoutTheme()));
     SCOPED_TRACE("banner: " + Describe(banner));
@@ -224,8 +224,21 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     EXPECT_EQ(pressed.left, full.left);
     EXPECT_EQ(pressed.right, full.right);
 
+    // The inbox's first row links to the racing tips: a tap on it brings that page into the same box.
+    walk += Tap(Pressed, 240, float(full.top) / Scale + 120);
+    const auto linkedPicture = Run("3_linked", walk, Linked, Online());
+    EXPECT_NE(Log().find("race_tips.cuid"), std::string::npos);
+    // Inside the page's box (opaque over the moving title) the page has changed.
+    const Difference linked = Compare(linkedPicture, pressedPicture, &full);
+    SCOPED_TRACE("linked, against the inbox: " + Describe(linked));
+    EXPECT_GT(linked.pixels, size_t(full.width() * full.height() / 50));
+    const Difference linkedBox = Compare(linkedPicture, Run("3_linked_bare", SkipStartup, Linked, WithoutTheme()));
+    EXPECT_EQ(linkedBox.top, full.top);
+    EXPECT_EQ(linkedBox.left, full.left);
+    EXPECT_EQ(linkedBox.right, full.right);
+
     // The tab closes it: the page slides down and only the tab strip stays on the edge.
-    walk += Tap(Pressed, 240, float(full.top) / Scale + 16);
+    walk += Tap(Linked, 240, float(full.top) / Scale + 16);
     const Difference closed =
         Compare(Run("4_closed", walk, Closed, Online()), Run("4_closed_bare", SkipStartup, Closed, WithoutTheme()));
     SCOPED_TRACE("closed: " + Describe(closed));
