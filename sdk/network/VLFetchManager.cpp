@@ -100,9 +100,8 @@ int VLFetchManager::queueServerDataForFetch(std::shared_ptr<VLAbstractServerData
     if (found != queue_.end()) {
         VLLog("[VLFetchManager] Already fetching this item!");
         (*found)->set_fetchPriority(effective);
-        // A failed image keeps its attempts: a view asking again on every redraw must not loop on it. A page asked
-        // for again is tried again, so whoever asks hears back.
-        if (!(*found)->hasFailed() || !dynamic_cast<VLImageData*>(found->get())) (*found)->set_networkOpAttemptCount(0);
+        // A request that failed keeps its attempts: a view asking again on every redraw must not loop on it.
+        if (!(*found)->hasFailed()) (*found)->set_networkOpAttemptCount(0);
     } else {
         VLLog("[VLFetchManager] Fetching new item...");
         data->set_fetchPriority(effective);

@@ -1,6 +1,5 @@
 // The fetch and post queues against the local test server.
 #include "sdk/protocol/VLServerDataKinds.h"
-#include "sdk/protocol/VLUIDescription.h"
 #include "tests/sdk/network/ServerFixture.h"
 
 class ServerExchangeTest : public ServerTest {};
@@ -103,19 +102,6 @@ TEST_F(ServerExchangeTest, AMissingImageStopsAfterItsRetriesAndARedrawDoesNotRev
     VLReachability::setStatus(1);
     ASSERT_TRUE(RunUntil([&] { return watch.statuses.size() == 2; }));
     EXPECT_EQ(server->Count("/lite/images/missing.png"), 4u);
-}
-
-TEST_F(ServerExchangeTest, AFailedPageAskedForAgainIsTriedAgainAndNotifiedAgain) {
-    Live();
-    auto& fetch = VLFetchManager::sharedInstance();
-    const std::string url = Page("missing.cuid");
-    Watch watch(url);
-    fetch.queueServerDataForFetch(std::make_shared<VLUIDescription>(url, 10, 0), 10, 0);
-    ASSERT_TRUE(RunUntil([&] { return watch.statuses.size() == 1; }));
-    fetch.queueServerDataForFetch(std::make_shared<VLUIDescription>(url, 10, 0), 10, 0);
-    ASSERT_TRUE(RunUntil([&] { return watch.statuses.size() == 2; }));
-    EXPECT_EQ(watch.statuses, (std::vector<int64_t>{0, 0}));
-    EXPECT_EQ(server->Count("/lite/missing.cuid"), 4u);
 }
 
 TEST_F(ServerExchangeTest, AnswersThatDoNotDecodeAreFailuresAndEmptyOnesAreNotified) {
