@@ -15,6 +15,20 @@ public:
     virtual void SMSCompletedWithResult(int result) = 0;
 };
 
+// A composer host's delegate standing for a container: the host may outlive its container by a turn (it is let
+// go after its own call), and then reports to no one.
+class VLSMSDelegateRelay : public VLSMSDelegate {
+public:
+    VLSMSDelegateRelay(VLSMSDelegate* target, std::weak_ptr<bool> alive) : target_(target), alive_(std::move(alive)) {}
+    void SMSCompletedWithResult(int result) override {
+        if (auto a = alive_.lock(); a && *a) target_->SMSCompletedWithResult(result);
+    }
+
+private:
+    VLSMSDelegate* target_;
+    std::weak_ptr<bool> alive_;
+};
+
 class VLTestUIViewController {
 public:
     VLTestUIViewController();

@@ -9,6 +9,8 @@
 #include "sdk/navigation/VLAddressBookUtils.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/padnav/VLPadTabController.h"
+
+#include "sdk/views/VLFormModel.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/views/VLSkinnedItemRenderer.h"
 
@@ -77,26 +79,11 @@ void VLPadTabController::affiliateRedirectComplete() {
     clearTopTableSelection();
 }
 
-namespace {
-// The composer host's delegate: the host may outlive the controller by a turn (it is let go after its own call),
-// and then reports to no one.
-class SmsRelay : public VLSMSDelegate {
-public:
-    SmsRelay(VLPadTabController* pad, std::weak_ptr<bool> alive) : pad_(pad), alive_(std::move(alive)) {}
-    void SMSCompletedWithResult(int result) override {
-        if (auto a = alive_.lock(); a && *a) pad_->SMSCompletedWithResult(result);
-    }
-
-private:
-    VLPadTabController* pad_;
-    std::weak_ptr<bool> alive_;
-};
-}  // namespace
 
 void VLPadTabController::initiateSendSMSMessage(const std::string& body, const std::vector<std::string>& recipients) {
     if (!Platform::UI::Window::TopIfMade()) return VLLog("[VLPadTabController] no root view for the text message");
     if (smsViewController_) return;
-    if (!smsRelay_) smsRelay_ = std::make_shared<SmsRelay>(this, alive_);
+    if (!smsRelay_) smsRelay_ = std::make_shared<VLSMSDelegateRelay>(this, alive_);
     smsViewController_ = std::make_unique<VLSMSViewController>(smsRelay_.get(), body, recipients);
     auto& top = Platform::UI::Window::Top();
     top.AddSubview(smsViewController_->viewShared());
@@ -136,7 +123,8 @@ void VLPadTabController::SMSCompletedWithResult(int result) {
     VLViewServices::current().addCommonFieldsToFormModel(report);
     std::string json = VLValueJson::toJson(VLValue(report)).dump();
     page->set_postData(json);
-    VLLog("[VLPadTabController] text message report %p %s", static_cast<const void*>(&report), json.c_str());
+    // The report holds the address book's people and the recipients' numbers: the log names it by address and size.
+    VLLog("[VLPadTabController] text message report %s", VLForm::logDescription(&report).c_str());
     fetcher.clearUrlFromCache(reportUrl);
     pushView(page, std::nullopt, 0, true);
     dropHost();

@@ -433,13 +433,15 @@ void VLPullTabContainer::cleanUp() {
     frameData_ = Json();
     tab_->set_bannerOverrides({});
     closeImagePicker();
-    VLPullTabReleaseLater(sms_);
+    VLPullTabReleaseLater(sms_, smsRelay_);
     VLPullTabReleaseLater(underlay_);
 }
 
 void VLPullTabContainer::doDeactivation() {
     removePrimaryView();
     cleanUp();
+    // Work still queued for the pull tab finds it gone.
+    *alive_ = false;
     tab_->view()->RemoveFromSuperview();
     if (auto done = std::move(onDeactivated_)) done();
 }

@@ -27,10 +27,11 @@
 
 // Lets a helper go on the next run-loop turn (it may be the one calling).
 template <typename T>
-void VLPullTabReleaseLater(std::unique_ptr<T>& held) {
+void VLPullTabReleaseLater(std::unique_ptr<T>& held, std::shared_ptr<void> keep = nullptr) {
     if (!held) return;
     std::shared_ptr<T> gone(std::move(held));
-    Platform::RunLoop::Main().PerformAfter(0, [gone] {});
+    // What it reports through (keep) lasts as long as it does.
+    Platform::RunLoop::Main().PerformAfter(0, [gone, keep] {});
 }
 
 // A hosted table page as the state machine sees it.
@@ -214,6 +215,7 @@ private:
     std::unique_ptr<VLBlockUIViewController> blocker_;
     std::unique_ptr<VLRedirectViewController> redirect_;
     std::unique_ptr<VLSMSViewController> sms_;
+    std::shared_ptr<VLSMSDelegate> smsRelay_;  // outlives sms_ (released a turn later)
     std::unique_ptr<VLImagePickerUnderlay> underlay_;
     std::shared_ptr<Platform::UI::PopoverController> imagePickerPopover_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -118,9 +118,11 @@ void VLPullTabContainer::pushView(std::shared_ptr<VLUIDescription> page, const s
     incoming_ = std::make_unique<VLPullTabTablePage>(std::move(controller));
     if (currentUIDescription_->_url().find("newsfeed.cuid") != std::string::npos) tab_->disableNewsfeedScrolling();
     if (tab_->_state() == VLPullTabStateHidden) {
-        if (tab_->twoStageMode())
+        if (tab_->twoStageMode()) {
             tab_->showPullTab();
-        else
+            // A deactivation put off until the first page tears the pull tab down here.
+            if (!incoming_) return;
+        } else
             incoming_->controller().setPrefetchImageUrls(true);
     }
     auto incomingView = incoming_->view();

@@ -88,7 +88,10 @@ void VLPullTabContainer::initiateImagePickerWithType(int type, const std::string
     // Started on a later turn of the run loop.
     later([this] {
         if (!underlay_) return;
-        underlay_->initiateImagePickerWithType(pendingImagePickerType_, [this](std::shared_ptr<Platform::DecodedImage> picture) {
+        std::weak_ptr<bool> alive = alive_;
+        underlay_->initiateImagePickerWithType(pendingImagePickerType_, [this, alive](std::shared_ptr<Platform::DecodedImage> picture) {
+            auto a = alive.lock();
+            if (!a || !*a) return;
             if (picture) doImagePickerWithImage(picture);
             if (underlay_) underlay_->dismissModalViewControllerAnimated(true);
             std::weak_ptr<bool> alive = alive_;
@@ -165,7 +168,8 @@ void VLPullTabContainer::initiateSendSMSMessage(const std::string& body, const s
         return;
     }
     if (sms_) return;
-    sms_ = std::make_unique<VLSMSViewController>(this, body, recipients);
+    if (!smsRelay_) smsRelay_ = std::make_shared<VLSMSDelegateRelay>(this, alive_);
+    sms_ = std::make_unique<VLSMSViewController>(smsRelay_.get(), body, recipients);
     View* host = sms_->_testViewController()->view();
     window->AddSubview(host->SharedFromThis());
     window->BringSubviewToFront(host);
@@ -202,5 +206,5 @@ void VLPullTabContainer::SMSCompletedWithResult(int result) {
         fetch.clearUrlFromCache(target);
         pushView(page, std::nullopt, 0, true);
     }
-    VLPullTabReleaseLater(sms_);
+    VLPullTabReleaseLater(sms_, smsRelay_);
 }

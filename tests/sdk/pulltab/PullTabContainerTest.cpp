@@ -1,6 +1,7 @@
 // The pull tab's container with the sample theme and the local test server: its theme lookups and views, its
 // page history and links, and the services that leave the page (input blocking, dialogs, picture posts, text
 // messages, affiliate redirects).
+#include "platform/foundation/MessageComposer.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/network/VLFetchManager.h"
@@ -299,4 +300,25 @@ TEST_F(PullTabContainerTest, ATabletThemeWithBannerSkinsUsesItsTabletSkinsAndFra
     EXPECT_EQ(c._landscapeOverlay()->Frame().X, 5);
     EXPECT_EQ(c.tab().paramDictionary("newsfeed.cuid")["minWidth"], "300");
     VLViewServices::set(nullptr);
+}
+
+TEST_F(PullTabContainerTest, ATextMessageHostOutlivingItsPullTabReportsToNoOne) {
+    Platform::MessageComposer::SetCanSendText(false);  // the host reports its failure on its first turn
+    auto& c = Open();
+    c.initiateSendSMSMessage("Race me", {"555-0100"});
+    ASSERT_TRUE(c._smsViewController());
+    container.reset();
+    RunFor(0.3);
+    EXPECT_TRUE(Logged("Failed to create SMS view controller"));
+    Platform::MessageComposer::SetCanSendText(true);
+}
+
+TEST_F(PullTabContainerTest, ADeactivationBeforeTheFirstPageInTwoStageModeTearsDownWhenThePageComes) {
+    auto& c = Make(VLPullTabStateFull);
+    c.tab().setTwoStageMode(true);
+    c.tab().deactivateWithAnimation(true);  // no page yet: put off until the pull tab would show
+    EXPECT_TRUE(RunUntil([&] { return deactivated == 1; }));
+    RunFor(0.5);
+    EXPECT_FALSE(c.view()->Superview());
+    EXPECT_FALSE(c.primaryController());
 }
