@@ -58,7 +58,7 @@ public:
     VLPadTabController(const std::optional<std::string>& tab, const std::optional<std::string>& url, int tabPosition, bool loginRequired);
     ~VLPadTabController() override;
 
-    // ---- view and bar (11.104) ----
+    // ---- view and bar ----
     void loadView() override;
     void viewDidLoad();
     void delayedViewDidLoad();
@@ -83,7 +83,7 @@ public:
     void tellClientiPadPopoversActivated();
     void tellClientiPadPopoversDeactivated();
 
-    // ---- popover stack (11.105) ----
+    // ---- popover stack ----
     using VLNavControllerBase::pushView;
     void pushView(std::shared_ptr<VLUIDescription> page, const std::optional<std::string>& tab, int animation, bool noStackPush) override;
     void pushView(std::shared_ptr<VLUIDescription> page, const std::optional<std::string>& tab, int animation, const Rect& rect,
@@ -115,7 +115,7 @@ public:
     // The page controller a popover shows (null for the picture picker's).
     VLGenericTableViewController* pageOfPopover(const Platform::UI::PopoverController* popover) const;
 
-    // ---- activation, tabs, pages (11.106) ----
+    // ---- activation, tabs, pages ----
     void activateWithDefaultTabId(const std::string& tab, const std::optional<std::string>& url, bool loginRequired) override;
     void activateGlobalNavUiAsGuest(bool guest, const std::string& tab) override;
     void activateGlobalNavUiAsGuest(bool guest, const std::string& tab, const std::string& url) override;
@@ -132,7 +132,7 @@ public:
     // The activation mode test: true for the full UI (and _uiHasBeenActivated set).
     bool activationModeIsFull();
 
-    // ---- notices, dialogs, messages, redirects, pictures (11.107) ----
+    // ---- notices, dialogs, messages, redirects, pictures ----
     void displayIncomingPushNotice(const std::string& alert, const std::string& url, const std::string& tab) override;
     void alertViewClickedButtonAtIndex(const std::string& title);
     void displayDialogWithUiDescription(std::shared_ptr<VLUIDescription> dialog, VLPageUI::VLModalViewDelegate* delegate) override;

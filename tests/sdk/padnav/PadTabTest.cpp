@@ -356,6 +356,11 @@ TEST_F(PadTest, FetchAnswersRedrawTheBarAndStartTheRoutersFlows) {
     EXPECT_EQ(body["smsSent"]["result"], 0);
     EXPECT_EQ(body["smsSent"]["recipients"], nlohmann::json::array({"555-0100"}));
     EXPECT_FALSE(body.contains("contacts"));
+    // The recipients' numbers stay out of the log.
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("text message report") != std::string::npos && l.find("555-0100") != std::string::npos;
+    }));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find("text message report") != std::string::npos; }));
     EXPECT_EQ(pad->_popoverInfoStack().size(), 1u);
     EXPECT_EQ(pad->urlHistoryCount(), 1u);
     RunFor(0.01);
