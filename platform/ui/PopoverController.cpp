@@ -65,7 +65,9 @@ public:
         return best ? best : this;
     }
     void TouchesBegan(const std::vector<Touch>&, const Event&) override {}
-    void TouchesEnded(const std::vector<Touch>&, const Event&) override { owner_->TouchedOutside(); }
+    void TouchesEnded(const std::vector<Touch>&, const Event&) override {
+        if (owner_) owner_->TouchedOutside();
+    }
     const char* ClassName() const override { return "UIDimmingView"; }
 };
 

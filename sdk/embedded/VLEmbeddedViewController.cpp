@@ -541,6 +541,7 @@ void VLEmbeddedViewController::initiateImagePickerWithType(int type, const std::
         return;
     }
     imagePickerUnderlay_ = std::make_unique<VLImagePickerUnderlay>();
+    ++underlayGeneration_;
     if (auto* window = topWindow()) {
         window->AddSubview(imagePickerUnderlay_->viewShared());
         imagePickerUnderlay_->view()->SetFrame(window->Bounds());
@@ -551,13 +552,19 @@ void VLEmbeddedViewController::initiateImagePickerWithType(int type, const std::
 }
 
 void VLEmbeddedViewController::imagePickerFinished(const std::shared_ptr<Platform::DecodedImage>& picture) {
+    // A tablet picker whose popover was closed (a turn, the teardown) posts nothing.
+    if (isPad() && !imagePickerPopover_) return;
     if (picture) doImagePickerWithImage(picture);
     if (isPad()) {
         if (!picture) closeImagePicker();
         return;
     }
     if (imagePickerUnderlay_) imagePickerUnderlay_->dismissModalViewControllerAnimated(true);
-    later([this] { clearUnderlayTimerMethod(); }, 2 * TicksPerSecond);
+    // Only this picker's underlay goes: one opened again meanwhile stays.
+    const int underlay = underlayGeneration_;
+    later([this, underlay] {
+        if (underlay == underlayGeneration_) clearUnderlayTimerMethod();
+    }, 2 * TicksPerSecond);
 }
 
 void VLEmbeddedViewController::doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture) {

@@ -153,6 +153,7 @@ private:
 
     std::unique_ptr<VLRedirectViewController> redirectViewController_;
     std::unique_ptr<VLImagePickerUnderlay> imagePickerUnderlay_;
+    int underlayGeneration_ = 0;  // which underlay the picker shown last stands on
     std::unique_ptr<VLSMSViewController> smsViewController_;
     std::unique_ptr<VLBlockUIViewController> blockUiViewController_;
     std::shared_ptr<VLUIDescription> currentUIDescription_;
