@@ -26,17 +26,14 @@
 #include "sdk/themes/VLTheming.h"
 #include "sdk/views/VLViewServices.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/UiFuzzSupport.h"
 
 using Json = nlohmann::json;
 
 namespace {
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool more() const { return at < size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-};
+using ZellFuzz::Bytes;
+using ZellFuzz::RunFor;
 
 class FuzzServices : public VLViewServices {
 public:
@@ -113,14 +110,6 @@ void Check(VLEmbeddedViewController& e, const Recorder& r, int failedAtDeactivat
     Platform::UI::View* area = e._portraitPullTabView()->IsHidden() ? e._landscapePullTabView() : e._portraitPullTabView();
     if (auto* p = e._primaryViewController(); p && p->view()->Superview() != area) std::abort();
     if (auto* p = e._incomingViewController(); p && p->view()->Superview() != area) std::abort();
-}
-
-void RunFor(int64_t ticks) {
-    auto& loop = Platform::RunLoop::Main();
-    bool done = false;
-    loop.PerformAfter(ticks, [&] { done = true; });
-    while (!done && loop.RunOne()) {
-    }
 }
 
 }  // namespace

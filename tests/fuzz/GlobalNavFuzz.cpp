@@ -32,17 +32,14 @@
 #include "sdk/themes/VLTheming.h"
 #include "sdk/views/VLViewServices.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/UiFuzzSupport.h"
 
 using Json = nlohmann::json;
 
 namespace {
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool more() const { return at < size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-};
+using ZellFuzz::Bytes;
+using ZellFuzz::RunFor;
 
 class FuzzViewServices : public VLViewServices {
 public:
@@ -160,14 +157,6 @@ void Check(VLGlobalNavController& nav, const std::multimap<std::string, std::str
         if (dynamic_cast<VLGenericTableView*>(v.get()) && (!nav._primaryViewController() || v != nav._primaryViewController()->view()) &&
             (!nav._incomingViewController() || v != nav._incomingViewController()->view()))
             std::abort();
-}
-
-void RunFor(int64_t ticks) {
-    auto& loop = Platform::RunLoop::Main();
-    bool done = false;
-    loop.PerformAfter(ticks, [&] { done = true; });
-    while (!done && loop.RunOne()) {
-    }
 }
 
 void Post(const std::string& name, std::map<std::string, Platform::NotificationValue> info = {}) {

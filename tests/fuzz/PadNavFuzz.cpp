@@ -33,18 +33,15 @@
 #include "sdk/themes/VLTheming.h"
 #include "sdk/views/VLViewServices.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/UiFuzzSupport.h"
 
 using Json = nlohmann::json;
 using Platform::UI::PopoverController;
 
 namespace {
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size, at = 0;
-    bool more() const { return at < size; }
-    uint8_t next() { return at < size ? data[at++] : 0; }
-};
+using ZellFuzz::Bytes;
+using ZellFuzz::RunFor;
 
 class FuzzServices : public VLViewServices {
 public:
@@ -123,14 +120,6 @@ void Check(VLPadTabController& pad, const Reports& reports, bool singleOnly) {
     for (size_t i = 1; i < reports.said.size(); ++i)
         if (reports.said[i] == reports.said[i - 1]) std::abort();
     if (pad._popoversActivatedBuffer() != (!reports.said.empty() && reports.said.back())) std::abort();
-}
-
-void RunFor(int64_t ticks) {
-    auto& loop = Platform::RunLoop::Main();
-    bool done = false;
-    loop.PerformAfter(ticks, [&] { done = true; });
-    while (!done && loop.RunOne()) {
-    }
 }
 
 void Tap(Platform::UI::Point p) {
