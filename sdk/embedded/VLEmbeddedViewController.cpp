@@ -65,17 +65,6 @@ std::string escapeForUrl(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> split(const std::string& s, const std::string& sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(sep, start);
-        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
-        start = at + sep.size();
-    }
-}
-
 std::string withTabbedView(const std::string& url) {
     return VLEmbeddedViewController::urlStringUsingBaseUrl(url, {{TabbedView, "1"}}).value_or(url);
 }
@@ -84,7 +73,7 @@ std::string withTabbedView(const std::string& url) {
 
 std::optional<std::string> VLEmbeddedViewController::urlStringUsingBaseUrl(
     const std::string& url, const std::vector<std::pair<std::string, std::string>>& params) {
-    auto pieces = split(url, "?");
+    auto pieces = VLUrl::split(url, "?");
     if (pieces.size() > 2) {
         VLLog("Too many strings to parse in urlStringUsingBaseUrl:andParams:");
         return std::nullopt;
@@ -92,7 +81,7 @@ std::optional<std::string> VLEmbeddedViewController::urlStringUsingBaseUrl(
     std::string out = escapeForUrl(pieces[0]);
     bool first = true;
     if (pieces.size() == 2)
-        for (const auto& existing : split(pieces[1], "&")) {
+        for (const auto& existing : VLUrl::split(pieces[1], "&")) {
             out += (first ? "?" : "&") + escapeForUrl(existing);
             first = false;
         }
@@ -470,7 +459,7 @@ void VLEmbeddedViewController::doDoOpenUrlOnTab(const std::optional<std::string>
 
 void VLEmbeddedViewController::listItemSelectedNotification(const VLTableLink& link) {
     if (!isIntendedRecipientOfNotification(link)) return;
-    if (link.url && split(*link.url, "https:").size() == 2) {
+    if (link.url && VLUrl::split(*link.url, "https:").size() == 2) {
         VLTableLink changed = link;
         changed.url = withTabbedView(*link.url);
         return VLNavControllerBase::listItemSelectedNotification(changed);

@@ -15,17 +15,6 @@
 
 namespace {
 
-std::vector<std::string> Split(const std::string& s, const std::string& sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(sep, start);
-        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
-        start = at + sep.size();
-    }
-}
-
 void Validate(VLPrivateSession& s, const std::string& failure) {
     std::string error;
     auto theming = VLSessionServices::current().theming;
@@ -70,15 +59,15 @@ void VLPrivateSession::openMainUiWithPendingUrl(const std::string& tab, const st
     }
     std::string pending = *pendingIncomingUrlString_;
     if (tab == "challengestab") {
-        auto parts = Split(pending, "//");
+        auto parts = VLUrl::split(pending, "//");
         std::string page = base + (parts.size() == 2 ? parts[1] : pending);
         VLLog("[VLPrivateSession] started from an email link or push notification with URL string %s", page.c_str());
         activateMainUIOnTabId("challengestab", page, loginRequired);
     } else if (tab == "leaderboardtab") {
-        auto parts = Split(pending, "//");
+        auto parts = VLUrl::split(pending, "//");
         std::optional<std::string> id;
         if (parts.size() == 2) {
-            auto kv = Split(parts[1], "=");
+            auto kv = VLUrl::split(parts[1], "=");
             if (kv.size() == 2) id = kv[1];
         }
         if (id) {

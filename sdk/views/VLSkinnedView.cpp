@@ -9,6 +9,7 @@
 #include "platform/ui/Control.h"
 #include "platform/userdata/AddressBook.h"
 #include "sdk/core/VLLog.h"
+#include "sdk/core/VLUrl.h"
 #include "sdk/data/VLValueJson.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"
@@ -22,14 +23,6 @@ using Json = nlohmann::json;
 namespace Convert = VLUIConvert;
 
 namespace {
-
-std::vector<std::string> split(const std::string& s, const std::string& by) {
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (size_t at; (at = s.find(by, from)) != std::string::npos; from = at + by.size()) parts.push_back(s.substr(from, at - from));
-    parts.push_back(s.substr(from));
-    return parts;
-}
 
 const Json* items(const std::optional<Json>& skin) {
     if (!skin) return nullptr;
@@ -109,14 +102,14 @@ void VLSkinnedView::syncActivations() {
     uiDeactivations_.reset();
     auto& services = VLViewServices::current();
     if (const std::string* a = VLJsonRead::string(&uiElement_, "activate"); a && !a->empty())
-        for (const auto& part : split(*a, "|")) {
-            auto pair = split(part, "->");
+        for (const auto& part : VLUrl::split(*a, "|")) {
+            auto pair = VLUrl::split(part, "->");
             if (pair.size() != 2) {
                 VLLog("[VLSkinnedView] Didn't get -> in the replacement string in activation strings");
                 continue;
             }
             if (!services.isImageActivationSetForToken(pair[0])) continue;
-            auto target = split(pair[1], "@");
+            auto target = VLUrl::split(pair[1], "@");
             if (target.size() != 2) {
                 VLLog("[VLSkinnedView] Didn't get the @ in the second part of the activation string");
                 continue;
@@ -125,8 +118,8 @@ void VLSkinnedView::syncActivations() {
             (*uiActivations_)[target[1]] = target[0];
         }
     if (const std::string* d = VLJsonRead::string(&uiElement_, "deactivate"); d && !d->empty())
-        for (const auto& part : split(*d, "|")) {
-            auto pair = split(part, "->");
+        for (const auto& part : VLUrl::split(*d, "|")) {
+            auto pair = VLUrl::split(part, "->");
             if (pair.size() != 2) {
                 VLLog("[VLSkinnedView] Didn't get -> in the replacement string in activation strings");
                 continue;
@@ -149,8 +142,8 @@ std::map<std::string, std::string> VLSkinnedView::replacementMap() {
         VLLog("[VLSkinnedView] replacementString not a string in replacementDictForUiElementTag");
         return map;
     }
-    for (const auto& part : split(replace->get<std::string>(), "|")) {
-        auto pair = split(part, "->");
+    for (const auto& part : VLUrl::split(replace->get<std::string>(), "|")) {
+        auto pair = VLUrl::split(part, "->");
         if (pair.size() != 2) {
             VLLog("[VLSkinnedView] Didn't get -> in the replacement string in replacementDictForUiElement");
             continue;
