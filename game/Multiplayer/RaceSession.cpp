@@ -262,7 +262,8 @@ std::optional<RaceSession::Point> RaceSession::PickLevel() {
     return cells[size_t(Quenby::Utilities::RandomHelper::Next(0, int(cells.size()) - 1))];
 }
 
-bool RaceSession::AcceptLevel(int32_t world, int32_t level) { return IsCommonLevel(world - 1, level - 1); }
+// The numbers come from the opponent's message: below 1 they name no level (and 1 less could overflow).
+bool RaceSession::AcceptLevel(int32_t world, int32_t level) { return world >= 1 && level >= 1 && IsCommonLevel(world - 1, level - 1); }
 
 // ---- the state machine
 

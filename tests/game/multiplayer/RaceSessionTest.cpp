@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "tests/game/multiplayer/SessionFixture.h"
@@ -320,6 +321,7 @@ TEST_F(GuestSessionTest, ASetupOutsideTheOpenLevelsLeavesTheMatch) {
         {NaN, 2, 2, 2, 2, 2, 0}, {2, Inf, 2, 2, 2, 2, 0}, {5, 2, 2, 2, 2, 2, 0},  {0, 2, 2, 2, 2, 2, 0},
         {2, 16, 2, 2, 2, 2, 0},  {2, 9, 2, 2, 2, 2, 0} /* not open */, {1, 1, 2, 2, 2, 2, 0} /* never offered */,
         {2, 2, 2, 2, 9, 2, 0},   {2, 2, 2, 2, 2, -1, 0}, {2, 2, 2, 2, 2, 2, 7}, {-2e9f, 2, 2, 2, 2, 2, 0},
+        {2, 2, 2, 2, INT32_MIN, 2, 0}, {2, 2, 2, 2, 2, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
         TearDown();
