@@ -7,14 +7,12 @@
 #include "platform/host/Application.h"
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/core/VLUrl.h"
 #include "sdk/data/VLDataStore.h"
-#include "sdk/login/VLLoginHandler.h"
 #include "sdk/navigation/VLAddressBookUtils.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLUIDescription.h"
@@ -394,12 +392,7 @@ void VLEmbeddedViewController::activateBasicNavUiWithTab(bool tab) {
 
 void VLEmbeddedViewController::activateBasicNavUiWithTab(bool, const std::string& url) {
     Json first = findFirstTabUrlAndId();
-    auto& fetch = VLFetchManager::sharedInstance();
-    fetch.clearDataWithCompleteClean(true);
-    fetch.stopFetching();
-    VLLoginHandler::sharedInstance().setIsFirstUiActivationToday(true);
-    emptyUrlHistory();
-    fetch.clearUrlFromCache(url);
+    clearForBasicActivation(url);
     activateGlobalNavUiAsGuest(false, first["id"].get<std::string>(), url);
 }
 
@@ -558,13 +551,7 @@ void VLEmbeddedViewController::imagePickerFinished(const std::shared_ptr<Platfor
 
 void VLEmbeddedViewController::doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture) {
     if (!pendingUrlString_) return report("doImagePickerWithImage: no pending URL is set for the picture");
-    auto square = makeSquareImageFromImage(picture);
-    auto small = square ? makeResizedImage(114, 114, *square) : nullptr;
-    std::vector<uint8_t> jpeg;
-    if (small && !small->Rgba.empty()) {
-        if (auto image = Platform::UI::Image::FromRgba(small->PixelWidth, small->PixelHeight, small->Rgba.data()))
-            jpeg = image->JpegData(0.8f);
-    }
+    const std::vector<uint8_t> jpeg = postedPictureJpeg(picture);
     if (jpeg.empty()) return report("doImagePickerWithImage: no JPEG data could be made");
     auto page = std::make_shared<VLUIDescription>(*pendingUrlString_, 10, 0);
     page->set_postData(std::string(jpeg.begin(), jpeg.end()));

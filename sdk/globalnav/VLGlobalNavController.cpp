@@ -102,8 +102,6 @@ const std::shared_ptr<Platform::UI::View>& VLGlobalNavController::view() {
 void VLGlobalNavController::loadView() {
     if (view_) return;
     VLNavControllerBase::loadView();
-    VLTableLinkCenter::remove(this);
-    VLTableLinkCenter::observe(this, [this](const VLTableLink& link) { listItemSelectedNotification(link); });
     auto& theming = VLTheming::sharedInstance();
     auto& session = VLGlobalNavServices::current();
     statusBarTheme_ = theming.statusBarSkinInTheme();
@@ -190,12 +188,6 @@ void VLGlobalNavController::showBarsForOrientation() {
 void VLGlobalNavController::showBackgroundImage(bool global) {
     auto& theming = VLTheming::sharedInstance();
     if (imageView_ && theming.backgroundImageInTheme()) imageView_->SetImage(VLUIConvert::image(theming.getBackgroundImageForTheme(global)));
-}
-
-void VLGlobalNavController::listItemSelectedNotification(const VLTableLink& link) {
-    // A row's link goes out a moment after the tap: the page that sent it may have been let go by then.
-    if (link.page && link.page != primaryViewController_.get() && link.page != incomingViewController_.get()) return;
-    VLNavControllerBase::listItemSelectedNotification(link);
 }
 
 bool VLGlobalNavController::shouldAutorotateToInterfaceOrientation(int orientation) {

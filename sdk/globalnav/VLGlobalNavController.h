@@ -98,9 +98,6 @@ public:
     void setPrimaryViewControllerNil();
     VLPointF getCurrentRowOffset();
 
-    // A followed link: only one from a page held here, or from a view, reaches the router.
-    void listItemSelectedNotification(const VLTableLink& link);
-
     // ---- fetch results and auxiliary flows ----
     void fetchUpdateNotification(const Platform::Notification& n);
     void displayIncomingPushNotice(const std::string& text, const std::string& url, const std::string& tab) override;

@@ -1,6 +1,5 @@
 // The global navigation besides its pages: the fetch answers it waits for, the push notice, dialogs, the input
 // blocker, affiliate redirects, text messages, picture posts and the legacy social-network callbacks.
-#include "platform/ui/Image.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/globalnav/VLGlobalNavController.h"
 #include "sdk/globalnav/VLGlobalNavServices.h"
@@ -227,12 +226,7 @@ void VLGlobalNavController::clearUnderlayTimerMethod() {
 
 void VLGlobalNavController::doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture) {
     if (!pendingUrlString_) return VLLog("[VLGlobalNavController] doImagePickerWithImage needs a URL to go to");
-    auto square = makeSquareImageFromImage(picture);
-    std::vector<uint8_t> jpeg;
-    if (square) {
-        auto small = makeResizedImage(114, 114, *square);
-        if (auto image = Platform::UI::Image::FromRgba(small->PixelWidth, small->PixelHeight, small->Rgba.data())) jpeg = image->JpegData(0.8f);
-    }
+    const std::vector<uint8_t> jpeg = postedPictureJpeg(picture);
     if (jpeg.empty()) return VLLog("[VLGlobalNavController] didn't manage to generate a JPEG representation to POST");
     auto page = std::make_shared<VLUIDescription>(*pendingUrlString_, 10, 0);
     page->set_postData(std::string(jpeg.begin(), jpeg.end()));

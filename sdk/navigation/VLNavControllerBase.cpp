@@ -7,10 +7,12 @@
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/core/VLUrl.h"
+#include "sdk/login/VLLoginHandler.h"
 #include "sdk/navigation/VLGenericTableViewController.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "sdk/protocol/VLUIDescription.h"
+#include "sdk/views/VLSkinnedItemRenderer.h"
 #include "sdk/views/VLSkinnedView.h"
 
 VLNavControllerBase::VLNavControllerBase() = default;
@@ -56,6 +58,15 @@ void VLNavControllerBase::updatePreviousUrlHistoryItemWithOffset(VLPointF offset
 
 void VLNavControllerBase::removeLastUrlHistoryItem() {
     if (!viewUrlStack_.empty()) viewUrlStack_.pop_back();
+}
+
+void VLNavControllerBase::clearForBasicActivation(const std::string& url) {
+    auto& fetch = VLFetchManager::sharedInstance();
+    fetch.clearDataWithCompleteClean(true);
+    fetch.stopFetching();
+    VLLoginHandler::sharedInstance().setIsFirstUiActivationToday(true);
+    emptyUrlHistory();
+    fetch.clearUrlFromCache(url);
 }
 
 VLViewUrlHistory* VLNavControllerBase::lastUrlHistoryItem() { return viewUrlStack_.empty() ? nullptr : &viewUrlStack_.back(); }
@@ -394,6 +405,13 @@ void VLNavControllerBase::transactionFinishedWithError(const std::optional<std::
 }
 
 // ---- pictures and the splash banner ----
+
+std::vector<uint8_t> VLNavControllerBase::postedPictureJpeg(const std::shared_ptr<Platform::DecodedImage>& picture) {
+    auto square = makeSquareImageFromImage(picture);
+    auto small = square ? makeResizedImage(114, 114, *square) : nullptr;
+    auto image = VLUIConvert::image(small);
+    return image ? image->JpegData(0.8f) : std::vector<uint8_t>{};
+}
 
 std::shared_ptr<Platform::DecodedImage> VLNavControllerBase::makeSquareImageFromImage(const std::shared_ptr<Platform::DecodedImage>& image) {
     if (!image) return image;

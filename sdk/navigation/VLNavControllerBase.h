@@ -53,6 +53,9 @@ public:
     unsigned urlHistoryCount() const { return unsigned(viewUrlStack_.size()); }
     void updateurlHistoryForUrl(const std::string& url, const std::string& redirectUrl);
     const std::vector<VLViewUrlHistory>& _viewUrlStack() const { return viewUrlStack_; }
+    // Before a basic activation on the URL: the fetch manager emptied and stopped, the next activation counts as
+    // the first today, the history emptied and the URL out of the cache.
+    void clearForBasicActivation(const std::string& url);
 
     // ---- form models and pending URLs ----
     void removeUrlStringFromFormModel(const std::string& url) override { formModelHeap_.erase(url); }
@@ -85,6 +88,8 @@ public:
     // ---- pictures and the splash banner ----
     static std::shared_ptr<Platform::DecodedImage> makeSquareImageFromImage(const std::shared_ptr<Platform::DecodedImage>& image);
     static std::shared_ptr<Platform::DecodedImage> makeResizedImage(int width, int height, const Platform::DecodedImage& image);
+    // A picked picture as it is posted: square, 114 x 114, a JPEG of quality 0.8 (empty when it cannot be made).
+    static std::vector<uint8_t> postedPictureJpeg(const std::shared_ptr<Platform::DecodedImage>& picture);
     // Row length of a resized bitmap: (bits per pixel / bits per component) x width, rounded up to 16 bytes.
     static size_t resizedRowBytes(int width, int bitsPerPixel, int bitsPerComponent);
     void requestSplashScreenBanner();

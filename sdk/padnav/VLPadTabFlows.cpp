@@ -12,7 +12,6 @@
 
 #include "sdk/views/VLFormModel.h"
 #include "sdk/protocol/VLUIDescription.h"
-#include "sdk/views/VLSkinnedItemRenderer.h"
 
 using Json = nlohmann::json;
 
@@ -164,10 +163,7 @@ void VLPadTabController::doImagePickerWithImage(const std::shared_ptr<Platform::
         VLLog("[VLPadTabController] need a URL to go to in doImagePickerWithImage");
         return;
     }
-    auto square = makeSquareImageFromImage(picture);
-    auto resized = square ? makeResizedImage(114, 114, *square) : nullptr;
-    auto image = resized ? VLUIConvert::image(resized) : nullptr;
-    std::vector<uint8_t> jpeg = image ? image->JpegData(0.8f) : std::vector<uint8_t>{};
+    const std::vector<uint8_t> jpeg = postedPictureJpeg(picture);
     if (jpeg.empty()) return;
     auto page = std::make_shared<VLUIDescription>(*pendingUrlString_, 10, 0);
     page->set_postData(std::string(jpeg.begin(), jpeg.end()));

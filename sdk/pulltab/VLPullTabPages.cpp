@@ -5,7 +5,6 @@
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/core/VLUrl.h"
-#include "sdk/login/VLLoginHandler.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/pulltab/VLPullTabContainer.h"
@@ -353,11 +352,6 @@ void VLPullTabContainer::activateBasicNavUiWithTab(bool tab) { activateBasicNavU
 void VLPullTabContainer::activateBasicNavUiWithTab(bool, const std::string& url) {
     auto item = findFirstTabUrlAndId();
     if (!item || !(*item)["id"].is_string()) return;
-    auto& fetch = VLFetchManager::sharedInstance();
-    fetch.clearDataWithCompleteClean(true);
-    fetch.stopFetching();
-    VLLoginHandler::sharedInstance().setIsFirstUiActivationToday(true);
-    emptyUrlHistory();
-    fetch.clearUrlFromCache(url);
+    clearForBasicActivation(url);
     activateGlobalNavUiAsGuest(false, (*item)["id"].get<std::string>(), url);
 }

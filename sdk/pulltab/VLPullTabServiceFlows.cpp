@@ -2,7 +2,6 @@
 // picture, the text-message composer and its result post, and affiliate redirects.
 #include "platform/host/Application.h"
 #include "platform/host/HostClock.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Window.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLValueJson.h"
@@ -18,16 +17,6 @@ using Platform::UI::View;
 namespace {
 
 constexpr const char* ClassTag = "[VLPullTabViewController]";
-
-// The picker's picture: square, 114 x 114, as a JPEG of quality 0.8 (empty when it cannot be made).
-std::vector<uint8_t> postedPicture(const std::shared_ptr<Platform::DecodedImage>& picture) {
-    auto square = VLNavControllerBase::makeSquareImageFromImage(picture);
-    if (!square) return {};
-    auto small = VLNavControllerBase::makeResizedImage(114, 114, *square);
-    if (!small || small->PixelWidth <= 0 || small->Rgba.size() < size_t(small->PixelWidth) * small->PixelHeight * 4) return {};
-    auto image = Platform::UI::Image::FromRgba(small->PixelWidth, small->PixelHeight, small->Rgba.data());
-    return image ? image->JpegData(0.8f) : std::vector<uint8_t>{};
-}
 
 }  // namespace
 
@@ -126,7 +115,7 @@ void VLPullTabContainer::doImagePickerWithImage(const std::shared_ptr<Platform::
         VLLog("%s doImagePickerWithImage needs a URL to go to", ClassTag);
         return;
     }
-    std::vector<uint8_t> jpeg = postedPicture(picture);
+    std::vector<uint8_t> jpeg = postedPictureJpeg(picture);
     if (jpeg.empty()) {
         VLLog("%s didn't manage to generate a JPEG representation to POST", ClassTag);
         return;
