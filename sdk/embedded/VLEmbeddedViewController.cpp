@@ -31,20 +31,12 @@ constexpr const char* TabbedView = "inTabbedView";
 // Precondition failures are reported and the operation stops (nothing ends the program).
 void report(const std::string& text) { VLLog("[VLEmbeddedViewController] %s", text.c_str()); }
 
-const Json* member(const Json* object, const char* key) {
-    if (!object || !object->is_object()) return nullptr;
-    auto found = object->find(key);
-    return found == object->end() ? nullptr : &*found;
-}
+using VLJsonRead::mainObject;
+using VLJsonRead::member;
 
 std::optional<std::string> stringMember(const Json* object, const char* key) {
-    const Json* v = member(object, key);
-    return v && v->is_string() ? std::optional(v->get<std::string>()) : std::nullopt;
-}
-
-const Json* mainDictionary(const std::shared_ptr<VLAbstractServerData>& data) {
-    return data && data->_mainDataDictionary() && data->_mainDataDictionary()->is_object() ? data->_mainDataDictionary().get()
-                                                                                          : nullptr;
+    const std::string* v = VLJsonRead::string(object, key);
+    return v ? std::optional(*v) : std::nullopt;
 }
 
 // Escapes what may not appear in a URL; the URL delimiters ("?", "&", "=", "/", ":", "%" and the like) stay.
@@ -472,14 +464,14 @@ void VLEmbeddedViewController::fetchUpdateNotification(const Platform::Notificat
         VLLog("[VLEmbeddedViewController] earn virtual currency status %lld for %s", (long long)status, url->c_str());
         auto data = fetch.serverDataForURL(*_earnVCRedirectUrl());
         set_earnVCRedirectUrl(std::nullopt);
-        if (auto affiliate = stringMember(mainDictionary(data), "vellumin-affiliate")) initiateAffiliateRedirect(*affiliate);
+        if (auto affiliate = stringMember(mainObject(data), "vellumin-affiliate")) initiateAffiliateRedirect(*affiliate);
         return;
     }
     if (_createSmsUrl() && *_createSmsUrl() == *url) {
         VLLog("[VLEmbeddedViewController] create SMS status %lld for %s", (long long)status, url->c_str());
         auto data = fetch.serverDataForURL(*_createSmsUrl());
         set_createSmsUrl(std::nullopt);
-        const Json* sms = member(mainDictionary(data), "createsms");
+        const Json* sms = member(mainObject(data), "createsms");
         const Json* recipients = member(sms, "recipients");
         if (recipients && recipients->is_array()) {
             std::vector<std::string> to;
@@ -493,7 +485,7 @@ void VLEmbeddedViewController::fetchUpdateNotification(const Platform::Notificat
         VLLog("[VLEmbeddedViewController] challenge start status %lld for %s", (long long)status, url->c_str());
         auto data = fetch.serverDataForURL(*_startChallengeUrl());
         set_startChallengeUrl(std::nullopt);
-        if (!mainDictionary(data)) {
+        if (!mainObject(data)) {
             VLLog("[VLEmbeddedViewController] challenge start confirmed: no data came back");
             VLViewServices::current().notifyStartChallengeConfirmed();
             return;
@@ -607,29 +599,10 @@ void VLEmbeddedViewController::SMSCompletedWithResult(int result) {
     std::shared_ptr<VLSMSViewController> host(std::move(smsViewController_));
     releaseLater(host);
     if (!primaryViewController_ || !primaryViewController_->_currentUIDescription()) return;
-    auto& fetch = VLFetchManager::sharedInstance();
-    std::string target = primaryViewController_->_currentUIDescription()->_url();
-    std::string formId;
-    const Json* sms = member(mainDictionary(fetch.serverDataForURL(target)), "createsms");
-    if (sms) {
-        if (auto redirect = stringMember(sms, "sms-redirect-url")) target = *redirect;
-        formId = stringMember(sms, "formId").value_or("");
-    }
-    VLLog("[VLEmbeddedViewController] loading page after the text message: %s", target.c_str());
-    auto page = std::make_shared<VLUIDescription>(target, 10, 0);
-    VLValue::Dictionary form;
-    bool numbers = formId.find("submitcontactsnumbers") != std::string::npos;
-    VLValue::Dictionary contacts = VLAddressBookUtils::getArrayOfContactsWith(numbers ? 13 : 15, 4);
-    if (!contacts.empty()) form["contacts"] = contacts;
-    VLValue::Array to;
-    if (host)
-        for (const auto& r : host->_smsRecipients()) to.push_back(VLValue(r));
-    form["smsSent"] = VLValue::Dictionary{{"result", VLValue(int32_t(result))}, {"recipients", to}};
-    VLViewServices::current().addCommonFieldsToFormModel(form);
-    page->set_postData(VLForm::jsonText(form));
-    // The form carries contacts: only its address and size go to the log.
-    VLLog("[VLEmbeddedViewController] posting text message result %s", VLForm::logDescription(&form).c_str());
-    fetch.clearUrlFromCache(target);
+    std::vector<std::string> recipients;
+    if (host) recipients = host->_smsRecipients();
+    auto page = textMessageReportPage(primaryViewController_->_currentUIDescription()->_url(), result, recipients,
+                                      "[VLEmbeddedViewController]");
     pushView(page, std::nullopt, 0, true);
 }
 

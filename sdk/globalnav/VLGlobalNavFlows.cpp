@@ -12,16 +12,7 @@
 namespace {
 constexpr int64_t TicksPerSecond = 10'000'000;
 
-const nlohmann::json* mainData(const std::shared_ptr<VLAbstractServerData>& data) {
-    if (!data || !data->_mainDataDictionary() || !data->_mainDataDictionary()->is_object()) return nullptr;
-    return data->_mainDataDictionary().get();
-}
-
-const nlohmann::json* member(const nlohmann::json* object, const char* key) {
-    if (!object || !object->is_object()) return nullptr;
-    auto it = object->find(key);
-    return it == object->end() ? nullptr : &*it;
-}
+using VLJsonRead::member;
 }  // namespace
 
 // ---- fetch answers ----
@@ -41,7 +32,7 @@ void VLGlobalNavController::fetchUpdateNotification(const Platform::Notification
         VLLog("[VLGlobalNavController] got start challenge status %d with URL %s", status, url.c_str());
         auto data = fetch.serverDataForURL(url);
         set_startChallengeUrl(std::nullopt);
-        if (!mainData(data)) {
+        if (!VLJsonRead::mainObject(data)) {
             VLLog("[VLGlobalNavController] got no received data so assuming start challenge confirmed");
             VLViewServices::current().notifyStartChallengeConfirmed();
             return;
@@ -51,7 +42,7 @@ void VLGlobalNavController::fetchUpdateNotification(const Platform::Notification
         VLLog("[VLGlobalNavController] got earn virtual currency status %d with URL %s", status, url.c_str());
         auto data = fetch.serverDataForURL(url);
         set_earnVCRedirectUrl(std::nullopt);
-        const nlohmann::json* link = member(mainData(data), "vellumin-affiliate");
+        const nlohmann::json* link = member(VLJsonRead::mainObject(data), "vellumin-affiliate");
         if (link && link->is_string()) initiateAffiliateRedirect(link->get<std::string>());
         return;
     }
@@ -59,7 +50,7 @@ void VLGlobalNavController::fetchUpdateNotification(const Platform::Notification
         VLLog("[VLGlobalNavController] got create multiple sms status %d with URL %s", status, url.c_str());
         auto data = fetch.serverDataForURL(url);
         set_createSmsUrl(std::nullopt);
-        const nlohmann::json* sms = member(mainData(data), "createsms");
+        const nlohmann::json* sms = member(VLJsonRead::mainObject(data), "createsms");
         const nlohmann::json* recipients = member(sms, "recipients");
         if (recipients) {
             std::vector<std::string> to;
@@ -165,27 +156,10 @@ void VLGlobalNavController::SMSCompletedWithResult(int result) {
     std::shared_ptr<VLSMSViewController> composer(std::move(smsViewController_));
     Platform::RunLoop::Main().PerformAfter(0, [composer] {});
     if (!primaryViewController_ || !primaryViewController_->_currentUIDescription()) return;
-    auto& fetch = VLFetchManager::sharedInstance();
-    std::string target = primaryViewController_->_currentUIDescription()->_url();
-    std::string formId;
-    if (const nlohmann::json* sms = member(mainData(fetch.serverDataForURL(target)), "createsms")) {
-        if (const nlohmann::json* to = member(sms, "sms-redirect-url"); to && to->is_string()) target = to->get<std::string>();
-        if (const nlohmann::json* id = member(sms, "formId"); id && id->is_string()) formId = id->get<std::string>();
-    }
-    VLLog("[VLGlobalNavController] loading url due to SMS compeletion %s", target.c_str());
-    auto page = std::make_shared<VLUIDescription>(target, 10, 0);
-    VLValue::Dictionary body;
-    auto contacts = VLAddressBookUtils::getArrayOfContactsWith(formId.find("submitcontactsnumbers") != std::string::npos ? 13 : 15, 4);
-    if (!contacts.empty()) body["contacts"] = VLValue(std::move(contacts));
-    VLValue::Array to;
-    if (composer)
-        for (const auto& r : composer->_smsRecipients()) to.emplace_back(r);
-    body["smsSent"] = VLValue(VLValue::Dictionary{{"result", VLValue(int32_t(result))}, {"recipients", VLValue(std::move(to))}});
-    VLViewServices::current().addCommonFieldsToFormModel(body);
-    page->set_postData(VLForm::jsonText(body));
-    // The body holds the player's contacts: only its address and size are logged.
-    VLLog("[VLGlobalNavController] post data %s", VLForm::logDescription(&body).c_str());
-    fetch.clearUrlFromCache(target);
+    std::vector<std::string> recipients;
+    if (composer) recipients = composer->_smsRecipients();
+    auto page = textMessageReportPage(primaryViewController_->_currentUIDescription()->_url(), result, recipients,
+                                      "[VLGlobalNavController]");
     pushView(page, std::nullopt, 0, true);
 }
 

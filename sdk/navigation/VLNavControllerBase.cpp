@@ -8,6 +8,7 @@
 #include "sdk/core/VLLog.h"
 #include "sdk/core/VLUrl.h"
 #include "sdk/login/VLLoginHandler.h"
+#include "sdk/navigation/VLAddressBookUtils.h"
 #include "sdk/navigation/VLGenericTableViewController.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"
@@ -405,6 +406,31 @@ void VLNavControllerBase::transactionFinishedWithError(const std::optional<std::
 }
 
 // ---- pictures and the splash banner ----
+
+std::shared_ptr<VLUIDescription> VLNavControllerBase::textMessageReportPage(const std::string& shownUrl, int result,
+                                                                           const std::vector<std::string>& recipients, const char* tag) {
+    auto& fetch = VLFetchManager::sharedInstance();
+    std::string target = shownUrl;
+    std::string formId;
+    auto held = fetch.serverDataForURL(shownUrl);
+    if (const VLJson* sms = VLJsonRead::member(held ? held->_mainDataDictionary().get() : nullptr, "createsms")) {
+        if (const std::string* to = VLJsonRead::string(sms, "sms-redirect-url")) target = *to;
+        if (const std::string* id = VLJsonRead::string(sms, "formId")) formId = *id;
+    }
+    VLLog("%s loading %s after the text message", tag, target.c_str());
+    auto page = std::make_shared<VLUIDescription>(target, 10, 0);
+    VLValue::Dictionary report;
+    auto contacts = VLAddressBookUtils::getArrayOfContactsWith(formId.find("submitcontactsnumbers") != std::string::npos ? 13 : 15, 4);
+    if (!contacts.empty()) report["contacts"] = VLValue(std::move(contacts));
+    VLValue::Array to;
+    for (const auto& r : recipients) to.emplace_back(r);
+    report["smsSent"] = VLValue(VLValue::Dictionary{{"result", VLValue(int32_t(result))}, {"recipients", VLValue(std::move(to))}});
+    VLViewServices::current().addCommonFieldsToFormModel(report);
+    page->set_postData(VLForm::jsonText(report));
+    VLLog("%s text message report %s", tag, VLForm::logDescription(&report).c_str());
+    fetch.clearUrlFromCache(target);
+    return page;
+}
 
 std::vector<uint8_t> VLNavControllerBase::postedPictureJpeg(const std::shared_ptr<Platform::DecodedImage>& picture) {
     auto square = makeSquareImageFromImage(picture);

@@ -90,6 +90,14 @@ public:
     static std::shared_ptr<Platform::DecodedImage> makeResizedImage(int width, int height, const Platform::DecodedImage& image);
     // A picked picture as it is posted: square, 114 x 114, a JPEG of quality 0.8 (empty when it cannot be made).
     static std::vector<uint8_t> postedPictureJpeg(const std::shared_ptr<Platform::DecodedImage>& picture);
+
+    // ---- text messages ----
+    // The report of a finished text message, for the page shown at shownUrl: it goes to the page's "createsms"
+    // "sms-redirect-url" (else to the page itself), out of the cache, with the address book's contacts (numbers
+    // only for a "submitcontactsnumbers" form), the result, the recipients and the common fields as its JSON post
+    // data. The log names the report by address and size only: it holds the people's numbers. tag: the log prefix.
+    static std::shared_ptr<VLUIDescription> textMessageReportPage(const std::string& shownUrl, int result,
+                                                                  const std::vector<std::string>& recipients, const char* tag);
     // Row length of a resized bitmap: (bits per pixel / bits per component) x width, rounded up to 16 bytes.
     static size_t resizedRowBytes(int width, int bitsPerPixel, int bitsPerComponent);
     void requestSplashScreenBanner();

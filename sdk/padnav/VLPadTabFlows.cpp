@@ -97,34 +97,9 @@ void VLPadTabController::SMSCompletedWithResult(int result) {
     };
     auto* top = currentDisplayedGenericTableViewController();
     if (!top || !top->_currentUIDescription()) return dropHost();
-    std::string reportUrl = top->_currentUIDescription()->_url();
-    std::string formId;
-    auto& fetcher = VLFetchManager::sharedInstance();
-    if (auto held = fetcher.serverDataForURL(reportUrl); held && held->_mainDataDictionary() && held->_mainDataDictionary()->is_object()) {
-        const Json& data = *held->_mainDataDictionary();
-        if (auto sms = data.find("createsms"); sms != data.end() && sms->is_object()) {
-            if (auto r = sms->find("sms-redirect-url"); r != sms->end() && r->is_string()) reportUrl = r->get<std::string>();
-            if (auto f = sms->find("formId"); f != sms->end() && f->is_string()) formId = f->get<std::string>();
-        }
-    }
-    VLLog("[VLPadTabController] loading %s because the text message completed", reportUrl.c_str());
-    auto page = std::make_shared<VLUIDescription>(reportUrl, 10, 0);
-    VLValue::Dictionary report;
-    auto contacts = VLAddressBookUtils::getArrayOfContactsWith(formId.find("submitcontactsnumbers") != std::string::npos ? 13 : 15, 4);
-    if (!contacts.empty()) report["contacts"] = VLValue(contacts);
-    VLValue::Dictionary sent;
-    sent["result"] = VLValue(int32_t(result));
-    VLValue::Array to;
-    if (smsViewController_)
-        for (const auto& r : smsViewController_->_smsRecipients()) to.push_back(VLValue(r));
-    sent["recipients"] = VLValue(to);
-    report["smsSent"] = VLValue(sent);
-    VLViewServices::current().addCommonFieldsToFormModel(report);
-    std::string json = VLValueJson::toJson(VLValue(report)).dump();
-    page->set_postData(json);
-    // The report holds the address book's people and the recipients' numbers: the log names it by address and size.
-    VLLog("[VLPadTabController] text message report %s", VLForm::logDescription(&report).c_str());
-    fetcher.clearUrlFromCache(reportUrl);
+    std::vector<std::string> recipients;
+    if (smsViewController_) recipients = smsViewController_->_smsRecipients();
+    auto page = textMessageReportPage(top->_currentUIDescription()->_url(), result, recipients, "[VLPadTabController]");
     pushView(page, std::nullopt, 0, true);
     dropHost();
 }

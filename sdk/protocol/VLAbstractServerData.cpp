@@ -18,6 +18,9 @@ const VLJson* member(const VLJson* object, const char* key) {
     auto it = object->find(key);
     return it == object->end() ? nullptr : &*it;
 }
+const VLJson* mainObject(const std::shared_ptr<VLAbstractServerData>& data) {
+    return data && data->_mainDataDictionary() && data->_mainDataDictionary()->is_object() ? data->_mainDataDictionary().get() : nullptr;
+}
 const std::string* string(const VLJson* object, const char* key) {
     const VLJson* v = member(object, key);
     return v && v->is_string() ? v->get_ptr<const std::string*>() : nullptr;

@@ -186,4 +186,6 @@ namespace VLJsonRead {
 const VLJson* member(const VLJson* object, const char* key);
 const std::string* string(const VLJson* object, const char* key);
 std::optional<double> number(const VLJson* object, const char* key);
+// The server data's main dictionary when it is an object.
+const VLJson* mainObject(const std::shared_ptr<VLAbstractServerData>& data);
 }  // namespace VLJsonRead

@@ -240,16 +240,12 @@ void VLPullTabContainer::fetchUpdateNotification(const Platform::Notification& n
         return;
     }
     const int status = int(notification.Integer("status").value_or(0));
-    auto mainData = [](const std::shared_ptr<VLAbstractServerData>& data) -> const Json* {
-        return data && data->_mainDataDictionary() && data->_mainDataDictionary()->is_object() ? data->_mainDataDictionary().get()
-                                                                                                : nullptr;
-    };
     auto& fetch = VLFetchManager::sharedInstance();
     if (_earnVCRedirectUrl() && *url == *_earnVCRedirectUrl()) {
         VLLog("%s got earn virtual currency status %d with URL %s", ClassTag, status, url->c_str());
         auto data = fetch.serverDataForURL(*url);
         set_earnVCRedirectUrl(std::nullopt);
-        if (const Json* d = mainData(data))
+        if (const Json* d = VLJsonRead::mainObject(data))
             if (auto it = d->find("vellumin-affiliate"); it != d->end() && it->is_string()) initiateAffiliateRedirect(it->get<std::string>());
         return;
     }
@@ -257,7 +253,7 @@ void VLPullTabContainer::fetchUpdateNotification(const Platform::Notification& n
         VLLog("%s got create multiple sms status %d with URL %s", ClassTag, status, url->c_str());
         auto data = fetch.serverDataForURL(*url);
         set_createSmsUrl(std::nullopt);
-        if (const Json* d = mainData(data)) {
+        if (const Json* d = VLJsonRead::mainObject(data)) {
             auto sms = d->find("createsms");
             if (sms != d->end() && sms->is_object() && sms->contains("recipients")) {
                 std::vector<std::string> recipients;
@@ -275,7 +271,7 @@ void VLPullTabContainer::fetchUpdateNotification(const Platform::Notification& n
         VLLog("%s got start challenge status %d with URL %s", ClassTag, status, url->c_str());
         auto data = fetch.serverDataForURL(*url);
         set_startChallengeUrl(std::nullopt);
-        if (!mainData(data)) {
+        if (!VLJsonRead::mainObject(data)) {
             VLLog("%s got no received data so assuming start challenge confirmed", ClassTag);
             VLViewServices::current().notifyStartChallengeConfirmed();
             return;

@@ -165,35 +165,8 @@ void VLPullTabContainer::initiateSendSMSMessage(const std::string& body, const s
 }
 
 void VLPullTabContainer::SMSCompletedWithResult(int result) {
-    if (primary_ && sms_) {
-        std::string target = primary_->controller()._currentUIDescription() ? primary_->controller()._currentUIDescription()->_url() : "";
-        std::optional<std::string> formId;
-        auto& fetch = VLFetchManager::sharedInstance();
-        if (auto held = fetch.serverDataForURL(target); held && held->_mainDataDictionary() && held->_mainDataDictionary()->is_object()) {
-            const Json& data = *held->_mainDataDictionary();
-            if (auto sms = data.find("createsms"); sms != data.end() && sms->is_object()) {
-                if (auto r = sms->find("sms-redirect-url"); r != sms->end() && r->is_string()) target = r->get<std::string>();
-                if (auto f = sms->find("formId"); f != sms->end() && f->is_string()) formId = f->get<std::string>();
-            }
-        }
-        VLLog("%s page load after the text message: %s", ClassTag, target.c_str());
-        auto page = std::make_shared<VLUIDescription>(target, 10, 0);
-        const bool numbers = formId && formId->find("submitcontactsnumbers") != std::string::npos;
-        VLValue::Dictionary posted;
-        VLValue::Dictionary contacts = VLAddressBookUtils::getArrayOfContactsWith(numbers ? 13 : 15, 4);
-        if (!contacts.empty()) posted["contacts"] = VLValue(contacts);
-        VLValue::Array recipients;
-        for (const auto& r : sms_->_smsRecipients()) recipients.push_back(VLValue(r));
-        VLValue::Dictionary sent;
-        sent["result"] = VLValue(int32_t(result));
-        sent["recipients"] = VLValue(recipients);
-        posted["smsSent"] = VLValue(sent);
-        VLViewServices::current().addCommonFieldsToFormModel(posted);
-        std::string text = VLValueJson::toJson(VLValue(posted)).dump();
-        page->set_postData(text);
-        VLLog("%s text message result %p posted (%zu bytes)", ClassTag, static_cast<const void*>(&posted), text.size());
-        fetch.clearUrlFromCache(target);
-        pushView(page, std::nullopt, 0, true);
-    }
+    if (primary_ && sms_ && primary_->controller()._currentUIDescription())
+        pushView(textMessageReportPage(primary_->controller()._currentUIDescription()->_url(), result, sms_->_smsRecipients(), ClassTag),
+                 std::nullopt, 0, true);
     VLPullTabReleaseLater(sms_, smsRelay_);
 }
