@@ -585,7 +585,9 @@ TEST_F(GlobalNavTest, TheBlockerRedirectsDialogsSocialCallbacksAndContactsOfText
         EXPECT_EQ(body["smsSent"]["result"], 1);
         EXPECT_EQ(body["smsSent"]["recipients"], Json::array({"5550000"}));
         EXPECT_EQ(body.contains("contacts"), c.contacts);
-        if (c.contacts) EXPECT_EQ(body["contacts"]["0"].contains("emaildict"), c.emails);
+        if (c.contacts) {
+            EXPECT_EQ(body["contacts"]["0"].contains("emaildict"), c.emails);
+        }
         EXPECT_EQ(Top(), "sms_page.cuid");
     }
 }
