@@ -1,5 +1,15 @@
+# zell_library_kind(VAR): SHARED with ZELL_SHARED_LIBS, else STATIC.
+function(zell_library_kind var)
+  if(ZELL_SHARED_LIBS)
+    set(${var} SHARED PARENT_SCOPE)
+  else()
+    set(${var} STATIC PARENT_SCOPE)
+  endif()
+endfunction()
+
 # zell_module(NAME DIR [RECURSE] [DEPS ...])
-# A static library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE).
+# A library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE): static, or shared with
+# ZELL_SHARED_LIBS.
 # A folder with no sources yet becomes an interface library, so its dependents still link.
 function(zell_module name dir)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
@@ -9,7 +19,9 @@ function(zell_module name dir)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   endif()
   if(sources)
-    add_library(${name} STATIC ${sources})
+    zell_library_kind(kind)
+    add_library(${name} ${kind} ${sources})
+    target_compile_options(${name} PRIVATE ${ZELL_LIBRARY_OPTIONS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
@@ -19,10 +31,15 @@ function(zell_module name dir)
   endif()
 endfunction()
 
-# zell_test(NAME LABEL [DEPS ...])
-# One GoogleTest executable of the .cpp files in the calling folder, registered under LABEL.
+# zell_test(NAME LABEL [COST N] [DEPS ...])
+# One GoogleTest executable of the .cpp files in the calling folder, registered under LABEL. COST puts long tests
+# early in ctest's order (until ctest has timings of its own), so they overlap the short ones.
 function(zell_test name label)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
+  set(cost_property "")
+  if(ARG_COST)
+    set(cost_property COST ${ARG_COST})
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -38,7 +55,7 @@ function(zell_test name label)
     add_dependencies(${name} bundle_content)
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} ${cost_property}
                ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
     DISCOVERY_TIMEOUT 60)
 endfunction()
