@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
@@ -36,7 +37,39 @@ bool Contains(const VertexList& list, Vector2 p) { return std::find(list.begin()
 
 }  // namespace
 
-TextureOutliner::TextureOutliner(std::vector<uint32_t> data, int width) { SetTextureData(std::move(data), width); }
+TextureOutliner::TextureOutliner() { Configure(); }
+
+TextureOutliner::TextureOutliner(std::optional<uint8_t> alphaTolerance, std::optional<float> hullTolerance,
+                                 std::optional<bool> holeDetection, std::optional<bool> multipartDetection,
+                                 std::optional<bool> pixelOffsetOptimization,
+                                 std::optional<Corbel::Framework::Matrix> transform) {
+    Configure({}, {}, alphaTolerance, hullTolerance, holeDetection, multipartDetection, pixelOffsetOptimization,
+              transform);
+}
+
+TextureOutliner::TextureOutliner(std::vector<uint32_t> data, int width, std::optional<uint8_t> alphaTolerance,
+                                 std::optional<float> hullTolerance, std::optional<bool> holeDetection,
+                                 std::optional<bool> multipartDetection, std::optional<bool> pixelOffsetOptimization,
+                                 std::optional<Corbel::Framework::Matrix> transform) {
+    Configure(std::move(data), width, alphaTolerance, hullTolerance, holeDetection, multipartDetection,
+              pixelOffsetOptimization, transform);
+}
+
+void TextureOutliner::Configure(std::optional<std::vector<uint32_t>> data, std::optional<int> width,
+                                std::optional<uint8_t> alphaTolerance, std::optional<float> hullTolerance,
+                                std::optional<bool> holeDetection, std::optional<bool> multipartDetection,
+                                std::optional<bool> pixelOffsetOptimization,
+                                std::optional<Corbel::Framework::Matrix> transform) {
+    if (data && !width) throw ArgumentException("Pixel data needs its width.", "width");
+    if (width && !data) throw ArgumentException("A width needs its pixel data.", "data");
+    if (data) SetTextureData(std::move(*data), *width);
+    SetAlphaTolerance(alphaTolerance.value_or(20));
+    SetHullTolerance(hullTolerance.value_or(1.5f));
+    HoleDetection = holeDetection.value_or(false);
+    MultipartDetection = multipartDetection.value_or(false);
+    PixelOffsetOptimization = pixelOffsetOptimization.value_or(false);
+    SetTransform(transform.value_or(Corbel::Framework::Matrix::Identity));
+}
 
 void TextureOutliner::SetTextureData(std::vector<uint32_t> data, int width) {
     if (data.size() < 4) throw ArgumentOutOfRangeException("data", "An image needs at least 4 pixels.");
@@ -292,9 +325,13 @@ VertexList TextureOutliner::TraceOutline(Vector2 entrance, Vector2 last) const {
     polygon.Add(entrance);
     hullArea.Add(entrance);
     Vector2 next = entrance;
-    // Each boundary pixel is reached from at most its eight neighbours; past that the walk is not closing.
-    const int64_t maxSteps = 8 * int64_t(data_.size()) + 64;
-    for (int64_t step = 0; step < maxSteps; ++step) {
+    // The next step depends only on the pixel and the neighbour its search starts at, so once such a state
+    // comes round again the walk only repeats itself. A walk that has not come back to its entrance by then
+    // never will; one that has gets two more rounds (the hull area holds the whole boundary after the first)
+    // to find the vertex that closes it. Every walk thus stays within a few times its region's boundary.
+    std::unordered_map<int64_t, int64_t> seen;
+    int64_t stopAt = -1;
+    for (int64_t step = 0; stopAt < 0 || step < stopAt; ++step) {
         Vector2 far;
         if (FindFarPoint(hullArea, far)) {
             if (endOfHull) {
@@ -313,6 +350,15 @@ VertexList TextureOutliner::TraceOutline(Vector2 entrance, Vector2 last) const {
             endArea.insert(endArea.end(), hullArea.begin(), hullArea.end());
             endArea.Remove(entrance);
         }
+        if (stopAt < 0) {
+            const int64_t state = (int64_t(Truncate(current.X)) + int64_t(Truncate(current.Y)) * width_) * 8 +
+                                  GetFirstNeighbourIndex(last, current);
+            auto [it, fresh] = seen.emplace(state, step);
+            if (!fresh) {
+                if (!endOfHull) break;
+                stopAt = step + 2 * (step - it->second);
+            }
+        }
     }
     return polygon;
 }
@@ -325,7 +371,8 @@ std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& 
     if (!(startY > 0 && startY < height_ && endY > 0 && endY < height_)) return std::nullopt;
     int lastSolidX = 0;
     for (int y = startY; y <= endY; ++y) {
-        std::vector<float> xs = CrossingsAtRow(outline, float(y));
+        // With the holes found so far, so that the scan goes on past a known hole.
+        std::vector<float> xs = CrossingXs(outline, float(y));
         if (xs.size() < 2 || xs.size() % 2 != 0) continue;
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             bool foundSolid = false, foundGap = false;
@@ -367,11 +414,15 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
     std::vector<DetectedOutline> outlines;
     std::optional<Vector2> polygonEntrance, holeEntrance;
     std::vector<Vector2> usedHoleEntrances;
-    for (bool searchOn = true; searchOn;) {
+    for (bool searchOn = true, first = true; searchOn; first = false) {
         DetectedOutline polygon;
-        if (outlines.empty()) {
+        if (first) {
             polygon = DetectedOutline(TraceOutline(Vector2(0, 0), Vector2(0, 0)));
-            if (polygon.Count() >= 3) polygonEntrance = GetTopMostVertex(polygon);
+            Vector2 pixel;
+            if (polygon.Count() >= 3)
+                polygonEntrance = GetTopMostVertex(polygon);
+            else if (SearchHullEntrance(pixel))
+                polygonEntrance = pixel;  // too small for an outline: the search goes on past it
         } else if (!polygonEntrance) {
             break;
         } else {
@@ -414,19 +465,14 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
 }
 
 DetectedOutline TextureOutliner::DetectVertices(const std::vector<uint32_t>& data, int width, bool holeDetection) {
-    TextureOutliner outliner(data, width);
-    outliner.HoleDetection = holeDetection;
+    TextureOutliner outliner(data, width, {}, {}, holeDetection);
     return outliner.DetectVertices().front();
 }
 
 std::vector<DetectedOutline> TextureOutliner::DetectVertices(const std::vector<uint32_t>& data, int width,
                                                              float hullTolerance, uint8_t alphaTolerance,
                                                              bool multipartDetection, bool holeDetection) {
-    TextureOutliner outliner(data, width);
-    outliner.SetHullTolerance(hullTolerance);
-    outliner.SetAlphaTolerance(alphaTolerance);
-    outliner.MultipartDetection = multipartDetection;
-    outliner.HoleDetection = holeDetection;
+    TextureOutliner outliner(data, width, alphaTolerance, hullTolerance, holeDetection, multipartDetection);
     return outliner.DetectVertices();
 }
 

@@ -4,7 +4,8 @@
 // an eight-neighbour search (clockwise on screen, the region on the walk's right); the walked pixels are
 // reduced to the vertices that stand out from a straight run by the hull tolerance; holes inside an outline
 // are found and spliced into it or kept beside it, and further regions are found when asked. Every walk is
-// bounded by the image's size, so a region the walk cannot close still ends.
+// bounded by its region's boundary, and a region too small to give an outline is passed over, so detection
+// takes time in proportion to the image.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,8 +19,25 @@ enum class OutlineDetectionMode : int32_t { Spliced = 0, SeparateHoles = 1 };
 
 class TextureOutliner {
 public:
-    TextureOutliner() = default;
-    TextureOutliner(std::vector<uint32_t> data, int width);
+    // Every constructor configures: an option not given takes its default.
+    TextureOutliner();
+    explicit TextureOutliner(std::optional<uint8_t> alphaTolerance, std::optional<float> hullTolerance = {},
+                             std::optional<bool> holeDetection = {}, std::optional<bool> multipartDetection = {},
+                             std::optional<bool> pixelOffsetOptimization = {},
+                             std::optional<Corbel::Framework::Matrix> transform = {});
+    TextureOutliner(std::vector<uint32_t> data, int width, std::optional<uint8_t> alphaTolerance = {},
+                    std::optional<float> hullTolerance = {}, std::optional<bool> holeDetection = {},
+                    std::optional<bool> multipartDetection = {}, std::optional<bool> pixelOffsetOptimization = {},
+                    std::optional<Corbel::Framework::Matrix> transform = {});
+
+    // Data and width go together (one without the other is a bad-argument error naming the missing one) and
+    // are stored as SetTextureData does; the options not given go back to their defaults (alpha tolerance 20,
+    // hull tolerance 1.5, the three flags off, the identity transform).
+    void Configure(std::optional<std::vector<uint32_t>> data = {}, std::optional<int> width = {},
+                   std::optional<uint8_t> alphaTolerance = {}, std::optional<float> hullTolerance = {},
+                   std::optional<bool> holeDetection = {}, std::optional<bool> multipartDetection = {},
+                   std::optional<bool> pixelOffsetOptimization = {},
+                   std::optional<Corbel::Framework::Matrix> transform = {});
 
     // The first outline; holes traced when asked.
     static DetectedOutline DetectVertices(const std::vector<uint32_t>& data, int width, bool holeDetection = false);

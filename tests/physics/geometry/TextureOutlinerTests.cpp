@@ -145,3 +145,111 @@ TEST(TextureOutliner, AWalkThatCannotCloseStillEnds) {
     EXPECT_LT(outliner.TraceOutline(Vector2(0, 0), Vector2(0, 0)).Count(), 3);
     EXPECT_THROW(outliner.DetectVertices(), Corbel::Framework::InvalidOperationException);
 }
+
+TEST(TextureOutliner, SpecksTooSmallForAnOutlineArePassedOver) {
+    // A 40 by 40 block below specks of 2 by 1 and 2 by 2 pixels, one of them first in scan order.
+    auto specks = [](int x, int y) {
+        return InBox(x, y, 1, 0, 2, 0) || InBox(x, y, 10, 2, 11, 3) || InBox(x, y, 30, 1, 31, 1) ||
+               InBox(x, y, 60, 30, 61, 31);
+    };
+    auto image = Image(64, 64, [&](int x, int y) { return specks(x, y) || InBox(x, y, 10, 12, 49, 51); });
+    TextureOutliner outliner(image, 64);
+    // A speck's walk goes back and forth without closing and ends.
+    EXPECT_LT(outliner.TraceOutline(Vector2(0, 0), Vector2(0, 0)).Count(), 3);
+    for (bool multipart : {false, true}) {
+        auto outlines = TextureOutliner::DetectVertices(image, 64, 1.5f, 20, multipart, false);
+        ASSERT_EQ(outlines.size(), 1u) << multipart;
+        ExpectNear(outlines[0], 10, 12, 49, 51);
+    }
+    // With several regions, a speck between them is passed over too.
+    auto two = Image(64, 64, [&](int x, int y) {
+        return specks(x, y) || InBox(x, y, 4, 8, 20, 24) || InBox(x, y, 30, 40, 50, 60);
+    });
+    auto both = TextureOutliner::DetectVertices(two, 64, 1.5f, 20, true, true);
+    ASSERT_EQ(both.size(), 2u);
+    ExpectNear(both[0], 4, 8, 20, 24);
+    ExpectNear(both[1], 30, 40, 50, 60);
+}
+
+TEST(TextureOutliner, HolesSharingRowsAreAllFound) {
+    // A 60 by 30 block with two 10 by 10 holes side by side, and a third lower down that shares rows with
+    // neither.
+    auto image = Image(70, 50, [](int x, int y) {
+        return InBox(x, y, 5, 5, 64, 44) && !InBox(x, y, 15, 10, 24, 19) && !InBox(x, y, 40, 10, 49, 19) &&
+               !InBox(x, y, 28, 30, 37, 39);
+    });
+    TextureOutliner separate(image, 70, {}, {}, true);
+    separate.DetectionMode = OutlineDetectionMode::SeparateHoles;
+    auto outlines = separate.DetectVertices();
+    ASSERT_EQ(outlines.size(), 1u);
+    ASSERT_TRUE(outlines[0].Holes.has_value());
+    ASSERT_EQ(outlines[0].Holes->size(), 3u);
+    ExpectNear((*outlines[0].Holes)[0], 14, 9, 25, 20);
+    ExpectNear((*outlines[0].Holes)[1], 39, 9, 50, 20);
+    ExpectNear((*outlines[0].Holes)[2], 27, 29, 38, 40);
+    // Spliced, all three go into the outline.
+    auto spliced = TextureOutliner(image, 70, {}, {}, true).DetectVertices();
+    ASSERT_EQ(spliced.size(), 1u);
+    int holeVertices = 0;
+    for (const VertexList& hole : *outlines[0].Holes) holeVertices += hole.Count() + 3;
+    EXPECT_EQ(spliced[0].Count(), outlines[0].Count() + holeVertices);
+}
+
+TEST(TextureOutliner, ConstructorsAndConfigureSetEveryOption) {
+    using Corbel::Framework::Matrix;
+    const Matrix moved = Matrix::CreateTranslation(3, 4, 0);
+    TextureOutliner plain;
+    EXPECT_EQ(plain.AlphaTolerance(), 20);
+    EXPECT_FLOAT_EQ(plain.HullTolerance(), 1.5f);
+    EXPECT_FALSE(plain.HoleDetection || plain.MultipartDetection || plain.PixelOffsetOptimization);
+    EXPECT_EQ(plain.Transform(), Matrix::Identity);
+    EXPECT_THROW(plain.DetectVertices(), Corbel::Framework::InvalidOperationException);
+
+    TextureOutliner options(uint8_t(40), 10.0f, true, true, true, moved);
+    EXPECT_EQ(options.AlphaTolerance(), 40);
+    EXPECT_EQ(options.HullTolerance(), 4);
+    EXPECT_TRUE(options.HoleDetection && options.MultipartDetection && options.PixelOffsetOptimization);
+    EXPECT_EQ(options.Transform(), moved);
+    EXPECT_EQ(options.Width(), 0);
+
+    TextureOutliner withData(Ring(), 20, uint8_t(0x34), 0.5f, false, true);
+    EXPECT_EQ(withData.Width(), 20);
+    EXPECT_EQ(withData.Height(), 20);
+    EXPECT_EQ(withData.AlphaTolerance(), 0x34);
+    EXPECT_FLOAT_EQ(withData.HullTolerance(), 0.9f);
+    EXPECT_TRUE(withData.MultipartDetection);
+    EXPECT_FALSE(withData.HoleDetection);
+    // Solid pixels have alpha 0xFF, so the ring is still found.
+    EXPECT_EQ(withData.DetectVertices().size(), 1u);
+
+    // Configure puts back the defaults of what it is not given and keeps the image unless given one.
+    options.Configure();
+    EXPECT_EQ(options.AlphaTolerance(), 20);
+    EXPECT_FLOAT_EQ(options.HullTolerance(), 1.5f);
+    EXPECT_FALSE(options.HoleDetection || options.MultipartDetection || options.PixelOffsetOptimization);
+    EXPECT_EQ(options.Transform(), Matrix::Identity);
+    withData.Configure({}, {}, {}, 2.0f);
+    EXPECT_EQ(withData.Width(), 20);
+    EXPECT_FLOAT_EQ(withData.HullTolerance(), 2.0f);
+    withData.Configure(std::vector<uint32_t>(12, Solid), 3, {}, {}, {}, {}, {}, moved);
+    EXPECT_EQ(withData.Height(), 4);
+    EXPECT_EQ(withData.Transform(), moved);
+
+    // Data and width go together; the pixel-data checks still hold.
+    struct Case {
+        std::optional<std::vector<uint32_t>> data;
+        std::optional<int> width;
+        std::string param;
+    };
+    for (const Case& c : {Case{std::vector<uint32_t>(16), {}, "width"}, Case{{}, 4, "data"},
+                          Case{std::vector<uint32_t>(3), 3, "data"}, Case{std::vector<uint32_t>(8), 1, "width"},
+                          Case{std::vector<uint32_t>(10), 4, "data"}}) {
+        try {
+            plain.Configure(c.data, c.width);
+            ADD_FAILURE() << "no error for parameter " << c.param;
+        } catch (const Corbel::Framework::ArgumentException& e) {
+            EXPECT_EQ(e.ParamName, c.param);
+        }
+    }
+    EXPECT_EQ(plain.Width(), 0);
+}
