@@ -6,6 +6,7 @@
 
 #include "physics/Settings.h"
 #include "physics/common/BodyBuilder.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
 namespace GirderPhysics::Common {
@@ -38,6 +39,10 @@ void OpenGap(VertexList& side, int c, float splitSize) {
 }  // namespace
 
 void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 end, float splitSize) {
+    RequireFinite(start, "start");
+    RequireFinite(end, "end");
+    if (!(splitSize >= 0) || !std::isfinite(splitSize))
+        throw Corbel::Framework::ArgumentOutOfRangeException("splitSize", "The split size must be a finite number, 0 or more.");
     if (world.TestPoint(start) || world.TestPoint(end)) return;
     std::vector<std::pair<Fixture*, Vector2>> entries;
     std::vector<std::pair<Fixture*, Vector2>> exits;
@@ -76,8 +81,9 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
             Body* made = BodyBuilder::CreatePolygonAt(world, *piece, fixture->Density(), body->Position());
             made->SetRotation(body->Rotation());
             made->SetBodyType(BodyType::Dynamic);
-            made->SetLinearVelocity(body->LinearVelocity());
-            made->SetAngularVelocity(body->AngularVelocity());
+            // The cut body's rigid motion, taken at the piece's own centre.
+            made->SetCentreMotion(body->GetLinearVelocityFromWorldPoint(made->WorldCenter()),
+                                  body->AngularVelocity());
         }
         world.RemoveBody(body);
     }

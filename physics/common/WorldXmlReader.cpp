@@ -214,11 +214,8 @@ Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
             }
         }
     }
-    // The file keeps the mass centre's velocity; a body joining the world takes its origin's, and the engine
-    // adds the turn about the centre once the fixtures are on.
-    Vector2 r = body->WorldCenter() - body->Position();
-    float w = body->AngularVelocity();
-    body->SetLinearVelocity(velocity - Vector2(-w * r.Y, w * r.X));
+    // The file keeps the mass centre's velocity.
+    body->SetCentreMotion(velocity, body->AngularVelocity());
     return body;
 }
 

@@ -166,6 +166,18 @@ void Body::SetAngularVelocity(float velocity) {
     }
 }
 
+void Body::SetCentreMotion(Vector2 centreVelocity, float angularVelocity) {
+    RequireFinite(centreVelocity, "centreVelocity");
+    SetAngularVelocity(angularVelocity);
+    if (engine_) {
+        SetLinearVelocity(centreVelocity);
+        return;
+    }
+    Vector2 r = WorldCenter() - Position();
+    float w = AngularVelocity();
+    SetLinearVelocity(centreVelocity - Vector2(-w * r.Y, w * r.X));
+}
+
 float Body::LinearDamping() const { return engine_ ? engine_->GetLinearDamping() : def_.linearDamping; }
 void Body::SetLinearDamping(float damping) {
     RequireFinite(damping, "damping");

@@ -59,6 +59,10 @@ public:
     void SetLinearVelocity(Vector2 velocity);
     float AngularVelocity() const;
     void SetAngularVelocity(float velocity);
+    // The mass centre moving at the given velocity and the body turning at the given rate, with the fixtures
+    // it has now. A body not yet in the world holds its origin's velocity, to which the engine adds the turn
+    // about the centre when the body joins; this takes that off beforehand.
+    void SetCentreMotion(Vector2 centreVelocity, float angularVelocity);
     float LinearDamping() const;
     void SetLinearDamping(float damping);
     float AngularDamping() const;

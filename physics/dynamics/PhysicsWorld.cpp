@@ -437,6 +437,8 @@ void PhysicsWorld::RayCast(const std::function<float(Fixture*, Vector2, Vector2,
         }
     } ray;
     ray.callback = &callback;
+    Common::RequireFinite(point1, "point1");
+    Common::RequireFinite(point2, "point2");
     if (point1 == point2) return;
     engine_->RayCast(&ray, b2Vec2(point1.X, point1.Y), b2Vec2(point2.X, point2.Y));
 }

@@ -93,7 +93,8 @@ public:
 
     // Stops when the callback returns false.
     void QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
-    // The callback returns -1 to skip a fixture, 0 to stop, a fraction to clip, 1 to go on.
+    // The callback returns -1 to skip a fixture, 0 to stop, a fraction to clip, 1 to go on. Non-finite points
+    // are bad-argument errors; equal points cast nothing.
     void RayCast(const std::function<float(Fixture*, Vector2 point, Vector2 normal, float fraction)>& callback,
                  Vector2 point1, Vector2 point2) const;
     Fixture* TestPoint(Vector2 point) const;

@@ -70,6 +70,7 @@ void ShatterableBody::Decompose() {
     Unsubscribe();
     Vector2 position = MainBody->Position();
     float rotation = MainBody->Rotation();
+    Vector2 centre = MainBody->WorldCenter();
     for (size_t i = 0; i < Parts.size(); ++i) {
         Fixture* part = Parts[i];
         std::unique_ptr<Collision::Shapes::Shape> shape = part->Shape().Clone();
@@ -79,8 +80,10 @@ void ShatterableBody::Decompose() {
         piece->SetBodyType(BodyType::Dynamic);
         piece->SetTransform(position, rotation);
         piece->CreateFixture(*shape, std::move(userData));
-        piece->SetAngularVelocity(angularVelocitiesCache_[i]);
-        piece->SetLinearVelocity(velocitiesCache_[i]);
+        // The body's rigid motion, taken at the piece's own centre.
+        float w = angularVelocitiesCache_[i];
+        Vector2 r = piece->WorldCenter() - centre;
+        piece->SetCentreMotion(velocitiesCache_[i] + Vector2(-w * r.Y, w * r.X), w);
     }
     world_->RemoveBody(MainBody);
     world_->RemoveShatterableBody(this);

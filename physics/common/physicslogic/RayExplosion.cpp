@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "physics/Settings.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
 namespace GirderPhysics::Common::PhysicsLogic {
@@ -58,6 +59,9 @@ bool RayExplosion::Collect(ExplosionQuery& query, Vector2 centre, Fixture* fixtu
 }
 
 const RayExplosion::ResultMap& RayExplosion::Activate(Vector2 position, float radius, float maxForce) {
+    RequireFinite(position, "position");
+    RequireFinite(radius, "radius");
+    RequireFinite(maxForce, "maxForce");
     results_.clear();
     spans_.clear();
     if (!World()) return results_;

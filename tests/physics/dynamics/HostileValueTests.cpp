@@ -263,3 +263,20 @@ TEST(HostileValues, ARangeJointTurnedRigidAtItsMaximumGivesNoKick) {
 }
 
 }  // namespace
+
+TEST(HostileValues, RayCastsRefuseNonFinitePoints) {
+    PhysicsWorld world(Vector2::Zero);
+    DynamicCircle(world, Vector2(2, 0));
+    world.ProcessChanges();
+    int reports = 0;
+    auto count = [&](Fixture*, Vector2, Vector2, float) {
+        ++reports;
+        return 1.0f;
+    };
+    for (auto [from, to] : {std::pair{Vector2(NaN, 0), Vector2(5, 0)}, std::pair{Vector2(0, 0), Vector2(Inf, 0)},
+                            std::pair{Vector2(0, -Inf), Vector2(5, 0)}, std::pair{Vector2(0, 0), Vector2(5, NaN)}})
+        EXPECT_THROW(world.RayCast(count, from, to), ArgumentException) << from.ToString() << " " << to.ToString();
+    EXPECT_EQ(reports, 0);
+    world.RayCast(count, Vector2(0, 0), Vector2(5, 0));
+    EXPECT_EQ(reports, 1);
+}

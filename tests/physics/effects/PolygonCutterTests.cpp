@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/PolygonCutter.h"
@@ -123,4 +124,42 @@ TEST(PolygonCutter, UsablePieces) {
         {"not finite", {{0, 0}, {inf, 0}, {1, 1}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(PolygonCutter::IsUsablePiece(c.outline), c.usable) << c.name;
+}
+
+TEST(PolygonCutter, PiecesOfABodySpinningFarFromItsOriginMoveWithItsRigidMotion) {
+    // A 2 by 2 box centred 10 m from its body's origin, its centre at rest, turning at 1 rad/s.
+    PhysicsWorld world(Vector2::Zero);
+    Body* box = BodyBuilder::CreatePolygon(world, VertexList{{9, -1}, {11, -1}, {11, 1}, {9, 1}}, 1.0f);
+    box->SetBodyType(BodyType::Dynamic);
+    world.ProcessChanges();
+    box->SetLinearVelocity(Vector2::Zero);
+    box->SetAngularVelocity(1.0f);
+    const Vector2 centre = box->WorldCenter();
+    PolygonCutter::Cut(world, Vector2(10.3f, -5), Vector2(10.3f, 5), 0.0f);
+    std::vector<Body*> pieces = Dynamic(world);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (Body* piece : pieces) {
+        Vector2 r = piece->WorldCenter() - centre;
+        EXPECT_NEAR(piece->LinearVelocity().X, -r.Y, 1e-4f);
+        EXPECT_NEAR(piece->LinearVelocity().Y, r.X, 1e-4f);
+        EXPECT_LT(piece->LinearVelocity().Length(), 1.0f);
+        EXPECT_FLOAT_EQ(piece->AngularVelocity(), 1.0f);
+    }
+}
+
+TEST(PolygonCutter, RefusesANonFiniteOrNegativeSplitSizeBeforeTouchingTheWorld) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    PhysicsWorld world(Vector2::Zero);
+    Body* box = MovingBox(world, Vector2::Zero);
+    world.ProcessChanges();
+    for (float size : {nan, inf, -inf, -0.1f})
+        EXPECT_THROW(PolygonCutter::Cut(world, Vector2(0, -5), Vector2(0, 5), size),
+                     Corbel::Framework::ArgumentOutOfRangeException)
+            << size;
+    EXPECT_THROW(PolygonCutter::Cut(world, Vector2(nan, -5), Vector2(0, 5), 0.1f), Corbel::Framework::ArgumentException);
+    EXPECT_THROW(PolygonCutter::Cut(world, Vector2(0, -5), Vector2(0, inf), 0.1f), Corbel::Framework::ArgumentException);
+    std::vector<Body*> left = Dynamic(world);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], box);
+    EXPECT_TRUE(box->InWorld());
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/physicslogic/RayExplosion.h"
 
@@ -129,4 +132,29 @@ TEST(RayAngleComparer, OrdersAnglesAndTakesNaNAsEqual) {
     EXPECT_EQ(c.Compare(0.1f, 0.3f), -1);
     EXPECT_EQ(c.Compare(0.2f, 0.2f), 0);
     EXPECT_EQ(c.Compare(std::nanf(""), 0.2f), 0);
+}
+
+TEST(RayExplosion, RefusesANonFiniteCentreRadiusOrForce) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    Blast blast;
+    Body* box = blast.Box(Vector2(3, 0));
+    blast.world.ProcessChanges();
+    struct Case {
+        Vector2 centre;
+        float radius, force;
+        const char* param;
+    };
+    for (const Case& c : {Case{Vector2(nan, 0), 10, 1, "position"}, Case{Vector2(0, inf), 10, 1, "position"},
+                          Case{Vector2::Zero, nan, 1, "radius"}, Case{Vector2::Zero, inf, 1, "radius"},
+                          Case{Vector2::Zero, -inf, 1, "radius"}, Case{Vector2::Zero, 10, nan, "maxForce"},
+                          Case{Vector2::Zero, 10, inf, "maxForce"}}) {
+        try {
+            blast.explosion.Activate(c.centre, c.radius, c.force);
+            ADD_FAILURE() << "no error for " << c.param;
+        } catch (const Corbel::Framework::ArgumentException& e) {
+            EXPECT_EQ(e.ParamName, c.param);
+        }
+    }
+    EXPECT_EQ(box->LinearVelocity(), Vector2::Zero);
+    EXPECT_FALSE(blast.Go().empty());
 }

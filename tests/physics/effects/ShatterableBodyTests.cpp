@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "physics/common/BodyBuilder.h"
 #include "physics/dynamics/ShatterableBody.h"
@@ -114,4 +115,32 @@ TEST(ShatterableBody, BuilderSplitsAConcaveOutlineAndListsTheBody) {
     EXPECT_EQ(body->MainBody->GetBodyType(), BodyType::Dynamic);
     ASSERT_EQ(world.ShatterableBodyList().size(), 1u);
     EXPECT_EQ(world.ShatterableBodyList()[0], body);
+}
+
+TEST(ShatterableBody, PiecesOfABodySpinningFarFromItsOriginMoveWithItsRigidMotion) {
+    // Two unit squares 10 m from the main body's origin, the centre at rest, turning at 1 rad/s.
+    PhysicsWorld world(Vector2::Zero);
+    auto made = std::make_unique<ShatterableBody>(std::vector<VertexList>{Square(10, 0, 1), Square(11, 0, 1)}, &world,
+                                                  1.0f, std::any());
+    ShatterableBody* body = world.AddShatterableBody(std::move(made));
+    world.ProcessChanges();
+    body->MainBody->SetLinearVelocity(Vector2::Zero);
+    body->MainBody->SetAngularVelocity(1.0f);
+    world.Step(Dt);
+    const Vector2 centre = body->MainBody->WorldCenter();
+    body->Break();
+    world.Step(Dt);
+    ASSERT_TRUE(body->Broken);
+    world.ProcessChanges();
+    std::vector<Body*> pieces;
+    for (Body* b : world.BodyList())
+        if (b->GetBodyType() == BodyType::Dynamic) pieces.push_back(b);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (Body* piece : pieces) {
+        Vector2 r = piece->WorldCenter() - centre;
+        EXPECT_NEAR(std::fabs(r.X), 0.5f, 1e-3f);
+        EXPECT_NEAR(piece->LinearVelocity().X, -r.Y, 1e-4f);
+        EXPECT_NEAR(piece->LinearVelocity().Y, r.X, 1e-4f);
+        EXPECT_FLOAT_EQ(piece->AngularVelocity(), 1.0f);
+    }
 }
