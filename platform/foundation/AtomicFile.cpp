@@ -6,12 +6,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace Platform {
 namespace {
+
+// Damaged copies kept of one file; past this many a new one is not set aside.
+constexpr int MaxKeptAside = 20;
 
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -30,8 +35,9 @@ bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t
     std::filesystem::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    // mkostemp makes the name unique and the file new (O_EXCL), so no other writer can be using it.
+    std::string tmp = path + ".tmp.XXXXXX";
+    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -58,8 +64,15 @@ std::optional<std::string> AtomicFile::Read(const std::string& path) {
 }
 
 bool AtomicFile::KeepAside(const std::string& path) {
-    std::string aside = path + ".damaged";
-    return ::rename(path.c_str(), aside.c_str()) == 0;
+    for (int n = 1; n <= MaxKeptAside; ++n) {
+        std::string aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+        // A file system without the no-replace rename: a hard link fails the same way on an existing name.
+        if ((errno == EINVAL || errno == ENOSYS) && ::link(path.c_str(), aside.c_str()) == 0)
+            return ::unlink(path.c_str()) == 0;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 }  // namespace Platform

@@ -1,6 +1,8 @@
 #pragma once
 // Crash-safe whole-file writes: a temporary file beside the target, fsync, rename over the target, folder fsync.
-// A reader sees the old file or the new one, never a mix. The folder is created when missing.
+// A reader sees the old file or the new one, never a mix. Every write has a temporary file of its own (a unique
+// name beside the target), so two writers of one file, in one process or in two, never share one: the file ends
+// as one writer's whole contents. The folder is created when missing.
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -12,7 +14,8 @@ struct AtomicFile {
     static bool Write(const std::string& path, const std::string& bytes, mode_t mode = 0644);
     // The whole file, or nothing when it cannot be read.
     static std::optional<std::string> Read(const std::string& path);
-    // Moves a damaged file aside as "<path>.damaged" (replacing an older one); false when it cannot.
+    // Moves a damaged file aside as "<path>.damaged", or "<path>.damaged.N" when earlier ones are there (an earlier
+    // one is never replaced); false when it cannot.
     static bool KeepAside(const std::string& path);
 };
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Base64.h"
+#include "sdk/core/VLLog.h"
 #include "sdk/data/VLArchiveFormat.h"
 
 using nlohmann::json;
@@ -35,7 +36,9 @@ json Tagged(const char* kind, json value) { return json{{F::KindKey, kind}, {F::
 
 json EncodeCookie(const VLStorableCookie& c) { return json{{F::CookiePropertiesKey, c.properties()}}; }
 
-json Encode(const VLValue& v) {
+// room: how many levels below v its elements may still go; a container whose elements would lie deeper than the
+// reader takes is written as null and counted.
+json Encode(const VLValue& v, int room, size_t& cut) {
     using K = VLValue::Kind;
     switch (v.kind()) {
         case K::Null: return Tagged(F::KindNull, nullptr);
@@ -46,13 +49,17 @@ json Encode(const VLValue& v) {
         case K::String: return Tagged(F::KindString, *v.get<std::string>());
         case K::Data: return Tagged(F::KindData, Platform::Base64::Encode(v.get<VLData>()->bytes));
         case K::Array: {
+            const auto& elements = *v.get<VLValue::Array>();
+            if (room <= 0 && !elements.empty()) return ++cut, Tagged(F::KindNull, nullptr);
             json a = json::array();
-            for (const auto& e : *v.get<VLValue::Array>()) a.push_back(Encode(e));
+            for (const auto& e : elements) a.push_back(Encode(e, room - 1, cut));
             return Tagged(F::KindArray, std::move(a));
         }
         case K::Dictionary: {
+            const auto& elements = *v.get<VLValue::Dictionary>();
+            if (room <= 0 && !elements.empty()) return ++cut, Tagged(F::KindNull, nullptr);
             json d = json::object();
-            for (const auto& [key, e] : *v.get<VLValue::Dictionary>()) d[key] = Encode(e);
+            for (const auto& [key, e] : elements) d[key] = Encode(e, room - 1, cut);
             return Tagged(F::KindDictionary, std::move(d));
         }
         case K::UniqueId: {
@@ -165,7 +172,10 @@ VLValue Decode(const json& j, int depth) {
 }  // namespace
 
 std::string VLArchive::archivedDataWithRootObject(const VLValue& root) {
-    json file{{F::FormatKey, F::FormatName}, {F::VersionKey, F::Version}, {F::RootKey, Encode(root)}};
+    size_t cut = 0;
+    json encoded = Encode(root, F::MaxDepth, cut);
+    if (cut) VLLog("[VLArchive] %zu values nested deeper than %d levels were written as null", cut, F::MaxDepth);
+    json file{{F::FormatKey, F::FormatName}, {F::VersionKey, F::Version}, {F::RootKey, std::move(encoded)}};
     return file.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

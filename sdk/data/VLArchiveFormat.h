@@ -1,6 +1,8 @@
 #pragma once
 // The fixed words of the SDK's archive files (the data store, keychain item data, shared documents): a JSON
 // object {"format": "vellumin-archive", "version": 1, "root": VALUE}, where every VALUE is {"k": KIND, "v": ...}.
+#include "sdk/data/VLValue.h"
+
 namespace VLArchiveFormat {
 
 inline constexpr const char* FormatKey = "format";
@@ -37,7 +39,7 @@ inline constexpr const char* SharingUuidTimestampKey = "VLDataSharingStore_uuidT
 inline constexpr const char* SharingCookiesKey = "VLDataSharingStore_cookies";
 inline constexpr const char* SharingCookieTimestampKey = "VLDataSharingStore_cookieTimestamp";
 
-// Deeper nesting than this is not a file the SDK wrote.
-inline constexpr int MaxDepth = 64;
+// Deeper nesting than this is not a file the SDK wrote (the writer puts null in place of anything deeper).
+inline constexpr int MaxDepth = VLMaxNesting;
 
 }  // namespace VLArchiveFormat

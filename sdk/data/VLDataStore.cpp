@@ -39,6 +39,7 @@ std::string VLDataStore::saveFilePath() { return Platform::Folders::Documents() 
 void VLDataStore::readFromFile() {
     std::lock_guard lock(mutex_);
     dictionary_.clear();
+    damagedInPlace_ = false;
     std::string path = saveFilePath();
     auto bytes = Platform::AtomicFile::Read(path);
     if (!bytes) return;
@@ -48,14 +49,22 @@ void VLDataStore::readFromFile() {
         return;
     }
     VLLog("%s:%d exception in data store readFromFile %s", __func__, __LINE__,
-          "the file is not an archived dictionary; starting empty and keeping it as DataStore.damaged");
-    Platform::AtomicFile::KeepAside(path);
+          "the file is not an archived dictionary; starting empty and keeping it aside as DataStore.damaged");
+    // A file that cannot be set aside is never written over: this run's values stay in memory only.
+    if (!Platform::AtomicFile::KeepAside(path)) {
+        VLLog("[VLDataStore] the damaged store could not be set aside; it is left as it is and not replaced");
+        damagedInPlace_ = true;
+    }
 }
 
 bool VLDataStore::writeToFile() {
     std::string bytes;
     {
         std::lock_guard lock(mutex_);
+        if (damagedInPlace_) {
+            VLLog("%s:%d exception in data store writeToFile %s", __func__, __LINE__, "a damaged store file is in the way");
+            return false;
+        }
         bytes = VLArchive::archivedDataWithRootObject(VLValue(dictionary_));
         // Holding the lock through the write keeps two saves from racing on the file.
         if (Platform::AtomicFile::Write(saveFilePath(), bytes, 0600)) return true;
@@ -78,9 +87,16 @@ void VLDataStore::scheduleSave() {
     });
 }
 
+VLValue VLDataStore::fitted(VLValue value, int level, const char* where) {
+    if (size_t cut = value.cutBelow(VLMaxNesting - level))
+        VLLog("[VLDataStore] %s: %zu values nested deeper than the store keeps were cut", where, cut);
+    return value;
+}
+
 void VLDataStore::set_dictionary(VLValue::Dictionary d) {
+    VLValue fit = fitted(VLValue(std::move(d)), 0, "set_dictionary");
     std::lock_guard lock(mutex_);
-    dictionary_ = std::move(d);
+    dictionary_ = std::move(*fit.get<VLValue::Dictionary>());
 }
 
 const VLValue* VLDataStore::valueForKey(const std::string& key) {
@@ -90,6 +106,7 @@ const VLValue* VLDataStore::valueForKey(const std::string& key) {
 }
 
 void VLDataStore::setValue(const std::string& key, VLValue value) {
+    value = fitted(std::move(value), 1, key.c_str());
     std::lock_guard lock(mutex_);
     dictionary_[key] = std::move(value);
 }
@@ -154,7 +171,7 @@ void VLDataStore::logUsageData(VLValue::Array record, bool immediately) {
         VLValue::Array* list = mutableList("currentusagedata", true);
         if (record.empty()) record.push_back(VLNull);
         record[0] = intervalSince1970WithAnalyticOffset();
-        list->push_back(VLValue(std::move(record)));
+        list->push_back(fitted(VLValue(std::move(record)), 2, "logUsageData"));
         CapFront(*list, MaxRecords);
     }
     if (immediately)
@@ -166,7 +183,7 @@ void VLDataStore::logUsageData(VLValue::Array record, bool immediately) {
 void VLDataStore::appendRecord(const std::string& listKey, VLValue record) {
     std::lock_guard lock(mutex_);
     VLValue::Array* list = mutableList(listKey, true);
-    list->push_back(std::move(record));
+    list->push_back(fitted(std::move(record), 2, listKey.c_str()));
     CapFront(*list, MaxRecords);
 }
 
@@ -252,7 +269,7 @@ void VLDataStore::logImpressionData(const VLValue::Array& impression, const std:
             auto fresh = nullUsageArray();
             fresh[5] = VLValue(VLValue::Array{VLValue(now)});
             for (size_t i = 0; i < 5 && i < impression.size(); ++i) fresh[i] = impression[i];
-            list->push_back(VLValue(std::move(fresh)));
+            list->push_back(fitted(VLValue(std::move(fresh)), 2, "logImpressionData"));
             CapFront(*list, MaxRecords);
             record = list->back().get<VLValue::Array>();
         } else {

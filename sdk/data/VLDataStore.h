@@ -2,7 +2,10 @@
 // The SDK's one persistent key/value store: a string-keyed dictionary kept in memory and saved whole to
 // "DataStore" in the Documents folder (crash-safe, readable only by the user). Every SDK part keeps its small state
 // here under its own keys. A file that is not an archive of a dictionary counts as absent: the store starts empty
-// and the old file is kept aside as "DataStore.damaged". A value of the wrong kind under a key reads as absent.
+// and the old file is kept aside as "DataStore.damaged" (never replacing an earlier one; a file that cannot be set
+// aside is never written over). A value of the wrong kind under a key reads as absent. Values that come in (server
+// rows' usage and impressions among them) are cut, with a log line, to the nesting the file's reader takes, so one
+// deep value can never make the whole file unreadable.
 // The analytics lists keep at most MaxRecords records (the oldest go first). Access and saves are serialised by
 // one lock, since the post manager's file writer saves from its own thread; callers that change the live
 // dictionary from another thread hold lock() while they do.
@@ -102,6 +105,8 @@ public:
 private:
     VLDataStore();
     void scheduleSave();
+    // The value with every container that would lie deeper than the file keeps, at this level of the store, cut.
+    static VLValue fitted(VLValue value, int level, const char* where);
     void setOrRemoveAndSave(const std::string& key, std::optional<std::string> v);
     VLValue::Array* mutableList(const std::string& key, bool create);
     bool moveList(const std::string& current, const std::string& ready, const char* message);
@@ -109,4 +114,5 @@ private:
     std::recursive_mutex mutex_;
     VLValue::Dictionary dictionary_;
     bool savePending_ = false;
+    bool damagedInPlace_ = false;
 };

@@ -2,6 +2,8 @@
 // A value the SDK keeps in its archives: the null marker, 32-bit integer, double, bool, date, string, data,
 // array, string-keyed dictionary, and the SDK's own kinds (unique id, cookie, data-sharing record). Readers ask for
 // the kind they expect and get nothing for any other, so a stored value of the wrong kind reads as absent.
+// Nesting is bounded: every conversion (JSON text, archives, stored values) keeps at most VLMaxNesting levels
+// below the outermost value, so no recursive walk over a value can run deep.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,6 +23,9 @@ struct VLData {
     std::string bytes;
     bool operator==(const VLData&) const = default;
 };
+
+// The deepest level a value may reach below the outermost one (which is level 0).
+inline constexpr int VLMaxNesting = 64;
 
 class VLValue {
 public:
@@ -59,6 +64,13 @@ public:
     const std::string* string() const { return get<std::string>(); }
 
     bool operator==(const VLValue& o) const { return v_ == o.v_; }
+
+    // The deepest level below this value that holds a value (0 for a scalar or an empty container), counted no
+    // further than limit + 1.
+    int nesting(int limit = VLMaxNesting) const;
+    // Replaces every container whose elements would lie deeper than the given number of levels by the null
+    // marker; answers how many were replaced.
+    size_t cutBelow(int levels);
 
 private:
     std::variant<Null, int32_t, double, bool, VLDate, std::string, VLData, Array, Dictionary, VLUniqueId,

@@ -7,7 +7,11 @@ namespace VLValueJson {
 
 using json = nlohmann::json;
 
-VLValue toValue(const json& j) {
+namespace {
+
+struct TooDeep {};
+
+VLValue Convert(const json& j, int room) {
     switch (j.type()) {
         case json::value_t::boolean: return VLValue(j.get<bool>());
         case json::value_t::number_integer:
@@ -20,40 +24,73 @@ VLValue toValue(const json& j) {
         case json::value_t::number_float: return VLValue(j.get<double>());
         case json::value_t::string: return VLValue(j.get<std::string>());
         case json::value_t::array: {
+            if (room <= 0 && !j.empty()) return VLValue();
             VLValue::Array a;
-            for (const auto& e : j) a.push_back(toValue(e));
+            a.reserve(j.size());
+            for (const auto& e : j) a.push_back(Convert(e, room - 1));
             return VLValue(std::move(a));
         }
-        case json::value_t::object: return VLValue(toDictionary(j));
+        case json::value_t::object: {
+            if (room <= 0 && !j.empty()) return VLValue();
+            VLValue::Dictionary d;
+            for (const auto& [k, v] : j.items()) d[k] = Convert(v, room - 1);
+            return VLValue(std::move(d));
+        }
         default: return VLValue();
     }
 }
 
-VLValue::Dictionary toDictionary(const json& j) {
-    VLValue::Dictionary d;
-    if (j.is_object())
-        for (const auto& [k, v] : j.items()) d[k] = toValue(v);
-    return d;
-}
-
-json toJson(const VLValue& v) {
+json Write(const VLValue& v, int room) {
     switch (v.kind()) {
         case VLValue::Kind::Int: return *v.get<int32_t>();
         case VLValue::Kind::Double: return std::isfinite(*v.get<double>()) ? json(*v.get<double>()) : json(nullptr);
         case VLValue::Kind::Bool: return *v.get<bool>();
         case VLValue::Kind::String: return *v.string();
         case VLValue::Kind::Array: {
-            json a = json::array();
-            for (const auto& e : *v.get<VLValue::Array>()) a.push_back(toJson(e));
-            return a;
+            const auto& a = *v.get<VLValue::Array>();
+            if (room <= 0 && !a.empty()) return nullptr;
+            json out = json::array();
+            for (const auto& e : a) out.push_back(Write(e, room - 1));
+            return out;
         }
         case VLValue::Kind::Dictionary: {
-            json o = json::object();
-            for (const auto& [k, e] : *v.get<VLValue::Dictionary>()) o[k] = toJson(e);
-            return o;
+            const auto& d = *v.get<VLValue::Dictionary>();
+            if (room <= 0 && !d.empty()) return nullptr;
+            json out = json::object();
+            for (const auto& [k, e] : d) out[k] = Write(e, room - 1);
+            return out;
         }
         default: return nullptr;
     }
 }
+
+}  // namespace
+
+std::optional<json> parse(std::string_view text) {
+    // The callback sees every value with the number of containers open around it; the first one too deep ends the
+    // read (the parser itself keeps its own stack, so refusing here is all it takes).
+    json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
+        if (depth > VLMaxNesting) throw TooDeep{};
+        return true;
+    };
+    try {
+        json j = json::parse(text, limit, false);
+        if (j.is_discarded()) return std::nullopt;
+        return j;
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    }
+}
+
+VLValue toValue(const json& j) { return Convert(j, VLMaxNesting); }
+
+VLValue::Dictionary toDictionary(const json& j) {
+    VLValue::Dictionary d;
+    if (j.is_object())
+        for (const auto& [k, v] : j.items()) d[k] = Convert(v, VLMaxNesting - 1);
+    return d;
+}
+
+json toJson(const VLValue& v) { return Write(v, VLMaxNesting); }
 
 }  // namespace VLValueJson

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/WallClock.h"
 #include "sdk/core/VLLog.h"
+#include "sdk/data/VLValueJson.h"
 #include "sdk/network/VLHttpConnection.h"
 #include "sdk/protocol/VLProtocolFormat.h"
 #include "sdk/protocol/VLServerDataKinds.h"
@@ -86,13 +87,15 @@ std::shared_ptr<VLAbstractServerData> VLAbstractServerData::serverDataFromJSONDa
         VLLog("%s:%d No data supplied to initFromJSONData", __func__, __LINE__);
         throw VLDecodeError("VLAbstractServerData noinit", "No data supplied to initFromJSONData");
     }
-    VLJson root = VLJson::parse(*text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    // Parsed with the depth limit: an answer nested deeper is refused before any of it is built.
+    std::optional<VLJson> parsed = VLValueJson::parse(*text);
+    if (!parsed || !parsed->is_object()) {
         VLLog("%s:%d [VLAbstractServerData] Unable to decode JSON data\n%s", __func__, __LINE__,
-              root.is_discarded() ? "not JSON" : "not a JSON object");
+              !parsed ? "not JSON, or nested too deep" : "not a JSON object");
         VLLog("JSON Data: (%zu bytes)", text->size());
         throw VLDecodeError("VLAbstractServerData noinit", "Unable to decode data");
     }
+    VLJson& root = *parsed;
     const VLJson* meta = VLJsonRead::member(&root, F::MetaKey);
     if (!meta || !meta->is_object()) {
         VLLog("[VLAbstractServerData] No metadata in serverDataFromJSONData");
@@ -126,8 +129,9 @@ std::shared_ptr<VLAbstractServerData> VLAbstractServerData::serverDataFromJSONDa
         object->set_fetchPriority(int32_t(std::fmax(-2147483648.0, std::fmin(2147483647.0, p))));
         if (auto nocache = VLJsonRead::number(internal, F::NoCacheKey)) object->set_doNotCacheOverride(*nocache != 0);
     }
-    if (const VLJson* data = VLJsonRead::member(&root, F::DataKey))
-        object->set_mainDataDictionary(std::make_shared<VLJson>(*data));
+    // The data object is moved out of the parsed envelope, never copied.
+    if (auto data = root.find(F::DataKey); data != root.end())
+        object->set_mainDataDictionary(std::make_shared<VLJson>(std::move(*data)));
     if (imageData && type == 3) {
         auto image = std::make_shared<Platform::DecodedImage>();
         std::vector<uint8_t> bytes(imageData->begin(), imageData->end());

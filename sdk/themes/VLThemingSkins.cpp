@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "sdk/core/VLLog.h"
+#include "sdk/data/VLValueJson.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/network/VLSessionBridge.h"
 #include "sdk/themes/VLThemeDialogs.h"
@@ -51,14 +52,15 @@ std::optional<json> VLTheming::getSkinDescription(const std::string& name, bool 
     if (auto it = skinDescriptionCache_.find(name); it != skinDescriptionCache_.end()) return it->second;
     auto data = getDataFromThemeForFilePath(name + ".ctd", true, reportErrors);
     if (!data || data->empty()) return std::nullopt;
-    json parsed = json::parse(*data, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    // The same depth limit as server answers: a skin file nested deeper is refused.
+    std::optional<json> parsed = VLValueJson::parse(*data);
+    if (!parsed || !parsed->is_object()) {
         VLLog("[VLTheming] Unable to decode JSON data from %s\n%s", name.c_str(),
-              parsed.is_discarded() ? "not JSON" : "not a JSON object");
+              !parsed ? "not JSON, or nested too deep" : "not a JSON object");
         VLLog("JSON: (%zu bytes)", data->size());
         return std::nullopt;
     }
-    skinDescriptionCache_[name] = parsed;
+    skinDescriptionCache_[name] = *parsed;
     return parsed;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 
 #include "platform/foundation/AtomicFile.h"
@@ -82,5 +84,41 @@ TEST(AtomicFile, WritesWithModeAndKeepsDamagedFilesAside) {
     EXPECT_TRUE(AtomicFile::KeepAside(path));
     EXPECT_FALSE(AtomicFile::Read(path));
     EXPECT_EQ(AtomicFile::Read(path + ".damaged"), "two");
+    // A later damaged file goes beside the first, never over it.
+    ASSERT_TRUE(AtomicFile::Write(path, "three"));
+    EXPECT_TRUE(AtomicFile::KeepAside(path));
+    EXPECT_EQ(AtomicFile::Read(path + ".damaged"), "two");
+    EXPECT_EQ(AtomicFile::Read(path + ".damaged.2"), "three");
+    std::filesystem::remove_all(dir);
+}
+
+// Every write has its own temporary file: a leftover or a foreign file under the old fixed name does not stop it,
+// and two writers of one file at the same time leave one of them whole, never a mix.
+TEST(AtomicFile, WritersOfOneFileNeverShareATemporaryFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("atomic-" + Uuid::NewString());
+    std::string path = (dir / "f").string();
+    std::filesystem::create_directories(path + ".tmp");
+    EXPECT_TRUE(AtomicFile::Write(path, "one"));
+    EXPECT_EQ(AtomicFile::Read(path), "one");
+
+    const std::string a(1 << 18, 'a'), b(1 << 18, 'b');
+    for (int round = 0; round < 60; ++round) {
+        std::barrier start(2);
+        bool okA = false, okB = false;
+        std::thread other([&] {
+            start.arrive_and_wait();
+            okB = AtomicFile::Write(path, b);
+        });
+        start.arrive_and_wait();
+        okA = AtomicFile::Write(path, a);
+        other.join();
+        EXPECT_TRUE(okA && okB) << round;
+        auto now = AtomicFile::Read(path);
+        ASSERT_TRUE(now);
+        ASSERT_TRUE(*now == a || *now == b) << "a mixed file in round " << round;
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 2u);  // the file and the blocking folder: no temporary file is left behind
     std::filesystem::remove_all(dir);
 }

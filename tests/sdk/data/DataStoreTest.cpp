@@ -48,18 +48,84 @@ TEST_F(DataStoreTest, EveryKindSurvivesARestartInAUserOnlyFile) {
 
 TEST_F(DataStoreTest, DamagedOrWrongRootFileStartsEmptyAndIsKeptAside) {
     std::string wrongRoot = VLArchive::archivedDataWithRootObject(VLValue(VLValue::Array{1}));
-    for (std::string bad : {std::string("garbage"), wrongRoot, std::string(R"({"format":"vellumin-archive","version":2,"root":{"k":"dictionary","v":{}}})")}) {
+    const std::string path = VLDataStore::saveFilePath();
+    // Each damaged file is kept beside the earlier ones, never in their place.
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"garbage", ".damaged"},
+        {wrongRoot, ".damaged.2"},
+        {R"({"format":"vellumin-archive","version":2,"root":{"k":"dictionary","v":{}}})", ".damaged.3"}};
+    for (const auto& [bad, aside] : cases) {
         Restart();
-        { std::ofstream(VLDataStore::saveFilePath()) << bad; }
+        { std::ofstream(path) << bad; }
         EXPECT_TRUE(VLDataStore::sharedInstance().dictionary().empty());
-        EXPECT_EQ(Platform::AtomicFile::Read(VLDataStore::saveFilePath() + ".damaged"), bad);
+        EXPECT_EQ(Platform::AtomicFile::Read(path + aside), bad);
         EXPECT_TRUE(Logged("exception in data store readFromFile"));
-        std::filesystem::remove(VLDataStore::saveFilePath());
+        std::filesystem::remove(path);
     }
+    EXPECT_EQ(Platform::AtomicFile::Read(path + ".damaged"), "garbage");
     Restart();
     EXPECT_TRUE(VLDataStore::sharedInstance().dictionary().empty());  // missing file: empty, nothing kept aside
     VLDataStore::sharedInstance().setAppSessionCount();                // the first save creates the file
     EXPECT_TRUE(std::filesystem::exists(VLDataStore::saveFilePath()));
+}
+
+TEST_F(DataStoreTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver) {
+    const std::string path = VLDataStore::saveFilePath();
+    // Every name a damaged copy may take is in use already.
+    for (int n = 1; n <= 20; ++n) std::ofstream(path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n))) << n;
+    Restart();
+    { std::ofstream(path) << "garbage"; }
+    auto& s = VLDataStore::sharedInstance();
+    EXPECT_TRUE(s.dictionary().empty());
+    s.setValue("spoofuserid", "ID-1");
+    EXPECT_FALSE(s.writeToFile());
+    Restart();
+    EXPECT_EQ(Platform::AtomicFile::Read(path), "garbage");
+}
+
+namespace {
+// A string nested in arrays the given number of levels deep.
+VLValue Nested(int levels) {
+    VLValue v = "leaf";
+    for (int i = 0; i < levels; ++i) v = VLValue(VLValue::Array{std::move(v)});
+    return v;
+}
+}  // namespace
+
+// Server rows' usage and impressions can nest as deep as the server likes: what the file's reader would refuse is
+// cut on the way in (and by the writer), so the next launch still finds the user's values.
+TEST_F(DataStoreTest, ValuesNestedDeeperThanTheReaderTakesAreCutAndTheStoreSurvivesARestart) {
+    auto& s = VLDataStore::sharedInstance();
+    s.setSpoofUserId("ID-7");
+    s.setAppSessionCount();
+    auto usage = VLDataStore::nullUsageArray();
+    usage[1] = "ROW";
+    usage[6] = Nested(62);
+    s.logUsageData(usage, true);
+    s.logImpressionData(VLValue::Array{"row", "banner-1", Nested(64)}, "lite_banner", true);
+    s.setValue("deep", Nested(100));
+    s.appendRecord("gameusagedata", VLValue(VLValue::Array{1.0, "id", Nested(70)}));
+    EXPECT_TRUE(Logged("nested deeper than the store keeps were cut"));
+    ASSERT_TRUE(s.writeToFile());
+    // A value put straight into the live dictionary is cut by the writer.
+    s.dictionary()["straight"] = Nested(90);
+    ASSERT_TRUE(s.writeToFile());
+    EXPECT_TRUE(Logged("nested deeper than 64 levels were written as null"));
+    Restart();
+    auto& again = VLDataStore::sharedInstance();
+    EXPECT_EQ(again.spoofUserId(), "ID-7");
+    EXPECT_EQ(again.appSessionCountSinceInstall(), 1);
+    ASSERT_TRUE(again.currentUsageData());
+    ASSERT_EQ(again.currentUsageData()->size(), 1u);
+    EXPECT_EQ((*(*again.currentUsageData())[0].get<VLValue::Array>())[1], VLValue("ROW"));
+    EXPECT_EQ(again.impressionDataIndex(VLValue("banner-1")), 0);
+    EXPECT_TRUE(again.valueForKey("deep") && again.valueForKey("straight"));
+    EXPECT_LE(VLValue(again.dictionary()).nesting(), VLMaxNesting);
+    EXPECT_FALSE(std::filesystem::exists(VLDataStore::saveFilePath() + ".damaged"));
+    // Shallow values are kept whole.
+    VLValue kept = Nested(63);
+    again.setValue("kept", kept);
+    EXPECT_EQ(*again.valueForKey("kept"), kept);
 }
 
 TEST_F(DataStoreTest, WrongKindValuesReadAsAbsent) {

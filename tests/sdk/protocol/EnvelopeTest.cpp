@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sdk/data/VLValueJson.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "tests/sdk/support/SdkTestSupport.h"
@@ -12,6 +13,46 @@ TEST_F(EnvelopeTest, BadEnvelopesFailToDecode) {
     for (const char* text : {"", "[1]", "{", "{\"meta\": {}}", "{\"meta\": {\"type\": \"UIDESC\"}}",
                              "{\"meta\": {\"type\": \"uidesc\"}, \"internal\": {\"url\": \"https://a/\"}}"})
         EXPECT_THROW(VLAbstractServerData::serverDataFromJSONData(std::string(text)), VLDecodeError) << text;
+}
+
+namespace {
+// A page envelope whose deepest value (an empty array under "data") lies the given number of levels below it.
+std::string DeepPage(int levels) {
+    return R"({"meta": {"type": "uidesc"}, "data": {"items": )" + std::string(levels - 1, '[') +
+           std::string(levels - 1, ']') + "}}";
+}
+}  // namespace
+
+// Answers nested deeper than the limit are refused while they are read (no recursive copy or walk ever sees them);
+// the same limit holds for every conversion of JSON into stored values and back.
+TEST_F(EnvelopeTest, AnswersNestedTooDeepFailToDecodeAndConversionsKeepTheLimit) {
+    for (int levels : {65, 20000, 200000}) {
+        try {
+            VLAbstractServerData::serverDataFromJSONData(DeepPage(levels));
+            ADD_FAILURE() << levels << " levels decoded";
+        } catch (const VLDecodeError& e) {
+            EXPECT_STREQ(e.what(), "Unable to decode data") << levels;
+        }
+    }
+    // The envelope is level 0: a value at level 64 is the deepest an answer holds.
+    auto page = VLAbstractServerData::serverDataFromJSONData(DeepPage(64));
+    ASSERT_TRUE(page && page->_mainDataDictionary());
+    // 65 arrays: the outermost at level 0, the innermost at level 64.
+    EXPECT_TRUE(VLValueJson::parse(std::string(65, '[') + std::string(65, ']')));
+    EXPECT_FALSE(VLValueJson::parse(std::string(66, '[') + std::string(66, ']')));
+    EXPECT_FALSE(VLValueJson::parse(std::string(65, '[') + "1" + std::string(65, ']')));
+    EXPECT_FALSE(VLValueJson::parse("[1,"));
+
+    // A JSON value built deeper than the limit converts with its deep part cut, and back again.
+    VLJson deep = "leaf";
+    for (int i = 0; i < 200; ++i) deep = VLJson::array({std::move(deep)});
+    VLValue value = VLValueJson::toValue(deep);
+    EXPECT_EQ(value.nesting(1000), VLMaxNesting);
+    VLValue stored = VLValue::Array{};
+    for (int i = 0; i < 200; ++i) stored = VLValue(VLValue::Array{std::move(stored), 1});
+    VLJson written = VLValueJson::toJson(stored);
+    EXPECT_EQ(VLValueJson::toValue(written).nesting(1000), VLMaxNesting);
+    EXPECT_EQ(VLValueJson::toDictionary(VLJson{{"a", deep}})["a"].nesting(1000), VLMaxNesting - 1);
 }
 
 TEST_F(EnvelopeTest, AMinimalPageDecodesAndWritesBack) {

@@ -57,6 +57,17 @@ TEST_F(ThemeArchiveTest, FilesAreExtractedOnDemandUnderTheRootDirectory) {
     EXPECT_TRUE(Logged("JSON: "));
 }
 
+// A skin file nested deeper than the SDK's limit is refused while it is read (no stack overflow, nothing cached);
+// one at the limit is read.
+TEST_F(ThemeArchiveTest, SkinFilesNestedTooDeepAreRefused) {
+    auto nested = [](int levels) { return "{\"items\": " + std::string(levels, '[') + std::string(levels, ']') + "}"; };
+    MakeTheme("t", {{"v1/", ""}, {"v1/master.ctd", "{}"}, {"v1/deep.ctd", nested(200000)}, {"v1/edge.ctd", nested(64)}});
+    ASSERT_EQ(Theme().setCurrentTheme("t"), "t");
+    EXPECT_FALSE(Theme().getSkinDescription("deep"));
+    EXPECT_TRUE(Logged("nested too deep"));
+    EXPECT_TRUE(Theme().getSkinDescription("edge"));
+}
+
 TEST_F(ThemeArchiveTest, TraversingEntriesAndSourcesReadNothingOutsideTheThemeFolder) {
     MakeTheme("t", {{"v1/", ""},
                     {"v1/master.ctd", "{\"a\": \"000000\"}"},
