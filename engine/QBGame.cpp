@@ -96,12 +96,6 @@ void QBGame::OnEnteredBackground(void*, const ::Corbel::Framework::EventArgs&) {
 
 void QBGame::OnEnteringForeground(void*, const ::Corbel::Framework::EventArgs&) { Audio::AudioManager::ResumeMusic(); }
 
-void QBGame::SaveStore(const char* moment) {
-    try {
-        Storage::KeyValueStore::Save();
-    } catch (const ::Corbel::Framework::Exception& e) {
-        std::fprintf(stderr, "QBGame: saving on %s failed: %s\n", moment, e.what());
-    }
-}
+void QBGame::SaveStore(const char* moment) { Storage::KeyValueStore::SaveOrLog(std::string("on ") + moment); }
 
 }  // namespace Quenby

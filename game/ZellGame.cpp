@@ -276,11 +276,7 @@ void ZellGame::FinishFadeOut() {
     }
     if (ScreenKeys.empty())
         for (int i = 0; i < ScreenNames::Count; ++i) ScreenKeys.emplace(ScreenNames::Name(i), i);
-    try {
-        Quenby::Storage::KeyValueStore::Save();
-    } catch (const Corbel::Framework::Exception& e) {
-        std::fprintf(stderr, "ZellGame: saving at the screen change failed: %s\n", e.what());
-    }
+    Quenby::Storage::KeyValueStore::SaveOrLog("at the screen change");
     Step("save");
     Quenby::APIs::Vellumin::VelluminHelper::HideUI();
     std::unique_ptr<Quenby::Screens::Screen> next;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "engine/Storage/StoreFileFormat.h"
 #include "platform/host/Folders.h"
@@ -327,6 +328,12 @@ const StoreValue& KeyValueStore::Get(const std::string& key) {
     return entries_[it->second].second;
 }
 
+void KeyValueStore::ReportWrongKind(const std::string& key) {
+    static std::set<std::string> reported;
+    if (reported.insert(key).second)
+        std::fprintf(stderr, "KeyValueStore: the value of '%s' is not of the kind expected; it is read as missing\n", key.c_str());
+}
+
 void KeyValueStore::Set(const std::string& key, StoreValue value) {
     auto it = index_.find(key);
     if (it == index_.end()) {
@@ -389,6 +396,16 @@ void KeyValueStore::Save() {
     Step(SaveStep::KeysRenamed);
     SyncFolder(DocumentsPath);
     dirty_ = false;
+}
+
+bool KeyValueStore::SaveOrLog(const std::string& moment) {
+    try {
+        Save();
+        return true;
+    } catch (const Corbel::Framework::Exception& e) {
+        std::fprintf(stderr, "KeyValueStore: saving %s failed (%s); it is saved again at the next save\n", moment.c_str(), e.what());
+        return false;
+    }
 }
 
 }  // namespace Quenby::Storage

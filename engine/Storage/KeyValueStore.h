@@ -58,11 +58,29 @@ public:
     // The value as T; a missing key throws KeyNotFoundException, another kind InvalidCastException.
     template <typename T>
     static const T& GetAs(const std::string& key) { return Get(key).As<T>(); }
+    // The value as T, or null when the key is missing or holds another kind. A value of another kind
+    // (one an older build saved differently) is read as missing, with one line logged for the key.
+    template <typename T>
+    static const T* Find(const std::string& key) {
+        if (!ContainsKey(key)) return nullptr;
+        if (const T* value = std::get_if<T>(&Get(key).Raw())) return value;
+        ReportWrongKind(key);
+        return nullptr;
+    }
+    // The value as T, or fallback when it is missing or of another kind (see Find).
+    template <typename T>
+    static T GetOr(const std::string& key, T fallback) {
+        const T* value = Find<T>(key);
+        return value ? *value : fallback;
+    }
     // An equal value changes nothing; anything else replaces or adds and marks the store dirty.
     static void Set(const std::string& key, StoreValue value);
     static void Remove(const std::string& key);
     // Writes both files when dirty. I/O errors throw IOException and leave the store dirty.
     static void Save();
+    // Save for the game's own moments (a purchase, a screen change): a failure is logged with the moment
+    // and goes no further; the store stays dirty, so the next save writes it. False when it failed.
+    static bool SaveOrLog(const std::string& moment);
 
     static bool IsDirty() { return dirty_; }
     static size_t Count() { return entries_.size(); }
@@ -75,6 +93,7 @@ public:
 
 private:
     static void Add(std::string key, StoreValue value);
+    static void ReportWrongKind(const std::string& key);
     static void Step(SaveStep step) {
         if (saveStepHook_) saveStepHook_(step);
     }

@@ -21,7 +21,13 @@ namespace {
 
 Gameplay::RaceServices& Services() { return Gameplay::RaceServices::Current(); }
 
-int32_t GetInt(const std::string& key) { return KeyValueStore::GetAs<int32_t>(key); }
+// A value of another kind (saved so by an older build) reads as 0; a missing key throws KeyNotFoundException.
+int32_t GetInt(const std::string& key) {
+    if (const int32_t* value = KeyValueStore::Find<int32_t>(key)) return *value;
+    KeyValueStore::Get(key);
+    return 0;
+}
+int32_t GetIntOrZero(const std::string& key) { return KeyValueStore::GetOr<int32_t>(key, 0); }
 void SetInt(const std::string& key, int32_t value) { KeyValueStore::Set(key, value); }
 void AddInt(const std::string& key, int32_t amount) { SetInt(key, GetInt(key) + amount); }
 void SetDefault(const std::string& key, Quenby::Storage::StoreValue value) {
@@ -60,6 +66,9 @@ void PlayerProgress::Load() {
     SetDefault(Keys::DoubleCoins, false);
     SetDefault(Keys::EquippedLookA, int32_t(0));
     SetDefault(Keys::EquippedLookB, int32_t(0));
+    // The looks worn from the start are owned from the start.
+    SetDefault(Keys::OwnedItemA(0), true);
+    SetDefault(Keys::OwnedItemB(0), true);
     SetDefault(Keys::FinishedRaces, int32_t(0));
     SetDefault(Keys::WorldUnlocked(1), true);  // the first world is always open
     CoinMultiplier = HasDoubleCoins() ? 2 : 1;
@@ -74,12 +83,12 @@ int32_t PlayerProgress::GetEarnedCoins() { return GetInt(Keys::EarnedCoins); }
 int32_t PlayerProgress::GetPurchasedCoins() { return GetInt(Keys::PurchasedCoins); }
 int32_t PlayerProgress::GetSpentCoins() { return GetInt(Keys::SpentCoins); }
 int32_t PlayerProgress::GetCoins() { return GetEarnedCoins() + GetPurchasedCoins() - GetSpentCoins(); }
-bool PlayerProgress::HasDoubleCoins() { return KeyValueStore::GetAs<bool>(Keys::DoubleCoins); }
+bool PlayerProgress::HasDoubleCoins() { return KeyValueStore::GetOr(Keys::DoubleCoins, false); }
 
 void PlayerProgress::EnableDoubleCoins() {
     KeyValueStore::Set(Keys::DoubleCoins, true);
     CoinMultiplier = 2;
-    KeyValueStore::Save();
+    KeyValueStore::SaveOrLog("double coins");
 }
 
 int32_t PlayerProgress::GetFinishCount() { return GetInt(Keys::FinishedRaces); }
@@ -111,13 +120,13 @@ void PlayerProgress::SpendCoins(int32_t amount) {
     AddInt(Keys::SpentCoins, amount);
     for (const char* key : Keys::SpendAchievements) Services().AddAchievementProgress(key, amount);
     Services().SubmitAchievements();
-    KeyValueStore::Save();
+    KeyValueStore::SaveOrLog("spent coins");
 }
 
 void PlayerProgress::AddPurchasedCoins(int32_t amount, const std::string& title) {
     AddInt(Keys::PurchasedCoins, amount);
     ShowCoinToast(title, PurchasedCoinsText(amount, GetCoins()), 2.5f, ContentNames::CoinIcon);
-    KeyValueStore::Save();
+    KeyValueStore::SaveOrLog("purchased coins");
 }
 
 void PlayerProgress::AddRewardCoins(int32_t amount, const std::string& title) {
@@ -135,7 +144,7 @@ void PlayerProgress::AddRaceCoins(int32_t amount, const std::string& title) {
 
 void PlayerProgress::RecordLevelScore(int32_t score, int32_t world, int32_t level) {
     const std::string key = Keys::LevelScore(world, level);
-    const int32_t old = KeyValueStore::ContainsKey(key) ? GetInt(key) : 0;
+    const int32_t old = GetIntOrZero(key);
     if (old >= score) return;
     const std::string total = Keys::WorldScoreTotal(world);
     SetInt(total, GetInt(total) + score - old);
@@ -144,12 +153,11 @@ void PlayerProgress::RecordLevelScore(int32_t score, int32_t world, int32_t leve
 
 void PlayerProgress::RecordLevelTime(float time, int32_t world, int32_t level) {
     const std::string key = Keys::LevelTime(world, level);
-    const float old = KeyValueStore::ContainsKey(key) ? KeyValueStore::GetAs<float>(key)
-                                                      : std::numeric_limits<float>::infinity();
+    const float old = KeyValueStore::GetOr(key, std::numeric_limits<float>::infinity());
     if (!(time < old)) return;  // an equal, larger or NaN time is no new best
     KeyValueStore::Set(key, time);
     const std::string ratingKey = Keys::LevelRating(world, level);
-    const int32_t f = KeyValueStore::ContainsKey(ratingKey) ? GetInt(ratingKey) : 0;
+    const int32_t f = GetIntOrZero(ratingKey);
     const int32_t g = RatingForTime ? RatingForTime(time) : 0;
     if (g > f) {
         const std::string totalKey = Keys::WorldRatingTotal(world);

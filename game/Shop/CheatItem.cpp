@@ -27,7 +27,7 @@ void CheatItem::RaiseClick() {
 void CheatItem::OnConfirmResult(int button) {
     if (button == 1) {
         Quenby::Storage::KeyValueStore::Set(CheatManager::UnlockedKey(int(cheat)), true);
-        Quenby::Storage::KeyValueStore::Save();
+        Quenby::Storage::KeyValueStore::SaveOrLog("a bought cheat");
         Equipped = true;
         Analytics::LogEvent(BoughtEvent, {"cheat", std::to_string(int(cheat))});
     }

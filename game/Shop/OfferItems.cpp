@@ -183,7 +183,7 @@ void UrlOfferItem::OnBuyPressed() {
     PlayerProgress::AddRewardCoins(Reward, rewardText);
     Analytics::LogEvent(event);
     KeyValueStore::Set(claimedKey, true);
-    KeyValueStore::Save();
+    KeyValueStore::SaveOrLog("a claimed link offer");
     ::Platform::OpenUrl::Open(url);
 }
 

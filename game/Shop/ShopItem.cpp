@@ -214,7 +214,7 @@ namespace {
 void RecordLook(const std::string& ownedKey, const char* achievement, const char* event, int32_t id,
                 int32_t (*countOwned)()) {
     KeyValueStore::Set(ownedKey, true);
-    KeyValueStore::Save();
+    KeyValueStore::SaveOrLog("a bought look");
     Progress::AchievementTable::Add(achievement);
     Analytics::LogEvent(event, {"item", std::to_string(id), "owned", std::to_string(countOwned())});
 }

@@ -42,9 +42,9 @@ void HudTextBlock::Reset() {
     targetIcon.Position = Vector2(0.575f * float(w), bottomY);
     bestRating = 0;
     bestTime = 0.0f;
-    if (KeyValueStore::ContainsKey(ratingKey)) {
-        bestRating = KeyValueStore::GetAs<int32_t>(ratingKey);
-        if (KeyValueStore::ContainsKey(bestTimeKey)) bestTime = KeyValueStore::GetAs<float>(bestTimeKey);
+    if (const int32_t* rating = KeyValueStore::Find<int32_t>(ratingKey)) {
+        bestRating = *rating;
+        bestTime = KeyValueStore::GetOr(bestTimeKey, 0.0f);
     }
     nextRating = bestRating + 1;
     targetTime = IconSheet::GetTimeForRating(nextRating);

@@ -46,7 +46,7 @@ void AchievementTable::Load(const std::string& fileName, const std::string& pref
     }
     for (auto& [key, info] : records) {
         const std::string stored = key + StoreSuffix;
-        if (KeyValueStore::ContainsKey(stored)) info.Progress = KeyValueStore::GetAs<int32_t>(stored);
+        info.Progress = KeyValueStore::GetOr(stored, info.Progress);
     }
     idPrefix = prefix;
 }

@@ -20,7 +20,7 @@ void RatePrompt::Show(const std::string& gameName) {
 void RatePrompt::OnAnswer(int buttonIndex) {
     if (buttonIndex != 0 && buttonIndex != 1) return;
     KeyValueStore::Set(RatedKey, true);
-    KeyValueStore::Save();
+    KeyValueStore::SaveOrLog("the rate prompt's answer");
     if (buttonIndex == 1) Platform::OpenUrl::Open(reviewUrl);
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,6 +247,33 @@ TEST_F(KeyValueStoreTest, AFailedSaveThrowsAndStaysDirty) {
     KeyValueStore::Set("coins", int32_t(1));
     EXPECT_THROW(KeyValueStore::Save(), Corbel::Framework::IOException);
     EXPECT_TRUE(KeyValueStore::IsDirty());
+    // The game's saves log the failure and go on; the next save that can write does.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KeyValueStore::SaveOrLog("a test purchase"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a test purchase"), std::string::npos);
+    EXPECT_TRUE(KeyValueStore::IsDirty());
+    KeyValueStore::DocumentsPath = folder.string();
+    EXPECT_TRUE(KeyValueStore::SaveOrLog("the next screen change"));
+    EXPECT_FALSE(KeyValueStore::IsDirty());
+    EXPECT_TRUE(fs::exists(KeyFile()));
+}
+
+// A value of another kind than the reader expects (an older build's) reads as missing, with one line
+// logged for the key however often it is read; the value itself stays until it is replaced.
+TEST_F(KeyValueStoreTest, AValueOfAnotherKindReadsAsMissingWithOneLineLogged) {
+    KeyValueStore::Set("best", std::string("12.5"));
+    KeyValueStore::Set("coins", int32_t(3));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(KeyValueStore::Find<float>("best"), nullptr);
+    EXPECT_EQ(KeyValueStore::GetOr("best", 99.0f), 99.0f);
+    EXPECT_EQ(KeyValueStore::GetOr("absent", 7.0f), 7.0f);
+    ASSERT_NE(KeyValueStore::Find<int32_t>("coins"), nullptr);
+    EXPECT_EQ(KeyValueStore::GetOr<int32_t>("coins", 0), 3);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("'best'"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(KeyValueStore::GetAs<std::string>("best"), "12.5");
+    EXPECT_THROW(KeyValueStore::GetAs<float>("best"), Corbel::Framework::InvalidCastException);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,39 @@ protected:
     }
 
     fs::path folder;
+};
+
+// A folder nothing can be written into while this lives: immutable (chattr +i, which holds for root too)
+// and read-only. Where neither holds (no chattr, a file system without the flag) Writable() says so, and
+// the test skips.
+class LockedFolder {
+public:
+    explicit LockedFolder(fs::path path) : path_(std::move(path)) {
+        fs::create_directories(path_);
+        fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec);
+        immutable_ = std::system(("chattr +i '" + path_.string() + "' 2>/dev/null").c_str()) == 0;
+        const fs::path probe = path_ / ".probe";
+        std::ofstream(probe) << "x";
+        std::error_code error;
+        writable_ = fs::exists(probe, error);
+        fs::remove(probe, error);
+    }
+    ~LockedFolder() { Unlock(); }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    bool Writable() const { return writable_; }
+    void Unlock() {
+        if (immutable_) std::system(("chattr -i '" + path_.string() + "' 2>/dev/null").c_str());
+        immutable_ = false;
+        std::error_code error;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+    }
+
+private:
+    fs::path path_;
+    bool immutable_ = false;
+    bool writable_ = true;
 };
 
 }  // namespace StoreTest

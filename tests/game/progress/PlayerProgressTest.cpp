@@ -11,6 +11,7 @@
 #include "game/Gameplay/RaceServices.h"
 #include "game/PlayerProgress/PlayerProgress.h"
 #include "game/PlayerProgress/ProgressKeys.h"
+#include "tests/engine/storage/StoreTestSupport.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(PlayerProgressTest, OwnedItemsCountByPresenceAndTheKeysAreDistinct) {
     KeyValueStore::Set(Keys::OwnedItemA(49), int32_t(1));
     KeyValueStore::Set(Keys::OwnedItemA(50), true);  // beyond the catalogue's slots
     EXPECT_EQ(PlayerProgress::CountOwnedItemsA(), 2);
-    EXPECT_EQ(PlayerProgress::CountOwnedItemsB(), 0);
+    EXPECT_EQ(PlayerProgress::CountOwnedItemsB(), 1) << "thruster 0 is owned from the start";
     const std::vector<std::string> keys = {Keys::LevelScore(1, 1), Keys::LevelTime(1, 1), Keys::LevelRating(1, 1),
                                            Keys::WorldStart(1),    Keys::WorldRatingTotal(1), Keys::WorldScoreTotal(1),
                                            Keys::WorldUnlocked(1), Keys::LevelScore(1, 11), Keys::LevelScore(11, 1)};
@@ -151,6 +152,55 @@ TEST_F(PlayerProgressTest, OwnedItemsCountByPresenceAndTheKeysAreDistinct) {
     EXPECT_FALSE(PlayerProgress::IsWorldUnlocked(2));
     KeyValueStore::Set(Keys::WorldUnlocked(2), true);
     EXPECT_TRUE(PlayerProgress::IsWorldUnlocked(2));
+}
+
+// The looks a new racer wears, wheel 0 and thruster 0, are owned from the start (their rows offer no buy).
+TEST_F(PlayerProgressTest, TheLooksWornFromTheStartAreOwned) {
+    EXPECT_EQ(PlayerProgress::GetEquippedLookA(), 0);
+    EXPECT_EQ(PlayerProgress::GetEquippedLookB(), 0);
+    EXPECT_TRUE(KeyValueStore::ContainsKey(Keys::OwnedItemA(0)));
+    EXPECT_TRUE(KeyValueStore::ContainsKey(Keys::OwnedItemB(0)));
+    EXPECT_EQ(PlayerProgress::CountOwnedItemsA(), 1);
+    EXPECT_EQ(PlayerProgress::CountOwnedItemsB(), 1);
+}
+
+// Values an older build saved as other kinds (a best time as text, a rating as a float) read as missing:
+// the new best replaces them and the race goes on.
+TEST_F(PlayerProgressTest, ABestTimeOrScoreOfAnotherKindReadsAsMissing) {
+    KeyValueStore::Set(Keys::LevelTime(1, 2), std::string("12.5"));
+    KeyValueStore::Set(Keys::LevelRating(1, 2), 3.0f);
+    KeyValueStore::Set(Keys::LevelScore(1, 2), std::string("2"));
+    KeyValueStore::Set(Keys::DoubleCoins, int32_t(1));
+    EXPECT_NO_THROW(PlayerProgress::RecordLevelTime(25.0f, 1, 2));
+    EXPECT_EQ(KeyValueStore::GetAs<float>(Keys::LevelTime(1, 2)), 25.0f);
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::LevelRating(1, 2)), 2);
+    EXPECT_NO_THROW(PlayerProgress::RecordLevelScore(1, 1, 2));
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::LevelScore(1, 2)), 1);
+    EXPECT_FALSE(PlayerProgress::HasDoubleCoins());
+    KeyValueStore::Set(Keys::SpentCoins, std::string("40"));
+    EXPECT_EQ(PlayerProgress::GetCoins(), 250);
+}
+
+// With the Documents folder unwritable, spending, bought coins and double coins are logged and kept in
+// the dirty store; the next save that can write (the next screen change) saves them.
+TEST_F(PlayerProgressTest, ACoinSaveThatFailsIsLoggedAndMadeAtTheNextSave) {
+    KeyValueStore::Save();
+    StoreTest::LockedFolder locked(documents);
+    if (locked.Writable()) GTEST_SKIP() << "the folder stays writable here (no chattr, or not root)";
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(PlayerProgress::SpendCoins(50));
+    EXPECT_NO_THROW(PlayerProgress::AddPurchasedCoins(1000, "Coins"));
+    EXPECT_NO_THROW(PlayerProgress::EnableDoubleCoins());
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* moment : {"spent coins", "purchased coins", "double coins"})
+        EXPECT_NE(log.find(std::string("saving ") + moment + " failed"), std::string::npos) << log;
+    EXPECT_TRUE(KeyValueStore::IsDirty());
+    locked.Unlock();
+    EXPECT_TRUE(KeyValueStore::SaveOrLog("the next screen change"));
+    KeyValueStore::Initialize();
+    PlayerProgress::Load();
+    EXPECT_EQ(PlayerProgress::GetCoins(), 250 - 50 + 1000);
+    EXPECT_TRUE(PlayerProgress::HasDoubleCoins());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Shop/ShopPages.h"
+#include "game/Objects/GameObjectLayer.h"
 #include "game/Shop/CheatItem.h"
 #include "game/Shop/InAppItems.h"
 #include "game/Shop/OfferItems.h"
@@ -24,9 +25,11 @@
 #include "platform/alerts/AlertView.h"
 #include "platform/openurl/OpenUrl.h"
 #include "platform/social/SocialServices.h"
+#include "services/Cheats/CheatManager.h"
 #include "services/Progress/AchievementTable.h"
 #include "services/Social/RatePrompt.h"
 #include "services/Social/TwitterHelper.h"
+#include "tests/engine/storage/StoreTestSupport.h"
 #include "game/UI/HudPanelB.h"
 #include "tests/engine/display/EngineContentFixture.h"
 
@@ -129,7 +132,7 @@ TEST_F(ShopTest, ABalanceEqualToThePriceBuysAfterTheConfirmAndEquipsAtOnce) {
     EXPECT_EQ(PlayerProgress::GetCoins(), 0);
     EXPECT_TRUE(first->Owned && first->Bought && first->Equipped);
     EXPECT_EQ(PlayerProgress::GetEquippedLookA(), 1);
-    EXPECT_EQ(PlayerProgress::CountOwnedItemsA(), 1);
+    EXPECT_EQ(PlayerProgress::CountOwnedItemsA(), 2) << "wheel 0 and the bought one";
     // The ownership and the spending were saved: a relaunch without another save still has them.
     Launch();
     EXPECT_TRUE(KeyValueStore::ContainsKey(Keys_::OwnedItemA(1)));
@@ -187,6 +190,43 @@ TEST_F(ShopTest, ABoughtCheatIsOwnedAndEquippedButNotSwitchedOn) {
     EXPECT_TRUE(again.Owned && again.Equipped);
 }
 
+// With the Documents folder unwritable, every shop action that saves goes on: a look and a cheat bought,
+// a link offer claimed, the rate prompt answered; each failure is logged and the store stays dirty, and
+// the next save that can write keeps them all.
+TEST_F(ShopTest, AShopSaveThatFailsIsLoggedAndMadeAtTheNextSave) {
+    SetCoins(2000);
+    KeyValueStore::Save();
+    StoreTest::LockedFolder locked(documents);
+    if (locked.Writable()) GTEST_SKIP() << "the folder stays writable here (no chattr, or not root)";
+    testing::internal::CaptureStderr();
+    auto wheel = Wheel(3, 500);
+    wheel->OnBuyPressed();
+    ASSERT_TRUE(AlertView::Answer(1));
+    auto cheat = std::make_shared<ZellCore::Cheats::CheatItem>(nullptr, 240.0f, 100.0f, "Rainbow", "r", 0, 1000, nullptr,
+                                                               ZellCore::Cheats::Cheat::Two);
+    cheat->OnBuyPressed();
+    ASSERT_TRUE(AlertView::Answer(1));
+    auto link = std::make_shared<Shop::UrlOfferItemB>(nullptr, 240.0f, 100.0f);
+    link->OnBuyPressed();
+    ZellCore::Social::RatePrompt::Show(ZellCore::Social::RatePrompt::GameName);
+    ASSERT_TRUE(AlertView::IsShown());
+    AlertView::Answer(0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* moment : {"a bought look", "spent coins", "a bought cheat", "a claimed link offer", "the rate prompt"})
+        EXPECT_NE(log.find(std::string("saving ") + moment), std::string::npos) << moment << "\n" << log;
+    EXPECT_TRUE(wheel->Owned && cheat->Owned && link->Owned);
+    EXPECT_TRUE(KeyValueStore::IsDirty());
+
+    locked.Unlock();
+    EXPECT_TRUE(KeyValueStore::SaveOrLog("the next screen change"));
+    Launch();
+    EXPECT_TRUE(KeyValueStore::ContainsKey(Keys_::OwnedItemA(3)));
+    EXPECT_TRUE(ZellCore::Cheats::CheatManager::IsUnlocked(2));
+    EXPECT_TRUE(Shop::UrlOfferItemB(nullptr, 240.0f, 100.0f).Owned);
+    EXPECT_TRUE(KeyValueStore::ContainsKey(ZellCore::Social::RatePrompt::RatedKey));
+    EXPECT_EQ(PlayerProgress::GetCoins(), 2000 - 500 - 1000 + Shop::UrlOfferItem::Reward);
+}
+
 TEST_F(ShopTest, TheBadgeRevealsThenShinesOnTheEasedCurve) {
     EXPECT_EQ(Shop::BadgeReveal::Ease(0.0f, 100.0f, -1.0f), 0.0f);
     EXPECT_EQ(Shop::BadgeReveal::Ease(0.0f, 100.0f, 0.5f), 50.0f);
@@ -228,6 +268,36 @@ TEST_F(ShopTest, TheHubReturnsWhereTheShopWasOpenedFromElseToTheTitle) {
     coins.OnBack();
     EXPECT_EQ(coins.GetNextScreen(), std::string(Names::Name(Names::ShopHub)));
     EXPECT_EQ(KeyValueStore::GetAs<std::string>(Shop::ShopPage::ReturnKey), std::string(GameplayScreen::ResultsShopPrefix) + "3");
+}
+
+// The cheat help of the first visit waits until the page has faded in (an alert freezes the last frame
+// drawn, which must show the page), and comes once.
+TEST_F(ShopTest, TheCheatHelpComesOnceThePageHasFadedIn) {
+    ZellCore::Cheats::CheatsPage page(nullptr, std::nullopt);
+    for (int frame = 0; frame < 22; ++frame) {
+        input->Update(clock);
+        page.Update(clock, *input);
+    }
+    EXPECT_FALSE(AlertView::IsShown());  // still fading in
+    for (int frame = 0; frame < 10; ++frame) {
+        input->Update(clock);
+        page.Update(clock, *input);
+    }
+    ASSERT_TRUE(AlertView::IsShown());
+    EXPECT_EQ(AlertView::Current().Title, ZellCore::Cheats::CheatManager::HelpTitle);
+    AlertView::Answer(0);
+    ZellCore::Cheats::CheatsPage again(nullptr, std::nullopt);
+    for (int frame = 0; frame < 60; ++frame) {
+        input->Update(clock);
+        again.Update(clock, *input);
+    }
+    EXPECT_FALSE(AlertView::IsShown());
+}
+
+// Every physics-world page holds the level objects' layer with its kinds, the shop's as the race's.
+TEST_F(ShopTest, AShopPageHasTheObjectLayerOfItsPhysicsWorld) {
+    Shop::UpgradePage hub(nullptr, std::nullopt);
+    EXPECT_EQ(hub.GetObjects().KindCount(), 18);  // outside a match, the sparkle pickup among them
 }
 
 TEST_F(ShopTest, TheCoinsPageListsItsRowsInOrderAndTheVideoOnlyOnOlderSystems) {

@@ -18,6 +18,7 @@
 #include "services/ServiceTexts.h"
 #include "services/Store/Products.h"
 #include "services/Store/StoreManager.h"
+#include "tests/engine/storage/StoreTestSupport.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ protected:
         folder = fs::path(testing::TempDir()) / ("storemanager_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
+        documents = folder;
         Platform::HostClock::SetVirtual(true);
         Launch();
     }
@@ -71,7 +73,7 @@ protected:
         PaymentQueue::SetPath((folder / "StoreTransactions").string());
         PaymentQueue::SetCatalogueFile(std::string(ZELL_SOURCE_DIR) + "/content/Data/products.xml");
         Platform::StoreSignature::SetPath((folder / "StoreSigningKey").string());
-        KeyValueStore::DocumentsPath = folder.string();
+        KeyValueStore::DocumentsPath = documents.string();
         KeyValueStore::Initialize();
         PlayerProgress::Load();
         StoreManager::Init(Products::All());
@@ -103,6 +105,7 @@ protected:
         Drain();
     }
     fs::path folder;
+    fs::path documents;  // the save store's folder
 };
 
 TEST_F(StoreManagerTest, PricesArePlaceholdersUntilTheProductsArriveThenLocalised) {
@@ -261,6 +264,37 @@ TEST_F(StoreManagerTest, APurchaseKilledBetweenPaymentAndCreditIsCreditedOnceAtT
         EXPECT_TRUE(PaymentQueue::Transactions().empty());
         Relaunch();
         EXPECT_EQ(PlayerProgress::GetPurchasedCoins(), before + 4000);
+    }
+}
+
+// A purchase whose credit cannot be saved (the Documents folder unwritable) stays unfinished, with one
+// line logged; the next launch, with the folder writable again, credits it once and finishes it.
+TEST_F(StoreManagerTest, ACreditThatCannotBeSavedLeavesThePurchaseUnfinishedForTheNextLaunch) {
+    for (const char* product : {Products::CoinPacks[0], Products::DoubleCoins}) {
+        SCOPED_TRACE(product);
+        documents = folder / ("Documents-" + std::string(product));
+        Relaunch();
+        const int32_t before = PlayerProgress::GetPurchasedCoins();
+        KeyValueStore::Save();
+        Results results;
+        {
+            StoreTest::LockedFolder locked(documents);
+            if (locked.Writable()) GTEST_SKIP() << "the folder stays writable here (no chattr, or not root)";
+            testing::internal::CaptureStderr();
+            EXPECT_NO_FATAL_FAILURE(Buy(product, 1, results, "buy"));
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_NE(log.find("stays unfinished"), std::string::npos) << log;
+            EXPECT_EQ(PaymentQueue::Transactions().size(), 1u) << "not finished";
+            EXPECT_TRUE(results.seen.empty()) << "the purchase is not reported done";
+            Quit();
+        }
+        Launch();
+        const int32_t pack = std::string(product) == Products::DoubleCoins ? 0 : 4000;
+        EXPECT_EQ(PlayerProgress::GetPurchasedCoins(), before + pack);
+        EXPECT_EQ(PlayerProgress::HasDoubleCoins(), pack == 0);
+        EXPECT_TRUE(PaymentQueue::Transactions().empty());
+        Relaunch();
+        EXPECT_EQ(PlayerProgress::GetPurchasedCoins(), before + pack) << "credited once";
     }
 }
 
