@@ -177,6 +177,7 @@ void VLAsyncPostManager::clearPostsWithPartialUrlString(const std::string& text)
             ++it;
         }
     }
+    writeToFile();
 }
 
 void VLAsyncPostManager::clearData() {

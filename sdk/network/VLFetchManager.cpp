@@ -20,8 +20,16 @@ std::mutex g_instanceMutex;
 std::unique_ptr<VLFetchManager> g_instance;
 
 constexpr int64_t WriteDelayTicks = 3 * Platform::HostClock::TicksPerSecond;
-// A failed image waits this long before its next attempt, doubled for each attempt made.
-constexpr int64_t ImageRetryTicks = Platform::HostClock::TicksPerSecond;
+// After a failed attempt a request waits this long before the next, doubled for each failure in a row, up to the
+// cap: a page that is asked for again at each failure is tried again, but never in a tight loop.
+constexpr int64_t RetryTicks = Platform::HostClock::TicksPerSecond;
+constexpr int64_t MaxRetryTicks = 300 * Platform::HostClock::TicksPerSecond;
+
+int64_t BackOff(int failures) {
+    int64_t wait = RetryTicks;
+    for (int i = 1; i < failures && wait < MaxRetryTicks; ++i) wait *= 2;
+    return std::min(wait, MaxRetryTicks);
+}
 
 bool IsPage(const VLAbstractServerData& d) { return d._dataType() == 2; }
 bool IsBaseData(const VLAbstractServerData& d) {
@@ -100,14 +108,13 @@ int VLFetchManager::queueServerDataForFetch(std::shared_ptr<VLAbstractServerData
     if (found != queue_.end()) {
         VLLog("[VLFetchManager] Already fetching this item!");
         (*found)->set_fetchPriority(effective);
-        // A request that failed keeps its attempts: a view asking again on every redraw must not loop on it.
-        if (!(*found)->hasFailed()) (*found)->set_networkOpAttemptCount(0);
+        // Fresh attempts; a request that failed still waits out its back-off first.
+        (*found)->set_networkOpAttemptCount(0);
     } else {
         VLLog("[VLFetchManager] Fetching new item...");
         data->set_fetchPriority(effective);
         data->set_networkOpAttemptCount(0);
         data->set_networkOpInProgress(false);
-        data->setHasFailed(false);
         queue_.push_back(data);
     }
     processOutstandingFetches();
@@ -120,7 +127,6 @@ int VLFetchManager::queueServerDataForPost(std::shared_ptr<VLAbstractServerData>
     data->set_fetchPriority(10);
     data->set_networkOpAttemptCount(0);
     data->set_networkOpInProgress(false);
-    data->setHasFailed(false);
     std::string url = data->_url();
     queue_.push_back(std::move(data));
     processOutstandingFetches();
@@ -226,9 +232,8 @@ void VLFetchManager::cacheNewData(const std::shared_ptr<VLAbstractServerData>& d
 }
 
 void VLFetchManager::failed(const std::shared_ptr<VLAbstractServerData>& request, int status) {
-    request->setHasFailed(true);
-    if (request->_dataType() == 3 && request->_networkOpAttemptCount() < MaxAttempts)
-        request->setRetryNotBefore(Platform::HostClock::NowTicks() + ImageRetryTicks * request->_networkOpAttemptCount());
+    request->setFailedAttempts(request->failedAttempts() + 1);
+    request->setRetryNotBefore(Platform::HostClock::NowTicks() + BackOff(request->failedAttempts()));
     if (request->_networkOpAttemptCount() == MaxAttempts)
         postNotification(request->_url(), statusForURL(request->_url()), request.get(), false);
     (void)status;
@@ -283,6 +288,8 @@ void VLFetchManager::serverDataFinishedNetworkOpWithStatus(VLAbstractServerData*
             notifyUrl = url;
         }
         removeFromQueue(request.get());
+        request->setFailedAttempts(0);
+        request->setRetryNotBefore(0);
         if (notifyUrl) postNotification(*notifyUrl, statusForURL(url), request.get(), true);
         processOutstandingFetches();
         return;
@@ -427,7 +434,7 @@ void VLFetchManager::reachabilityChanged() {
     VLLog("[VLFetchManager] reachabilityChanged");
     for (auto& e : queue_) {
         e->set_networkOpAttemptCount(0);
-        e->setHasFailed(false);
+        e->setFailedAttempts(0);
         e->setRetryNotBefore(0);
     }
     processOutstandingFetches();

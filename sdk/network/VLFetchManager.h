@@ -2,9 +2,10 @@
 // The SDK's one gateway for reading from its server: a fetch queue ordered by priority (six live requests at a
 // time, pages the user waits for never held back), two attempts per request, a permanent cache kept in the
 // "FetchManager" queue file across launches and a temporary one for the session, and a notification named by the
-// URL string for every arrival. A failing image waits a little longer before each new attempt, and an exhausted
-// request is not revived by queueing its URL again (only by a reachability change). An answer that does not decode
-// is a failed attempt, never cached or marked fresh. The queue file is written when the permanent cache changed,
+// URL string for every arrival. Queueing a URL again, or a reachability change, gives its request fresh attempts;
+// after every failed attempt a request waits before the next (1 s, doubled for each failure in a row, at most 5
+// minutes; a reachability change ends the wait), so a caller that asks again at each failure never makes a tight
+// loop. An answer that does not decode is a failed attempt, never cached or marked fresh. The queue file is written when the permanent cache changed,
 // its bytes made on the main thread and written crash-safely on a background thread.
 #include <memory>
 #include <mutex>

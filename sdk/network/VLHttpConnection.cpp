@@ -93,6 +93,8 @@ struct VLHttpConnection::Impl {
     bool post = false;
     int hops = 0;
     bool active = false;
+    // The engine's perform count when the transfer (or its latest hop) was added.
+    uint64_t addedAtPerform = 0;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Impl();
@@ -110,6 +112,7 @@ public:
     bool add(VLHttpConnection::Impl* c) {
         if (curl_multi_add_handle(multi_, c->easy) != CURLM_OK) return false;
         c->active = true;
+        c->addedAtPerform = performs_;
         live_[c->easy] = c;
         schedule();
         return true;
@@ -141,23 +144,30 @@ private:
 
     CURLM* multi_ = nullptr;
     std::map<CURL*, VLHttpConnection::Impl*> live_;
+    uint64_t performs_ = 0;
     Platform::RunLoop::TimerId timer_ = 0;
 };
 
 void Engine::pump() {
     int running = 0;
     curl_multi_perform(multi_, &running);
+    ++performs_;
     if (running > 0 && Platform::HostClock::IsVirtual()) {
         curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
         curl_multi_perform(multi_, &running);
+        ++performs_;
     }
-    std::vector<std::pair<CURL*, CURLcode>> done;
+    // One finished transfer at a time, each looked up only after the callbacks before it ran: a callback may drop
+    // transfers (their messages leave the queue with them) and start new ones, which can reuse a dropped handle's
+    // address but have not run yet. A handle that is no longer live, or was added after the last perform (so it
+    // cannot have finished), is skipped.
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left))
-        if (m->msg == CURLMSG_DONE) done.emplace_back(m->easy_handle, m->data.result);
-    for (auto [easy, result] : done) {
+    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        CURL* easy = m->easy_handle;
+        CURLcode result = m->data.result;
         auto it = live_.find(easy);
-        if (it != live_.end()) finish(it->second, result);
+        if (it != live_.end() && it->second->addedAtPerform < performs_) finish(it->second, result);
     }
     if (!live_.empty()) schedule();
 }

@@ -86,6 +86,10 @@ void VLAbstractServerData::finish(int status) {
 
 void VLAbstractServerData::connectionDidFinishLoading() {
     long code = urlResponse_ && urlResponse_->isHttp ? urlResponse_->statusCode : 0;
+    // Only an answer from a URL that is not HTTP comes without a status code; an http(s) transfer that ends without
+    // one was never answered, and is a failed connection, never a success (a post is then not taken as delivered).
+    std::string scheme = VLHttpConnection::partsOf(urlResponse_ ? urlResponse_->url : url_).scheme;
+    bool httpTransfer = (urlResponse_ && urlResponse_->isHttp) || scheme == "http" || scheme == "https";
     VLLog("connectionDidFinishLoading HTTP code %ld for URL %s dataLength %zu delegate %p self 0x%p", code, url_.c_str(),
           receivedData_.size(), static_cast<void*>(httpDelegate_), static_cast<void*>(this));
     networkOpInProgress_ = false;
@@ -97,6 +101,10 @@ void VLAbstractServerData::connectionDidFinishLoading() {
     if (redirected && dataType_ == 5) {
         VLLog("[VLAbstractServerData] got redirect on VLNullPost");
         finish(6);
+    } else if (code == 0 && httpTransfer) {
+        VLLog("[VLServerDataHTTP] no HTTP status for %s: taken as a failed connection", url_.c_str());
+        receivedData_.clear();
+        finish(2);
     } else if (code == 0 || code == 200 || code == 201 || code == 202) {
         uint64_t operation = operation_;
         finish(0);

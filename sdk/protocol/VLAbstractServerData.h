@@ -144,9 +144,9 @@ public:
     // The process clock tick before which a failed request is not tried again (0: now).
     int64_t retryNotBefore() const { return retryNotBefore_; }
     void setRetryNotBefore(int64_t t) { retryNotBefore_ = t; }
-    // A queued request whose last attempt failed: queueing its URL again does not give it fresh attempts.
-    bool hasFailed() const { return hasFailed_; }
-    void setHasFailed(bool v) { hasFailed_ = v; }
+    // Attempts in a row that failed; the fetch queue waits longer before each new attempt as it grows.
+    int failedAttempts() const { return failedAttempts_; }
+    void setFailedAttempts(int n) { failedAttempts_ = n; }
 
 protected:
     // The image kind decodes its received bytes; the others do nothing.
@@ -174,7 +174,7 @@ private:
     bool networkOpInProgress_ = false;
     int uiViewType_ = 0;
     int64_t retryNotBefore_ = 0;
-    bool hasFailed_ = false;
+    int failedAttempts_ = 0;
     std::unique_ptr<VLHttpConnection> urlConnection_;
     bool receivedDataDropped_ = false;
     // Counts started operations: a delegate may start the next one from inside the report of the last.

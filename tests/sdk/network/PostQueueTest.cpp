@@ -25,3 +25,39 @@ TEST_F(PostQueueTest, TheQueueIsCappedOldPostsExpireAndUnsendableOnesAreDroppedA
     EXPECT_EQ(again._serverDataArray()[0]->_url(), "https://a/kept");
     EXPECT_EQ(again._serverDataArray()[0]->_networkOpAttemptCount(), 0);
 }
+
+TEST_F(PostQueueTest, ClearingByPartOfTheUrlSavesTheQueue) {
+    VLAsyncPostManager posts;
+    for (const char* url : {"https://a/leaderboard_score_obtained?x=1", "https://a/achievement_obtained?y=2"})
+        posts.scheduleDataForPost(std::make_shared<VLNullPost>(url));
+    RunLoopTurns();
+    posts.waitForWrites();
+    ASSERT_EQ(VLQueueFile::read(VLQueueFile::path("PostManager"), nullptr)->size(), 2u);
+    posts.clearPostsWithPartialUrlString("leaderboard_score");
+    ASSERT_EQ(posts._serverDataArray().size(), 1u);
+    EXPECT_TRUE(posts.writeScheduled());
+    RunLoopTurns();
+    posts.waitForWrites();
+    // On file before any teardown (a crash keeps this).
+    auto saved = VLQueueFile::read(VLQueueFile::path("PostManager"), nullptr);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1u);
+    EXPECT_EQ((*saved)[0]->_url(), "https://a/achievement_obtained?y=2");
+}
+
+// An https transfer that ends without an HTTP status was never answered: the post stays queued.
+TEST_F(PostQueueTest, AnAnswerWithoutAnHttpStatusIsNotADelivery) {
+    VLAsyncPostManager posts;
+    auto post = std::make_shared<VLNullPost>("https://a/achievement_obtained?y=2");
+    posts.scheduleDataForPost(post);
+    post->set_httpDelegate(&posts);
+    post->connectionDidReceiveResponse({"https://a/achievement_obtained?y=2", 0, true});
+    post->connectionDidFinishLoading();
+    ASSERT_EQ(posts._serverDataArray().size(), 1u);
+    EXPECT_TRUE(Logged("no HTTP status"));
+    // A real answer is.
+    post->set_httpDelegate(&posts);
+    post->connectionDidReceiveResponse({"https://a/achievement_obtained?y=2", 200, true});
+    post->connectionDidFinishLoading();
+    EXPECT_TRUE(posts._serverDataArray().empty());
+}

@@ -1,4 +1,5 @@
 // The fetch and post queues against the local test server.
+#include "platform/host/HostClock.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "tests/sdk/network/ServerFixture.h"
 
@@ -83,25 +84,69 @@ TEST_F(ServerExchangeTest, PrefetchFillsTheCacheWithLinkedPagesAndBannerImages) 
     EXPECT_EQ(server->Count("/lite/images/banner.png"), 1u);
 }
 
-TEST_F(ServerExchangeTest, AMissingImageStopsAfterItsRetriesAndARedrawDoesNotRevive) {
+TEST_F(ServerExchangeTest, AMissingImageStopsAfterItsRetriesAndARedrawWaitsOutItsBackOff) {
     Live();
     auto& fetch = VLFetchManager::sharedInstance();
     const std::string url = Page("images/missing.png");
+    const std::string path = "/lite/images/missing.png";
     Watch watch(url);
     fetch.queueServerDataForFetch(std::make_shared<VLImageData>(url), 400, 0);
     ASSERT_TRUE(RunUntil([&] { return !watch.statuses.empty(); }));
     EXPECT_EQ(watch.statuses, std::vector<int64_t>{0});
-    for (int redraw = 0; redraw < 5; ++redraw) {
-        fetch.queueServerDataForFetch(std::make_shared<VLImageData>(url), 400, 0);
-        RunUntil([] { return false; }, 20);
-    }
-    EXPECT_EQ(server->Count("/lite/images/missing.png"), 2u);
-    EXPECT_EQ(watch.statuses.size(), 1u);
+    EXPECT_EQ(server->Count(path), 2u);
     EXPECT_EQ(fetch.statusForURL(url), 0);
-    // A reachability change gives it fresh attempts.
-    VLReachability::setStatus(1);
+    // Redraws ask again at once: the image gets fresh attempts, but only after its back-off (2 s after two
+    // failures, then 4 s), however often it is asked for.
+    const int64_t second = Platform::HostClock::TicksPerSecond;
+    int64_t asked = Platform::HostClock::NowTicks();
+    for (int redraw = 0; redraw < 5; ++redraw) fetch.queueServerDataForFetch(std::make_shared<VLImageData>(url), 400, 0);
+    EXPECT_EQ(server->Count(path), 2u);
+    ASSERT_TRUE(RunUntil([&] { return server->Count(path) == 3; }));
+    EXPECT_GE(Platform::HostClock::NowTicks() - asked, 2 * second);
+    asked = Platform::HostClock::NowTicks();
     ASSERT_TRUE(RunUntil([&] { return watch.statuses.size() == 2; }));
-    EXPECT_EQ(server->Count("/lite/images/missing.png"), 4u);
+    EXPECT_GE(Platform::HostClock::NowTicks() - asked, 4 * second);
+    EXPECT_EQ(server->Count(path), 4u);
+    // A reachability change gives it fresh attempts without a wait.
+    asked = Platform::HostClock::NowTicks();
+    VLReachability::setStatus(1);
+    ASSERT_TRUE(RunUntil([&] { return server->Count(path) == 5; }));
+    EXPECT_LT(Platform::HostClock::NowTicks() - asked, second);
+}
+
+// A page that failed is fetched again when it is queued again (the title's news tab after one bad answer at
+// start-up); a caller that queues it again at every failure waits longer each time and never loops.
+TEST_F(ServerExchangeTest, AFailedPageQueuedAgainIsFetchedAgainAfterABackOffThatGrows) {
+    Live();
+    auto& fetch = VLFetchManager::sharedInstance();
+    const std::string news = Page("newsfeed.cuid");
+    server->SetRoute("/lite/newsfeed.cuid", {503, "", "text/plain", "", {}});
+    Watch watch(news);
+    fetch.queueServerDataForFetch(PageRequests::Make(news, 10), 10, 0);
+    ASSERT_TRUE(RunUntil([&] { return watch.statuses.size() == 1; }));
+    EXPECT_EQ(watch.statuses, std::vector<int64_t>{0});
+    EXPECT_EQ(server->Count("/lite/newsfeed.cuid"), 2u);
+    server->ClearRoutes();
+    fetch.queueServerDataForFetch(PageRequests::Make(news, 10), 10, 0);
+    ASSERT_TRUE(RunUntil([&] { return watch.statuses.size() == 2; }));
+    EXPECT_EQ(watch.statuses.back(), 1);
+    EXPECT_EQ(server->Count("/lite/newsfeed.cuid"), 3u);
+    ASSERT_TRUE(PageRequests::IsPage(fetch.serverDataForURL(news)));
+
+    // Asked for again at every failure for a minute: attempts at 0, 1, 3, 7, 15 and 31 s, and no more.
+    const std::string missing = Page("missing.cuid");
+    auto& center = Platform::NotificationCenter::Default();
+    int failures = 0;
+    center.AddObserver(this, missing, nullptr, [&](const Platform::Notification&) {
+        ++failures;
+        fetch.queueServerDataForFetch(PageRequests::Make(missing, 10), 10, 0);
+    });
+    const int64_t end = Platform::HostClock::NowTicks() + 60 * Platform::HostClock::TicksPerSecond;
+    fetch.queueServerDataForFetch(PageRequests::Make(missing, 10), 10, 0);
+    RunUntil([&] { return Platform::HostClock::NowTicks() >= end; }, 200000);
+    center.RemoveObserver(this);
+    EXPECT_EQ(server->Count("/lite/missing.cuid"), 6u);
+    EXPECT_EQ(failures, 3);
 }
 
 TEST_F(ServerExchangeTest, AnswersThatDoNotDecodeAreFailuresAndEmptyOnesAreNotified) {
@@ -211,4 +256,31 @@ TEST_F(ServerExchangeTest, APostQueuedOfflineIsDeliveredOnceAfterReachabilityRet
     EXPECT_EQ(r.method, "POST");
     EXPECT_EQ(r.bodyType, "analytic");
     EXPECT_EQ(r.refusal, "");
+}
+
+// Two answers finishing in one pump: the first one's observer stops fetching (dropping the second) and asks for a
+// third page. The third is really sent and answered, never reported finished before it ran.
+TEST_F(ServerExchangeTest, ATransferStartedFromAFinishedOneIsSentBeforeItFinishes) {
+    Live();
+    auto& fetch = VLFetchManager::sharedInstance();
+    const std::string first = Page("profile.cuid"), second = Page("leaderboard.cuid"), third = Page("achievements.cuid");
+    Watch watchThird(third);
+    bool restarted = false;
+    auto& center = Platform::NotificationCenter::Default();
+    auto restart = [&](const Platform::Notification&) {
+        if (restarted) return;
+        restarted = true;
+        fetch.stopFetching();
+        fetch.startFetching();
+        fetch.queueServerDataForFetch(PageRequests::Make(third, 10), 10, 0);
+    };
+    center.AddObserver(this, first, nullptr, restart);
+    center.AddObserver(this, second, nullptr, restart);
+    fetch.queueServerDataForFetch(PageRequests::Make(first, 10), 10, 0);
+    fetch.queueServerDataForFetch(PageRequests::Make(second, 10), 10, 0);
+    ASSERT_TRUE(RunUntil([&] { return !watchThird.statuses.empty(); }));
+    center.RemoveObserver(this);
+    EXPECT_EQ(watchThird.statuses, std::vector<int64_t>{1});
+    EXPECT_EQ(server->Count("/lite/achievements.cuid"), 1u);
+    EXPECT_TRUE(PageRequests::IsPage(fetch.serverDataForURL(third)));
 }
