@@ -1,6 +1,7 @@
 #include "sdk/services/VLGameCenterPostManager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/foundation/AtomicFile.h"
@@ -18,11 +19,25 @@ constexpr const char* KindKey = "kind";
 constexpr const char* IdKey = "id";
 constexpr const char* ValueKey = "value";
 
+// A score is written as its decimal text: a double holds whole numbers exactly only up to 2^53.
 VLValue Encode(const VLGameCenterItem& item) {
     bool score = item.kind == VLGameCenterItem::Kind::Score;
     return VLValue::Dictionary{{KindKey, score ? "score" : "achievement"},
                                {IdKey, item.identifier},
-                               {ValueKey, score ? double(item.value) : item.percent}};
+                               {ValueKey, score ? VLValue(std::to_string(item.value)) : VLValue(item.percent)}};
+}
+
+// A score's value: its decimal text, or a number (files written before scores were kept as text).
+std::optional<int64_t> ScoreValue(const VLValue& v) {
+    if (const std::string* text = v.string()) {
+        int64_t n = 0;
+        auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), n);
+        if (error != std::errc() || end != text->data() + text->size() || text->empty()) return std::nullopt;
+        return n;
+    }
+    auto number = v.doubleValue();
+    if (!number || !std::isfinite(*number) || std::fabs(*number) >= 9.2e18) return std::nullopt;
+    return int64_t(*number);
 }
 
 VLGameCenterPostManager::Item Decode(const VLValue& v) {
@@ -31,12 +46,12 @@ VLGameCenterPostManager::Item Decode(const VLValue& v) {
     auto kind = d->find(KindKey), id = d->find(IdKey), value = d->find(ValueKey);
     if (kind == d->end() || id == d->end() || value == d->end() || !kind->second.string() || !id->second.string())
         return nullptr;
+    if (*kind->second.string() == "score") {
+        auto score = ScoreValue(value->second);
+        return score ? VLGameCenterItem::score(*id->second.string(), *score) : nullptr;
+    }
     auto number = value->second.doubleValue();
     if (!number || !std::isfinite(*number)) return nullptr;
-    if (*kind->second.string() == "score") {
-        if (std::fabs(*number) >= 9.2e18) return nullptr;
-        return VLGameCenterItem::score(*id->second.string(), int64_t(*number));
-    }
     if (*kind->second.string() == "achievement") return VLGameCenterItem::achievement(*id->second.string(), *number);
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "sdk/services/VLGameSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -143,8 +144,12 @@ void VLGameSession::initialiseConfigurationWithDataString(const std::string& tex
 
 void VLGameSession::postConfigurationUpdatedNotificationWithSuccess(bool success) {
     std::map<std::string, Platform::NotificationValue> info{{"success", success}};
+    // The held configuration, field by field (a notification carries flat values): its name, type and document.
     if (gameConfig_)
-        if (auto name = Text(*gameConfig_, "name")) info["config"] = *name;
+        for (const auto& [field, key] : {std::pair{"name", VLGameSessionConfigNameKey},
+                                         {"type", VLGameSessionConfigTypeKey},
+                                         {"configuration", VLGameSessionConfigDocumentKey}})
+            if (auto text = Text(*gameConfig_, field)) info[key] = *text;
     Platform::NotificationCenter::Default().Post(VLGameSessionConfigurationUpdateNotification, this, std::move(info));
 }
 
@@ -208,9 +213,16 @@ void VLGameSession::logUsageForId(const std::optional<VLValue>& usageId, const s
     if (!usageId || (usageId->string() && usageId->string()->empty())) VLRaise("[VLGameSession] usageId is invalid");
     if (!usageId->string()) VLRaise("[VLGameSession] usageId is not a string");
     std::string id = *usageId->string();
-    if (id.size() > MaxUsageIdLength) {
-        VLLog("Usage Id is too long - %d characters.  Trimming usage Id", int(id.size()));
-        id.resize(MaxUsageIdLength);
+    // Counted and cut in characters, never inside one (the bytes after a lead byte belong to its character).
+    size_t characters = 0, cutAt = id.size();
+    for (size_t i = 0; i < id.size(); ++i) {
+        if ((static_cast<unsigned char>(id[i]) & 0xC0) == 0x80) continue;
+        if (characters == MaxUsageIdLength) cutAt = std::min(cutAt, i);
+        ++characters;
+    }
+    if (characters > MaxUsageIdLength) {
+        VLLog("Usage Id is too long - %d characters.  Trimming usage Id", int(characters));
+        id.resize(cutAt);
     }
     if (data && !data->get<VLValue::Dictionary>()) VLRaise("[VLGameSession] usage data is not a dictionary");
     VLValue payload = data ? *data : VLNull;

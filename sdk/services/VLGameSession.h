@@ -13,6 +13,11 @@
 #include "sdk/data/VLValue.h"
 
 inline constexpr const char* VLGameSessionConfigurationUpdateNotification = "KVLGameSessionConfigurationUpdate";
+// The notification's user info: "success", and while a configuration is held its name under "config", its type
+// ("json" or "xml") and its document.
+inline constexpr const char* VLGameSessionConfigNameKey = "config";
+inline constexpr const char* VLGameSessionConfigTypeKey = "configtype";
+inline constexpr const char* VLGameSessionConfigDocumentKey = "configuration";
 
 class VLGameSession {
 public:

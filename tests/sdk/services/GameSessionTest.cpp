@@ -8,6 +8,8 @@ protected:
                                                             [this](const Platform::Notification& n) {
                                                                 announced.push_back(std::string(*n.Integer("success") ? "yes " : "no ") +
                                                                                     n.String("config").value_or("-"));
+                                                                carried.push_back(n.String("configtype").value_or("-") + " " +
+                                                                                  n.String("configuration").value_or("-"));
                                                             });
     }
     void TearDown() override {
@@ -15,6 +17,8 @@ protected:
         ServicesTest::TearDown();
     }
     std::vector<std::string> announced;
+    // The type and document each announcement carried.
+    std::vector<std::string> carried;
 };
 
 TEST_F(GameSessionTest, DownloadedOnceEnabledCachedAndServedNextLaunch) {
@@ -31,6 +35,7 @@ TEST_F(GameSessionTest, DownloadedOnceEnabledCachedAndServedNextLaunch) {
                       {{"name", "variant-b"}, {"type", "json"}, {"configuration", "{\"speed\": 2}"}}};
     net->arrive(url, 1);
     EXPECT_EQ(announced, std::vector<std::string>{"yes variant-b"});
+    EXPECT_EQ(carried, std::vector<std::string>{"json {\"speed\": 2}"});
     // Within a day: answered from memory; a day and a second later: fetched again; 2 days in the future too.
     now += 86400;
     g.downloadConfiguration();
@@ -75,4 +80,27 @@ TEST_F(GameSessionTest, UsageEventsAndTheInstallEventOnce) {
     EXPECT_TRUE((*list)[0].get<VLValue::Array>()->at(2).isNull());
     EXPECT_EQ(list->at(1).get<VLValue::Array>()->at(1).string()->size(), 255u);
     EXPECT_TRUE(Logged("Usage Id is too long - 300 characters.  Trimming usage Id"));
+}
+
+// Ids are cut at 255 characters, whatever their bytes: never inside a character, never short of 255.
+TEST_F(GameSessionTest, LongUsageIdsAreCutAt255Characters) {
+    auto& g = VLGameSession::sharedInstance();
+    const std::string e = "\xC3\xA9", clef = "\xF0\x9D\x84\x9E";  // é (2 bytes), a musical clef (4 bytes)
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct Case {
+        std::string id, kept;
+    } cases[] = {
+        {repeat(e, 300), repeat(e, 255)},
+        {"a" + repeat(clef, 300), "a" + repeat(clef, 254)},
+        {repeat(e, 255), repeat(e, 255)},  // 510 bytes but 255 characters: kept whole
+    };
+    for (const auto& c : cases) g.logUsageForId(VLValue(c.id), std::nullopt);
+    auto list = VLDataStore::sharedInstance().valueForKey("gameusagedata")->get<VLValue::Array>();
+    ASSERT_EQ(list->size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(*list->at(i).get<VLValue::Array>()->at(1).string(), cases[i].kept) << i;
+    EXPECT_TRUE(Logged("Usage Id is too long - 301 characters.  Trimming usage Id"));
 }

@@ -52,6 +52,21 @@ TEST_F(PostManagerTest, AFailedReportWaitsForARetryAndSurvivesARestart) {
     EXPECT_TRUE(!third._serverDataDictionary() || third._serverDataDictionary()->empty());
 }
 
+TEST_F(PostManagerTest, ScoresAbove2To53AreExactAcrossARestart) {
+    kit->authenticated = false;
+    const int64_t big = 9007199254740993, lowest = INT64_MIN, highest = INT64_MAX;
+    {
+        VLGameCenterPostManager m;
+        for (int64_t v : {big, lowest, highest}) m.scheduleDataForPost(VLGameCenterItem::score("s", v), "G:1");
+    }
+    VLGameCenterPostManager again;
+    ASSERT_EQ(Ids(again, "G:1").size(), 3u);
+    const auto& items = again._serverDataDictionary()->at("G:1");
+    EXPECT_EQ(items[0]->value, big);
+    EXPECT_EQ(items[1]->value, lowest);
+    EXPECT_EQ(items[2]->value, highest);
+}
+
 TEST_F(PostManagerTest, AnonymousItemsWaitUntilMovedToThePlayer) {
     VLGameCenterPostManager m;
     m.startPosting();
