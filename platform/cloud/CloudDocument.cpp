@@ -93,4 +93,17 @@ void CloudDocument::MarkVersionsResolved() {
     Refresh();
 }
 
+bool MetadataQuery::Start() {
+    std::string folder = CloudContainer::Folder();
+    if (folder.empty()) return false;
+    started_ = true;
+    NotificationCenter::Default().Post(MetadataQueryDidStartNotification, this);
+    results_.clear();
+    std::error_code ec;
+    fs::path file = fs::path(folder) / name_;
+    if (fs::is_regular_file(file, ec)) results_.push_back(file.string());
+    NotificationCenter::Default().Post(MetadataQueryDidFinishNotification, this, {{"resultcount", int64_t(results_.size())}});
+    return true;
+}
+
 }  // namespace Platform

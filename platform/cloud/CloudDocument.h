@@ -71,4 +71,28 @@ private:
     bool editingDisabled_ = false;
 };
 
+// A metadata query for the documents of one name in the container: Start looks the folder up once and posts
+// "MetadataQueryDidStart" and then "MetadataQueryDidFinish" (the query as the sender); its results are the matching
+// files. Updates can be switched off and on again, but nothing watches the folder, so no update ever comes.
+inline constexpr const char* MetadataQueryDidStartNotification = "MetadataQueryDidStart";
+inline constexpr const char* MetadataQueryDidFinishNotification = "MetadataQueryDidFinish";
+
+class MetadataQuery {
+public:
+    explicit MetadataQuery(std::string documentName) : name_(std::move(documentName)) {}
+    // False (and nothing posted) without a container.
+    bool Start();
+    void Stop() { started_ = false; }
+    bool IsStarted() const { return started_; }
+    void DisableUpdates() { updatesEnabled_ = false; }
+    void EnableUpdates() { updatesEnabled_ = true; }
+    bool UpdatesEnabled() const { return updatesEnabled_; }
+    const std::vector<std::string>& Results() const { return results_; }
+
+private:
+    std::string name_;
+    std::vector<std::string> results_;
+    bool started_ = false, updatesEnabled_ = true;
+};
+
 }  // namespace Platform

@@ -167,3 +167,54 @@ void VLCloudDataSharingStore::attemptDocumentConflictResolve() {
     VLLog("[VLCloudDataSharingStore] Initiating write back of data to cloud as we've merged some stuff...");
     putDataToStore(merged);
 }
+
+// ---- metadata query ----
+
+namespace {
+std::string InfoText(const Platform::Notification& n) {
+    std::string text;
+    for (const auto& [key, value] : n.UserInfo) {
+        std::string v = std::visit(
+            [](const auto& x) -> std::string {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>) return x;
+                else if constexpr (std::is_same_v<T, bool>) return x ? "YES" : "NO";
+                else return std::to_string(x);
+            },
+            value);
+        text += (text.empty() ? "" : ", ") + key + " = " + v;
+    }
+    return "{" + text + "}";
+}
+}  // namespace
+
+void VLCloudDataSharingStore::metadataQueryDidStart(const Platform::Notification& n) {
+    VLLog("[VLCloudDataSharingStore] metadataQueryDidStart [info %s]", InfoText(n).c_str());
+}
+
+void VLCloudDataSharingStore::metadataQueryProgressNotification(const Platform::Notification& n) {
+    VLLog("[VLCloudDataSharingStore] metadataQueryProgressNotification [info %s]", InfoText(n).c_str());
+}
+
+void VLCloudDataSharingStore::metadataQueryDidFinish(const Platform::Notification&) {
+    if (!metadataQuery_) VLRaise("[VLCloudDataSharingStore] no self.metadataQuery in metadataQueryDidFinish:");
+    const auto& results = metadataQuery_->Results();
+    VLLog("[VLCloudDataSharingStore] metadataQueryDidFinish [query %p][resultCount %d]", static_cast<void*>(metadataQuery_.get()),
+          int(results.size()));
+    metadataQuery_->DisableUpdates();
+    if (!results.empty()) {
+        if (results.front().empty()) {
+            VLLog("[VLDataSharing] metadataQueryDidFinish expecting NSURL in query results");
+        } else {
+            VLLog("[VLCloudDataSharingStore] metadataQueryDidFinish [result %s]", results.front().c_str());
+            cloudFileUrl_ = results.front();
+        }
+    } else if (ubiquityContainerUrl_) {
+        VLVelluminDocument fresh(*ubiquityContainerUrl_ + "/" + DocumentName);
+        if (fresh.SaveOverwrite(fresh.contentsForType()))
+            VLLog("%s:%d [VLCloudDataSharingStore] success creating new file", __func__, __LINE__);
+        else
+            VLLog("%s:%d [VLCloudDataSharingStore] unable to create new file [desc %s]", __func__, __LINE__, fresh.FileUrl().c_str());
+    }
+    metadataQuery_->EnableUpdates();
+}

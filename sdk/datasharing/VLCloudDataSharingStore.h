@@ -46,17 +46,29 @@ public:
     std::optional<std::string> determineBestUbiquityContainer();
     void documentChangedStateNotification();
     void attemptDocumentConflictResolve();
+    // Handlers of a metadata query over the container (nothing here makes one; a caller sets it and registers
+    // them). When the query finishes, its first result becomes the document's file; with none, the document is
+    // created as a new, empty file.
+    void metadataQueryDidStart(const Platform::Notification& notification);
+    void metadataQueryProgressNotification(const Platform::Notification& notification);
+    void metadataQueryDidFinish(const Platform::Notification& notification);
+    // The document class is always there on this system, so there is nothing more to do.
+    void pushStoreToiCloud(const std::optional<std::string>& url) { (void)url; }
 
     VLVelluminDocument* _cloudDocument() const { return cloudDocument_.get(); }
     bool _resolvingConflict() const { return resolvingConflict_; }
     uint32_t _currentDocumentState() const { return currentDocumentState_; }
     const std::optional<std::string>& _ubiquityContainerUrl() const { return ubiquityContainerUrl_; }
+    const std::optional<std::string>& _cloudFileUrl() const { return cloudFileUrl_; }
+    Platform::MetadataQuery* _metadataQuery() const { return metadataQuery_.get(); }
+    void set_metadataQuery(std::unique_ptr<Platform::MetadataQuery> query) { metadataQuery_ = std::move(query); }
 
 private:
     void initCloudDocumentWithUrl();
     void save(const char* success, const char* failure, bool withRecord);
 
-    std::optional<std::string> ubiquityContainerUrl_;
+    std::optional<std::string> ubiquityContainerUrl_, cloudFileUrl_;
+    std::unique_ptr<Platform::MetadataQuery> metadataQuery_;
     bool doneInitialOpen_ = false;
     bool resolvingConflict_ = false;
     std::unique_ptr<VLVelluminDocument> cloudDocument_;

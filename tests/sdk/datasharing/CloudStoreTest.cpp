@@ -138,3 +138,34 @@ TEST_F(CloudStoreTest, WithoutAContainerTheStoreNeverBecomesReady) {
     EXPECT_FALSE(store.isReady());
     EXPECT_TRUE(Logged("No ubiquity containers configured"));
 }
+
+// The metadata query's handlers over the stand-in's query: a found document becomes the file, and with none the
+// document is created empty; a finish without a query is a caller's error.
+TEST_F(CloudStoreTest, AFinishedMetadataQueryKeepsItsResultOrCreatesTheDocument) {
+    VLCloudDataSharingStore store;
+    RunLoopTurns();
+    EXPECT_THROW(store.metadataQueryDidFinish(Platform::Notification{}), VLInternalInconsistency);
+    auto& center = Platform::NotificationCenter::Default();
+    store.set_metadataQuery(std::make_unique<Platform::MetadataQuery>("OriginIdentity"));
+    Platform::MetadataQuery* query = store._metadataQuery();
+    center.AddObserver(this, Platform::MetadataQueryDidStartNotification, query,
+                       [&](const Platform::Notification& n) { store.metadataQueryDidStart(n); });
+    center.AddObserver(this, Platform::MetadataQueryDidFinishNotification, query,
+                       [&](const Platform::Notification& n) { store.metadataQueryDidFinish(n); });
+    ASSERT_FALSE(fs::exists(Document()));
+    ASSERT_TRUE(query->Start());
+    EXPECT_TRUE(Logged("metadataQueryDidStart [info {}]"));
+    EXPECT_TRUE(Logged("[resultCount 0]"));
+    EXPECT_TRUE(Logged("success creating new file"));
+    ASSERT_TRUE(fs::exists(Document()));
+    EXPECT_FALSE(OnDisk());  // empty: no record yet
+    EXPECT_FALSE(store._cloudFileUrl());
+    EXPECT_TRUE(query->UpdatesEnabled());
+    // Now the document is there: the next query finds it.
+    ASSERT_TRUE(query->Start());
+    EXPECT_EQ(store._cloudFileUrl(), Document().string());
+    store.metadataQueryProgressNotification(Platform::Notification{"p", query, {{"count", int64_t(1)}}});
+    EXPECT_TRUE(Logged("metadataQueryProgressNotification [info {count = 1}]"));
+    store.pushStoreToiCloud(Document().string());
+    center.RemoveObserver(this);
+}
