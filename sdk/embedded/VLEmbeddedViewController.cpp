@@ -14,6 +14,7 @@
 #include "sdk/core/VLUrl.h"
 #include "sdk/data/VLDataStore.h"
 #include "sdk/navigation/VLAddressBookUtils.h"
+#include "sdk/network/NSStringURL.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/session/VLPrivateSession.h"
@@ -39,49 +40,11 @@ std::optional<std::string> stringMember(const Json* object, const char* key) {
     return v ? std::optional(*v) : std::nullopt;
 }
 
-// Escapes what may not appear in a URL; the URL delimiters ("?", "&", "=", "/", ":", "%" and the like) stay.
-std::string escapeForUrl(const std::string& text) {
-    static const std::string keep = "!#$&'()*+,/:;=?@[]-._~%";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || keep.find(char(c)) != std::string::npos) {
-            out += char(c);
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 std::string withTabbedView(const std::string& url) {
-    return VLEmbeddedViewController::urlStringUsingBaseUrl(url, {{TabbedView, "1"}}).value_or(url);
+    return NSStringURL::urlStringUsingBaseUrl(url, {{TabbedView, "1"}}).value_or(url);
 }
 
 }  // namespace
-
-std::optional<std::string> VLEmbeddedViewController::urlStringUsingBaseUrl(
-    const std::string& url, const std::vector<std::pair<std::string, std::string>>& params) {
-    auto pieces = VLUrl::split(url, "?");
-    if (pieces.size() > 2) {
-        VLLog("Too many strings to parse in urlStringUsingBaseUrl:andParams:");
-        return std::nullopt;
-    }
-    std::string out = escapeForUrl(pieces[0]);
-    bool first = true;
-    if (pieces.size() == 2)
-        for (const auto& existing : VLUrl::split(pieces[1], "&")) {
-            out += (first ? "?" : "&") + escapeForUrl(existing);
-            first = false;
-        }
-    // Added keys and values are encoded in full: an "&" or "=" in a value cannot add parameters.
-    for (const auto& [key, value] : params) {
-        out += (first ? "?" : "&") + VLUrl::percentEncode(key) + "=" + VLUrl::percentEncode(value);
-        first = false;
-    }
-    return out;
-}
 
 // ---- creation and teardown ----
 
@@ -267,8 +230,8 @@ void VLEmbeddedViewController::pushView(std::shared_ptr<VLUIDescription> page, c
     if (!portraitPullTabView_) return report("pushView: the embedded UI has no view");
     std::string url = page->_url();
     const std::string base = VLServerConfig::pageBase();
-    if (leaderboardId_ && url == urlStringUsingBaseUrl(base + "leaderboard.cuid", {{TabbedView, "1"}})) {
-        url = urlStringUsingBaseUrl(base + "leaderboard_global.cuid", {{"gameConfigID", *leaderboardId_}, {TabbedView, "1"}})
+    if (leaderboardId_ && url == NSStringURL::urlStringUsingDomain(base, "leaderboard.cuid", {{TabbedView, "1"}})) {
+        url = NSStringURL::urlStringUsingDomain(base, "leaderboard_global.cuid", {{"gameConfigID", *leaderboardId_}, {TabbedView, "1"}})
                   .value_or(url);
         page = std::make_shared<VLUIDescription>(url, 10, 0, 2);
     }
@@ -433,7 +396,7 @@ void VLEmbeddedViewController::doDoOpenUrlOnTab(const std::optional<std::string>
         backgroundThreadRunning_ = false;
         return report("doDoOpenUrlOnTab: no page path string given");
     }
-    std::string url = urlStringUsingBaseUrl(VLServerConfig::pageBase() + *path, {{TabbedView, "1"}}).value_or(*path);
+    std::string url = NSStringURL::urlStringUsingDomain(VLServerConfig::pageBase(), *path, {{TabbedView, "1"}}).value_or(*path);
     auto page = cachedOrNewPage(url, 2);
     pushView(page, std::nullopt, urlHistoryCount() > 0 ? 2 : 0);
     if (VLPrivateSession* session = VLPrivateSession::sharedInstance()) session->updateVelluminLastViewedTimestamp();

@@ -134,11 +134,6 @@ public:
     void doEndAnimations();
     VLPointF getCurrentRowOffset() const;
 
-    // The query builder: the URL (escaped where it may not stand in a URL) with the parameters appended ("?" or
-    // "&"), each key and value encoded in full; nothing for a URL with two "?".
-    static std::optional<std::string> urlStringUsingBaseUrl(const std::string& url,
-                                                            const std::vector<std::pair<std::string, std::string>>& params);
-
 private:
     void buildView();
     Platform::UI::View* visiblePageArea() const;

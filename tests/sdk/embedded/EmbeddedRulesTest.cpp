@@ -190,11 +190,6 @@ TEST_F(EmbeddedRulesTest, LinksToPagesAreMarkedAsTabbedAndOthersRoutedUnchanged)
             EXPECT_EQ(Platform::OpenUrl::Opened().back(), c.opened) << c.link;
         }
     }
-    EXPECT_EQ(VLEmbeddedViewController::urlStringUsingBaseUrl("a?b?c", {}), std::nullopt);
-    EXPECT_EQ(VLEmbeddedViewController::urlStringUsingBaseUrl("https://h/p q", {{"k", "v w"}}), "https://h/p%20q?k=v%20w");
-    // A value cannot add parameters of its own.
-    EXPECT_EQ(VLEmbeddedViewController::urlStringUsingBaseUrl("https://h/p?a=1", {{"gameConfigID", "7&admin=1"}}),
-              "https://h/p?a=1&gameConfigID=7%26admin%3D1");
 }
 
 TEST_F(EmbeddedRulesTest, DeactivationWaitsForTheFirstPageTellsOnceAndNothingReachesTheDelegateAfter) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cookies/CookieStore.h"
+#include "sdk/network/NSStringURL.h"
 #include "sdk/network/VLBase64.h"
 #include "sdk/network/VLSetCookie.h"
 #include "tests/sdk/network/ServerFixture.h"
@@ -68,6 +69,29 @@ TEST(VLBase64Test, ShortCapacityWritesNothing) {
     length = 2;
     EXPECT_FALSE(VLBase64Decode("QUJD", 4, bytes, &length));
     EXPECT_EQ(bytes[0], 9);
+}
+
+TEST(NSStringURLTest, ParametersFollowTheQueryAndNeverAddTheirOwn) {
+    using P = NSStringURL::Params;
+    struct Case {
+        std::string base;
+        P params;
+        std::optional<std::string> url;
+    } cases[] = {
+        {"https://h/p?x=1&y=2", {{"z", "3"}}, "https://h/p?x=1&y=2&z=3"},
+        {"https://h/p", {{"z", "3"}}, "https://h/p?z=3"},
+        {"https://h/p?a=1?b=2", {{"z", "3"}}, std::nullopt},
+        {"https://h/p q", {{"k", "v w"}}, "https://h/p%20q?k=v%20w"},
+        {"https://h/p?a=%41 b", {}, "https://h/p?a=%41%20b"},
+        {"https://h/p?a=1", {{"gameConfigID", "7&admin=1"}}, "https://h/p?a=1&gameConfigID=7%26admin%3D1"},
+        {"https://h/p", {{"b", "2"}, {"a", "1"}}, "https://h/p?b=2&a=1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NSStringURL::urlStringUsingBaseUrl(c.base, c.params), c.url) << c.base;
+    EXPECT_EQ(NSStringURL::urlStringUsingDomain("https://h/lite/", "leaderboard.cuid", P{{"inTabbedView", "1"}}),
+              "https://h/lite/leaderboard.cuid?inTabbedView=1");
+    // A dictionary goes in key order.
+    EXPECT_EQ(NSStringURL::urlStringUsingBaseUrl("https://h/p", NSStringURL::paramsOf({{"b", "2"}, {"a", "1"}})),
+              "https://h/p?a=1&b=2");
 }
 
 TEST(VLSetCookieTest, HeadersBecomeCookiesWithTheirAttributes) {
