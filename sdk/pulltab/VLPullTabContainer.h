@@ -115,8 +115,6 @@ public:
     void userSignedInChange();
     Platform::UI::Point getCurrentRowOffset() const;
     void setBackButtonDisabled(bool disabled, bool lazy);
-    // The query builder: the URL with the parameters appended ("?" or "&").
-    static std::string urlStringUsingBaseUrl(const std::string& url, const std::map<std::string, std::string>& params);
 
     // ---- VLPullTabHost ----
     VLPullTabPage* primaryPage() override { return primary_.get(); }

@@ -5,6 +5,7 @@
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/core/VLUrl.h"
+#include "sdk/network/NSStringURL.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/pulltab/VLPullTabContainer.h"
@@ -25,7 +26,7 @@ std::shared_ptr<VLUIDescription> heldPage(const std::string& url) {
     return std::dynamic_pointer_cast<VLUIDescription>(VLFetchManager::sharedInstance().serverDataForURL(url));
 }
 
-std::map<std::string, std::string> inTabbedView() { return {{"inTabbedView", "1"}}; }
+NSStringURL::Params inTabbedView() { return {{"inTabbedView", "1"}}; }
 
 // The banner settings of a newsfeed page's group 0 (nothing for other pages).
 std::optional<std::vector<VLBannerOverride>> bannerOverridesOf(const VLUIDescription& page) {
@@ -36,16 +37,6 @@ std::optional<std::vector<VLBannerOverride>> bannerOverridesOf(const VLUIDescrip
 }
 
 }  // namespace
-
-std::string VLPullTabContainer::urlStringUsingBaseUrl(const std::string& url, const std::map<std::string, std::string>& params) {
-    std::string out = url;
-    char joint = url.find('?') == std::string::npos ? '?' : '&';
-    for (const auto& [key, value] : params) {
-        out += joint + VLUrl::percentEncode(key) + "=" + VLUrl::percentEncode(value);
-        joint = '&';
-    }
-    return out;
-}
 
 // ---- opening a tab page ----
 
@@ -60,7 +51,13 @@ void VLPullTabContainer::doDoOpenUrlOnTab(const std::optional<std::string>& path
         backgroundThreadRunning_ = false;
         return;
     }
-    std::string url = urlStringUsingBaseUrl(VLServerConfig::pageBase() + *path, tab_->paramDictionary(*path));
+    auto built = NSStringURL::urlStringUsingDomain(VLServerConfig::pageBase(), *path,
+                                                   NSStringURL::paramsOf(tab_->paramDictionary(*path)));
+    if (!built) {
+        backgroundThreadRunning_ = false;
+        return;
+    }
+    std::string url = *built;
     auto page = heldPage(url);
     if (page && page->isCacheControlNoCache()) {
         VLFetchManager::sharedInstance().clearUrlFromCache(url);
@@ -89,9 +86,10 @@ void VLPullTabContainer::pushView(std::shared_ptr<VLUIDescription> page, const s
         return;
     }
     std::string url = page->_url();
-    if (leaderboardId_ && url == urlStringUsingBaseUrl(VLServerConfig::pageBase() + "leaderboard.cuid", inTabbedView())) {
-        url = urlStringUsingBaseUrl(VLServerConfig::pageBase() + "leaderboard_global.cuid",
-                                    {{"gameConfigID", *leaderboardId_}, {"inTabbedView", "1"}});
+    if (leaderboardId_ && url == NSStringURL::urlStringUsingDomain(VLServerConfig::pageBase(), "leaderboard.cuid", inTabbedView())) {
+        url = NSStringURL::urlStringUsingDomain(VLServerConfig::pageBase(), "leaderboard_global.cuid",
+                                                {{"gameConfigID", *leaderboardId_}, {"inTabbedView", "1"}})
+                  .value_or(url);
         page = tabPage(url);
     }
     setDepressedButton(tabId);
@@ -302,7 +300,7 @@ void VLPullTabContainer::pullTabLinkSelected(const VLTableLink& link) {
         tab_->changeStateFrom(tab_->_state(), VLPullTabStateFull, 0.4f, "pull_expand_2");
     size_t first = url.find("https:");
     if (first != std::string::npos && url.find("https:", first + 1) == std::string::npos)
-        copy.url = urlStringUsingBaseUrl(url, inTabbedView());
+        copy.url = NSStringURL::urlStringUsingBaseUrl(url, inTabbedView()).value_or(url);
     listItemSelectedNotification(copy);
 }
 
@@ -329,7 +327,7 @@ std::optional<std::string> VLPullTabContainer::tabUrlStringForTabId(const std::s
 }
 
 void VLPullTabContainer::activateGlobalNavUiAsGuest(bool, const std::string& tabId, const std::string& url) {
-    auto page = heldPage(urlStringUsingBaseUrl(url, inTabbedView()));
+    auto page = heldPage(NSStringURL::urlStringUsingBaseUrl(url, inTabbedView()).value_or(url));
     if (!page) page = tabPage(url);
     pushView(page, tabId, 0, false);
 }

@@ -1,6 +1,9 @@
 #include "sdk/views/VLSkinnedView.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <regex>
 
@@ -203,6 +206,18 @@ Rect VLSkinnedView::popoverRectForSkinItem(const std::string& id, int direction,
 
 // ---- drawing ----
 
+namespace {
+// A tab's badge number from the server, clamped to the range of an int (a huge or fractional value never overflows).
+int BadgeCount(const Json& value) {
+    if (value.is_number_unsigned()) return int(std::min<uint64_t>(value.get<uint64_t>(), INT_MAX));
+    if (value.is_number_integer()) return int(std::clamp<int64_t>(value.get<int64_t>(), INT_MIN, INT_MAX));
+    double d = value.get<double>();
+    return std::isfinite(d) ? int(std::clamp(std::trunc(d), double(INT_MIN), double(INT_MAX))) : 0;
+}
+// The badge total with one more tab's count, clamped the same way.
+int AddBadge(int total, long long count) { return int(std::clamp<long long>(total + std::clamp<long long>(count, INT_MIN, INT_MAX), INT_MIN, INT_MAX)); }
+}  // namespace
+
 void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
     updateFrameForContent();
     syncFormModelToUI();
@@ -269,11 +284,11 @@ void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
                 std::optional<std::string> badge;
                 if (value->is_string()) {
                     badge = value->get<std::string>();
-                    *badgeTotal += std::atoi(badge->c_str());
+                    *badgeTotal = AddBadge(*badgeTotal, std::strtoll(badge->c_str(), nullptr, 10));
                 } else if (value->is_number()) {
-                    int n = value->is_number_float() ? int(value->get<double>()) : int(value->get<int64_t>());
+                    int n = BadgeCount(*value);
                     badge = std::to_string(n);
-                    *badgeTotal += n;
+                    *badgeTotal = AddBadge(*badgeTotal, n);
                 }
                 if (badge) VLSkinnedItemRenderer::renderBadgeForButton(&item, badge, container, delegate_);
             }

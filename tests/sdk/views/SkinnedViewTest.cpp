@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "sdk/views/VLOriginActivityIndicatorView.h"
 #include "sdk/views/VLSkinnedItemRenderer.h"
 #include "sdk/views/VLSkinnedTableViewCell.h"
@@ -93,6 +95,26 @@ TEST_F(SkinnedViewTest, TabBadgesAddUpToTheIconBadgeUnlessSettingSevenSaysYes) {
     bare->set_badgesEnabled(true);
     Draw(*bare);
     EXPECT_EQ(services->applicationIconBadgeNumber(), 0);
+}
+
+// Badge values from the server are clamped to an int, and so is their total.
+TEST_F(SkinnedViewTest, HugeTabBadgesClampTheIconBadgeInsteadOfOverflowing) {
+    struct Case {
+        Json news, friends;
+        int total;
+    } cases[] = {
+        {1e300, "3", INT_MAX},
+        {"99999999999999999999", 1, INT_MAX},
+        {-1e300, "-5", INT_MIN},
+        {uint64_t(18446744073709551615ull), int64_t(-9000000000), -1},  // INT_MAX + INT_MIN
+        {2.9, "1", 3},
+    };
+    for (const auto& c : cases) {
+        auto view = Make({{"type", "bar"}, {"news", c.news}, {"friends", c.friends}}, "tabs");
+        view->set_badgesEnabled(true);
+        Draw(*view);
+        EXPECT_EQ(services->applicationIconBadgeNumber(), c.total) << c.news.dump() << " " << c.friends.dump();
+    }
 }
 
 TEST_F(SkinnedViewTest, StretchyTextGrowsTheViewOnceAndAViewWithoutBackgroundStaysFinite) {
