@@ -212,9 +212,9 @@ void SpriteBatch::Flush() {
     // Fresh storage each flush (the old goes when its draw is done), so no flush waits for the last draw.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(SpriteQuad) * MaxQuads), nullptr, GL_DYNAMIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertexBlock_.get());
-    const uint8_t* base = nullptr;
-    glVertexPointer(2, GL_FLOAT, sizeof(SpriteVertex), base);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(SpriteVertex), base + 8);
+    // Offsets into the bound buffer, passed as pointers.
+    glVertexPointer(2, GL_FLOAT, sizeof(SpriteVertex), reinterpret_cast<const void*>(uintptr_t{0}));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(SpriteVertex), reinterpret_cast<const void*>(uintptr_t{8}));
     if (quadCount_ == 1)
         GLDrawCalls::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     else
