@@ -284,3 +284,19 @@ TEST_F(ServerExchangeTest, ATransferStartedFromAFinishedOneIsSentBeforeItFinishe
     EXPECT_EQ(server->Count("/lite/achievements.cuid"), 1u);
     EXPECT_TRUE(PageRequests::IsPage(fetch.serverDataForURL(third)));
 }
+
+// A 400 KB newsfeed whose data nests 200,000 arrays deep is a failed answer (it does not decode), not a crash.
+TEST_F(ServerExchangeTest, ANewsfeedNestedTooDeepIsAFailedAnswer) {
+    Live();
+    auto& fetch = VLFetchManager::sharedInstance();
+    const std::string news = Page("newsfeed.cuid");
+    std::string body = R"({"meta": {"type": "uidesc"}, "data": {"items": )" + std::string(200000, '[') +
+                       std::string(200000, ']') + "}}";
+    server->SetRoute("/lite/newsfeed.cuid", {200, body, "application/json", "", {}});
+    Watch watch(news);
+    fetch.queueServerDataForFetch(PageRequests::Make(news, 10), 10, 0);
+    ASSERT_TRUE(RunUntil([&] { return !watch.statuses.empty(); }));
+    EXPECT_EQ(watch.statuses, std::vector<int64_t>{0});
+    EXPECT_EQ(fetch.statusForURL(news), 0);
+    EXPECT_TRUE(Logged("Unable to decode data"));
+}
