@@ -53,7 +53,7 @@ Screen::~Screen() = default;
 bool Screen::EditorActive() const { return editor && editor->IsEditing(); }
 
 void Screen::Enter(ContentCache& content) {
-    layers->LoadLevel(&content, Quenby::Editor::EditedLevels::Resolve(levelPath));
+    layers->LoadLevel(&content, Quenby::Editor::EditedLevels::Resolve(levelPath, *layers));
     gradient->Load(levelPath);
     gradient->BuildBands();
     editor->LoadContent(content);

@@ -128,6 +128,7 @@ void AssetLayer::HandleEditorInput(const GameTime& time, InputState& input, Edit
         Selected = Hovered;
         Hovered.reset();
         tree->second->Remove(Selected.get());
+        modified = true;  // leaving asks, and a commit puts it back first
         grid.SetCursorPosition(Vector2(Selected->Position.X * currentDepth, Selected->Position.Y));
     }
 }
@@ -139,6 +140,7 @@ void AssetLayer::OnTextureChosen(const std::string& contentName) {
     // Held only once its texture is there, so a texture that fails to load leaves nothing held.
     asset->LoadTexture(*Content, contentName);
     Selected = asset;
+    modified = true;
 }
 
 void AssetLayer::CopySelection(EditorGrid&) {

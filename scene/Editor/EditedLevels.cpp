@@ -7,6 +7,7 @@
 #include "framework/core/Exceptions.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/host/Folders.h"
+#include "scene/LayerSystem/IEditableLayer.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/LayerSystem/LevelFile.h"
 #include "scene/LayerSystem/LevelFormat.h"
@@ -51,11 +52,29 @@ std::string EditedLevels::PathFor(const std::string& levelPath) {
     return ::Platform::Folders::Documents() + Format::FileSeparator + levelPath;
 }
 
-std::string EditedLevels::Resolve(const std::string& levelPath) {
-    std::error_code error;
+std::string EditedLevels::Resolve(const std::string& levelPath, LayerSystem::LayerManager& manager) {
     const std::string edited = PathFor(levelPath);
-    if (std::filesystem::is_regular_file(edited + Format::FileSeparator + Format::TerrainLayerFile, error)) return edited;
-    return levelPath;
+    if (manager.Layers().empty()) return levelPath;
+    for (const auto& layer : manager.Layers()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(edited + Format::FileSeparator + layer->GetName(), error)) return levelPath;
+    }
+    return edited;
+}
+
+std::string EditedLevels::Refusal(LayerSystem::LayerManager& manager) {
+    for (const auto& layer : manager.Layers()) {
+        if (!layer->RequiresLevelFile()) continue;
+        bool any = false;
+        for (float depth : manager.GetDepths()) {
+            const std::optional<LayerSystem::RecordList> records = layer->Save(depth);
+            any = any || (records && !records->empty());
+        }
+        if (any) continue;
+        auto* editable = dynamic_cast<LayerSystem::IEditableLayer*>(layer.get());
+        return "a level needs at least one item in " + (editable ? editable->GetDisplayName() : layer->GetName());
+    }
+    return {};
 }
 
 std::string EditedLevels::LayerFileText(LayerSystem::LayerManager& manager, LayerSystem::ILayer& layer,
@@ -80,6 +99,11 @@ std::string EditedLevels::LayerFileText(LayerSystem::LayerManager& manager, Laye
 
 bool EditedLevels::Save(LayerSystem::LayerManager& manager, const std::string& levelPath) {
     const std::string folder = PathFor(levelPath);
+    // A file the loader refuses would lose the whole level, the bundle's included.
+    if (const std::string refusal = Refusal(manager); !refusal.empty()) {
+        std::fprintf(stderr, "Editor: level '%s' not saved: %s\n", folder.c_str(), refusal.c_str());
+        return false;
+    }
     const std::string source = manager.GetLevelName();
     bool saved = true;
     for (const auto& layer : manager.Layers()) {

@@ -17,10 +17,13 @@ public:
     // Where the edited copy of a level goes; a level path that is absolute or has a ".." part throws
     // ArgumentException (it would leave the Documents folder).
     static std::string PathFor(const std::string& levelPath);
-    // The edited copy when it has its terrain file, else the level path itself.
-    static std::string Resolve(const std::string& levelPath);
-    // Writes every layer of the manager's loaded level; false (logged, the old files kept) when a file
-    // cannot be written.
+    // The edited copy when it holds the file of every layer of the manager, else the level path itself.
+    static std::string Resolve(const std::string& levelPath, LayerSystem::LayerManager& manager);
+    // Why the manager's level cannot be saved as it is (a layer the loader needs records of has none), or
+    // empty when it can.
+    static std::string Refusal(LayerSystem::LayerManager& manager);
+    // Writes every layer of the manager's loaded level; false (logged, the old files kept) when it is
+    // refused or a file cannot be written.
     static bool Save(LayerSystem::LayerManager& manager, const std::string& levelPath);
     // One layer's file: its revision, then each depth it keeps records at; hidden depths come from the
     // source file when there is one.

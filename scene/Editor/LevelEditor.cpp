@@ -14,6 +14,7 @@
 #include "engine/Utilities/TextHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteFont.h"
+#include "scene/Editor/EditedLevels.h"
 #include "scene/LayerSystem/IEditableLayer.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/LayerSystem/RecordText.h"
@@ -137,9 +138,18 @@ void LevelEditor::Update(const Utilities::GameClock& clock, InputState& input, c
     Current().HandleEditorInput(time, input, grid);
 }
 
-void LevelEditor::Commit() {
+bool LevelEditor::Commit() {
+    // What the current layer holds is part of the level: it goes back in before anything is kept.
+    if (!layers.empty()) Current().ReleaseSelection();
+    notice = EditedLevels::Refusal(layerManager);
+    if (!notice.empty()) {
+        notice = NotCommittedLabel + notice;
+        std::fprintf(stderr, "Editor: %s\n", notice.c_str());
+        return false;
+    }
     layerManager.CommitRevisions();
     if (CommitHandler) CommitHandler();
+    return true;
 }
 
 void LevelEditor::StartEditing() {
@@ -155,6 +165,7 @@ void LevelEditor::StopEditing() {
     }
     for (const auto& layer : layers) layer->SetEditorActive(false);
     editing = false;
+    notice.clear();
 }
 
 void LevelEditor::RequestExit() {
@@ -167,9 +178,10 @@ void LevelEditor::RequestExit() {
 }
 
 void LevelEditor::OnConfirmChosen(const std::string& entry) {
-    if (entry == YesEntry) Commit();
-    StopEditing();
     confirmPanel.Back();
+    // A refused commit keeps the editor open with its notice, so the level can still be mended.
+    if (entry == YesEntry && !Commit()) return;
+    StopEditing();
     // Either answer leaves the editor, so the screen gets its camera back either way.
     if (callback) callback(EndWord);
 }

@@ -52,6 +52,7 @@ public:
     static constexpr const char* DepthLabel = "Work depth: ";
     static constexpr const char* CursorLabel = "Cursor: ";
     static constexpr const char* CursorTexture = "Engine/marker_large";
+    static constexpr const char* NotCommittedLabel = "Not committed: ";
 
     // The left stick of the game's input, by which the grid cursor moves; the game fills it in.
     static inline std::function<Vector2(const InputState&)> CursorStick;
@@ -75,7 +76,9 @@ public:
     void StopEditing();
     void RequestExit();
     void ApplyDepth();
-    void Commit();
+    // Puts back what the current layer holds, then commits; false, with the reason as the notice, when the
+    // level would not load again.
+    bool Commit();
     void OnLayerChosen(const std::string& entry);
     void OnConfirmChosen(const std::string& entry);
     // False (the box stays open with the text) when the text is not a depth.
@@ -91,6 +94,8 @@ public:
     int32_t GetDepthIndex() const { return depthIndex; }
     int32_t GetCurrentLayer() const { return currentLayer; }
     float GetWorkingDepth() const;
+    // Why the last commit was refused; empty after a commit that went through.
+    const std::string& GetNotice() const { return notice; }
     const std::vector<std::shared_ptr<IEditableLayer>>& Layers() const { return layers; }
 
 private:
@@ -109,6 +114,7 @@ private:
     int32_t depthIndex = 0;
     int32_t currentLayer = 0;
     bool editing = false;
+    std::string notice;
 };
 
 }  // namespace Quenby::Editor

@@ -64,7 +64,8 @@ void TerrainLayer::Drop(EditorGrid& editorGrid) {
 }
 
 void TerrainLayer::PickUp(TerrainPiece* piece) {
-    held = RemovePiece(piece, false);
+    // Picked up is changed: leaving asks, and a commit puts it back first.
+    held = RemovePiece(piece, true);
     SelectedPiece = held.get();
 }
 
@@ -192,7 +193,7 @@ void TerrainLayer::EditIdle(InputState& input, EditorGrid& editorGrid) {
             std::vector<const TerrainPiece*> inside;
             for (const auto& piece : pieces)
                 if (piece->HasControlPointIn(SelectionRectangle)) inside.push_back(piece.get());
-            for (const TerrainPiece* piece : inside) Group.push_back(RemovePiece(piece, false));
+            for (const TerrainPiece* piece : inside) Group.push_back(RemovePiece(piece, true));
             SelectedPiece = nullptr;
             if (!Group.empty()) {
                 Vector2 sum(0.0f, 0.0f);

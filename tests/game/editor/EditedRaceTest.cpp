@@ -229,7 +229,7 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     const fs::path saved = documents / "Levels/w1-1";
     ASSERT_TRUE(fs::is_regular_file(saved / "terrain.xml"));
     ASSERT_TRUE(fs::is_regular_file(saved / "assets.xml"));
-    EXPECT_EQ(Quenby::Editor::EditedLevels::Resolve("Levels/w1-1"), saved.string());
+    EXPECT_EQ(Quenby::Editor::EditedLevels::Resolve("Levels/w1-1", race->GetLayers()), saved.string());
 
     // A fresh game: the race loads the edited level and the terrain is where it was put.
     program.Game.reset();

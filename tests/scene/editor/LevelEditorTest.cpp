@@ -210,11 +210,11 @@ TEST_F(LevelEditorTest, AnEditedLevelIsSavedAndLoadsBackWhereItWasPut) {
         Press(scene, Keys::Space);
         ASSERT_FALSE(terrain.IsCarrying());
 
-        // Insert a point beside the moved corner and pull it down.
+        // Insert a point beside the moved corner and pull it up (pulled down, the outline would cross itself).
         Frame(scene);
         Press(scene, Keys::Space);
         Press(scene, Keys::OemPlus);
-        Move(scene, Vector2(0.0f, 1.0f), 15);
+        Move(scene, Vector2(0.0f, -1.0f), 15);
         const Vector2 inserted = scene.editor->GetCursorPosition();
         Press(scene, Keys::Space);
 
@@ -275,7 +275,8 @@ TEST_F(LevelEditorTest, AnEditedLevelIsSavedAndLoadsBackWhereItWasPut) {
     std::ifstream original(fs::path(content.root) / LevelPath / "terrain.xml");
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(original), {}).find("(400,0)"), std::string::npos);
 
-    const std::string resolved = EditedLevels::Resolve(LevelPath);
+    Scene probe(*content.cache, LevelPath);
+    const std::string resolved = EditedLevels::Resolve(LevelPath, probe.manager);
     EXPECT_EQ(resolved, (documents / LevelPath).string());
     Scene again(*content.cache, resolved);
     ASSERT_EQ(again.terrain->Pieces().size(), 2u);
@@ -293,10 +294,142 @@ TEST_F(LevelEditorTest, AnEditedLevelIsSavedAndLoadsBackWhereItWasPut) {
     EXPECT_EQ(again.manager.GetRevision(again.terrain.get()), 5);
 }
 
-TEST(EditedLevelsTest, ALevelPathCannotLeaveTheDocumentsFolder) {
+TEST_F(LevelEditorTest, ALevelPathCannotLeaveTheDocumentsFolder) {
     EXPECT_THROW(EditedLevels::PathFor("/etc/levels"), Corbel::Framework::ArgumentException);
     EXPECT_THROW(EditedLevels::PathFor("Levels/../../x"), Corbel::Framework::ArgumentException);
-    EXPECT_EQ(EditedLevels::Resolve("Levels/none-such"), "Levels/none-such");
+    Scene scene(*content.cache, LevelPath);
+    EXPECT_EQ(EditedLevels::Resolve("Levels/none-such", scene.manager), "Levels/none-such");
+}
+
+// What is held when a commit comes (0, or Yes when leaving) goes back in first and is saved; picking up
+// alone is a change, so leaving asks.
+TEST_F(LevelEditorTest, ACommitPutsBackWhatIsHeldAndPickingUpIsAChange) {
+    struct Case {
+        const char* name;
+        int layer;
+        Vector2 at;
+        bool viaYes;
+    };
+    for (const Case& c : {Case{"terrain piece, 0", 1, Vector2(1150.0f, 150.0f), false},
+                          Case{"terrain piece, Yes", 1, Vector2(1150.0f, 150.0f), true},
+                          Case{"sprite, 0", 0, Vector2(100.0f, -100.0f), false},
+                          Case{"sprite, Yes", 0, Vector2(100.0f, -100.0f), true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documents);
+        {
+            Scene scene(*content.cache, LevelPath);
+            scene.editor->CommitHandler = [&] { EXPECT_TRUE(EditedLevels::Save(scene.manager, LevelPath)); };
+            ChooseLayer(scene, c.layer);
+            scene.editor->Grid().SetCursorPosition(c.at);
+            Frame(scene);
+            Press(scene, Keys::Space);
+            ASSERT_TRUE(c.layer == 1 ? scene.terrain->IsCarrying() : scene.assets->Selected != nullptr);
+            EXPECT_TRUE(scene.manager.AnyLayerModified());
+            if (c.viaYes) {
+                Press(scene, Keys::E);
+                Press(scene, Keys::E);
+                ASSERT_TRUE(scene.editor->ConfirmPanel().Active);
+                Press(scene, Keys::Enter);  // Yes
+                EXPECT_FALSE(scene.editor->IsEditing());
+            } else {
+                Press(scene, Keys::D0);
+                EXPECT_TRUE(scene.editor->IsEditing());
+            }
+            EXPECT_FALSE(scene.terrain->IsCarrying());
+            EXPECT_FALSE(scene.assets->Selected);
+            EXPECT_EQ(scene.terrain->Pieces().size(), 2u);
+            EXPECT_EQ(scene.assets->TreeAt(1.0f)->Count(), 1);
+        }
+        std::string resolved;
+        {
+            Scene probe(*content.cache, LevelPath);
+            resolved = EditedLevels::Resolve(LevelPath, probe.manager);
+        }
+        Scene again(*content.cache, resolved);
+        EXPECT_EQ(again.manager.GetLevelName(), (documents / LevelPath).string());
+        EXPECT_EQ(again.terrain->Pieces().size(), 2u);
+        ASSERT_NE(again.assets->TreeAt(1.0f), nullptr);
+        EXPECT_EQ(again.assets->TreeAt(1.0f)->Count(), 1);
+    }
+}
+
+// A terrain file without pieces does not load, and with it the whole level would be lost: such a commit is
+// refused with a notice, writes nothing and keeps the editor open.
+TEST_F(LevelEditorTest, ACommitWithEveryTerrainPieceDeletedIsRefused) {
+    Scene scene(*content.cache, LevelPath);
+    bool handled = false;
+    scene.editor->CommitHandler = [&] { handled = true; };
+    ChooseLayer(scene, 1);
+    for (Vector2 at : {Vector2(200.0f, 200.0f), Vector2(1150.0f, 150.0f)}) {
+        scene.editor->Grid().SetCursorPosition(at);
+        Frame(scene);
+        Press(scene, Keys::Delete);
+    }
+    ASSERT_TRUE(scene.terrain->Pieces().empty());
+    const int revision = scene.manager.GetRevision(scene.terrain.get());
+    testing::internal::CaptureStderr();
+    Press(scene, Keys::D0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(LevelEditor::NotCommittedLabel), std::string::npos);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(scene.editor->GetNotice().rfind(LevelEditor::NotCommittedLabel, 0), 0u) << scene.editor->GetNotice();
+    EXPECT_EQ(scene.manager.GetRevision(scene.terrain.get()), revision);
+    EXPECT_TRUE(scene.terrain->IsModified());
+
+    Press(scene, Keys::E);
+    Press(scene, Keys::E);
+    ASSERT_TRUE(scene.editor->ConfirmPanel().Active);
+    Press(scene, Keys::Enter);  // Yes: refused, still editing with the notice
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(scene.editor->IsEditing());
+    EXPECT_FALSE(scene.editor->ConfirmPanel().Active);
+    EXPECT_FALSE(scene.editor->GetNotice().empty());
+
+    // The writer refuses it as well, and the level on disk stays what loads.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(EditedLevels::Save(scene.manager, LevelPath));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(documents / LevelPath));
+
+    Press(scene, Keys::E);
+    Press(scene, Keys::E);
+    Press(scene, Keys::Down);
+    Press(scene, Keys::Enter);  // No
+    EXPECT_FALSE(scene.editor->IsEditing());
+    EXPECT_TRUE(scene.editor->GetNotice().empty());
+}
+
+// A screen without terrain (the title and the other front-end screens) reads back what its commit saved.
+TEST_F(LevelEditorTest, ALevelWithoutTerrainIsReadBackFromItsEditedCopy) {
+    auto assetsOnly = [&](const std::string& path, std::shared_ptr<AssetLayer>& assets, LayerManager& manager) {
+        assets = std::make_shared<AssetLayer>("scenery");
+        manager.AddLayer(assets);
+        manager.LoadLevel(content.cache.get(), path);
+    };
+    Quenby::Display::Camera camera(1.0f);
+    {
+        LayerManager manager(&camera);
+        std::shared_ptr<AssetLayer> assets;
+        assetsOnly(LevelPath, assets, manager);
+        ASSERT_EQ(assets->TreeAt(1.0f)->Count(), 1);
+        assets->ClearDepth(1.0f);
+        assets->SetModified(true);
+        ASSERT_TRUE(EditedLevels::Save(manager, LevelPath));
+        manager.Clear();
+    }
+    ASSERT_FALSE(fs::exists(documents / LevelPath / "terrain.xml"));
+    LayerManager manager(&camera);
+    std::shared_ptr<AssetLayer> assets = std::make_shared<AssetLayer>("scenery");
+    manager.AddLayer(assets);
+    const std::string resolved = EditedLevels::Resolve(LevelPath, manager);
+    EXPECT_EQ(resolved, (documents / LevelPath).string());
+    manager.LoadLevel(content.cache.get(), resolved);
+    EXPECT_TRUE(assets->TreeAt(1.0f) == nullptr || assets->TreeAt(1.0f)->Count() == 0);
+    ASSERT_NE(assets->TreeAt(3.0f), nullptr);
+    EXPECT_EQ(assets->TreeAt(3.0f)->Count(), 1);
+    // A screen with a layer whose file the copy lacks keeps the bundle's level.
+    Scene withTerrain(*content.cache, LevelPath);
+    EXPECT_EQ(EditedLevels::Resolve(LevelPath, withTerrain.manager), LevelPath);
+    manager.Clear();
 }
 
 }  // namespace
