@@ -162,6 +162,7 @@ void PlayerCharacter::SetStart(Vector2 simPosition) {
     RemoveBody();
     RegisterCollisionHandler();
     OnGround = false;
+    GroundBody = nullptr;
     AirTime = GroundTime = 0.0f;
     Fuel = FuelCapacity = 1.5f;
     BoostStrength = 0.0f;
@@ -185,6 +186,11 @@ void PlayerCharacter::Respawn(Vector2 displayPosition) {
 
 void PlayerCharacter::Update(const GameClock& clock) {
     const float elapsed = clock.ElapsedSeconds();
+    // Ground taken out of the world (the level editor picks pieces up) holds the wheel no more.
+    if (OnGround && GroundBody && !GroundBody->InWorld()) {
+        OnGround = OnSlowSurface = false;
+        GroundBody = nullptr;
+    }
     if (OnGround) {
         MinimumThrustFuel = FuelCapacity * 0.25f;
         Fuel = std::clamp(Fuel + elapsed * 2.0f, 0.0f, FuelCapacity);
@@ -354,6 +360,7 @@ bool PlayerCharacter::OnPartAContact(Fixture*, Fixture* other, Contact*) {
 void PlayerCharacter::OnWheelSeparation(Fixture*, Fixture*) {
     OnSlowSurface = false;
     OnGround = false;
+    GroundBody = nullptr;
 }
 
 bool PlayerCharacter::OnWheelCollision(Fixture*, Fixture* other, Contact*) {
@@ -377,6 +384,7 @@ bool PlayerCharacter::OnWheelCollision(Fixture*, Fixture* other, Contact*) {
         if (Wheel) Wheel->ApplyTorque(15.0f);
     }
     OnGround = true;
+    GroundBody = other->GetBody();
     return true;
 }
 

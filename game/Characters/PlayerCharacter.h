@@ -146,6 +146,8 @@ public:
     bool Finished = false;
     bool Slowed = false;
     bool OnSlowSurface = false;
+    // The ground body of the accepted wheel contact; one that leaves the world raises no separation.
+    const Body* GroundBody = nullptr;
 
 private:
     static const Quenby::Physics::BodyTag* TagOf(const Body* body);

@@ -43,6 +43,7 @@
 #include "scene/AssetSystem/AssetLayer.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/LayerSystem/ZoomZoneLayer.h"
+#include "scene/TerrainSystem/TerrainLayer.h"
 #include "services/Analytics.h"
 #include "services/Cheats/CheatManager.h"
 #include "services/Cheats/CheatTrigger.h"
@@ -359,8 +360,16 @@ void GameplayScreen::LogRacePosition() {
                                   "time", Number(RaceClock().GetTime())});
 }
 
+bool GameplayScreen::BelowLowestGround() const {
+    // Nothing below the lowest ground can hold the racer up, whatever made it fall there.
+    constexpr float FallMargin = 200.0f;
+    const std::optional<float> lowest = terrain->LowestGround();
+    return lowest && RacerDisplayPosition().Y > *lowest + FallMargin;
+}
+
 void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
     racer->HandleTouch(clock, input);
+    if (BelowLowestGround()) racer->SetFell(true);
     if (racer->GetCrashed() || racer->GetFell()) {
         if (inMatch) Multiplayer::RaceSession::SendType8();
         recordedRun->Stop();

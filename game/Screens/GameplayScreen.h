@@ -173,6 +173,7 @@ private:
     void LogRacePosition();
     Vector2 RacerDisplayPosition() const;
     Vector2 RacerVelocity() const;
+    bool BelowLowestGround() const;
 
     std::unique_ptr<Gameplay::TimeCounter> raceScore;
     std::unique_ptr<Characters::PlayerCharacter> racer;

@@ -105,6 +105,14 @@ bool TerrainLayer::AnyPieceAt(Vector2 point) const {
     return std::any_of(pieces.begin(), pieces.end(), [&](const auto& p) { return p->BodyAt(point) != nullptr; });
 }
 
+std::optional<float> TerrainLayer::LowestGround() const {
+    std::optional<float> lowest;
+    for (const auto& piece : pieces)
+        for (const Vector2& p : piece->Outline)
+            if (!lowest || p.Y > *lowest) lowest = p.Y;
+    return lowest;
+}
+
 void TerrainLayer::ChangeSmoothing(int32_t delta) {
     if (!SelectedPiece) return;
     SelectedPiece->SmoothingSteps += delta;

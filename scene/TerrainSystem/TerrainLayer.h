@@ -53,6 +53,8 @@ public:
     std::unique_ptr<TerrainPiece> RemovePiece(const TerrainPiece* piece, bool markModified);
     // Simulation units.
     bool AnyPieceAt(Vector2 point) const;
+    // The largest Y (display units, +Y down) of any piece's outline: nothing below it holds a racer up.
+    std::optional<float> LowestGround() const;
     void IncreaseSmoothing();
     void DecreaseSmoothing();
     // Joins pieces that share exactly two control points; the joined pieces' bodies leave the world.

@@ -23,6 +23,7 @@
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/UI/ImagePanel.h"
+#include "game/UI/PanelControl.h"
 #include "engine/UI/Widget.h"
 #include "game/ZellGame.h"
 #include "platform/alerts/AlertView.h"
@@ -326,6 +327,68 @@ TEST_F(EditedRaceTest, TheHelpButtonShowsTheStepsAgainAndTheRaceGoesOn) {
     EXPECT_TRUE(race->PauseButton().IsVisible);
     Fire(60);
     EXPECT_NE(race->Racer().GetDisplayPosition().X, x);
+}
+
+// The piece the racer stands on: the highest one across the racer's x below it.
+const Quenby::TerrainSystem::TerrainPiece* PieceUnder(GameplayScreen& race) {
+    const Vector2 at = race.Racer().GetDisplayPosition();
+    const Quenby::TerrainSystem::TerrainPiece* under = nullptr;
+    for (const auto& piece : race.GetTerrain().Pieces())
+        if (piece->Left <= at.X && at.X <= piece->Right && piece->Top > at.Y - 100.0f && (!under || piece->Top < under->Top))
+            under = piece.get();
+    return under;
+}
+
+// The piece under the racer picked up and put down stands in the world again, and the racer on it; with
+// the piece deleted the racer falls below the level's lowest ground and the race is failed.
+TEST_F(EditedRaceTest, APiecePutBackHoldsTheRacerAndARacerBelowTheGroundFails) {
+    GameplayScreen* race = Race();
+    ASSERT_NE(race, nullptr);
+    for (int i = 0; i < 600 && race->GetState() != GameplayScreen::Running; ++i) {
+        Fire();
+        if (race->StepOverlay().GetEnabled()) Press(Keys::Enter);
+    }
+    ASSERT_EQ(race->GetState(), GameplayScreen::Running);
+    Fire(60);
+    auto& editor = race->GetEditor();
+    auto& terrain = race->GetTerrain();
+    // Edits one piece, then leaves without a commit.
+    auto editPieceUnder = [&](Keys key) {
+        const auto* piece = PieceUnder(*race);
+        ASSERT_NE(piece, nullptr);
+        ChooseLayer(2);  // terrain pieces
+        ASSERT_TRUE(editor.IsEditing());
+        editor.Grid().SetCursorPosition(piece->Centre);
+        Fire();
+        Press(key);
+        Press(Keys::E);
+        Press(Keys::E);
+        ASSERT_TRUE(editor.ConfirmPanel().Active);
+        Press(Keys::Down);
+        Press(Keys::Enter);  // No
+        ASSERT_FALSE(editor.IsEditing());
+    };
+    const size_t pieces = terrain.Pieces().size();
+    editPieceUnder(Keys::Space);  // picked up, in the hand
+    ASSERT_EQ(terrain.Pieces().size(), pieces);
+    ASSERT_FALSE(terrain.IsCarrying());  // leaving put it down
+    const float lowest = *terrain.LowestGround();
+    Fire(120);
+    for (const auto& piece : terrain.Pieces()) {
+        ASSERT_FALSE(piece->Bodies.empty());
+        for (const auto* body : piece->Bodies) EXPECT_TRUE(body->InWorld());
+    }
+    EXPECT_EQ(race->GetState(), GameplayScreen::Running);
+    EXPECT_LT(race->Racer().GetDisplayPosition().Y, lowest);
+    EXPECT_NE(PieceUnder(*race), nullptr);
+
+    editPieceUnder(Keys::Delete);
+    ASSERT_EQ(terrain.Pieces().size(), pieces - 1);
+    for (int i = 0; i < 600 && race->GetState() == GameplayScreen::Running; ++i) Fire();
+    EXPECT_EQ(race->GetState(), GameplayScreen::Failed);
+    EXPECT_GT(race->Racer().GetDisplayPosition().Y, *terrain.LowestGround());
+    Fire(90);
+    EXPECT_TRUE(race->FailedPanel().IsVisible);
 }
 
 TEST_F(EditedRaceTest, KeySInTheAssetLayerDressesABlockWithTheWorldsSpriteSet) {
