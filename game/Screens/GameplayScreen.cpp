@@ -78,11 +78,6 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     worldDoneKey = WorldDonePrefix + std::to_string(world) + WorldDoneSuffix;
     PlayWorldMusic(world - 1);
 
-    objects = std::make_shared<Objects::GameObjectLayer>(physicsWorld.get());
-    objects->RegisterKinds();
-    layers->AddLayer(objects);
-    editor->RegisterLayer(objects);
-
     raceScore = std::make_unique<Gameplay::TimeCounter>();
     dial = std::make_unique<UI::HudDial>();
     itemBadge = std::make_unique<UI::HudPulseSprite>();
@@ -274,13 +269,6 @@ void GameplayScreen::ResetRace() {
 
 Vector2 GameplayScreen::RacerDisplayPosition() const { return racer->GetDisplayPosition(); }
 Vector2 GameplayScreen::RacerVelocity() const { return racer->GetLinearVelocity(); }
-
-void GameplayScreen::UpdateObjects(GameClock& clock) {
-    Corbel::Framework::GameTime time;
-    time.ElapsedGameTime = clock.Elapsed();
-    time.TotalGameTime = Corbel::Framework::TimeSpan::FromSeconds(clock.TotalSeconds());
-    objects->UpdateObjects(time, *camera);
-}
 
 void GameplayScreen::Update(GameClock& clock, InputState& input) {
     // While the level editor is on the race stands still and the camera follows the editor's cursor.

@@ -155,9 +155,6 @@ public:
     bool InMatch() const { return inMatch; }
     Actors::RemoteRacer* GetRemoteRacer() { return remoteRacer.get(); }
 
-protected:
-    void UpdateObjects(GameClock& clock) override;
-
 private:
     void ReadSettings();
     void UpdateIntro(GameClock& clock);
@@ -183,7 +180,6 @@ private:
     std::unique_ptr<UI::HudDial> dial;
     std::unique_ptr<UI::HudPulseSprite> itemBadge;
     std::unique_ptr<UI::HudTextBlock> introBanner;
-    std::shared_ptr<Objects::GameObjectLayer> objects;
     std::shared_ptr<Quenby::LayerSystem::ZoomZoneLayer> zoomZones;
     std::string nextLevelKey;
     std::string worldDoneKey;

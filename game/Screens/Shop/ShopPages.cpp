@@ -208,8 +208,16 @@ CheatsPage::CheatsPage(GraphicsDevice* device, const std::optional<std::string>&
 
 void CheatsPage::Enter(ContentCache& content) {
     list->LoadContent(content);
-    CheatManager::ShowHelpOnce();
     ShopPage::Enter(content);
+}
+
+void CheatsPage::Update(GameClock& clock, InputState& input) {
+    shownSeconds = float(double(shownSeconds) + clock.ElapsedSeconds());
+    if (!helpOffered && shownSeconds > HelpDelaySeconds) {
+        helpOffered = true;
+        CheatManager::ShowHelpOnce();
+    }
+    ListPage::Update(clock, input);
 }
 
 }  // namespace ZellCore::Cheats

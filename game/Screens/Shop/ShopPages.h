@@ -92,10 +92,19 @@ public:
 
 namespace ZellCore::Cheats {
 
+// The cheat help alert of the first visit comes once the page has faded in, so that the page is seen behind
+// it (an alert stops the frames at the last one drawn).
 class CheatsPage : public Shop::ListPage {
 public:
+    static constexpr float HelpDelaySeconds = 0.4f;  // past the screen change's 0.35 s fade-in
+
     CheatsPage(GraphicsDevice* device, const std::optional<std::string>& argument);
     void Enter(ContentCache& content) override;
+    void Update(GameClock& clock, InputState& input) override;
+
+private:
+    float shownSeconds = 0.0f;
+    bool helpOffered = false;
 };
 
 }  // namespace ZellCore::Cheats
