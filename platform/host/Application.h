@@ -43,7 +43,7 @@ public:
     // Launch: finishes launching, then becomes active. From here SIGINT and SIGTERM quit the application
     // through the main run loop (TerminationSignals).
     void Launch();
-    // Window focus lost / gained: resign and become active.
+    // Resign and become active (the window hidden and shown; the store's sheet over the game).
     void FocusLost();
     void FocusGained();
     // Minimised / restored: resign active and enter the background; enter the foreground and become active.

@@ -47,8 +47,10 @@ bool WindowEvents::Handle(const SDL_Event& e, View* view, const KeyHandler& keys
     case SDL_QUIT: app.Quit(); return false;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: app.FocusLost(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: app.FocusGained(); break;
+        // On a desktop another window taking the keyboard is not leaving the app (two windows side by
+        // side race each other); only a window out of sight resigns active.
+        case SDL_WINDOWEVENT_HIDDEN: app.FocusLost(); break;
+        case SDL_WINDOWEVENT_SHOWN: app.FocusGained(); break;
         case SDL_WINDOWEVENT_MINIMIZED: app.Minimised(); break;
         case SDL_WINDOWEVENT_RESTORED: app.Restored(); break;
         default: break;

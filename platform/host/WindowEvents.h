@@ -1,6 +1,8 @@
 #pragma once
 // The window's SDL events: lifecycle to the application, the mouse as one finger and touch-screen fingers
-// to a view (in points of the interface orientation), keys to a handler.
+// to a view (in points of the interface orientation), keys to a handler. A hidden window resigns active and a
+// shown one becomes active again; minimised and restored also leave and enter the background. Keyboard focus
+// alone changes nothing: on a desktop another window taking it is not leaving the app.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -146,11 +146,22 @@ TEST_P(HeadlessRun, WindowMouseAndFingersReachTheTouchPanel) {
     handle(key);
     EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{{SDLK_LEFT, true}, {SDLK_LEFT, false}}));
 
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    handle(focus);
-    EXPECT_FALSE(app->game->IsActive());
+    // Keyboard focus going to another window of the desktop leaves the game active (two windows side by
+    // side race each other); a hidden or minimised window resigns active, shown or restored it is back.
+    using AppState = Platform::Application::State;
+    const std::pair<Uint8, AppState> windowEvents[] = {
+        {SDL_WINDOWEVENT_FOCUS_LOST, AppState::Active}, {SDL_WINDOWEVENT_FOCUS_GAINED, AppState::Active},
+        {SDL_WINDOWEVENT_HIDDEN, AppState::Inactive},   {SDL_WINDOWEVENT_SHOWN, AppState::Active},
+        {SDL_WINDOWEVENT_MINIMIZED, AppState::Background}, {SDL_WINDOWEVENT_RESTORED, AppState::Active},
+        {SDL_WINDOWEVENT_HIDDEN, AppState::Inactive}};
+    for (const auto& [event, state] : windowEvents) {
+        SDL_Event window{};
+        window.type = SDL_WINDOWEVENT;
+        window.window.event = event;
+        handle(window);
+        EXPECT_EQ(Platform::Application::Shared().CurrentState(), state) << int(event);
+        EXPECT_EQ(app->game->IsActive(), state == AppState::Active) << int(event);
+    }
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_FALSE(handle(quit));
