@@ -160,7 +160,17 @@ void ZellGame::OnStartupServicesCue() {
     currentScreen->Enter(*ContentCache);
 }
 
-void ZellGame::OnStartupFadeCue() { fader->FadeOut(FadeSeconds, Color::Black); }
+void ZellGame::OnStartupFadeCue() {
+    startupFadeWaiting = true;
+    StartWaitingStartupFade();
+}
+
+void ZellGame::StartWaitingStartupFade() {
+    // The fader ignores a fade-out while a fade runs; its running flag is clear only when it is free.
+    if (!startupFadeWaiting || fader->TimerRunning()) return;
+    fader->FadeOut(FadeSeconds, Color::Black);
+    startupFadeWaiting = false;
+}
 
 void ZellGame::StartServices() {
     try {
@@ -258,9 +268,10 @@ void ZellGame::Update(const Corbel::Framework::GameTime& gameTime) {
         fader->FadeOut(FadeSeconds, toStartup ? Color::White : Color::Black);
         Step("fade out");
     }
-    if (startupScene)
+    if (startupScene) {
+        StartWaitingStartupFade();
         startupScene->Update(*Clock, *Input);
-    else if (currentScreen && !updatesSuspended)
+    } else if (currentScreen && !updatesSuspended)
         currentScreen->Update(*Clock, *Input);
     if (fader->FadeOutFinished()) FinishFadeOut();
     QBGame::Update(gameTime);

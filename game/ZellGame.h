@@ -51,6 +51,8 @@ public:
     void OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) override;
 
     // The start-up scene's two cues: the local services and the title behind the scene; the black fade-out.
+    // A fade cue that comes while the fader still runs (Enter during the scene's fade-in) waits for it:
+    // the fade-out starts on the first update the fader is free, so the title always follows.
     void OnStartupServicesCue();
     void OnStartupFadeCue();
     // The local services, in order: achievements, social, rating, analytics, video ads, store.
@@ -105,6 +107,8 @@ private:
         if (SwitchSteps) SwitchSteps(step);
     }
     void FinishFadeOut();
+    // Starts the start-up scene's fade-out once the fader is free.
+    void StartWaitingStartupFade();
     // The screens' ways to the game service.
     void InstallScreenHooks();
     // Pauses a race (the current screen, when it is one).
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<Screens::MenuBackdrop> startupScene;
     std::unique_ptr<Quenby::Display::ScreenFader> fader;
     bool updatesSuspended = false;
+    bool startupFadeWaiting = false;
     GameServices services;
 };
 

@@ -10,9 +10,11 @@
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/Game.h"
 #include "framework/host/GraphicsDeviceManager.h"
+#include "framework/input/KeyboardState.h"
 #include "game/Program.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/ListScreens.h"
+#include "game/Screens/Frontend/MenuBackdrop.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/UI/Alerts/QBAlert.h"
@@ -116,6 +118,24 @@ TEST_F(GameSwitchTest, ASwitchFadesOutSavesUnloadsBuildsAndFadesIn) {
     EXPECT_TRUE(game->Fader().TimerRunning());  // fading in
     Fire(25);
     EXPECT_FALSE(game->Fader().TimerRunning());
+}
+
+// Enter in the start-up scene's first frames, while its fade-in still runs: the fade-out waits for the
+// fader and then starts, so the title always comes.
+TEST_F(GameSwitchTest, EnterDuringTheStartupFadeInStillLeadsToTheTitle) {
+    using Corbel::Framework::Input::Keyboard;
+    using Corbel::Framework::Input::Keys;
+    FireUntilSwitched(300);
+    ASSERT_NE(game->StartupScene(), nullptr);
+    Fire(2);
+    ASSERT_TRUE(game->Fader().TimerRunning());  // the scene is still fading in
+    Keyboard::SetKeyState(Keys::Enter, true);
+    Fire(2);
+    Keyboard::SetKeyState(Keys::Enter, false);
+    ASSERT_TRUE(game->StartupScene()->FadeCueDone());
+    for (int i = 0; i < 120 && game->StartupScene(); ++i) Fire();
+    EXPECT_EQ(game->StartupScene(), nullptr);
+    EXPECT_NE(dynamic_cast<ZellCore::Screens::TitleScreen*>(game->CurrentScreen()), nullptr);
 }
 
 TEST_F(GameSwitchTest, AScreenWhoseRowSaysSoDropsSharedContentAndAnUnknownNameStays) {
