@@ -121,6 +121,13 @@ void Widget::SetOffset(int dx, int dy) {
 
 void Widget::OnIgnoredTap() {}
 
+void Widget::Tap() {
+    if (TakesClicks())
+        RaiseClick();
+    else
+        OnIgnoredTap();
+}
+
 void Widget::RaiseClick() {
     if (Callback) {
         Callback(std::any(Id));

@@ -58,8 +58,14 @@ public:
     virtual void OnContentLoaded();
     virtual Rectangle GetBoundsAt(Point offset) const;
 
+    // Whether a tap may click the widget at all (a disabled button refuses).
+    virtual bool TakesClicks() const { return true; }
+
     void Draw(SpriteBatch& batch);
     void Draw(SpriteBatch& batch, float alpha);
+    // What a tap on the widget does, without a touch (a key standing for one): its click, or the
+    // ignored-tap answer of a widget that takes none.
+    void Tap();
     Rectangle GetBounds() const { return GetBoundsAt(Point(0, 0)); }
     void MoveBy(Vector2 offset);
     void SetOffset(int dx, int dy);

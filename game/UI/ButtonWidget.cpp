@@ -30,7 +30,7 @@ ButtonWidget::ButtonWidget(Vector2 position, std::string textureName, WidgetCall
 ButtonWidget::ButtonWidget(float fx, float fy, std::string textureName, WidgetCallback callback, std::string overlayName)
     : RectWidget(std::move(callback), fx, fy, std::move(textureName)), overlayTextureName(std::move(overlayName)) {}
 
-bool ButtonWidget::IsPressed() const { return !disabled && pressed; }
+bool ButtonWidget::IsPressed() const { return TakesClicks() && pressed; }
 
 void ButtonWidget::OnIgnoredTap() { ZellCore::Gameplay::PlayRaceSound(RefusalSound); }
 

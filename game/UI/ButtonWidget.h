@@ -22,6 +22,7 @@ public:
 
     bool IsPressed() const override;
     void OnIgnoredTap() override;
+    bool TakesClicks() const override { return !disabled; }
     // The overlay (when named), then the button's own texture.
     void SetTexture(Content::ContentCache& cache) override;
 

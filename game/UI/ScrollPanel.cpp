@@ -132,7 +132,7 @@ void ListScrollPanel::HandleInput(const Quenby::Utilities::GameClock& clock, Que
     if (input.IsNewKeyPress(Keys::Left)) Select(currentIndex - 1);
     if (input.IsNewKeyPress(Keys::Right)) Select(currentIndex + 1);
     if (input.IsNewKeyPress(Keys::Enter) && currentIndex >= 0 && currentIndex < Count())
-        GetWidget(currentIndex).RaiseClick();
+        GetWidget(currentIndex).Tap();  // as a tap: a disabled item refuses
     if (input.IsSwipe()) {
         if (input.PreviousMove.X >= 0.0f) {
             if (currentIndex > 0) Select(currentIndex - 1);

@@ -9,6 +9,7 @@
 #include "engine/Utilities/GameClock.h"
 #include "framework/input/KeyboardState.h"
 #include "framework/input/TouchPanel.h"
+#include "game/UI/ButtonWidget.h"
 #include "game/UI/ScrollPanel.h"
 #include "tests/engine/display/EngineContentFixture.h"
 
@@ -266,6 +267,39 @@ TEST_F(CarouselTest, SwipesAndArrowKeysStepOneItemAndStopAtTheEnds) {
     // Enter clicks the item in view.
     Key(Keys::Enter);
     EXPECT_EQ(clicks, std::vector<int>{2});
+}
+
+// A disabled item's button refuses Enter as it refuses a tap: no click, its refusal answer instead.
+TEST_F(CarouselTest, EnterOnADisabledItemIsRefusedLikeATap) {
+    using Corbel::Framework::Input::Keys;
+    class Refusing : public Quenby::UI::ButtonWidget {
+    public:
+        Refusing(std::vector<int>& clicks, int& refusals)
+            : ButtonWidget(Vector2(720, 160), "", [&clicks](std::any id) { clicks.push_back(std::any_cast<int>(id)); }, ""),
+              refusals(refusals) {}
+        void OnIgnoredTap() override { ++refusals; }
+        int& refusals;
+    };
+    int refusals = 0;
+    ZellCore::UI::ListScrollPanel pages(0, 0, 2 * 480, 320, 0, 0, 480, 320, ScrollPanel::Horizontal);
+    pages.AddWidget(std::make_shared<Box>(240, 160, 100, clicks));
+    auto locked = std::make_shared<Refusing>(clicks, refusals);
+    locked->Disable();
+    pages.AddWidget(locked);
+    auto key = [&](Keys k) {
+        Corbel::Framework::Input::Keyboard::SetKeyState(k, true);
+        Frame(pages);
+        Corbel::Framework::Input::Keyboard::SetKeyState(k, false);
+        Frame(pages);
+    };
+    key(Keys::Right);
+    key(Keys::Enter);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_EQ(refusals, 1);
+    locked->Enable();
+    key(Keys::Enter);
+    EXPECT_EQ(clicks, std::vector<int>{1});
+    EXPECT_EQ(refusals, 1);
 }
 
 // A vertical list with its scroll bar.
