@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "content/ContentNames.h"
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
 #include "engine/Storage/KeyValueStore.h"
@@ -12,7 +13,6 @@
 #include "engine/Utilities/RandomHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
-#include "framework/graphics/SpriteFont.h"
 #include "framework/graphics/Texture2D.h"
 #include "game/Multiplayer/SeriesRules.h"
 #include "game/PlayerProgress/PlayerProgress.h"
@@ -32,6 +32,8 @@ constexpr float NoLimit = std::numeric_limits<float>::infinity();
 constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
 constexpr float MaxRaceSeconds = 180.0f;
+// How far the two devices' race clocks may drift apart beyond the latency (a few frames).
+constexpr float ClockSlackSeconds = 0.25f;
 constexpr double MaxPingSeconds = 10.0;
 constexpr int32_t MaxSeriesCoins = 1'000'000;
 
@@ -43,9 +45,11 @@ bool In(int32_t state, std::initializer_list<S> states) {
 
 float RoundToHundredths(float seconds) { return float(std::round(double(seconds) * 100.0) / 100.0); }
 
-int32_t LookNumber(float value) {
+// A look of the catalogue; anything else (a fraction is cut toward zero) is nothing.
+std::optional<int32_t> LookNumber(float value) {
     const auto whole = CheckedWhole(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-    return whole ? std::clamp(*whole, 0, ProgressKeys::ItemSlots - 1) : 0;
+    if (!whole || *whole < 0 || *whole >= ContentNames::LookCount) return std::nullopt;
+    return whole;
 }
 
 bool Finite(std::initializer_list<float> values) {
@@ -82,7 +86,16 @@ void RaceSession::SendPositionUpdate(float raceTime, float x, float y, float vx,
     Send(p, false);
 }
 
+// A round has one local outcome: the first finish or failure while it is raced. Later ones (a second
+// finish, a finish after a failure, one after the race was left) are neither sent nor scored. Outside a
+// series (idle) the result is only recorded.
+bool RaceSession::TakesLocalOutcome() {
+    if (State == int32_t(S::Idle)) return true;
+    return State == int32_t(S::Racing) && !LocalFailed && !LocalFinished;
+}
+
 void RaceSession::SendFinishTime(int32_t coins, float finishTime) {
+    if (!TakesLocalOutcome()) return;
     if (GCMatchMaker::InMatch) {
         RacePacket p = RacePacket::Of(RaceMessageType::Finished);
         p.Float1 = finishTime;
@@ -95,6 +108,7 @@ void RaceSession::SendFinishTime(int32_t coins, float finishTime) {
 }
 
 void RaceSession::SendType8() {
+    if (!TakesLocalOutcome()) return;
     if (GCMatchMaker::InMatch) Send(RacePacket::Of(RaceMessageType::Failed), true);
     LocalTime = 0;
     LocalFailed = true;
@@ -136,6 +150,7 @@ void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point
     LocalMasksBuilt = false;
     IsHost = false;
     OverlayVisible = false;
+    OverlayAsset.Position = Quenby::Display::Screen::Center;
     droppedMessages = droppedSinceLog = 0;
     dropLogTimer = 0;
     LastRatingChange = 0;
@@ -144,6 +159,7 @@ void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point
 void RaceSession::LoadContent(Quenby::Content::ContentCache& content) {
     try {
         overlayTexture = content.Load<Corbel::Framework::Graphics::Texture2D>(Quenby::Content::ContentCache::PixelName);
+        OverlayAsset.SetTexture(content, OverlayAssetName);
     } catch (const Corbel::Framework::Exception& e) {
         std::fprintf(stderr, "RaceSession: %s\n", e.what());
     }
@@ -548,8 +564,12 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
                         *field = int32_t(std::clamp<int64_t>((*scores)[0], 0, std::numeric_limits<int32_t>::max()));
                 });
             }
-            OpponentLookA = LookNumber(p.Float1);
-            OpponentLookB = LookNumber(p.Float2);
+            const auto lookA = LookNumber(p.Float1), lookB = LookNumber(p.Float2);
+            OpponentLookA = lookA.value_or(0);
+            OpponentLookB = lookB.value_or(0);
+            if (!lookA || !lookB)
+                std::fprintf(stderr, "RaceSession: the opponent's looks %g and %g are not all in the catalogue; look 0 instead\n",
+                             double(p.Float1), double(p.Float2));
             OpponentLevel = Point(0, 0);
             if (!LocalMasksBuilt) BuildLocalMasks();
             BuildCommonGrid(LocalMasks[0], LocalMasks[1], p.Int2, p.Int3);
@@ -629,9 +649,12 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
             break;
         case RaceMessageType::Finished: {
             if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
+            // Plausible only when the peer's samples show its race ran that long, and when the race has
+            // run that long here too: both devices start it together, give or take the latency.
             const float t = p.Float1;
-            const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds &&
-                              (latestSampleTime < 0 || t <= latestSampleTime + SampleGapSeconds);
+            const float raced = State == int32_t(S::Racing) ? StateTimer : 0.0f;
+            const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
+                              t <= latestSampleTime + SampleGapSeconds && t <= raced + Latency + ClockSlackSeconds;
             if (!fits) {
                 // A time that cannot be right counts as a race not finished.
                 Drop();
@@ -662,12 +685,7 @@ void RaceSession::DrawOverlay(Corbel::Framework::Graphics::SpriteBatch& batch) {
     const int w = Quenby::Display::Screen::Width, h = Quenby::Display::Screen::Height;
     batch.Begin();
     batch.Draw(overlayTexture, Corbel::Framework::Rectangle(0, 0, w, h), Color(0, 0, 0, 191));
-    if (const auto& font = Quenby::Content::ContentCache::DebugFont) {
-        const std::string text = "Connecting ...";
-        const auto size = font->MeasureString(text);
-        batch.DrawString(*font, text, Corbel::Framework::Vector2(w / 2.0f - size.X / 2.0f, h / 2.0f - size.Y / 2.0f),
-                         Color(255, 255, 255, 255));
-    }
+    OverlayAsset.Draw(batch);
     batch.End();
 }
 

@@ -7,9 +7,10 @@
 // Only the match's peer is heard. Messages of any other sender, of another length than 36 bytes or of an
 // unknown type are dropped and counted (a log line at most every few seconds). What the peer sends is
 // checked before it is used: levels must be inside the open levels both devices share (otherwise the
-// match is left), looks are held to the catalogue, numbers must be finite, a finish time must be positive
-// and fit the samples seen, samples are taken only while a race starts or runs and their queue is capped.
-// A state that runs out of time always leaves the match, once.
+// match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
+// positive, reached by the samples seen and by the time raced here, samples are taken only while a race
+// starts or runs and their queue is capped. Each round takes one outcome of each side. A state that runs out
+// of time always leaves the match, once.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "content/VersusNames.h"
+#include "engine/Display/QBAsset.h"
 #include "framework/math/Point.h"
 #include "game/Multiplayer/RacePacket.h"
 
@@ -75,7 +78,7 @@ public:
     static constexpr const char* MatchBeganEvent = "VersusMatchBegan";
     static constexpr const char* MatchAbandonedEvent = "VersusMatchAbandoned";
     static constexpr const char* RematchEvent = "VersusRematch";
-    static constexpr const char* OverlayAssetName = "Versus/connecting";
+    static constexpr const char* OverlayAssetName = VersusNames::ConnectingPicture;
 
     // Send operations (the race screen's).
     static void Send(const RacePacket& packet, bool reliable);
@@ -156,6 +159,8 @@ public:
     static inline int32_t OpponentRating = 0, OpponentWins = 0, OpponentLosses = 0;
     static inline int32_t OpponentLookA = 0, OpponentLookB = 0;
     static inline bool OverlayVisible = false;
+    // The connecting picture, centred on the screen.
+    static inline Quenby::Display::QBAsset OverlayAsset;
     static inline Callback OnSetupDone, OnSeriesOver, OnOpponentFailed, OnOpponentFinished;
     static inline std::function<void(Point)> OnStartRace;
     static inline std::function<void(const std::string&)> OnConnectionLost;
@@ -172,6 +177,7 @@ private:
     static void LeaveForBadPeer();
     static void Drop();
     static void StartNextRace(Point level);
+    static bool TakesLocalOutcome();
 
     static inline int64_t droppedMessages = 0;
     static inline int64_t droppedSinceLog = 0;

@@ -37,7 +37,7 @@ bool LoopbackLink::Send(const uint8_t* data, size_t size, bool reliable) {
     LoopbackLink* other = shared_->side[1 - side_];
     if (!other) return false;
     ++sent_[reliable ? 0 : 1];
-    other->inbox_.push_back({MatchEvent::Kind::Data, selfId_, {}, std::vector<uint8_t>(data, data + size), {}});
+    other->inbox_.push_back({MatchEvent::Kind::Data, selfId_, {}, std::vector<uint8_t>(data, data + size), {}, reliable});
     return true;
 }
 

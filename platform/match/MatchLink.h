@@ -20,6 +20,7 @@ struct MatchEvent {
     std::string Alias;     // Connected only
     std::vector<uint8_t> Bytes;
     std::string Reason;  // Disconnected only
+    bool Reliable = true;  // Data: it came in the reliable mode
 };
 
 class MatchLink {

@@ -3,13 +3,16 @@
 // searches binds the well-known loopback UDP port and waits for one peer; the next one finds the port
 // taken and connects to it. Another address (--match-address HOST:PORT, a machine on the LAN) works the
 // same way: where it is this machine's, the search binds it, else it connects to it.
-// Each side's first message, on a control channel (2), names it: a fixed word, its player id and its
-// display name; the link is connected from then on. Channel 0 is reliable and ordered, channel 1
-// unreliable. ENet's own time-out (a few seconds without answer) reports a lost peer.
+// Each side's first message, on a control channel (2), names it: a fixed word, its player group, its player
+// id and its display name; the link is connected from then on. Only searches of one player group meet: the
+// side that waits at the address turns away a peer of another group and waits on, the other side's search
+// ends. Channel 0 is reliable and ordered, channel 1 unreliable. ENet's own time-out (a few seconds without
+// answer) reports a lost peer.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
 // few frames of each other (Lockstep): each poll counts a frame to the peer and, when the peer is too far
-// behind, waits for it (a wall-clock wait, at most LockstepWaitMs).
-// What it does not do: no NAT traversal, no player groups, no more than two players.
+// behind, waits for it (a wall-clock wait, at most LockstepWaitMs). A peer that lets one wait run out is
+// not waited for again (a log line says so): its frames no longer hold this side's.
+// What it does not do: no NAT traversal, no more than two players.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,7 +25,7 @@ namespace Platform {
 
 class NetworkLink : public MatchLink {
 public:
-    static constexpr const char* HelloWord = "zell-match/1";
+    static constexpr const char* HelloWord = "zell-match/2";
     static constexpr int FrameSlack = 8;
     static constexpr int LockstepWaitMs = 10000;
     static constexpr size_t MaxMessageBytes = 1024;
@@ -30,7 +33,7 @@ public:
     // Binds the address and waits, or connects to it when it is taken. Nothing (with a message in error)
     // when neither works.
     static std::unique_ptr<NetworkLink> Search(const MatchAddress& address, const std::string& playerId,
-                                               const std::string& alias, std::string& error);
+                                               const std::string& alias, int32_t playerGroup, std::string& error);
     ~NetworkLink() override;
 
     bool Send(const uint8_t* data, size_t size, bool reliable) override;
@@ -40,11 +43,15 @@ public:
 
     bool IsWaiting() const { return listening_; }  // bound the address and waits for a peer
     static void SetLockstep(bool on);  // on in headless runs
+    static void SetLockstepWait(int milliseconds);  // LockstepWaitMs unless set (tests)
+    // Frames are held to the peer's: lockstep is on and the peer has not let a wait run out.
+    bool InLockstep() const;
 
 private:
     struct Impl;
     explicit NetworkLink(std::unique_ptr<Impl> impl);
     void Handle(std::vector<MatchEvent>& out, void* event);
+    void TurnAway(std::vector<MatchEvent>& out);
     std::unique_ptr<Impl> impl_;
     bool listening_ = false;
 };

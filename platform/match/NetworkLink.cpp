@@ -14,11 +14,13 @@ constexpr uint8_t ControlChannel = 2;
 constexpr size_t ChannelCount = 3;
 constexpr char FrameTick = 'F';
 constexpr uint32_t LeftOnPurpose = 1;
+constexpr uint32_t OtherGroup = 2;
 // Generous time-outs: a peer that is loading a level answers late.
 constexpr uint32_t TimeoutMinimumMs = 10000;
 constexpr uint32_t TimeoutMaximumMs = 30000;
 constexpr int SearchWaitMs = 20;
 bool lockstep = false;
+int lockstepWaitMs = NetworkLink::LockstepWaitMs;
 
 bool InitialiseEnet() {
     static const bool ok = [] {
@@ -35,7 +37,10 @@ struct NetworkLink::Impl {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
     std::string selfId, alias, peerId;
+    int32_t group = 0;
+    bool bound = false;  // this side waits at the address
     bool named = false;
+    bool lockstepLeft = false;
     bool connected = false;
     bool ended = false;
     int64_t framesSent = 0, peerFrames = 0;
@@ -47,13 +52,15 @@ struct NetworkLink::Impl {
 };
 
 void NetworkLink::SetLockstep(bool on) { lockstep = on; }
+void NetworkLink::SetLockstepWait(int milliseconds) { lockstepWaitMs = milliseconds; }
+bool NetworkLink::InLockstep() const { return lockstep && !impl_->lockstepLeft; }
 
 NetworkLink::NetworkLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 NetworkLink::~NetworkLink() { Disconnect(); }
 
 std::unique_ptr<NetworkLink> NetworkLink::Search(const MatchAddress& address, const std::string& playerId,
-                                                 const std::string& alias, std::string& error) {
+                                                 const std::string& alias, int32_t playerGroup, std::string& error) {
     if (!InitialiseEnet()) {
         error = "the network library did not start";
         return nullptr;
@@ -67,6 +74,7 @@ std::unique_ptr<NetworkLink> NetworkLink::Search(const MatchAddress& address, co
     auto impl = std::make_unique<Impl>();
     impl->selfId = playerId;
     impl->alias = alias;
+    impl->group = playerGroup;
     bool listening = true;
     impl->host = enet_host_create(&target, 1, ChannelCount, 0, 0);
     if (!impl->host) {
@@ -78,6 +86,7 @@ std::unique_ptr<NetworkLink> NetworkLink::Search(const MatchAddress& address, co
             return nullptr;
         }
     }
+    impl->bound = listening;
     std::unique_ptr<NetworkLink> link(new NetworkLink(std::move(impl)));
     link->listening_ = listening;
     return link;
@@ -110,7 +119,8 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
             m.connected = true;
             listening_ = false;
             enet_peer_timeout(m.peer, 0, TimeoutMinimumMs, TimeoutMaximumMs);
-            const std::string hello = std::string(HelloWord) + "\n" + m.selfId + "\n" + m.alias;
+            const std::string hello =
+                std::string(HelloWord) + "\n" + std::to_string(m.group) + "\n" + m.selfId + "\n" + m.alias;
             ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
             if (packet && enet_peer_send(m.peer, ControlChannel, packet) != 0) enet_packet_destroy(packet);
             enet_host_flush(m.host);
@@ -126,12 +136,17 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                 if (text.size() == 1 && text[0] == FrameTick) {
                     ++m.peerFrames;
                 } else if (!m.named && text.rfind(std::string(HelloWord) + "\n", 0) == 0) {
-                    const size_t idStart = std::strlen(HelloWord) + 1;
-                    const size_t idEnd = text.find('\n', idStart);
+                    const size_t groupStart = std::strlen(HelloWord) + 1;
+                    const size_t idStart = text.find('\n', groupStart) + 1;
+                    const size_t idEnd = idStart == 0 ? std::string::npos : text.find('\n', idStart);
                     if (idEnd != std::string::npos && idEnd > idStart && text.size() < MaxMessageBytes) {
-                        m.peerId = text.substr(idStart, idEnd - idStart);
-                        m.named = true;
-                        out.push_back({MatchEvent::Kind::Connected, m.peerId, text.substr(idEnd + 1), {}, {}});
+                        if (text.substr(groupStart, idStart - 1 - groupStart) != std::to_string(m.group)) {
+                            TurnAway(out);
+                        } else {
+                            m.peerId = text.substr(idStart, idEnd - idStart);
+                            m.named = true;
+                            out.push_back({MatchEvent::Kind::Connected, m.peerId, text.substr(idEnd + 1), {}, {}});
+                        }
                     } else {
                         ++m.dropped;
                     }
@@ -142,13 +157,20 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                 ++m.dropped;
             } else {
                 const auto* data = packet->data;
-                out.push_back({MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {}});
+                out.push_back({MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {},
+                               event.channelID == 0});
             }
             enet_packet_destroy(event.packet);
             break;
         }
         case ENET_EVENT_TYPE_DISCONNECT:
             if (event.peer != m.peer) break;
+            if (m.bound && !m.named) {  // a peer that left before naming itself: wait on for another
+                m.peer = nullptr;
+                m.connected = false;
+                listening_ = true;
+                break;
+            }
             {
                 const bool wasNamed = m.named;
                 const bool wasConnected = m.connected;
@@ -157,8 +179,9 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                 m.peer = nullptr;
                 m.ended = true;
                 listening_ = false;
-                std::string reason = !wasConnected ? "no answer from the match address"
+                std::string reason = !wasConnected               ? "no answer from the match address"
                                      : event.data == LeftOnPurpose ? "the peer left"
+                                     : event.data == OtherGroup    ? "the waiting player is of another player group"
                                                                    : "the connection timed out";
                 out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, reason});
             }
@@ -185,11 +208,35 @@ std::vector<MatchEvent> NetworkLink::Poll() {
         if (packet && enet_peer_send(m.peer, ControlChannel, packet) != 0) enet_packet_destroy(packet);
         ++m.framesSent;
         enet_host_flush(m.host);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockstepWaitMs);
-        while (m.connected && m.framesSent - m.peerFrames > FrameSlack && std::chrono::steady_clock::now() < deadline)
-            if (enet_host_service(m.host, &event, 50) > 0) Handle(out, &event);
+        const auto behind = [&] { return m.connected && m.framesSent - m.peerFrames > FrameSlack; };
+        if (!m.lockstepLeft) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockstepWaitMs);
+            while (behind() && std::chrono::steady_clock::now() < deadline)
+                if (enet_host_service(m.host, &event, 50) > 0) Handle(out, &event);
+            if (behind()) {
+                m.lockstepLeft = true;
+                std::fprintf(stderr, "match: the peer sent no frame for %d ms; its frames no longer hold this run's\n",
+                             lockstepWaitMs);
+            }
+        }
     }
     return out;
+}
+
+// A peer of another player group: the waiting side sends it away and waits on; the other side leaves, which
+// ends its search.
+void NetworkLink::TurnAway(std::vector<MatchEvent>& out) {
+    Impl& m = *impl_;
+    enet_peer_disconnect(m.peer, OtherGroup);
+    enet_host_flush(m.host);
+    m.peer = nullptr;
+    m.connected = false;
+    if (m.bound) {
+        listening_ = true;
+        return;
+    }
+    m.ended = true;
+    out.push_back({MatchEvent::Kind::Disconnected, "", {}, {}, "the waiting player is of another player group"});
 }
 
 void NetworkLink::Disconnect() {

@@ -36,14 +36,17 @@ void GCMatchMaker::Reset() {
     receivedQueue.clear();
     onMatchStarted = onPlayerDisconnected = findMatchCallback = nullptr;
     InMatch = expectDisconnect = initialised = searching = autoMatched = false;
+    playerGroup = 0;
     RemotePlayerId.clear();
     RemotePlayerAlias.clear();
 }
 
-void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback) {
+void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group) {
     findMatchCallback = std::move(callback);
+    playerGroup = group;
     RemotePlayerId.clear();
     CurrentMatch().reset();
+    expectDisconnect = false;
     std::string error;
     std::unique_ptr<Platform::MatchLink> link;
     if (Factory()) {
@@ -51,7 +54,7 @@ void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback) {
     } else {
         auto& service = Platform::GameService::Shared();
         link = Platform::NetworkLink::Search(Platform::MatchAddress::Configured(), service.LocalPlayerId(),
-                                             service.LocalPlayerAlias(), error);
+                                             service.LocalPlayerAlias(), playerGroup, error);
     }
     if (!link) {
         std::fprintf(stderr, "match: %s\n", error.c_str());
@@ -63,9 +66,9 @@ void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback) {
     searching = true;
 }
 
-void GCMatchMaker::FindAutoMatch(int, int, ZellCore::ServiceCallback callback) {
+void GCMatchMaker::FindAutoMatch(int, int group, ZellCore::ServiceCallback callback) {
     autoMatched = true;
-    StartSearch(std::move(callback));
+    StartSearch(std::move(callback), group);
 }
 
 void GCMatchMaker::ShowMatchmakerUI(int) {
@@ -74,7 +77,7 @@ void GCMatchMaker::ShowMatchmakerUI(int) {
         return;
     }
     autoMatched = false;
-    StartSearch(nullptr);
+    StartSearch(nullptr, 0);
 }
 
 void GCMatchMaker::CancelMatchmaking() {
@@ -90,6 +93,8 @@ void GCMatchMaker::Disconnect() {
     }
     searching = false;
     InMatch = false;
+    // The link is gone, so no departure will come to use up the flag: the next match's would be ignored.
+    expectDisconnect = false;
 }
 
 bool GCMatchMaker::SendData(const std::vector<uint8_t>& data, int mode) {
@@ -110,9 +115,20 @@ void GCMatchMaker::QueryActivity(ZellCore::ServiceCallback callback) {
     });
 }
 
+// The other player is gone: reported once, unless the game ended the match itself.
+void GCMatchMaker::PeerLeft() {
+    if (!expectDisconnect && InMatch) {
+        InMatch = false;
+        if (onPlayerDisconnected) onPlayerDisconnected(std::nullopt);
+    }
+    expectDisconnect = false;
+    InMatch = false;
+}
+
 void GCMatchMaker::Poll() {
     auto& match = CurrentMatch();
     if (!match) return;
+    size_t reliable = 0, unreliable = 0;
     for (auto& event : match->Poll()) {
         using Kind = Platform::MatchEvent::Kind;
         if (event.Type == Kind::Connected) {
@@ -128,7 +144,15 @@ void GCMatchMaker::Poll() {
             }
         } else if (event.Type == Kind::Data) {
             if (!InMatch) continue;
-            if (receivedQueue.size() >= MaxQueued) {
+            if (event.Reliable && ++reliable > MaxQueued) {
+                std::fprintf(stderr, "match: the peer sent more than %zu reliable messages in one frame; the match is dropped\n",
+                             MaxQueued);
+                match->Disconnect();
+                match.reset();
+                PeerLeft();
+                return;
+            }
+            if (!event.Reliable && (++unreliable > MaxQueued || receivedQueue.size() >= 2 * MaxQueued)) {
                 if (droppedQueued++ % 1000 == 0) std::fprintf(stderr, "match: receive queue full, messages dropped\n");
                 continue;
             }
@@ -138,12 +162,8 @@ void GCMatchMaker::Poll() {
                 searching = false;
                 std::fprintf(stderr, "match: search ended: %s\n", event.Reason.c_str());
                 if (findMatchCallback) findMatchCallback(-1);
-            } else if (!expectDisconnect && InMatch) {
-                InMatch = false;
-                if (onPlayerDisconnected) onPlayerDisconnected(std::nullopt);
             }
-            expectDisconnect = false;
-            InMatch = false;
+            PeerLeft();
             // The link is done; it goes at the next search or disconnect (the loop still holds its events).
         }
     }

@@ -4,7 +4,8 @@
 // it. The start of a match and the loss of the other player reach the game through the two callbacks
 // given to Init. Only the player the match was formed with is heard: the peer's id is known from its
 // arrival, and each received message carries its sender's id for the session to check.
-// The stand-in has no matchmaker or invitation view: showing it starts the same search as auto-matching.
+// The stand-in has no matchmaker or invitation view: showing it starts the same search as auto-matching,
+// without a player group (group 0). A search meets only a search of its own player group.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -24,7 +25,9 @@ class GCMatchMaker {
 public:
     static constexpr int SendDataReliable = 0;
     static constexpr int SendDataUnreliable = 1;
-    // Messages waiting beyond this are dropped (a flood from the peer).
+    // What the peer may queue in one frame: unreliable messages beyond the first MaxQueued are dropped (a
+    // flood); reliable ones are all kept, since the race needs every one, unless there are more than
+    // MaxQueued of them, which no race sends: the match is then dropped as if the peer had left.
     static constexpr size_t MaxQueued = 4096;
 
     struct Received {
@@ -50,6 +53,8 @@ public:
 
     static bool IsSearching() { return searching; }
     static bool WasAutoMatched() { return autoMatched; }
+    // The player group of the last search.
+    static int32_t PlayerGroup() { return playerGroup; }
     // The search's link (ENet at the configured address by default; tests put an in-process pair here).
     static void SetLinkFactory(LinkFactory factory);
     // Back to the state before Init (tests).
@@ -60,13 +65,15 @@ public:
     static inline std::string RemotePlayerAlias;
 
 private:
-    static void StartSearch(ZellCore::ServiceCallback callback);
+    static void StartSearch(ZellCore::ServiceCallback callback, int32_t group);
+    static void PeerLeft();
 
     static inline ZellCore::ServiceCallback onMatchStarted, onPlayerDisconnected, findMatchCallback;
     static inline bool expectDisconnect = false;
     static inline bool initialised = false;
     static inline bool searching = false;
     static inline bool autoMatched = false;
+    static inline int32_t playerGroup = 0;
     static inline int64_t droppedQueued = 0;
     static inline std::deque<Received> receivedQueue;
     static std::unique_ptr<::Platform::MatchLink>& CurrentMatch();

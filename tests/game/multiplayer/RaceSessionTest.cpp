@@ -40,6 +40,7 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return RaceSession::IsRacing(); }));
     }
     void Finish(float local, float remote) {
+        if (remote > 0) PeerRaces(remote);
         if (local > 0) RaceSession::SendFinishTime(3, local);
         else RaceSession::SendType8();
         RacePacket p = RacePacket::Of(remote > 0 ? RaceMessageType::Finished : RaceMessageType::Failed);
@@ -226,22 +227,67 @@ TEST_F(HostSessionTest, SamplesOnlyWhileRacingCheckedAndCapped) {
 }
 
 TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
-    const float times[] = {NaN, Inf, -3.0f, 0.0f, 500.0f, 40.0f /* samples only reach 10 s */};
-    for (float t : times) {
+    // Raced here for so long, one sample of the peer at that race time (none below 0), then its finish.
+    struct Case {
+        float raced, sample, finish;
+        bool plausible;
+    };
+    const Case cases[] = {
+        {0, -1, 1.0f, false},     // sent as the race starts, before any sample
+        {12, -1, 11.0f, false},   // no sample at all
+        {12, 10, NaN, false},   {12, 10, Inf, false}, {12, 10, -3.0f, false}, {12, 10, 0.0f, false},
+        {12, 10, 500.0f, false},
+        {12, 10, 40.0f, false},   // the samples only reach 10 s
+        {5, 10, 11.0f, false},    // ahead of the race here by more than the latency
+        {12, 10, 11.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.raced << " " << c.sample << " " << c.finish);
         TearDown();
         SetUp();
         ToRacing();
-        RacePacket s = RacePacket::Of(RaceMessageType::Sample);
-        s.Float1 = 10.0f;
-        Tell(s, false);
+        clock.SetElapsedSeconds(0.25f);
+        FramesUntil([&] { return RaceSession::StateTimer >= c.raced; });
+        if (c.sample >= 0) {
+            RacePacket s = RacePacket::Of(RaceMessageType::Sample);
+            s.Float1 = c.sample;
+            Tell(s, false);
+        }
         RacePacket f = RacePacket::Of(RaceMessageType::Finished);
-        f.Float1 = t;
+        f.Float1 = c.finish;
         Tell(f);
         Frame();
-        EXPECT_TRUE(RaceSession::RemoteFailed) << t;
-        EXPECT_FALSE(RaceSession::RemoteFinished) << t;
-        EXPECT_EQ(RaceSession::RemoteTime, 0.0f) << t;
+        EXPECT_EQ(RaceSession::RemoteFailed, !c.plausible);
+        EXPECT_EQ(RaceSession::RemoteFinished, c.plausible);
+        EXPECT_EQ(RaceSession::RemoteTime, c.plausible ? c.finish : 0.0f);
     }
+}
+
+TEST_F(HostSessionTest, ARoundTakesOneLocalOutcomeAndNothingAfterIt) {
+    ToRacing();
+    RaceSession::SendType8();  // crashed
+    RaceSession::SendFinishTime(5, 28.03f);  // and then finished after all
+    RaceSession::SendType8();
+    Frame();
+    EXPECT_EQ(SentCount(RaceMessageType::Failed), 1);
+    EXPECT_EQ(SentCount(RaceMessageType::Finished), 0);
+    EXPECT_TRUE(RaceSession::LocalFailed);
+    EXPECT_FALSE(RaceSession::LocalFinished);
+    EXPECT_EQ(RaceSession::SeriesCoins, 0);
+    PeerRaces(31.6f);
+    RacePacket f = RacePacket::Of(RaceMessageType::Finished);
+    f.Float1 = 31.6f;
+    Tell(f);
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+    RaceSession::SendFinishTime(5, 28.03f);  // the race is over: too late for any outcome
+    Frame();
+    EXPECT_EQ(SentCount(RaceMessageType::Finished), 0);
+    EXPECT_EQ(RaceSession::LocalTime, 0.0f);
+    RaceSession::SendType10(nullptr);
+    Tell(RacePacket::Of(RaceMessageType::NextRound));
+    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::Intermission); }));
+    EXPECT_FALSE(RaceSession::GetLocalFlag(0));
+    EXPECT_TRUE(RaceSession::GetRemoteFlag(0));
 }
 
 TEST_F(HostSessionTest, ForeignBadAndUnknownMessagesAreDroppedAndCounted) {
@@ -346,17 +392,31 @@ TEST_F(GuestSessionTest, ASetupOutsideTheOpenLevelsLeavesTheMatch) {
     }
 }
 
-TEST_F(GuestSessionTest, LooksAreHeldToTheCatalogue) {
-    const std::pair<float, int32_t> cases[] = {{3.7f, 3}, {-1, 0}, {NaN, 0}, {1e9f, 49}, {Inf, 0}};
-    for (auto [look, expected] : cases) {
+TEST_F(GuestSessionTest, LooksOutsideTheCatalogueAreLookZeroWithOneLogLine) {
+    // The catalogues hold looks 0 to 7; a fraction is cut toward zero.
+    struct Case {
+        float look;
+        int32_t expected;
+        bool inCatalogue;
+    };
+    const Case cases[] = {{3.7f, 3, true}, {7, 7, true}, {8, 0, false}, {-1, 0, false},
+                          {NaN, 0, false}, {1e9f, 0, false}, {Inf, 0, false}};
+    for (auto [look, expected, inCatalogue] : cases) {
         TearDown();
         SetUp();
         StartMatch("A");
         RacePacket hello = Hello();
         hello.Float1 = look;
+        hello.Float2 = look;
         Tell(hello);
+        testing::internal::CaptureStderr();
         Frames(2);
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(RaceSession::OpponentLookA, expected) << look;
+        EXPECT_EQ(RaceSession::OpponentLookB, expected) << look;
+        size_t lines = 0;
+        for (size_t at = log.find("catalogue"); at != std::string::npos; at = log.find("catalogue", at + 1)) ++lines;
+        EXPECT_EQ(lines, inCatalogue ? 0u : 1u) << look << ": " << log;
     }
 }
 
@@ -385,6 +445,21 @@ TEST_F(SessionTest, SendsOutsideAMatchRecordTheResultOnly) {
     EXPECT_FALSE(RaceSession::RematchSent);
     RaceSession::SendType10(nullptr);
     EXPECT_TRUE(RaceSession::RemoteNextReady);
+}
+
+TEST_F(SessionTest, AMatchEndedByTheGameLeavesNoExpectedDepartureForTheNext) {
+    StartMatch("Z");
+    Frames(2);
+    GCMatchMaker::ExpectDisconnect();  // the game resigns active: it ends the match itself
+    RaceSession::AbandonMatch();
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    StartMatch("Z");
+    ASSERT_TRUE(GCMatchMaker::InMatch);
+    Frames(2);
+    peer->Disconnect();  // the next opponent really leaves
+    Frame();
+    EXPECT_EQ(lost, std::vector<std::string>{"lost"});
+    EXPECT_EQ(State(), int32_t(S::Idle));
 }
 
 TEST_F(SessionTest, AbandoningCountsALossOnlyAfterARound) {

@@ -97,6 +97,19 @@ protected:
         for (int i = 0; i < limit && !done(); ++i) Frame();
         return done();
     }
+    // The peer's racer runs until the race has run that long here, with a sample each frame (frames of
+    // 0.25 s, to be quick).
+    void PeerRaces(float seconds) {
+        const float frame = clock.ElapsedSeconds();
+        clock.SetElapsedSeconds(0.25f);
+        RacePacket sample = RacePacket::Of(RaceMessageType::Sample);
+        while (RaceSession::IsRacing() && RaceSession::StateTimer < seconds) {
+            sample.Float1 = RaceSession::StateTimer;
+            Tell(sample, false);
+            Frame();
+        }
+        clock.SetElapsedSeconds(frame);
+    }
     void Tell(const RacePacket& p, bool reliable = true) {
         const auto bytes = p.Encode();
         peer->Send(bytes.data(), bytes.size(), reliable);

@@ -110,6 +110,7 @@ protected:
     }
     // A race ends (0 is a crash); the between-rounds screen follows and counts down to its end.
     std::unique_ptr<VersusRoundScreen> RaceAndRound(float local, float remote) {
+        if (remote > 0) PeerRaces(remote);
         if (local > 0) RaceSession::SendFinishTime(0, local);
         else RaceSession::SendType8();
         RacePacket p = RacePacket::Of(remote > 0 ? RaceMessageType::Finished : RaceMessageType::Failed);

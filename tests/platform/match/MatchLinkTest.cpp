@@ -70,10 +70,10 @@ TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) 
     MatchAddress address;
     address.Port = uint16_t(20000 + getpid() % 20000);
     std::string error;
-    auto a = NetworkLink::Search(address, "G:a", "Ada", error);
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     ASSERT_TRUE(a) << error;
     EXPECT_TRUE(a->IsWaiting());
-    auto b = NetworkLink::Search(address, "G:b", "Bea", error);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
     ASSERT_TRUE(b) << error;
     EXPECT_FALSE(b->IsWaiting());
     std::vector<MatchEvent> ea, eb;
@@ -100,7 +100,7 @@ TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) 
     EXPECT_EQ(ea[0].Bytes.size(), 4u);
 
     // A third search finds the port taken by a full match: it gets no answer from the match.
-    auto c = NetworkLink::Search(address, "G:c", "Cid", error);
+    auto c = NetworkLink::Search(address, "G:c", "Cid", 2, error);
     ASSERT_TRUE(c);
     for (int i = 0; i < 20; ++i) {
         a->Poll();
@@ -122,9 +122,81 @@ TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) 
 
     // The port is free again for the next search.
     b.reset();
-    auto d = NetworkLink::Search(address, "G:d", "Dee", error);
+    auto d = NetworkLink::Search(address, "G:d", "Dee", 2, error);
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->IsWaiting());
+    NetworkLink::SetLockstep(false);
+}
+
+// Two searches that meet, at a port of their own (offset from the other tests').
+struct MetPair {
+    std::unique_ptr<NetworkLink> a, b;
+};
+MetPair Meet(int portOffset) {
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + portOffset) % 20000);
+    std::string error;
+    MetPair pair{NetworkLink::Search(address, "G:a", "Ada", 2, error), NetworkLink::Search(address, "G:b", "Bea", 2, error)};
+    std::vector<MatchEvent> ea, eb;
+    if (pair.a && pair.b) PollBoth(*pair.a, *pair.b, ea, eb, [&] { return pair.a->IsConnected() && pair.b->IsConnected(); });
+    return pair;
+}
+
+TEST(MatchLinkTest, OnlySearchesOfOnePlayerGroupMeet) {
+    NetworkLink::SetLockstep(true);  // a search's poll waits a little for its peer
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 101) % 20000);
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 65538, error);
+    ASSERT_TRUE(a) << error;
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 131074, error);
+    ASSERT_TRUE(b) << error;
+    std::vector<MatchEvent> ea, eb;
+    PollBoth(*a, *b, ea, eb, [&] { return !eb.empty(); });
+    // The other tier's search ends; the waiting one waits on and reports nothing.
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Type, Kind::Disconnected);
+    EXPECT_NE(eb[0].Reason.find("player group"), std::string::npos) << eb[0].Reason;
+    EXPECT_FALSE(b->IsConnected());
+    for (int i = 0; i < 20; ++i) {
+        for (auto& e : a->Poll()) ea.push_back(std::move(e));
+        b->Poll();
+    }
+    EXPECT_TRUE(ea.empty());
+    EXPECT_TRUE(a->IsWaiting());
+    b.reset();
+    // A search of the waiting one's group meets it.
+    auto c = NetworkLink::Search(address, "G:c", "Cid", 65538, error);
+    ASSERT_TRUE(c) << error;
+    std::vector<MatchEvent> ec;
+    PollBoth(*a, *c, ea, ec, [&] { return a->IsConnected() && c->IsConnected(); });
+    ASSERT_TRUE(a->IsConnected() && c->IsConnected());
+    EXPECT_EQ(ea.at(0).PlayerId, "G:c");
+    EXPECT_EQ(ec.at(0).PlayerId, "G:a");
+    NetworkLink::SetLockstep(false);
+}
+
+TEST(MatchLinkTest, APeerThatStopsItsFramesIsWaitedForOnceWithALogLine) {
+    NetworkLink::SetLockstep(true);
+    auto [a, b] = Meet(202);
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    NetworkLink::SetLockstepWait(200);
+    EXPECT_TRUE(a->InLockstep());
+    // The peer stops polling, so it sends no frame ticks: after the slack, one wait runs out.
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < NetworkLink::FrameSlack + 20; ++i) a->Poll();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(a->InLockstep());
+    EXPECT_TRUE(a->IsConnected());
+    EXPECT_NE(log.find("no frame"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no frame"), log.rfind("no frame")) << log;  // one line
+    // Messages still travel.
+    EXPECT_TRUE(a->Send(Message, sizeof Message, true));
+    std::vector<MatchEvent> ea, eb;
+    PollBoth(*a, *b, ea, eb, [&] { return !eb.empty(); });
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Type, Kind::Data);
+    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
     NetworkLink::SetLockstep(false);
 }
 
