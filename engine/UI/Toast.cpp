@@ -1,5 +1,6 @@
 #include "engine/UI/Toast.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "engine/Audio/AudioManager.h"
@@ -43,7 +44,14 @@ void Toast::Load(Quenby::Content::ContentCache& cache, std::shared_ptr<SpriteFon
         SoundName = defaultSoundName;
     }
     const double w = background.Width();
-    const double h = background.Height();
+    // The text keeps clear of the icon on both sides, so that it stays centred.
+    const double inset = IconName.empty() ? IconInset : IconInset + icon.Width() / 2.0;
+    wrapWidth = static_cast<float>(std::max(w - 2.0 * inset, 0.0));
+    lines = font ? Quenby::Utilities::TextHelper::WrapLines(*font, Text, wrapWidth) : std::vector<std::string>{Text};
+    // The banner is drawn for a title and one line of text; each further line makes it a line taller.
+    const double baseHeight = background.Height();
+    const double h = baseHeight + double(lineOffset.Y) * double(lines.size() - 1);
+    background.Scale.Y = baseHeight > 0.0 ? static_cast<float>(h / baseHeight) : 1.0f;
     const Vector2 centre = Quenby::Display::Screen::Center;
     hiddenPosition = Vector2(centre.X, static_cast<float>(-(h / 2.0 + Margin)));
     shownPosition = Vector2(centre.X, static_cast<float>(h / 2.0 + Margin));
@@ -98,8 +106,12 @@ void Toast::Draw(SpriteBatch& batch) {
     }
     if (font) {
         const Corbel::Framework::Color white(255, 255, 255, 255);
-        Quenby::Utilities::TextHelper::DrawString(batch, *font, Title, Position - lineOffset / 2.0f, white, 1);
-        Quenby::Utilities::TextHelper::DrawString(batch, *font, Text, Position + lineOffset / 2.0f, white, 1);
+        // The title and the lines, one line apart, centred on the banner.
+        const float first = -float(lines.size()) / 2.0f;
+        Quenby::Utilities::TextHelper::DrawString(batch, *font, Title, Position + lineOffset * first, white, 1);
+        for (size_t i = 0; i < lines.size(); ++i)
+            Quenby::Utilities::TextHelper::DrawString(batch, *font, lines[i], Position + lineOffset * (first + 1.0f + float(i)),
+                                                      white, 1);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Display/QBAsset.h"
 #include "framework/graphics/SpriteBatch.h"
@@ -17,7 +18,9 @@ class GameClock;
 
 namespace ZellCore::UI {
 
-// A two-line banner that slides down from above the screen and back up.
+// A banner that slides down from above the screen and back up: the title over the text. The text is
+// wrapped to the banner's width beside the icon when the toast is loaded; a text of more than one line
+// makes the banner taller.
 class Toast {
 public:
     using Vector2 = Corbel::Framework::Vector2;
@@ -43,6 +46,10 @@ public:
     Vector2 GetShownPosition() const { return shownPosition; }
     const Quenby::Display::QBAsset& GetBackground() const { return background; }
     const Quenby::Display::QBAsset& GetIcon() const { return icon; }
+    // The text's lines as wrapped at loading, and the width they were wrapped to.
+    const std::vector<std::string>& GetLines() const { return lines; }
+    float GetWrapWidth() const { return wrapWidth; }
+    const std::shared_ptr<SpriteFont>& GetFont() const { return font; }
 
     std::string Text;
     std::string Title;
@@ -65,6 +72,8 @@ protected:
     Vector2 shownPosition{0.0f, 0.0f};
     Vector2 iconOffset{0.0f, 0.0f};
     Vector2 lineOffset{0.0f, 0.0f};
+    std::vector<std::string> lines;
+    float wrapWidth = 0.0f;
     float timer = 0.0f;
 };
 

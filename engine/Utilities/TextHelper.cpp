@@ -99,4 +99,27 @@ void TextHelper::DrawTime(SpriteBatch& batch, const SpriteFont& font, int second
     DrawString(batch, font, TimeText(seconds), position, colour, alignment);
 }
 
+std::vector<std::string> TextHelper::WrapLines(const SpriteFont& font, const std::string& text, float width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find(' ', start);
+        const std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!word.empty()) {
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (line.empty() || font.MeasureString(longer).X <= width) {
+                line = longer;
+            } else {
+                lines.push_back(line);
+                line = word;
+            }
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace Quenby::Utilities

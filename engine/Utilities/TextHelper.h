@@ -3,6 +3,7 @@
 // Alignment codes: 0 left-middle, 1 centre, 2 right-middle, 3 top-left, any other bottom-right.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/math/Color.h"
 #include "framework/math/Vector2.h"
@@ -56,6 +57,9 @@ public:
                          int alignment);
     // "mm:ss" with a zero before one-digit minutes and seconds.
     static std::string TimeText(int seconds);
+    // The text's words (split at blanks) in lines no wider than the width in the font; a word wider than
+    // the width has a line of its own.
+    static std::vector<std::string> WrapLines(const SpriteFont& font, const std::string& text, float width);
 };
 
 }  // namespace Quenby::Utilities

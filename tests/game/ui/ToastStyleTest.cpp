@@ -50,6 +50,24 @@ TEST(ToastStyleTest, ARaceCoinCreditSlidesInAndOut) {
     fire(60 * 4);
     EXPECT_EQ(ZellCore::UI::ToastQueue::Current(), nullptr);
 
+    // A coin offer's long text is wrapped to the banner beside its icon, and the banner grows to hold it.
+    ZellCore::PlayerProgress::AddRewardCoins(250, "Free coins");
+    fire(2);
+    const auto& offer = ZellCore::UI::ToastQueue::Current();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_NE(offer->GetFont(), nullptr);
+    const auto& lines = offer->GetLines();
+    EXPECT_GT(lines.size(), 1u);
+    std::string joined;
+    for (const auto& line : lines) {
+        EXPECT_LE(offer->GetFont()->MeasureString(line).X, offer->GetWrapWidth()) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, offer->Text);
+    EXPECT_LT(offer->GetWrapWidth(), float(offer->GetBackground().Width()));
+    EXPECT_GT(offer->GetBackground().Scale.Y, 1.0f);
+    fire(60 * 4);
+
     program.Game.reset();
     Platform::Application::Shared().Reset();
     Platform::RunLoop::Main().Reset();
