@@ -89,6 +89,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
         remoteRacer = std::make_unique<Actors::RemoteRacer>(physicsWorld.get(), 1, camera.get());
         Multiplayer::RaceSession::SetRaceCallbacks([this] { OnOpponentOut(); }, [this] { OnOpponentFinished(); });
         inMatch = true;
+        editable = false;
         Cheats::CheatManager::Clear();
     }
 
@@ -277,7 +278,8 @@ void GameplayScreen::Update(GameClock& clock, InputState& input) {
         zoomZones->ApplyZoomAt(editor->GetCursorPosition());
         camera->MoveTo(editor->GetCursorPosition());
     }
-    if (!editing && input.IsKeyReleased(Corbel::Framework::Input::Keys::Back)) ResetRace();
+    // A race of a match has no restart: its clock is the time both sides compare.
+    if (!editing && !inMatch && input.IsKeyReleased(Corbel::Framework::Input::Keys::Back)) ResetRace();
     if (!editing && stepOverlay->GetEnabled()) {
         stepOverlay->Update(clock, input);
         if (!stepOverlay->GetEnabled()) {

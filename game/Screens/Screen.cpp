@@ -53,14 +53,14 @@ Screen::~Screen() = default;
 bool Screen::EditorActive() const { return editor && editor->IsEditing(); }
 
 void Screen::Enter(ContentCache& content) {
-    layers->LoadLevel(&content, Quenby::Editor::EditedLevels::Resolve(levelPath, *layers));
+    layers->LoadLevel(&content, editable ? Quenby::Editor::EditedLevels::Resolve(levelPath, *layers) : levelPath);
     gradient->Load(levelPath);
     gradient->BuildBands();
     editor->LoadContent(content);
 }
 
 void Screen::Update(GameClock& clock, InputState& input) {
-    editor->Update(clock, input, *camera);
+    if (editable) editor->Update(clock, input, *camera);
     if (paused) return;
     camera->Update(&clock, &input);
     assetLayer->UpdateVisible(clock.ElapsedSeconds(), *camera);

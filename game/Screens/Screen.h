@@ -70,6 +70,9 @@ protected:
     GraphicsDevice* device;
     std::string levelPath;
     bool paused = false;
+    // False for a race of a two-player match: the editor stays shut and the level is the bundle's, never an
+    // edited copy, so both devices race the same course.
+    bool editable = true;
 };
 
 }  // namespace ZellCore::Screens
