@@ -24,10 +24,25 @@ bool beginsWith(const std::string& s, const std::string& p) { return s.compare(0
 
 void VLGenericTableView::TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
     isTouching_ = true;
+    dragTaken_ = false;
+    if (!touches.empty()) dragStart_ = touches.front().WindowLocation;
     for (auto r : recognizers_) r->TouchesBegan(touches, event);
     TableView::TouchesBegan(touches, event);
 }
+void VLGenericTableView::TouchesMoved(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
+    if (dragTaken_) return;
+    if (dragHandler_ && !touches.empty() && dragHandler_(dragStart_, touches.front().WindowLocation)) {
+        dragTaken_ = true;
+        VLGenericTableView::TouchesCancelled(touches, event);
+        return;
+    }
+    TableView::TouchesMoved(touches, event);
+}
 void VLGenericTableView::TouchesEnded(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
+    if (dragTaken_) {
+        dragTaken_ = false;
+        return;
+    }
     isTouching_ = false;
     // A recogniser's action may take recognisers away.
     for (auto r : std::vector(recognizers_)) r->TouchesEnded(touches);
@@ -263,7 +278,7 @@ void VLGenericTableViewController::fetchUpdateNotification(const Platform::Notif
         } else if (status == 3) {
             if (navController_) {
                 auto* nav = navController_;
-                nav->loadUiDescription();
+                nav->loadUiDescriptionAfterArrivalOf(*url);
                 nav->genericTableViewControllerFailedToLoadPage(this);
                 return;
             }
@@ -271,7 +286,7 @@ void VLGenericTableViewController::fetchUpdateNotification(const Platform::Notif
     }
     if (currentUIDescription_ && currentUIDescription_->containsActivateUi() && VLViewServices::current().reachabilityStatus() != 0) {
         if (currentUIDescription_->_url().find("inbox.cuid") == std::string::npos) fetch.attemptToPrefetchTabs();
-        if (navController_) navController_->loadUiDescription();
+        if (navController_) navController_->loadUiDescriptionAfterArrivalOf(*url);
     }
 }
 
@@ -283,6 +298,7 @@ void VLGenericTableViewController::pageArrived(const std::shared_ptr<VLUIDescrip
     }
     if (auto redirect = page->uiElementForRedirect()) return handleRedirectElement(*redirect);
     if (auto t = page->viewTitle()) title_ = *t;
+    if (navController_) navController_->takeBannerOverridesFromPage(*page);
     tableView_->ReloadData();
     page->queuePrefetchItemsWithBasePriority(100);
     doCheckPrefetchImageUrls();
@@ -438,13 +454,16 @@ std::optional<float> VLGenericTableViewController::HeightForRow(Platform::UI::Ta
         float h = probe.determineHeightForRow();
         if (h > 0) return h;
     }
-    auto background = theming.itemForId(std::string("background"), &*skin);
-    if (!background) {
+    float height = table.RowHeight();
+    if (auto background = theming.itemForId(std::string("background"), &*skin))
+        height = VLUIConvert::itemRect(*background).Height;
+    else
         VLLog("[VLGenericTableViewController] no 'background' skin item in theme definition. Every theme definition needs a "
               "'background' item so that we can get the dimensions.");
-        return table.RowHeight();
-    }
-    return VLUIConvert::itemRect(*background).Height;
+    // A lite banner takes the height its page gives it in the pull tab.
+    if (*type == "lite_banner" && navController_)
+        if (auto banner = navController_->liteBannerRowHeight(*currentUIDescription_, path.Row)) height = *banner;
+    return height;
 }
 
 std::optional<IndexPath> VLGenericTableViewController::WillSelectRow(Platform::UI::TableView& table, IndexPath path) {

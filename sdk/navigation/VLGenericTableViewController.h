@@ -5,6 +5,7 @@
 // serve, follows a redirect the page asks for, keeps its container informed and puts dialogs over itself. A
 // selected row logs its usage, asks its confirmation, toggles a switch or posts its link as "tablelink" 0.01 s
 // later with what the router needs (the page's URL, the row's rectangle, the flags and the form's data).
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,13 +38,21 @@ public:
     }
     void removeGestureRecognizer(const Platform::UI::SwipeGestureRecognizer* recognizer);
     const std::vector<std::shared_ptr<Platform::UI::SwipeGestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    // Offered every move of a touch with where it began and where it is (window points). A handler that answers
+    // true takes the touch: the table lets go of it as if cancelled, so no row is selected, and ignores its rest.
+    using DragHandler = std::function<bool(Platform::UI::Point from, Platform::UI::Point to)>;
+    void setDragHandler(DragHandler handler) { dragHandler_ = std::move(handler); }
     void TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
+    void TouchesMoved(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
     void TouchesEnded(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
     void TouchesCancelled(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
 
 private:
     bool isTouching_ = false;
     std::vector<std::shared_ptr<Platform::UI::SwipeGestureRecognizer>> recognizers_;
+    DragHandler dragHandler_;
+    Platform::UI::Point dragStart_{0, 0};
+    bool dragTaken_ = false;
 };
 
 // The button of a page's dimming layer: it keeps the events of its last touch began and ended.

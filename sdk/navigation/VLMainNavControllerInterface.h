@@ -53,4 +53,11 @@ public:
     virtual void genericTableViewControllerGotBackNav() {}
     virtual void prefetchUrlLoaded() {}
     virtual void noPrefetchUrlsToLoad() {}
+    // After a page arrived: the container's own page is reloaded, unless it is the page that arrived (that would
+    // fetch it again on every arrival).
+    virtual void loadUiDescriptionAfterArrivalOf(const std::string&) { loadUiDescription(); }
+    // The pull tab's banner settings: taken from each arrival of a newsfeed page, and the height they give one of
+    // its lite banner rows (nothing: the skin's height).
+    virtual void takeBannerOverridesFromPage(const VLUIDescription&) {}
+    virtual std::optional<float> liteBannerRowHeight(const VLUIDescription&, int) { return std::nullopt; }
 };

@@ -54,6 +54,8 @@ std::optional<int> VLPullTabTablePage::firstVisibleRow() const {
 
 std::optional<Rect> VLPullTabTablePage::rectForRow(int row) const {
     auto& table = controller_->tableView();
+    // A table loads its rows at its first layout; a page pushed with its data may be asked before that.
+    if (table.NumberOfSections() < 1) table.ReloadData();
     if (table.NumberOfSections() < 1 || row < 0 || row >= table.NumberOfRowsInSection(0)) return std::nullopt;
     return table.RectForRow({0, row});
 }
@@ -299,6 +301,8 @@ void VLPullTabContainer::usePullTabWithPortraitSkin(const std::string& portrait,
     for (VLSkinnedView* v : {landscapeView_.get(), portraitView_.get()}) {
         v->set_badgesEnabled(true);
         v->setDelegate(this);
+        // The strip beside the tab is clear: the game under it keeps its touches.
+        v->setTakesTouchesOnlyWhereDrawn(true);
         v->SetBackgroundColor(std::nullopt);
         v->SetOpaque(false);
     }

@@ -115,6 +115,16 @@ public:
     void userSignedInChange();
     Platform::UI::Point getCurrentRowOffset() const;
     void setBackButtonDisabled(bool disabled, bool lazy);
+    // The social accounts' refresh hooks: the shown page (or the given one) fetched anew in its place, and a
+    // login page fetched and shown in place of the current one.
+    void twitterSessionRequiredPageRefresh();
+    void twitterSessionRequiredPageRefreshWithUrl(const std::string& url);
+    void twitterUserLogin(const std::string& url);
+    void facebookSessionRequiredPageRefresh();
+    void facebookSessionRequiredPageRefreshWithUrl(const std::string& url);
+    void facebookUserLogin(const std::string& url);
+    // Asks the fetch manager to fetch ahead every page the tab strip links to.
+    void prefetchUrls();
 
     // ---- VLPullTabHost ----
     VLPullTabPage* primaryPage() override { return primary_.get(); }
@@ -143,6 +153,9 @@ public:
     void genericTableViewControllerLoadedPage(VLGenericTableViewController*) override {}
     void displayIncomingPushNotice(const std::string&, const std::string&, const std::string&) override {}
     void loadUiDescription() override;
+    void loadUiDescriptionAfterArrivalOf(const std::string& url) override;
+    void takeBannerOverridesFromPage(const VLUIDescription& page) override;
+    std::optional<float> liteBannerRowHeight(const VLUIDescription& page, int row) override;
     void activateWithDefaultTabId(const std::string& tab, const std::optional<std::string>& url, bool loginRequired) override;
     void activateGlobalNavUiAsGuest(bool guest, const std::string& tab, const std::string& url) override;
     void activateGlobalNavUiAsGuest(bool guest, const std::string& tab) override;
@@ -189,6 +202,9 @@ private:
     void cleanUp();
     void correctInitialState(const VLUIDescription& page);
     void redrawPullTabViews(const std::optional<Json>& element);
+    std::string primaryUrl() const;
+    void refreshForSocialInput(const std::string& url, const char* network, int viewType);
+    void socialLogin(const std::string& url, int viewType);
     void later(std::function<void()> work);
     Platform::UI::View* topWindow() const;
     const VLNavControllerBase* owner() const { return this; }

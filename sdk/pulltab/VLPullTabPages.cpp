@@ -113,6 +113,12 @@ void VLPullTabContainer::pushView(std::shared_ptr<VLUIDescription> page, const s
     }
     auto controller = std::make_unique<VLGenericTableViewController>(currentUIDescription_, form, this, std::nullopt, std::nullopt, backBar);
     incoming_ = std::make_unique<VLPullTabTablePage>(std::move(controller));
+    // A drag up the banner strip opens the full page; a tap still opens the row.
+    std::weak_ptr<bool> dragAlive = alive_;
+    incoming_->controller().tableView().setDragHandler([this, dragAlive](Point from, Point to) {
+        auto a = dragAlive.lock();
+        return a && *a && tab_->bannerDragged(from, to);
+    });
     if (currentUIDescription_->_url().find("newsfeed.cuid") != std::string::npos) tab_->disableNewsfeedScrolling();
     if (tab_->_state() == VLPullTabStateHidden) {
         if (tab_->twoStageMode()) {
@@ -205,6 +211,26 @@ void VLPullTabContainer::loadUiDescription() {
     if (currentUIDescription_) VLFetchManager::sharedInstance().queueServerDataForFetch(currentUIDescription_, 400, 0);
 }
 
+void VLPullTabContainer::loadUiDescriptionAfterArrivalOf(const std::string& url) {
+    // The pull tab's own page is the one shown: the page that just arrived is not fetched again for it.
+    if (currentUIDescription_ && currentUIDescription_->_url() == url) {
+        VLLog("%s not reloading %s: it has just arrived", ClassTag, url.c_str());
+        return;
+    }
+    loadUiDescription();
+}
+
+void VLPullTabContainer::takeBannerOverridesFromPage(const VLUIDescription& page) {
+    if (auto overrides = bannerOverridesOf(page); overrides && !overrides->empty()) tab_->set_bannerOverrides(std::move(*overrides));
+}
+
+std::optional<float> VLPullTabContainer::liteBannerRowHeight(const VLUIDescription& page, int row) {
+    if (auto overrides = bannerOverridesOf(page))
+        for (const VLBannerOverride& o : *overrides)
+            if (o.elementIndex == row && o.height != 0) return o.height;
+    return std::nullopt;
+}
+
 std::shared_ptr<VLUIDescription> VLPullTabContainer::currentDisplayedUiDescription() {
     return primary_ ? primary_->controller()._currentUIDescription() : nullptr;
 }
@@ -284,6 +310,7 @@ void VLPullTabContainer::fetchUpdateNotification(const Platform::Notification& n
     } else if (status == 1) {
         if (auto page = heldPage(*url)) {
             currentUIDescription_ = page;
+            takeBannerOverridesFromPage(*page);
             redrawPullTabViews(page->flatUIElement());
             correctInitialState(*page);
         }
@@ -302,6 +329,50 @@ void VLPullTabContainer::pullTabLinkSelected(const VLTableLink& link) {
     if (first != std::string::npos && url.find("https:", first + 1) == std::string::npos)
         copy.url = NSStringURL::urlStringUsingBaseUrl(url, inTabbedView()).value_or(url);
     listItemSelectedNotification(copy);
+}
+
+// ---- social account hooks ----
+
+std::string VLPullTabContainer::primaryUrl() const {
+    const auto* page = primary_ ? primary_->controller()._currentUIDescription().get() : nullptr;
+    return page ? page->_url() : std::string();
+}
+
+void VLPullTabContainer::refreshForSocialInput(const std::string& url, const char* network, int viewType) {
+    if (!primary_) return;
+    VLLog("%s refreshing page due to %s input URL %s", ClassTag, network, url.c_str());
+    auto page = std::make_shared<VLUIDescription>(url, 10, 0, viewType);
+    VLFetchManager::sharedInstance().clearUrlFromCache(url);
+    pushView(page, std::nullopt, 0, true);
+}
+
+void VLPullTabContainer::socialLogin(const std::string& url, int viewType) {
+    auto page = std::make_shared<VLUIDescription>(url, 10, 0, viewType);
+    VLFetchManager::sharedInstance().queueServerDataForFetch(page, 10, 0);
+    pushView(page, std::nullopt, 0, true);
+}
+
+void VLPullTabContainer::twitterSessionRequiredPageRefresh() { twitterSessionRequiredPageRefreshWithUrl(primaryUrl()); }
+void VLPullTabContainer::twitterSessionRequiredPageRefreshWithUrl(const std::string& url) { refreshForSocialInput(url, "Twitter", 2); }
+void VLPullTabContainer::twitterUserLogin(const std::string& url) { socialLogin(url, 2); }
+void VLPullTabContainer::facebookSessionRequiredPageRefresh() { facebookSessionRequiredPageRefreshWithUrl(primaryUrl()); }
+void VLPullTabContainer::facebookSessionRequiredPageRefreshWithUrl(const std::string& url) { refreshForSocialInput(url, "Facebook", 1); }
+void VLPullTabContainer::facebookUserLogin(const std::string& url) { socialLogin(url, 1); }
+
+void VLPullTabContainer::prefetchUrls() {
+    if (!portraitSkin_) return;
+    VLLog("Prefetching skin urls");
+    const Json* items = VLJsonRead::member(&*portraitSkin_, "items");
+    if (!items || !items->is_array()) {
+        VLLog("%s no items in skin", ClassTag);
+        return;
+    }
+    for (const Json& item : *items)
+        if (const std::string* href = VLJsonRead::string(&item, "href")) {
+            const std::string url = VLServerConfig::pageBase() + *href;
+            VLLog("%s:%d concatUrlString %s", __func__, __LINE__, url.c_str());
+            VLFetchManager::sharedInstance().prefetchURL(url);
+        }
 }
 
 // ---- activation ----

@@ -254,6 +254,29 @@ void VLPullTabViewController::skinnedViewButtonPressed(View* view, const std::st
     }
 }
 
+bool VLPullTabViewController::bannerDragged(Point from, Point to) {
+    if (state_ != VLPullTabStateBanner) return false;
+    const Point a = overlay_->ConvertPointFromView(from, nullptr), b = overlay_->ConvertPointFromView(to, nullptr);
+    // The views open by moving against the edge's offset.
+    const Point out = VLPullTabGeometry::pointForEdge(fromEdge_, -1);
+    const float dx = b.X - a.X, dy = b.Y - a.Y;
+    if (std::hypot(dx, dy) <= DragToOpen) return false;
+    // Any other drag is the strip's too, so its release opens no row.
+    if (dx * out.X + dy * out.Y <= DragToOpen) return true;
+    endBannerScroll();
+    // The strip's page takes the whole page area again, from its first row.
+    if (VLPullTabPage* page = host_.primaryPage()) {
+        const std::shared_ptr<View> v = page->view();
+        const AffineTransform placed = v->Transform();
+        v->SetTransform(AffineTransform::Identity());
+        v->SetFrame(geometry_.contentRectFromThemeFile());
+        v->SetTransform(placed);
+        page->scrollToRowAtTop(0, false);
+    }
+    changeStateFrom(state_, VLPullTabStateFull, 0.4f, "pull_expand_2");
+    return true;
+}
+
 void VLPullTabViewController::genericTableViewControllerGotBackNav() {
     backButtonPressed_ = true;
     host_.popViewWithAnimation(4);

@@ -92,6 +92,10 @@ public:
     void skinnedViewButtonPressed(Platform::UI::View* view, const std::string& buttonId, const std::string& itemType,
                                   const std::optional<std::string>& themeUrl);
     void genericTableViewControllerGotBackNav();
+    // A finger dragged on the hosted page (window points): in the banner state a drag of more than DragToOpen
+    // points is the pull tab's (true), and one that far away from the screen edge opens the full page.
+    static constexpr float DragToOpen = 10;
+    bool bannerDragged(Platform::UI::Point from, Platform::UI::Point to);
 
     // Rotation and the keyboard.
     void willRotate();

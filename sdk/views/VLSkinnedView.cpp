@@ -297,6 +297,21 @@ void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
     if (badgeTotal && !VLViewServices::current().settingIsYes(7)) VLViewServices::current().setApplicationIconBadgeNumber(*badgeTotal);
 }
 
+bool VLSkinnedView::PointInside(Platform::UI::Point p, const Platform::UI::Event* event) const {
+    if (!View::PointInside(p, event)) return false;
+    if (!touchesOnlyWhereDrawn_) return true;
+    for (const auto& subview : Subviews())
+        if (!subview->IsHidden() && subview->PointInside(subview->ConvertPointFromView(p, this), event)) return true;
+    if (const Json* list = items(skinDescription_))
+        for (const Json& item : *list) {
+            const std::string* id = VLJsonRead::string(&item, "id");
+            if (id && ((disabledItem_ && *id == *disabledItem_) || (uiDeactivations_ && uiDeactivations_->count(*id)))) continue;
+            const Rect r = VLUIConvert::itemRect(item);
+            if (r.Width > 0 && r.Height > 0 && r.Contains(p)) return true;
+        }
+    return false;
+}
+
 void VLSkinnedView::drawPlaceholder(const Json& item) {
     auto src = Convert::string(item, "themesrc");
     if (!src || src->size() <= 1) return;

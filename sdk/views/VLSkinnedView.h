@@ -101,6 +101,10 @@ public:
 
     void TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
     void TouchesEnded(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) override;
+    // With it on, the view takes a touch only on one of its skin's items or on a visible subview, so what lies
+    // under the parts its skin leaves clear gets the touch (the pull tab's strip beside its tab).
+    void setTakesTouchesOnlyWhereDrawn(bool on) { touchesOnlyWhereDrawn_ = on; }
+    bool PointInside(Platform::UI::Point p, const Platform::UI::Event* event) const override;
     const char* ClassName() const override { return "VLSkinnedView"; }
 
     // The embed page of a video link ("vellumin-uiwebview://HOST/PATH"), or nothing when the link does not pass.
@@ -142,6 +146,7 @@ private:
     bool badgesEnabled_ = false;
     bool shouldCache_ = false;
     bool shouldHighlightOnTouch_ = false;
+    bool touchesOnlyWhereDrawn_ = false;
     // Holds the view while its text field edits.
     std::shared_ptr<Platform::UI::View> keepAlive_;
 };

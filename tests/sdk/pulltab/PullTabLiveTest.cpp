@@ -46,7 +46,7 @@ TEST_F(PullTabLiveTest, TheNewsTabShowsItsBannerStripClosesToTheTabOpensALinkInT
     RunFor(0.2);
     EXPECT_EQ(InWindow(*portrait), (Rect{10, 448, 300, 272}));
     EXPECT_FALSE(Taken(40, 420));
-    EXPECT_TRUE(Taken(40, 460));
+    EXPECT_FALSE(Taken(40, 460));  // the strip is clear beside its tab
     EXPECT_FALSE(OfflineDot(448));
     WriteScreenshot("pulltab-3-tab.png");
 

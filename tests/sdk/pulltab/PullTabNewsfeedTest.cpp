@@ -1,0 +1,171 @@
+// The news pull tab against the local test server serving changed newsfeeds: a row that links to the UI's
+// activation, a single lite banner with its own height, time and id (fetched, and from the cache), drags and
+// taps on the banner strip, where the strip lets touches through, and the social accounts' refresh hooks.
+#include "sdk/data/VLDataStore.h"
+#include "tests/sdk/pulltab/PullTabLiveSupport.h"
+
+namespace {
+
+// A newsfeed page holding the rows (JSON objects, comma-separated).
+std::string Newsfeed(const std::string& rows) {
+    return R"({"meta": {"type": "uidesc", "timestamp": 1370088000},
+ "data": {"title": "News", "uitype": "plaintable", "cache": "basedata", "groups": [{"items": [)" +
+           rows + "]}]}}";
+}
+
+size_t Requests(SdkServer::Server& server, const std::string& path) { return server.Count(path); }
+
+// The last request the server received for the path.
+SdkServer::Received Last(SdkServer::Server& server, const std::string& path) {
+    auto all = server.ReceivedRequests();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->path == path) return *it;
+    return {};
+}
+
+}  // namespace
+
+TEST_F(PullTabLiveTest, ANewsfeedRowLinkingToTheUisActivationIsFetchedOnceNotOnEveryArrival) {
+    server->SetRoute("/lite/newsfeed.cuid",
+                     {200, Newsfeed(R"({"type": "row", "text": "Sign in to race your friends", "href": "vellumin://activateui"})")});
+    Opened();
+    VLPullTabContainer* tab = Tab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
+    RunFor(6.0);
+    EXPECT_EQ(Requests(*server, "/lite/newsfeed.cuid"), 1u);
+    EXPECT_EQ(tab->tab()._state(), VLPullTabStateBanner);
+}
+
+TEST_F(PullTabLiveTest, ASingleLiteBannerTakesItsHeightShowsForItsTimeThenClosesAndKeepsItsIdFetchedOrCached) {
+    const std::string banner = R"({"type": "lite_banner", "image": ")" + Page("images/banner.png?liteBannerId=abc") +
+                               R"(", "height": 200, "delay": 2, "href": ")" + Page("inbox.cuid") + R"("})";
+    server->SetRoute("/lite/newsfeed.cuid", {200, Newsfeed(banner)});
+    // The first request carries no banner id; the next carries the one stored, and the third finds that page cached.
+    for (const int run : {0, 1, 2}) {
+        SCOPED_TRACE(run == 2 ? "from the cache" : "fetched");
+        const bool cached = run == 2;
+        Opened();
+        VLPullTabContainer* tab = Tab();
+        ASSERT_TRUE(tab);
+        ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
+        EXPECT_EQ(Requests(*server, "/lite/newsfeed.cuid"), run == 0 ? 1u : 2u);
+        EXPECT_EQ(server->ReceivedRequests().front().query.find("lastBannerId"), std::string::npos);
+        ASSERT_EQ(tab->tab()._bannerOverrides().size(), 1u);
+        EXPECT_FLOAT_EQ(tab->tab()._bannerOverrides()[0].height, 100);
+        EXPECT_DOUBLE_EQ(tab->tab().bannerItemDelay(), 2.0);
+        RunFor(0.5);
+        // Its row is 100 points high under the 32-point strip, none of it cropped.
+        EXPECT_FLOAT_EQ(tab->primaryController()->tableView().RectForRow({0, 0}).Height, 100);
+        EXPECT_EQ(InWindow(*tab->_portraitPullTabView()), (Rect{10, 480 - 132, 300, 272}));
+        EXPECT_EQ(InWindow(*tab->primaryController()->view()), (Rect{10, 480 - 100, 300, 100}));
+        EXPECT_EQ(VLDataStore::sharedInstance().lastBannerId(), std::optional<std::string>("abc"));
+        if (!cached) WriteScreenshot("pulltab-lite-banner.png");
+        // Two seconds after it came it closes to the tab.
+        RunFor(1.7);
+        EXPECT_EQ(tab->tab()._state(), VLPullTabStateTab);
+        Live().deactivateVelluminPullTabWithAnimation(false);
+        RunFor(0.1);
+    }
+}
+
+TEST_F(PullTabLiveTest, ADragUpTheBannerOpensTheFullPageOnTheNewsfeedWhileATapOpensTheRow) {
+    Opened();
+    VLPullTabContainer* tab = Tab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
+    RunFor(5.5);  // the strip has stepped on to its second row
+    ASSERT_EQ(tab->tab()._currentBannerRow(), 1);
+
+    // A drag down the banner, toward the edge, moves nothing and opens no row.
+    auto& w = Window::Top();
+    auto drag = [&](uintptr_t finger, float fromY, float toY) {
+        w.RouteTouch(finger, TouchPhase::Began, {160, fromY});
+        for (int i = 1; i <= 4; ++i) w.RouteTouch(finger, TouchPhase::Moved, {160, fromY + (toY - fromY) * float(i) / 4});
+        w.RouteTouch(finger, TouchPhase::Ended, {160, toY});
+        RunFor(0.5);
+    };
+    drag(71, 440, 470);
+    EXPECT_EQ(tab->tab()._state(), VLPullTabStateBanner);
+    EXPECT_EQ(tab->urlHistoryCount(), 1u);
+
+    // Up it raises the full page with the newsfeed from its first row; no row was opened.
+    drag(72, 458, 430);
+    EXPECT_EQ(tab->tab()._state(), VLPullTabStateFull);
+    EXPECT_TRUE(Shows("News"));
+    EXPECT_EQ(tab->urlHistoryCount(), 1u);
+    EXPECT_EQ(InWindow(*tab->_portraitPullTabView()), (Rect{10, 208, 300, 272}));
+    EXPECT_EQ(InWindow(*tab->primaryController()->view()), (Rect{10, 240, 300, 240}));
+    EXPECT_FLOAT_EQ(tab->primaryController()->tableView().ContentOffset().Y, 0);
+    RunFor(6.0);  // the strip no longer steps
+    EXPECT_FLOAT_EQ(tab->primaryController()->tableView().ContentOffset().Y, 0);
+    WriteScreenshot("pulltab-dragged-open.png");
+
+    // A tap on its second row follows that row's link.
+    Tap(160, 240 + 44 + 22);
+    ASSERT_TRUE(RunUntil([&] { return Shows("Racing tips"); }));
+}
+
+TEST_F(PullTabLiveTest, TheClearStripBesideTheTabLetsTouchesThroughToTheGame) {
+    Opened();
+    VLPullTabContainer* tab = Tab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
+    RunFor(0.25);
+    // The strip stands at 404: its tab is 100 points wide in the middle and the status dot beside it. Beside
+    // them the game under the strip gets the touch: nothing in the SDK moves.
+    EXPECT_FALSE(Taken(40, 404 + 16));
+    EXPECT_FALSE(Taken(290, 404 + 4));
+    Tap(40, 404 + 16);
+    RunFor(0.5);
+    EXPECT_EQ(tab->tab()._state(), VLPullTabStateBanner);
+    EXPECT_TRUE(Taken(222, 404 + 16));
+    EXPECT_TRUE(Taken(40, 404 + 32 + 20));  // the banner row
+    // The tab takes it (and acts on it at once).
+    EXPECT_TRUE(Taken(160, 404 + 16));
+    EXPECT_EQ(tab->tab()._state(), VLPullTabStateTab);
+}
+
+TEST_F(PullTabLiveTest, TheSocialAccountsRefreshHooksFetchThePageAgainInItsPlaceAndTheStripsPagesArePrefetched) {
+    Opened();
+    VLPullTabContainer* tab = Tab();
+    ASSERT_TRUE(tab);
+    // Without a page shown the refresh does nothing.
+    tab->twitterSessionRequiredPageRefresh();
+    tab->facebookSessionRequiredPageRefreshWithUrl(Page("inbox.cuid"));
+    ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
+    EXPECT_EQ(Requests(*server, "/lite/inbox.cuid"), 0u);
+    ASSERT_EQ(Requests(*server, "/lite/newsfeed.cuid"), 1u);
+    const std::string feed = tab->lastUrlHistoryItem()->_url();
+
+    // The shown page is fetched anew in its place, as from the tab.
+    tab->twitterSessionRequiredPageRefresh();
+    ASSERT_TRUE(RunUntil([&] { return Requests(*server, "/lite/newsfeed.cuid") == 2 && Shows("News"); }));
+    EXPECT_EQ(Last(*server, "/lite/newsfeed.cuid").headers["x-vellumin-uiview"], "vellumin-tab");
+    EXPECT_EQ(tab->urlHistoryCount(), 1u);
+    EXPECT_EQ(tab->lastUrlHistoryItem()->_url(), feed);
+
+    // A given page replaces the shown one.
+    tab->facebookSessionRequiredPageRefreshWithUrl(Page("inbox.cuid"));
+    ASSERT_TRUE(RunUntil([&] { return Shows("Inbox"); }));
+    EXPECT_EQ(Last(*server, "/lite/inbox.cuid").headers.count("x-vellumin-uiview"), 0u);
+    EXPECT_EQ(tab->urlHistoryCount(), 1u);
+
+    // A login page is fetched and shown in place of the current one.
+    for (const bool twitter : {true, false}) {
+        const std::string page = twitter ? "race_tips.cuid" : "profile.cuid";
+        SCOPED_TRACE(page);
+        if (twitter)
+            tab->twitterUserLogin(Page(page));
+        else
+            tab->facebookUserLogin(Page(page));
+        ASSERT_TRUE(RunUntil([&] { return !tab->incomingController() && tab->lastUrlHistoryItem()->_url() == Page(page); }));
+        EXPECT_EQ(Requests(*server, "/lite/" + page), 1u);
+        EXPECT_EQ(tab->urlHistoryCount(), 1u);
+    }
+
+    // The strip's one tab links to the newsfeed: its page without parameters is fetched ahead.
+    tab->prefetchUrls();
+    ASSERT_TRUE(RunUntil([&] { return Requests(*server, "/lite/newsfeed.cuid") == 3; }));
+    EXPECT_EQ(Last(*server, "/lite/newsfeed.cuid").query, "");
+}
