@@ -102,7 +102,15 @@ TerrainPiece::TerrainPiece(PhysicsWorld* world, const std::string& text, Vector2
         if (!fields[i].empty()) PolygonTypes.push_back(Parser::ParseInt(fields[i]));
     SetControlPoints(points);
     Smooth();
+    // Ground other than the outline drawn is never kept: a crossing outline, or pieces that leave part of it out.
+    if (!Outline.IsSimple()) throw FormatException("terrain outline crosses itself");
     Rebuild(Outline);
+    if (PartitionIncomplete) {
+        if (World)
+            for (Body* body : Bodies) World->RemoveBody(body);
+        Bodies.clear();
+        throw FormatException("terrain outline is not covered by the polygons ear clipping cut");
+    }
 }
 
 std::unique_ptr<TerrainPiece> TerrainPiece::Clone() const {
@@ -152,7 +160,10 @@ void TerrainPiece::Partition(const VertexList& outline) {
     LostPolygons = 0;
     LostPolygonProblem = nullptr;
     auto pieces = EarClippingPartition::ConvexPartition(outline);
-    PartitionIncomplete = pieces.Incomplete;
+    double covered = 0.0;
+    for (const VertexList& piece : pieces) covered += piece.GetArea();
+    const double area = outline.GetArea();
+    PartitionIncomplete = pieces.Incomplete || std::fabs(covered - area) > 1e-3 * area + 1e-3;
     for (VertexList& piece : pieces) {
         if (const char* problem = FixtureProblem(piece)) {
             // The lost polygon takes its type with it, so the others keep theirs.

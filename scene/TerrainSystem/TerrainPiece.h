@@ -44,7 +44,8 @@ public:
     // never takes the source's bodies out of the world.
     TerrainPiece(PhysicsWorld* world, const TerrainPiece& source, int32_t steps, float scaleX, float scaleY);
     // Reads a terrain record; fewer than three control points, a missing field or a number that does not
-    // parse, is not finite or lies beyond the record range throws FormatException.
+    // parse, is not finite or lies beyond the record range throws FormatException, and so does a smoothed
+    // outline that crosses itself or that the polygons cut from it do not cover (no body is left behind).
     TerrainPiece(PhysicsWorld* world, const std::string& text, Vector2 offset = Vector2(0.0f, 0.0f));
 
     std::unique_ptr<TerrainPiece> Clone() const;
@@ -124,7 +125,8 @@ public:
     int32_t Width = 0, Height = 0, Right = 0, Left = 0, Bottom = 0, Top = 0;
     Rectangle Bounds;
     // What the last Partition left out: polygons the physics would refuse (and the last reason), and
-    // whether ear clipping got stuck before the whole outline was cut.
+    // whether the polygons ear clipping cut fall short of the outline's area (it got stuck, or the outline
+    // crosses itself).
     int32_t LostPolygons = 0;
     const char* LostPolygonProblem = nullptr;
     bool PartitionIncomplete = false;

@@ -241,24 +241,55 @@ TEST_F(TerrainTest, PolygonsThePhysicsRefusesAreDroppedAndTheRestOfThePieceKept)
     const std::string log = testing::internal::GetCapturedStderr();
     const std::string file = SceneTest::LevelDir("lossy") + "/terrain.xml:";
 
-    ASSERT_EQ(layer->Pieces().size(), 2u);
+    ASSERT_EQ(layer->Pieces().size(), 1u);
     // A square pinched onto a sliver: the square stays, with the type after the sliver's.
     const TerrainPiece& pinched = *layer->Pieces()[0];
     EXPECT_EQ(pinched.BodyCount(), 1);
     EXPECT_EQ(pinched.PolygonTypes, (std::vector<int32_t>{3}));
     EXPECT_NE(log.find(file + "3: terrain piece kept 1 polygons, lost 1 the physics refuses"), std::string::npos) << log;
-    // An outline ear clipping gets stuck on keeps what it cut.
-    EXPECT_EQ(layer->Pieces()[1]->BodyCount(), 3);
-    EXPECT_NE(log.find(file + "4: terrain piece kept 3 polygons, lost the part of its outline"), std::string::npos) << log;
+    // Outlines that cross themselves, as drawn or once smoothed (a thin star), would give ground other than
+    // the outline: refused, with no body left behind.
+    EXPECT_NE(log.find(file + "4: skipped record: terrain outline crosses itself"), std::string::npos) << log;
+    EXPECT_NE(log.find(file + "6: skipped record: terrain outline crosses itself"), std::string::npos) << log;
     // An outline without area has nothing to keep.
     EXPECT_NE(log.find(file + "5: skipped record: terrain outline gives no polygon"), std::string::npos) << log;
 
     world.Step(1.0f / 60.0f);
-    EXPECT_EQ(world.BodyList().size(), 4u);
+    EXPECT_EQ(world.BodyList().size(), 1u);
 
     TerrainPiece flat(&world, 0, 1.0f, 1.0f);
     flat.SetControlPoints(VertexList{{0, 0}, {100, 0}, {3000, 0}});
     flat.Smooth();
     EXPECT_EQ(flat.Centre, Vector2(1033.3334f, 0.0f));  // the mean stands in for the missing centroid
     EXPECT_EQ(flat.Bounds, Corbel::Framework::Rectangle(0, 0, 3000, 0));
+}
+
+TEST_F(TerrainTest, OnlyPolygonsThatCoverTheirOutlineAreKept) {
+    const std::string star = " (1,1) (700,300) (524,318) (562,490) (491,329) (338,418) (470,300) (338,182) (491,271) "
+                             "(562,110) (524,282) types";
+    // Unsmoothed the star is simple and its polygons cover it.
+    TerrainPiece plain(&world, "0" + star);
+    double covered = 0;
+    for (const VertexList& polygon : plain.Polygons) covered += polygon.GetArea();
+    EXPECT_NEAR(covered, plain.Outline.GetArea(), 1e-3 * plain.Outline.GetArea());
+    EXPECT_FALSE(plain.PartitionIncomplete);
+    world.ProcessChanges();
+    const size_t bodies = world.BodyList().size();
+    EXPECT_EQ(bodies, plain.Polygons.size());
+    // Smoothed, its spikes overshoot into each other: refused before any body is made.
+    try {
+        TerrainPiece smoothed(&world, "9" + star);
+        ADD_FAILURE() << "a crossing outline was kept";
+    } catch (const Corbel::Framework::FormatException& e) {
+        EXPECT_NE(std::string(e.what()).find("crosses itself"), std::string::npos) << e.what();
+    }
+    world.ProcessChanges();
+    EXPECT_EQ(world.BodyList().size(), bodies);
+    // Cut anyway (as the editor's own outlines are), its polygons fall short of it, and that is noted.
+    TerrainPiece smoothed(&world, 9, 1.0f, 1.0f);
+    smoothed.SetControlPoints(plain.ControlPoints);
+    smoothed.Smooth();
+    ASSERT_FALSE(smoothed.Outline.IsSimple());
+    smoothed.Rebuild(smoothed.Outline);
+    EXPECT_TRUE(smoothed.PartitionIncomplete);
 }
