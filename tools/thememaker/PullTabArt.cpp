@@ -2,7 +2,8 @@
 // bottom and top edges, each at the phone's single and double resolution ("name.png", "name@2x.png"): the news
 // tab in its three looks (plain, with an opening chevron, with a closing one), the page panel behind hosted
 // pages, the frame laid over them, and the online and offline dots of the tab strip. The top edge's tab hangs
-// from its strip.
+// from its strip. Into FOLDER/images/ go the pages' own: the dark row behind light text, and the back bar with
+// its back button, plain and pressed.
 #include <cairo.h>
 
 #include <cmath>
@@ -106,6 +107,40 @@ void PageFrame(cairo_t* cr) {
 
 void Dot(cairo_t* cr, const Colour& c) { Ball(cr, DotSide / 2, DotSide / 2, DotSide / 2 - 2, c); }
 
+constexpr double RowW = 320, RowH = 44, BackW = 72, BackH = 30;
+
+// A page row: dark, shaded top to bottom, with a faint light line along its top.
+void Row(cairo_t* cr) {
+    cairo_rectangle(cr, 0, 0, RowW, RowH);
+    FillShaded(cr, Palette::Slate.Darker(0.35), 0, RowH);
+    SetColour(cr, Palette::Sky.WithAlpha(0.25));
+    cairo_rectangle(cr, 0, 0, RowW, 1);
+    cairo_fill(cr);
+}
+
+void BackBar(cairo_t* cr) {
+    cairo_rectangle(cr, 0, 0, RowW, RowH);
+    FillShaded(cr, Palette::Night, 0, RowH);
+    SetColour(cr, Palette::Outline);
+    cairo_rectangle(cr, 0, RowH - 2, RowW, 2);
+    cairo_fill(cr);
+}
+
+// A button pointing left, lighter while pressed.
+void BackButton(cairo_t* cr, bool pressed) {
+    const double r = 6, tip = 12;
+    cairo_new_path(cr);
+    cairo_move_to(cr, 2, BackH / 2);
+    cairo_line_to(cr, 2 + tip, 2);
+    cairo_line_to(cr, BackW - 2 - r, 2);
+    cairo_arc(cr, BackW - 2 - r, 2 + r, r, 1.5 * M_PI, 2 * M_PI);
+    cairo_line_to(cr, BackW - 2, BackH - 2 - r);
+    cairo_arc(cr, BackW - 2 - r, BackH - 2 - r, r, 0, 0.5 * M_PI);
+    cairo_line_to(cr, 2 + tip, BackH - 2);
+    cairo_close_path(cr);
+    FillOutlined(cr, pressed ? Palette::Blue.Lighter(0.3) : Palette::Blue, 2, BackH - 2, 2.0);
+}
+
 // Draws one picture at scale 1 and 2; false when a file cannot be written.
 bool Write(const std::filesystem::path& folder, const std::string& name, double w, double h,
            const std::function<void(cairo_t*)>& draw) {
@@ -136,6 +171,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
+    const std::filesystem::path images = std::filesystem::path(argv[1]) / "images";
+    std::error_code made;
+    std::filesystem::create_directories(images, made);
+    if (!Write(images, "row", RowW, RowH, Row) || !Write(images, "back_bar", RowW, RowH, BackBar) ||
+        !Write(images, "back_button", BackW, BackH, [](cairo_t* cr) { BackButton(cr, false); }) ||
+        !Write(images, "back_button_down", BackW, BackH, [](cairo_t* cr) { BackButton(cr, true); }))
+        return 1;
     for (const char* edge : {"bottom", "top"}) {
         const bool hanging = std::string(edge) == "top";
         std::filesystem::path folder = std::filesystem::path(argv[1]) / "images" / (std::string("pulltab_") + edge);

@@ -169,3 +169,26 @@ TEST_F(PullTabLiveTest, TheSocialAccountsRefreshHooksFetchThePageAgainInItsPlace
     ASSERT_TRUE(RunUntil([&] { return Requests(*server, "/lite/newsfeed.cuid") == 3; }));
     EXPECT_EQ(Last(*server, "/lite/newsfeed.cuid").query, "");
 }
+
+TEST_F(PullTabLiveTest, ALinkedPageOpensUnderTheThemesBackBarWhoseButtonGoesBackToTheStrip) {
+    Opened();
+    VLPullTabContainer* tab = Tab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
+    RunFor(0.25);
+    Tap(160, 458);
+    ASSERT_TRUE(RunUntil([&] { return Shows("Inbox"); }));
+    RunFor(0.5);
+    // Under the group's header the first row is the back bar, drawn with the theme's skin.
+    auto* bar = dynamic_cast<VLSkinnedTableViewCell*>(tab->primaryController()->tableView().CellForRow({0, 0}));
+    ASSERT_TRUE(bar && bar->skinnedView());
+    EXPECT_EQ(bar->skinnedView()->_skinDescription(), VLTheming::sharedInstance().getSkinDescription("back_bar", false));
+    EXPECT_FLOAT_EQ(tab->primaryController()->tableView().RectForRow({0, 0}).Height, 44);
+    WriteScreenshot("pulltab-back-bar.png");
+    // Its button, 8 points in, takes the page back to the newsfeed and the pull tab back to its strip.
+    Tap(10 + 8 + 30, 240 + 28 + 22);
+    ASSERT_TRUE(RunUntil([&] { return Shows("News"); }));
+    RunFor(0.6);
+    EXPECT_EQ(tab->urlHistoryCount(), 1u);
+    EXPECT_EQ(tab->tab()._state(), VLPullTabStateBanner);
+}
