@@ -22,10 +22,8 @@ namespace {
 using Quenby::Storage::KeyValueStore;
 namespace N = ContentNames;
 
-// An integer the store holds under the key, else the fallback; a value of another kind is an invalid cast.
-int StoredInt(const std::string& key, int fallback) {
-    return KeyValueStore::ContainsKey(key) ? KeyValueStore::GetAs<int32_t>(key) : fallback;
-}
+// An integer the store holds under the key, else the fallback; a value of another kind reads as missing.
+int StoredInt(const std::string& key, int fallback) { return KeyValueStore::GetOr<int32_t>(key, fallback); }
 }  // namespace
 
 SecondaryScreen::SecondaryScreen(GraphicsDevice* graphicsDevice, const std::optional<std::string>& argument)

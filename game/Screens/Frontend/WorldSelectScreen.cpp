@@ -40,7 +40,7 @@ int IdOf(const std::any& id) { return id.has_value() ? std::any_cast<int>(id) : 
 
 int WorldSelectScreen::RatingCount(int world) {
     const std::string key = ProgressKeys::WorldRatingTotal(world);
-    return KeyValueStore::ContainsKey(key) ? KeyValueStore::GetAs<int32_t>(key) : 0;
+    return KeyValueStore::GetOr<int32_t>(key, 0);
 }
 
 bool WorldSelectScreen::InMatch() const { return Gameplay::RaceServices::Current().InMatch(); }

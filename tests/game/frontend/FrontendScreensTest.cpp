@@ -82,9 +82,16 @@ TEST_F(FrontendScreensTest, ALevelOpensOnceTheOneBeforeItIsFinishedAndStaysOpenA
     EXPECT_TRUE(second.LevelButton(2).IsDisabled());
 }
 
-TEST_F(FrontendScreensTest, AStoredLevelValueThatIsNoIntegerIsAnInvalidCast) {
+// A value an older build saved as another kind reads as missing (no stars), with one line logged.
+TEST_F(FrontendScreensTest, AStoredLevelValueThatIsNoIntegerReadsAsNoStars) {
     KeyValueStore::Set(Keys_::LevelScore(1, 3), std::string("three"));
-    EXPECT_THROW(ZellCore::Screens::SecondaryScreen(nullptr, std::string("1")), Corbel::Framework::InvalidCastException);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<ZellCore::Screens::SecondaryScreen> list;
+    EXPECT_NO_THROW(list = std::make_unique<ZellCore::Screens::SecondaryScreen>(nullptr, std::string("1")));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(Keys_::LevelScore(1, 3)), std::string::npos) << log;
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->LevelButton(3).IsDisabled()) << "the level's key is there: it is open";
 }
 
 TEST_F(FrontendScreensTest, AWorldOpensByItsUnlockRuleAndStaysOpenAcrossARestart) {
