@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "content/ContentNames.h"
-#include "engine/Audio/AudioManager.h"
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
@@ -18,6 +17,7 @@
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/Texture2D.h"
 #include "game/Gameplay/RaceServices.h"
+#include "game/Gameplay/RaceSound.h"
 
 namespace ZellCore::Content {
 
@@ -78,7 +78,7 @@ void XmlLayoutLoader::Activate() {
 
 void XmlLayoutLoader::Advance() {
     ++Step;
-    Quenby::Audio::AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
 }
 
 void XmlLayoutLoader::Update(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) {

@@ -23,6 +23,7 @@
 #include "game/Characters/RecordedRun.h"
 #include "game/Effects/EffectEmitter.h"
 #include "game/Gameplay/RaceServices.h"
+#include "game/Gameplay/RaceSound.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Objects/GameObjectLayer.h"
@@ -262,8 +263,12 @@ void GameplayScreen::ResetRace() {
     Objects::CountedObject::SwingClock = 1.5f;
     raceScore->Reset();
     itemBadge->Reset();
+    // A restart records a new run; the one under way is dropped.
+    recordedRun->Stop();
     pauseButton->Hide();
     resultsPanel->Hide();
+    // Leaving the pause menu this way lets the race run again.
+    if (pauseMenu->IsVisible) paused = false;
     pauseMenu->Hide();
     failedPanel->Hide();
 }
@@ -566,7 +571,7 @@ void GameplayScreen::OnPanelButton(int id) {
         break;
     default: break;
     }
-    AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
 }
 
 void GameplayScreen::GoToNextLevel() {
@@ -575,7 +580,7 @@ void GameplayScreen::GoToNextLevel() {
 }
 
 void GameplayScreen::OnUnlockAlert(int button) {
-    AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
     if (button != 0) return;
     Analytics::LogEvent(UnlockBoughtEvent, {"level", std::to_string(world) + UI::PanelControl::DisplaySeparator +
                                                          std::to_string(level),
@@ -585,7 +590,7 @@ void GameplayScreen::OnUnlockAlert(int button) {
 }
 
 void GameplayScreen::OnBuyCoinsAlert(int button) {
-    AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
     if (button == 0) RequestScreen(Name(ScreenNames::CoinsShop), ShopReturnPrefix + LevelArgument(level));
 }
 
@@ -595,7 +600,7 @@ void GameplayScreen::Pause() {
     pauseButton->Hide();
     resultsPanel->Hide();
     paused = true;
-    AudioManager::PlaySound(MenuSound, 0.7f);
+    Gameplay::PlayRaceSound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnResume(int) {
@@ -603,38 +608,38 @@ void GameplayScreen::OnResume(int) {
     pauseMenu->Hide();
     resultsPanel->Hide();
     paused = false;
-    AudioManager::PlaySound(MenuSound, 0.7f);
+    Gameplay::PlayRaceSound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnRestart(int) {
     LogRacePosition();
     RequestScreen(Name(ScreenNames::Race), LevelArgument(level));
-    AudioManager::PlaySound(MenuSound, 0.7f);
+    Gameplay::PlayRaceSound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnLevels(int) {
     RequestScreen(Name(ScreenNames::WorldSelect), std::to_string(world));
-    AudioManager::PlaySound(MenuSound, 0.7f);
+    Gameplay::PlayRaceSound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnMenu(int) {
     RequestScreen(Name(ScreenNames::Title), std::nullopt);
-    AudioManager::PlaySound(MenuSound, 0.7f);
+    Gameplay::PlayRaceSound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnUpgrade(int) {
     RequestScreen(Name(ScreenNames::ShopHub), ShopReturnPrefix + LevelArgument(level));
     LogShopOpened(PauseMenuSource);
-    AudioManager::PlaySound(MenuSound, 0.7f);
+    Gameplay::PlayRaceSound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnMusicToggle(int) {
     if (AudioManager::IsMusicMuted()) {
         AudioManager::UnmuteSounds();
         AudioManager::UnmuteMusic();
-        AudioManager::PlaySound(MenuSound, 0.7f);
+        Gameplay::PlayRaceSound(MenuSound, 0.7f);
     } else {
-        AudioManager::PlaySound(MenuSound, 0.7f);
+        Gameplay::PlayRaceSound(MenuSound, 0.7f);
         AudioManager::MuteSounds();
         AudioManager::MuteMusic();
     }
@@ -647,13 +652,13 @@ void GameplayScreen::OnHelp(int) {
     pauseMenu->Hide();
     resultsPanel->Hide();
     paused = true;
-    AudioManager::PlaySound(MenuSound, 0.7f);
+    Gameplay::PlayRaceSound(MenuSound, 0.7f);
 }
 
 void GameplayScreen::OnCheatsButton(int) {
     paused = true;
     cheatMenu->Activate();
-    AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
 }
 
 void GameplayScreen::OnCheatChosen(int) {
@@ -662,7 +667,7 @@ void GameplayScreen::OnCheatChosen(int) {
 }
 
 void GameplayScreen::OnCheatShop(int) {
-    AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
     RequestScreen(Name(ScreenNames::CheatsShop), ShopReturnPrefix + LevelArgument(level));
 }
 

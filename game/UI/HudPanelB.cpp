@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/Audio/AudioManager.h"
 #include "engine/Display/GlyphFont.h"
 #include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
@@ -12,6 +11,7 @@
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/Texture2D.h"
 #include "framework/math/MathHelper.h"
+#include "game/Gameplay/RaceSound.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "game/PlayerProgress/PlayerProgress.h"
 #include "game/PlayerProgress/ProgressKeys.h"
@@ -82,11 +82,11 @@ void HudPanelB::Show() {
     if (!Cheats::CheatManager::IsCheatActive()) {
         const std::string timeKey = ProgressKeys::LevelTime(world, level);
         const std::string ratingKey = ProgressKeys::LevelRating(world, level);
-        bestTime = KeyValueStore::ContainsKey(timeKey) ? KeyValueStore::GetAs<float>(timeKey) : 0.0f;
+        bestTime = KeyValueStore::GetOr(timeKey, 0.0f);
         if (bestTime == FinalTime())
             previousRating = 0;
         else
-            previousRating = KeyValueStore::ContainsKey(ratingKey) ? KeyValueStore::GetAs<int32_t>(ratingKey) : 0;
+            previousRating = KeyValueStore::GetOr<int32_t>(ratingKey, 0);
         rating = IconSheet::GetRatingForTime(FinalTime());
     }
     iconRestarted = timeShown = ratingShown = false;
@@ -111,7 +111,7 @@ void HudPanelB::ItemStep(bool withSound) {
     const int i = itemsShown;
     bursts->Burst(Vector2(W() * (0.458f + 0.05f * float(i)), 0.27f * H()), 20.0f, 75.0f, 30, 0.5f, DeviceInfo::DisplayScale,
                   Vector2(0.0f, 0.0f));
-    if (withSound) Quenby::Audio::AudioManager::PlaySound(ItemSoundPrefix + std::to_string(i));
+    if (withSound) Gameplay::PlayRaceSound(ItemSoundPrefix + std::to_string(std::min(i, ItemSounds - 1)));
     itemsShown += 1;
     phaseTimer = 0.0f;
 }
@@ -129,7 +129,6 @@ void HudPanelB::NewBestBurst() {
 }
 
 void HudPanelB::HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) {
-    using Quenby::Audio::AudioManager;
     if (IsFadedIn()) {
         const float final = FinalTime();
         const int items = itemCount ? itemCount() : 0;
@@ -142,7 +141,7 @@ void HudPanelB::HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::I
             }
             if (!ratingShown) {
                 NewBestBurst();
-                AudioManager::PlaySound(FanfareSound);
+                Gameplay::PlayRaceSound(FanfareSound);
                 ratingScale = 0.8f;
                 IconSheet::ResetShine();
                 iconRestarted = ratingShown = true;
@@ -156,7 +155,7 @@ void HudPanelB::HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::I
         } else if (!timeShown) {
             if (phaseTimer > 0.5f) {
                 RatingBurst();
-                AudioManager::PlaySound(TimeSound, 0.5f);
+                Gameplay::PlayRaceSound(TimeSound, 0.5f);
                 timeShown = true;
                 phaseTimer = 0.0f;
             }
@@ -169,7 +168,7 @@ void HudPanelB::HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::I
             if (phaseTimer > ratingDuration) {
                 phaseTimer = 0.0f;
                 NewBestBurst();
-                AudioManager::PlaySound(FanfareSound);
+                Gameplay::PlayRaceSound(FanfareSound);
                 ratingShown = true;
             }
         }

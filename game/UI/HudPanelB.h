@@ -27,6 +27,8 @@ public:
     static constexpr const char* SlotTexture = "HUD/item_empty";
     static constexpr const char* BurstTexture = "Particles/burst";
     static constexpr const char* ItemSoundPrefix = "item_";
+    // item_0 .. item_2: items past the third repeat the last sound.
+    static constexpr int ItemSounds = 3;
     static constexpr const char* TimeSound = "time";
     static constexpr const char* FanfareSound = "fanfare";
     static constexpr const char* RatePromptMessage =

@@ -2,9 +2,9 @@
 
 #include <any>
 
-#include "engine/Audio/AudioManager.h"
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
+#include "game/Gameplay/RaceSound.h"
 #include "game/UI/OptionalContent.h"
 
 namespace ZellCore::Cheats {
@@ -51,25 +51,25 @@ void CheatTrigger::SwitchOn(int id) {
     if (onClose) onClose(0);
     CheatManager::SetActiveCheat(Cheat(id + 1));
     Deactivate();
-    Quenby::Audio::AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
 }
 
 void CheatTrigger::SwitchOff(int) {
     if (onClose) onClose(0);
     CheatManager::Clear();
     Deactivate();
-    Quenby::Audio::AudioManager::PlaySound(BackSound, 0.7f);
+    Gameplay::PlayRaceSound(BackSound, 0.7f);
 }
 
 void CheatTrigger::Locked(int) {
     if (onLocked) onLocked(0);
-    Quenby::Audio::AudioManager::PlaySound(ClickSound, 0.7f);
+    Gameplay::PlayRaceSound(ClickSound, 0.7f);
 }
 
 void CheatTrigger::Close(int) {
     if (onClose) onClose(0);
     Deactivate();
-    Quenby::Audio::AudioManager::PlaySound(BackSound, 0.7f);
+    Gameplay::PlayRaceSound(BackSound, 0.7f);
 }
 
 void CheatTrigger::Update(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) {
