@@ -1,9 +1,19 @@
 // The post queue file: capped, old posts expire, and entries that can never be sent are dropped at read.
+#include "sdk/login/VLLoginHandler.h"
 #include "sdk/network/VLAsyncPostManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"
+#include "sdk/session/VLPrivateSession.h"
 #include "tests/sdk/support/SdkTestSupport.h"
 
-class PostQueueTest : public SdkTest {};
+class PostQueueTest : public SdkTest {
+protected:
+    // A post's end runs a pass, which asks the session (and may make it): it goes before the process ends.
+    void TearDown() override {
+        VLPrivateSession::releaseSharedInstance();
+        VLLoginHandler::releaseSharedInstance();
+        SdkTest::TearDown();
+    }
+};
 
 TEST_F(PostQueueTest, TheQueueIsCappedOldPostsExpireAndUnsendableOnesAreDroppedAtRead) {
     {
