@@ -1,6 +1,7 @@
 #pragma once
-// The fill-rate meter: the asset layer adds the pixel area of every asset it draws; the game reads the
-// frame's megapixels per second once per frame and resets the count.
+// The fill-rate meter: the asset layer adds the pixel area of every asset it draws (through the hook the
+// game installs at start-up). The game draws no fill rate; GetFillRate and EndFrame are there for a tool
+// or a debug view that reads the frame's megapixels per second and starts the next frame's count.
 #include <cstdint>
 
 namespace ZellCore {

@@ -92,7 +92,10 @@ void AssetLayer::DrawDepthAnaglyph(ILayer::SpriteBatch& batch, float depth) {
     if (it == visible.end()) return;
     DrawnCount += static_cast<int32_t>(it->second.size());
     for (const Asset* asset : it->second) asset->DrawAnaglyph(batch, depth);
-    for (const Asset* asset : it->second) asset->Draw(batch);
+    for (const Asset* asset : it->second) {
+        if (PixelsDrawnHook) PixelsDrawnHook(asset->PixelArea);
+        asset->Draw(batch);
+    }
 }
 
 void AssetLayer::Load(ContentCache* content, const RecordList& records, float depth) {

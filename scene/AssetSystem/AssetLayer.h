@@ -25,6 +25,8 @@ public:
 
     static constexpr size_t RecordsPerLine = 5;
     static constexpr size_t FieldsPerRecord = 5;
+    // Told the pixel area of every asset drawn, before it is drawn (the game's fill-rate meter fills it).
+    static inline void (*PixelsDrawnHook)(int64_t area) = nullptr;
 
     // Starts the shared asset numbering again from 0.
     explicit AssetLayer(std::string name);

@@ -11,11 +11,13 @@
 #include "engine/Input/InputState.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/GameClock.h"
+#include "framework/graphics/SpriteBatch.h"
 #include "framework/host/GameTime.h"
 #include "framework/input/KeyboardState.h"
 #include "game/Characters/CharacterVariantB.h"
 #include "game/Characters/PlayerCharacter.h"
 #include "game/Characters/RecordedRun.h"
+#include "game/Gameplay/FrameTiming.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "game/PlayerProgress/ProgressKeys.h"
 #include "game/Program.h"
@@ -24,6 +26,7 @@
 #include "game/UI/HudPanelB.h"
 #include "game/UI/PanelControl.h"
 #include "game/ZellGame.h"
+#include "scene/AssetSystem/AssetLayer.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
@@ -180,6 +183,24 @@ TEST_F(RaceScreenTest, FourOrMoreItemsAreCountedOnTheResultsPanel) {
         }
         EXPECT_EQ(panel.ItemsShown(), items);
     }
+}
+
+// The asset layer's anaglyph pass feeds the fill-rate meter with the pixel area of every asset it draws
+// (the game's own passes draw through the plain pass; nothing in the game reads the meter).
+TEST_F(RaceScreenTest, TheAnaglyphPassFeedsTheFillRateMeter) {
+    GameplayScreen& screen = Race();
+    for (int i = 0; i < 10; ++i) Frame();
+    auto& assets = screen.GetAssetLayer();
+    assets.UpdateVisible(1.0f / 60.0f, screen.GetCamera());
+    ZellCore::FrameTiming::PixelsDrawn = 0;
+    Corbel::Framework::Graphics::SpriteBatch batch(game->GraphicsDevice());
+    batch.Begin();
+    for (float depth : screen.GetLayers().GetDepths()) assets.DrawDepthAnaglyph(batch, depth);
+    batch.End();
+    ASSERT_GT(assets.DrawnCount, 0);
+    EXPECT_GT(ZellCore::FrameTiming::PixelsDrawn, 0);
+    EXPECT_GT(ZellCore::FrameTiming::EndFrame(), 0.0f);
+    EXPECT_EQ(ZellCore::FrameTiming::PixelsDrawn, 0);
 }
 
 }  // namespace
