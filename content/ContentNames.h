@@ -32,7 +32,9 @@ inline constexpr const char* InfoScene = "Info";
 inline constexpr const char* LinksScene = "Links";
 inline constexpr const char* BackdropScene = "Backdrop";
 inline constexpr const char* StartupScene = "Startup";
-inline constexpr const char* LevelListScene = "LevelList";
+// Each world's level list scrolls over a background scene of its own: prefix + world number + suffix.
+inline constexpr const char* LevelListScenePrefix = "World";
+inline constexpr const char* LevelListSceneSuffix = "LevelList";
 inline constexpr const char* ShopScene = "Shop";
 
 inline std::string LevelName(int world, int level) {
@@ -40,6 +42,7 @@ inline std::string LevelName(int world, int level) {
     return name.append(std::to_string(world)).append(LevelSeparator).append(std::to_string(level));
 }
 inline std::string LevelPath(int world, int level) { return std::string(LevelPathPrefix).append(LevelName(world, level)); }
+inline std::string LevelListScene(const std::string& world) { return LevelListScenePrefix + world + LevelListSceneSuffix; }
 
 // Per-level settings: level path + suffix; elements read in this order.
 inline constexpr const char* SettingsSuffix = "/settings.xml";

@@ -22,6 +22,21 @@ inline std::string StoryCaption(int n) { return StoryCaptionPrefix + std::to_str
 
 // Start-up scene: the five burst particles, + 1 .. 5.
 inline constexpr const char* BackdropBurstPrefix = "Particles/backdrop_burst_";
+// Start-up scene: its art around the logo, which the burst clears (the logo stays).
+inline constexpr const char* BackdropSun = "Backdrop/sun";
+inline constexpr const char* BackdropCloud = "Backdrop/cloud";
+inline constexpr const char* BackdropHills = "Backdrop/hills";
+inline constexpr const char* BackdropRacer = "Backdrop/racer";
+inline constexpr const char* BackdropStar = "Backdrop/star";
+
+// Information screen: the credits placed along its scene, first to last.
+inline constexpr const char* CreditPrefix = "Screens/credit_";  // + 1 .. CreditCount
+inline constexpr int CreditCount = 7;
+inline constexpr const char* Credits[CreditCount][2] = {
+    {"ZELL", "A ROCKET WHEEL ADVENTURE"}, {"GAME DESIGN", "THE ZELL TEAM"},   {"PROGRAMMING", "THE ZELL TEAM"},
+    {"ART", "DRAWN BY THE ART TOOL"},     {"MUSIC AND SOUND", "THE ZELL TEAM"}, {"TESTED BY", "OUR FRIENDS AND FAMILIES"},
+    {"THANK YOU", "FOR PLAYING"}};
+inline std::string Credit(int n) { return CreditPrefix + std::to_string(n); }
 
 // World selection.
 inline constexpr const char* WorldButtonPrefix = "Screens/world_button_";  // + 1 .. 4

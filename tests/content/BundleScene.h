@@ -82,9 +82,10 @@ inline std::vector<std::string> AllLevelPaths() {
     std::vector<std::string> paths;
     for (int w = 1; w <= N::WorldCount; ++w)
         for (int l = 1; l <= N::LevelsPerWorld; ++l) paths.push_back(N::LevelPath(w, l));
-    for (const char* scene : {N::TitleScene, N::BackdropScene, N::WorldSelectScene, N::LevelListScene, N::InfoScene,
-                              N::LinksScene, N::ShopScene, N::StartupScene})
+    for (const char* scene : {N::TitleScene, N::BackdropScene, N::WorldSelectScene, N::InfoScene, N::LinksScene,
+                              N::ShopScene, N::StartupScene})
         paths.push_back(std::string(N::LevelPathPrefix) + scene);
+    for (int w = 1; w <= N::WorldCount; ++w) paths.push_back(N::LevelPathPrefix + N::LevelListScene(std::to_string(w)));
     return paths;
 }
 

@@ -61,6 +61,12 @@ TEST_F(LevelContentTest, EveryLevelLoadsWithoutErrorsOrSkippedRecords) {
         for (const auto& piece : scene->terrain->Pieces()) EXPECT_FALSE(piece->Bodies.empty());
         EXPECT_EQ(scene->objects->Objects().size(), ObjectRecordCount(Bundle() + "/" + path + "/items.xml"));
         ASSERT_NE(scene->assets->TreeAt(1.0f), nullptr);
+        if (path == std::string(N::LevelPathPrefix) + N::BackdropScene) {
+            // The start-up scene's art: the logo at depth 1 and the art its burst clears.
+            EXPECT_EQ(scene->assets->TreeAt(1.0f)->Count(), 1);
+            for (float depth : {5.0f, 4.0f, 3.0f, 2.0f, 1.5f}) EXPECT_NE(scene->assets->TreeAt(depth), nullptr) << depth;
+            continue;
+        }
         EXPECT_GT(scene->assets->TreeAt(1.0f)->Count(), 50);
         for (float depth : {3.0f, 7.0f, 25.0f}) EXPECT_NE(scene->assets->TreeAt(depth), nullptr) << depth;
     }

@@ -24,7 +24,12 @@ struct Picture {
 Painter RoundButton(Colour c, Glyph glyph);
 Painter WideButton(Colour c, std::string label);
 
+// The racer as the race draws it, its wheel's axle at (cx, cy): rider on the first wheel look, leaning
+// forward by lean radians, its jet flame of length flame (0 none .. 1).
+void RacerFigure(cairo_t* cr, double cx, double cy, double scale, double lean, double flame);
+
 void AddRacerPictures(std::vector<Picture>& out);
+void AddScenePictures(std::vector<Picture>& out);
 void AddObjectPictures(std::vector<Picture>& out);
 void AddParticlePictures(std::vector<Picture>& out);
 void AddTerrainPictures(std::vector<Picture>& out);

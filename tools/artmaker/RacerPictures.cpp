@@ -136,6 +136,22 @@ void ThrustStrip(cairo_t* cr, double frame, int look) {
 
 }  // namespace
 
+void RacerFigure(cairo_t* cr, double cx, double cy, double scale, double lean, double flame) {
+    // The rider's cell stands on the wheel as in the race: the seat at the bottom centre, the axle below.
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, scale, scale);
+    cairo_rotate(cr, lean * 0.5);
+    cairo_save(cr);
+    cairo_translate(cr, -32, -32);
+    Wheel(cr, 64, 0);
+    cairo_restore(cr);
+    // The legs reach down to the hub.
+    cairo_translate(cr, -FW / 2.0, -FH - 8);
+    Rider(cr, Pose{lean, 0, flame > 0 ? 0.6 : 0.0, 0, flame});
+    cairo_restore(cr);
+}
+
 void AddRacerPictures(std::vector<Picture>& out) {
     out.push_back({N::RacerIdleSheet, FW, FH, Sheet(1, 1, 1, [](int, int) { return Pose{}; })});
     out.push_back({N::RacerGroundSheet, FW * 5, FH * 5, Sheet(5, 5, 24, [](int i, int n) {

@@ -71,30 +71,97 @@ Painter Framed(Painter inner) {
     };
 }
 
-// A how-to-play page: a picture of a finger and a racer with a caption.
+// A fingertip pressing the screen, with rings of its touch.
+void Fingertip(cairo_t* cr, double cx, double cy, double r) {
+    for (int i = 1; i <= 2; ++i) {
+        Circle(cr, cx, cy, r * (1.0 + 0.55 * i));
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.55 - 0.2 * i);
+        cairo_set_line_width(cr, r * 0.18);
+        cairo_stroke(cr);
+    }
+    RoundedRect(cr, cx - r * 0.7, cy - r * 0.4, r * 1.4, r * 3.2, r * 0.7);
+    FillOutlined(cr, Palette::Cream.Darker(0.05), cy - r, cy + r * 3, 3);
+    RoundedRect(cr, cx - r * 0.4, cy - r * 0.25, r * 0.8, r * 0.7, r * 0.3);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+    cairo_fill(cr);
+}
+
+// A fuel can as the level's fuel pickup shows it.
+void FuelCan(cairo_t* cr, double cx, double cy, double s) {
+    RoundedRect(cr, cx - s * 0.4, cy - s * 0.45, s * 0.8, s, s * 0.12);
+    FillOutlined(cr, Palette::Red, cy - s * 0.45, cy + s * 0.55, 3);
+    RoundedRect(cr, cx - s * 0.15, cy - s * 0.62, s * 0.3, s * 0.2, s * 0.05);
+    FillOutlined(cr, Palette::Stone, cy - s * 0.62, cy - s * 0.42, 2.5);
+    Text(cr, "F", cx, cy + s * 0.05, s * 0.5, Palette::White);
+}
+
+// A clock face at ten to the finish.
+void ClockFace(cairo_t* cr, double cx, double cy, double r) {
+    Ball(cr, cx, cy, r, Palette::White);
+    SetColour(cr, Palette::Outline);
+    cairo_set_line_width(cr, r * 0.1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * Pi / 6;
+        cairo_move_to(cr, cx + std::cos(a) * r * 0.72, cy + std::sin(a) * r * 0.72);
+        cairo_line_to(cr, cx + std::cos(a) * r * 0.82, cy + std::sin(a) * r * 0.82);
+    }
+    cairo_move_to(cr, cx, cy);
+    cairo_line_to(cr, cx + r * 0.45, cy - r * 0.3);
+    cairo_move_to(cr, cx, cy);
+    cairo_line_to(cr, cx, cy - r * 0.62);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+// A how-to-play card: the racer on its world's landscape, doing what the caption says.
 Painter InfoPage(int page) {
     static const char* captions[6] = {"TOUCH TO THRUST", "LAND ON YOUR WHEEL", "COLLECT STARS",
                                       "GRAB FUEL", "POWERS HELP", "BEAT THE CLOCK"};
     return Framed([page](cairo_t* cr, double w, double h) {
         Landscape(cr, w, h, LookOf(page % 4 + 1), page);
-        Text(cr, captions[page - 1], w / 2, h * 0.14, h * 0.09, Palette::White);
+        RoundedRect(cr, w * 0.12, h * 0.05, w * 0.76, h * 0.18, h * 0.06);
+        cairo_set_source_rgba(cr, 0.06, 0.05, 0.14, 0.55);
+        cairo_fill(cr);
+        Text(cr, captions[page - 1], w / 2, h * 0.14, h * 0.09, Palette::White, Palette::Outline, w * 0.72);
+        const double racer = h / 150;  // the racer's scale on the card
         switch (page) {
         case 1:
-            SoftDot(cr, w * 0.3, h * 0.55, h * 0.12, Palette::White.WithAlpha(0.8));
-            Circle(cr, w * 0.3, h * 0.55, h * 0.06);
-            FillOutlined(cr, Palette::Pink, h * 0.5, h * 0.6, 3);
+            RacerFigure(cr, w * 0.55, h * 0.62, racer, 0.1, 1.0);
+            Fingertip(cr, w * 0.2, h * 0.62, h * 0.06);
             break;
-        case 2: Ball(cr, w * 0.6, h * 0.78, h * 0.07, Palette::Outline.Lighter(0.2)); break;
+        case 2:
+            // A dotted fall line to the ground, the racer upright on its wheel at its end.
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+            for (int i = 0; i < 5; ++i) {
+                Circle(cr, w * (0.25 + 0.05 * i), h * (0.35 + 0.09 * i), h * 0.012);
+                cairo_fill(cr);
+            }
+            RacerFigure(cr, w * 0.58, h * 0.9, racer, 0.0, 0.0);
+            DrawGlyph(cr, Glyph::Tick, w * 0.78, h * 0.55, h * 0.16, Palette::Green);
+            break;
         case 3:
-            for (int i = 0; i < 3; ++i) StarShape(cr, w * (0.35 + 0.15 * i), h * 0.5, h * 0.08, Palette::Gold);
+            for (int i = 0; i < 3; ++i) StarShape(cr, w * (0.5 + 0.13 * i), h * (0.45 - 0.05 * i), h * 0.06, Palette::Gold);
+            RacerFigure(cr, w * 0.3, h * 0.72, racer, 0.15, 0.7);
             break;
-        case 4: {
-            RoundedRect(cr, w * 0.45, h * 0.4, w * 0.1, h * 0.2, 8);
-            FillOutlined(cr, Palette::Red, h * 0.4, h * 0.6, 3);
+        case 4:
+            FuelCan(cr, w * 0.68, h * 0.55, h * 0.18);
+            RacerFigure(cr, w * 0.35, h * 0.75, racer, 0.12, 0.4);
+            break;
+        case 5: {
+            const Colour powers[3] = {Palette::Purple, Palette::Red, Palette::Teal};
+            const Glyph marks[3] = {Glyph::TwoPlayer, Glyph::Upgrade, Glyph::Right};
+            for (int i = 0; i < 3; ++i) {
+                Ball(cr, w * (0.55 + 0.12 * i), h * 0.45, h * 0.06, powers[i]);
+                DrawGlyph(cr, marks[i], w * (0.55 + 0.12 * i), h * 0.45, h * 0.06, Palette::White);
+            }
+            RacerFigure(cr, w * 0.3, h * 0.75, racer, 0.1, 0.5);
             break;
         }
-        case 5: Ball(cr, w * 0.5, h * 0.5, h * 0.12, Palette::Purple); break;
-        default: Ball(cr, w * 0.5, h * 0.52, h * 0.14, Palette::White); break;
+        default:
+            ClockFace(cr, w * 0.7, h * 0.5, h * 0.13);
+            RacerFigure(cr, w * 0.32, h * 0.9, racer, 0.2, 0.8);
+            break;
         }
     });
 }
@@ -170,6 +237,7 @@ std::vector<Picture> AllPictures() {
     AddInterfacePictures(all);
     AddScreenPictures(all);
     AddFrontendPictures(all);
+    AddScenePictures(all);
     AddShopPictures(all);
     AddVersusPictures(all);
     return all;

@@ -15,6 +15,7 @@
 #include "scene/LayerSystem/LevelFormat.h"
 #include "tools/artmaker/Worlds.h"
 #include "tools/levelmaker/ReferenceTimes.h"
+#include "tools/levelmaker/SceneArt.h"
 
 namespace LevelMaker {
 
@@ -603,12 +604,16 @@ int WriteAllLevels(const std::string& bundleRoot) {
         for (int level = 1; level <= N::LevelsPerWorld; ++level, ++count)
             WriteLevel(PlanLevel(world, level), root + N::LevelPath(world, level));
     const std::pair<const char*, int> scenes[] = {{N::TitleScene, 1},     {N::BackdropScene, 1}, {N::WorldSelectScene, 3},
-                                                  {N::LevelListScene, 2}, {N::InfoScene, 3},     {N::LinksScene, 4},
+                                                  {N::InfoScene, 3},     {N::LinksScene, 4},
                                                   {N::ShopScene, 2},      {N::StartupScene, 4}};
     for (const auto& [name, world] : scenes) {
         WriteLevel(PlanLevel(world, 0), root + N::LevelPathPrefix + name);
         ++count;
     }
+    // Each world's level list over a scene of that world.
+    for (int world = 1; world <= N::WorldCount; ++world, ++count)
+        WriteLevel(PlanLevel(world, 0), root + N::LevelPathPrefix + N::LevelListScene(std::to_string(world)));
+    WriteSceneArt(root + N::LevelPathPrefix);
     return count;
 }
 

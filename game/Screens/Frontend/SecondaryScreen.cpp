@@ -27,7 +27,7 @@ int StoredInt(const std::string& key, int fallback) { return KeyValueStore::GetO
 }  // namespace
 
 SecondaryScreen::SecondaryScreen(GraphicsDevice* graphicsDevice, const std::optional<std::string>& argument)
-    : Screen(graphicsDevice, N::LevelListScene),
+    : Screen(graphicsDevice, N::LevelListScene(argument.value_or(""))),
       world(Quenby::Utilities::Parser::ParseInt(argument.value_or(""))) {
     backButton = std::make_shared<Quenby::UI::RectWidget>([this](std::any id) { OnBack(id); }, 0.08f, 0.95f, N::ButtonBack);
     const bool match = Gameplay::RaceServices::Current().InMatch();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/Input/InputState.h"
@@ -92,6 +93,17 @@ TEST_F(FrontendScreensTest, AStoredLevelValueThatIsNoIntegerReadsAsNoStars) {
     EXPECT_NE(log.find(Keys_::LevelScore(1, 3)), std::string::npos) << log;
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->LevelButton(3).IsDisabled()) << "the level's key is there: it is open";
+}
+
+// Each world's level list scrolls over that world's own background scene.
+TEST_F(FrontendScreensTest, EachWorldsLevelListHasABackgroundOfItsOwn) {
+    std::set<std::string> paths;
+    for (int world = 1; world <= 4; ++world) {
+        ZellCore::Screens::SecondaryScreen list(nullptr, std::to_string(world));
+        paths.insert(list.GetLevelPath());
+        EXPECT_NE(list.GetLevelPath().find(std::to_string(world)), std::string::npos) << list.GetLevelPath();
+    }
+    EXPECT_EQ(paths.size(), 4u);
 }
 
 TEST_F(FrontendScreensTest, AWorldOpensByItsUnlockRuleAndStaysOpenAcrossARestart) {

@@ -1,0 +1,93 @@
+#include "tools/levelmaker/SceneArt.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "content/ContentNames.h"
+#include "content/FrontendNames.h"
+#include "scene/LayerSystem/LevelFormat.h"
+
+namespace LevelMaker {
+
+namespace {
+
+namespace N = ZellCore::ContentNames;
+namespace F = ZellCore::FrontendNames;
+namespace Format = Quenby::LayerSystem::LevelFormat;
+
+struct Placed {
+    std::string Texture;
+    double X, Y, Scale;
+};
+
+std::string Record(const Placed& p) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%g %g %g 0 0", p.X, p.Y, p.Scale);
+    return line;
+}
+
+// One depth block: each sprite under its texture's header.
+std::string DepthBlock(const char* depth, const std::vector<Placed>& sprites) {
+    std::ostringstream out;
+    out << "  <depth value=\"" << depth << "\">\n";
+    for (const Placed& p : sprites) out << "    " << Format::AssetHeaderKeyword << " " << p.Texture << "\n    " << Record(p) << "\n";
+    out << "  </depth>\n";
+    return out.str();
+}
+
+// The credits along the scroll: the camera's target runs from x 0 to its rest at 14900, 650 units down;
+// the plates ride in the upper part of the view, above the ground and its props, the last at the rest.
+std::vector<Placed> CreditSprites() {
+    std::vector<Placed> credits;
+    for (int i = 0; i < F::CreditCount; ++i) {
+        const bool last = i + 1 == F::CreditCount;
+        credits.push_back({F::Credit(i + 1), last ? 14900.0 : 600.0 + 2300.0 * i, 150.0, 1.0});
+    }
+    return credits;
+}
+
+}  // namespace
+
+std::string BackdropAssetFile() {
+    // The camera glides to (0, 0); the burst goes off round (-25, -110), where the logo stays.
+    std::string out = "<level>\n  <info version=\"5\"/>\n";
+    out += DepthBlock("5", {{F::BackdropSun, 300, -190, 1}});
+    out += DepthBlock("4", {{F::BackdropCloud, -360, -230, 1}, {F::BackdropCloud, 380, -20, 0.8}});
+    out += DepthBlock("3", {{F::BackdropHills, -500, 250, 1}, {F::BackdropHills, 500, 250, 1}});
+    out += DepthBlock("2", {{F::BackdropRacer, -300, 90, 1}});
+    std::vector<Placed> stars;
+    const double ring[8][2] = {{-300, -190}, {-160, -250}, {110, -250}, {250, -190}, {280, -40}, {130, 20}, {-180, 20}, {-330, -40}};
+    for (const auto& at : ring) stars.push_back({F::BackdropStar, at[0], at[1], 0.8});
+    out += DepthBlock("1.5", stars);
+    out += DepthBlock("1", {{N::StartupLogo, -25, -110, 1}});
+    return out + "</level>\n";
+}
+
+std::string WithCredits(const std::string& assetFile) {
+    const std::string open = "<depth value=\"1\">";
+    const size_t at = assetFile.find(open);
+    const size_t close = at == std::string::npos ? std::string::npos : assetFile.find("  </depth>", at);
+    if (close == std::string::npos) throw std::runtime_error("the information scene has no depth 1");
+    std::string credits;
+    for (const Placed& p : CreditSprites()) credits += "    " + std::string(Format::AssetHeaderKeyword) + " " + p.Texture + "\n    " + Record(p) + "\n";
+    return assetFile.substr(0, close) + credits + assetFile.substr(close);
+}
+
+void WriteSceneArt(const std::string& levelsRoot) {
+    auto write = [](const std::string& file, const std::string& text) {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+        if (!out) throw std::runtime_error("cannot write " + file);
+    };
+    write(levelsRoot + N::BackdropScene + "/" + Format::AssetLayerFile, BackdropAssetFile());
+    const std::string info = levelsRoot + N::InfoScene + "/" + Format::AssetLayerFile;
+    std::ifstream in(info, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    write(info, WithCredits(text));
+}
+
+}  // namespace LevelMaker
