@@ -247,6 +247,7 @@ inline constexpr const char* ButtonCheatUnlocked = "Cheats/button_on";
 inline constexpr const char* ButtonCheatLocked = "Cheats/button_locked";
 inline constexpr const char* ButtonLevel = "Buttons/level";
 inline constexpr const char* ButtonLevelLocked = "Buttons/level_locked";
+inline constexpr const char* LevelBadgeStar = "Buttons/level_star";  // a level button's stars, 30 x 30
 inline constexpr const char* ButtonWide = "Buttons/wide";
 inline constexpr const char* PageDot = "Buttons/page_dot";
 inline constexpr const char* PageDotOn = "Buttons/page_dot_on";

@@ -59,7 +59,19 @@ void GlyphFont::LoadFolder(Content::ContentCache& cache, const std::string& fold
             std::cerr << "GlyphFont: " << file << " names no character after an underscore; skipped\n";
             continue;
         }
-        AddGlyph(name[underscore + 1], cache.Load<Texture2D>(folder + "/" + name));
+        const std::string after = name.substr(underscore + 1);
+        char character = after[0];
+        if (after.size() > 1) {
+            // A character that no file name can hold is named by a word.
+            auto named = std::find_if(std::begin(NamedCharacters), std::end(NamedCharacters),
+                                      [&](const auto& entry) { return after == entry.first; });
+            if (named == std::end(NamedCharacters)) {
+                std::cerr << "GlyphFont: " << file << " names no character after its underscore; skipped\n";
+                continue;
+            }
+            character = named->second;
+        }
+        AddGlyph(character, cache.Load<Texture2D>(folder + "/" + name));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/Content/ContentCache.h"
 #include "framework/graphics/SpriteBatch.h"
@@ -23,6 +24,10 @@ public:
 
     // File names holding this text are skipped (device variants of a glyph image).
     static constexpr const char* SkippedNamePart = Content::ContentCache::TabletMarker;
+
+    // A glyph's file is named by an underscore and its character ("sign_+"), or by one of these words for
+    // a character that a file name cannot hold.
+    static constexpr std::pair<const char*, char> NamedCharacters[] = {{"slash", '/'}};
 
     static std::map<char, std::shared_ptr<Texture2D>> Glyphs;
     static std::map<char, Vector2> Origins;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "content/ContentNames.h"
 #include "engine/Display/QBAsset.h"
 #include "engine/UI/Widget.h"
 
@@ -21,8 +22,8 @@ public:
     ButtonWidget(float fx, float fy, std::string textureName, WidgetCallback callback, std::string overlayTextureName);
 
     bool IsPressed() const override;
-    void OnIgnoredTap() override;
     bool TakesClicks() const override { return !disabled; }
+    void OnIgnoredTap() override;
     // The overlay (when named), then the button's own texture.
     void SetTexture(Content::ContentCache& cache) override;
 
@@ -48,7 +49,7 @@ namespace ZellCore::UI {
 
 class ButtonWidgetB : public Quenby::UI::ButtonWidget {
 public:
-    static constexpr const char* StarTexture = "Race/Racer/star";
+    static constexpr const char* StarTexture = ContentNames::LevelBadgeStar;
     static constexpr const char* LockedTitle = "Level not open";
     static constexpr const char* LockedMessage = " has not opened this level yet.";
     static constexpr const char* LockedButton = "Right";

@@ -285,6 +285,8 @@ void AddInterfacePictures(std::vector<Picture>& out) {
                            if (!level || g == Glyph::Lock) DrawGlyph(cr, g, w / 2, level ? h / 2 : h * 0.78, w * (level ? 0.4 : 0.22), Palette::White);
                        }});
     }
+    // Small enough that a level button's stars, 35 apart on the tablet, stay apart.
+    out.push_back({N::LevelBadgeStar, 30, 30, [](cairo_t* cr, double w, double) { StarShape(cr, w / 2, w / 2 + 1, w / 2 - 2, Palette::Gold); }});
     out.push_back({N::PageDot, 24, 24, [](cairo_t* cr, double w, double) { Ball(cr, w / 2, w / 2, w / 2 - 3, Palette::Slate); }});
     out.push_back({N::PageDotOn, 24, 24, [](cairo_t* cr, double w, double) { Ball(cr, w / 2, w / 2, w / 2 - 3, Palette::Gold); }});
     out.push_back({N::ScrollBar, 16, 256, [](cairo_t* cr, double w, double h) {
@@ -340,6 +342,9 @@ void AddInterfacePictures(std::vector<Picture>& out) {
     for (char c : std::string("+-x:.%*!s"))
         out.push_back({std::string(N::GlyphSignsFolder) + "/sign_" + c, c == '.' || c == ':' ? 24 : c == 's' ? 34 : 40, 64,
                        [c](cairo_t* cr, double w, double h) { GlyphCharacter(cr, w, h, std::string(1, c)); }});
+    // A file name cannot hold "/": the glyph font knows it by a word.
+    out.push_back({std::string(N::GlyphSignsFolder) + "/sign_slash", 32, 64,
+                   [](cairo_t* cr, double w, double h) { GlyphCharacter(cr, w, h, "/"); }});
 }
 
 }  // namespace ArtMaker

@@ -181,7 +181,8 @@ void AddScreenPictures(std::vector<Picture>& out) {
     out.push_back({N::StartupLogo, 512, 200, logo("ZELL", "")});
     for (int world = 1; world <= N::WorldCount; ++world) {
         const WorldLook look = LookOf(world);
-        out.push_back({N::WorldPicturePrefix + std::to_string(world), 480, 320, Framed([look, world](cairo_t* cr, double w, double h) {
+        // Small enough to sit beside the world selection's buttons and below a notice card's record.
+        out.push_back({N::WorldPicturePrefix + std::to_string(world), 180, 118, Framed([look, world](cairo_t* cr, double w, double h) {
                            Landscape(cr, w, h, look, world);
                            Text(cr, look.Title, w / 2, h * 0.16, h * 0.14, Palette::White);
                        })});
@@ -206,11 +207,12 @@ void AddScreenPictures(std::vector<Picture>& out) {
     for (int i = 0; i < 3; ++i) {
         const std::string label = links[i];
         const Glyph g = glyphs[i];
-        out.push_back({N::LinksPicturePrefix + std::to_string(i + 1), 480, 120, [label, g](cairo_t* cr, double w, double h) {
+        // Narrower than the 0.4 of the screen between the two columns, so that the pictures never overlap.
+        out.push_back({N::LinksPicturePrefix + std::to_string(i + 1), 360, 120, [label, g](cairo_t* cr, double w, double h) {
                            Panel(cr, 4, 4, w - 8, h - 8, 30, Palette::Teal);
                            Ball(cr, h * 0.55, h / 2, h * 0.32, Palette::Gold);
                            DrawGlyph(cr, g, h * 0.55, h / 2, h * 0.34, Palette::White);
-                           Text(cr, label, w * 0.58, h / 2, h * 0.3, Palette::White);
+                           Text(cr, label, (h * 0.95 + w - 14) / 2, h / 2, h * 0.3, Palette::White, Palette::Outline, w - h * 0.95 - 20);
                        }});
     }
     // Step-by-step overlay.

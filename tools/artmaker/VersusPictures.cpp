@@ -128,7 +128,9 @@ void AnyWorld(cairo_t* cr, double w, double h) {
 
 void AddVersusPictures(std::vector<Picture>& out) {
     // The players' cards.
-    out.push_back({V::PanelFrame, 380, 500, [](cairo_t* cr, double w, double h) {
+    // The card holds the name, the record and the world's picture; the screens' titles and buttons stay
+    // clear of it above and between the two cards.
+    out.push_back({V::PanelFrame, 380, 440, [](cairo_t* cr, double w, double h) {
                        Panel(cr, 6, 6, w - 12, h - 12, 36, Palette::Cream);
                        RoundedRect(cr, 22, 26, w - 44, 64, 26);
                        SetColour(cr, Palette::White.WithAlpha(0.8));
@@ -150,7 +152,7 @@ void AddVersusPictures(std::vector<Picture>& out) {
     out.push_back({V::RatingIcon, 40, 40, [](cairo_t* cr, double w, double) { StarShape(cr, w / 2, w / 2, w / 2 - 3, Palette::Gold); }});
     out.push_back({V::WinsIcon, 40, 40, Mark(Palette::Green, Glyph::Tick)});
     out.push_back({V::LossesIcon, 40, 40, Mark(Palette::Red, Glyph::Close)});
-    out.push_back({V::AnyWorldPicture, 480, 320, AnyWorld});
+    out.push_back({V::AnyWorldPicture, 180, 118, AnyWorld});  // the size of the world pictures
     out.push_back({V::RoundWinBadge, 260, 80, Banner("ROUND WON!", Palette::Gold)});
     out.push_back({V::RoundLoseBadge, 260, 80, Banner("ROUND LOST", Palette::Stone.Lighter(0.4))});
     for (int round = 1; round <= 3; ++round)
@@ -164,10 +166,13 @@ void AddVersusPictures(std::vector<Picture>& out) {
     out.push_back({V::DrawImage, 300, 80, Banner("A DRAW!", Palette::Cream)});
     // Titles and badges of the match screens.
     out.push_back({V::MenuTitle, 640, 90, Banner("TWO-PLAYER RACE", Palette::Gold)});
-    out.push_back({V::NextRaceImage, 480, 80, Banner("NEXT RACE", Palette::White)});
-    out.push_back({V::ResultTitle, 480, 80, Banner("RESULTS", Palette::Gold)});
-    out.push_back({V::FinalImage, 480, 80, Banner("SERIES OVER", Palette::Orange)});
-    out.push_back({V::DecidingImage, 220, 120, [](cairo_t* cr, double w, double h) {
+    // The between-rounds title and the next-race or final plate stand 0.06 of the screen apart on a phone
+    // (19 points): each is at most that high.
+    out.push_back({V::NextRaceImage, 400, 38, Banner("NEXT RACE", Palette::White)});
+    out.push_back({V::ResultTitle, 400, 38, Banner("RESULTS", Palette::Gold)});
+    out.push_back({V::FinalImage, 400, 38, Banner("SERIES OVER", Palette::Orange)});
+    // Between the two cards (98 points apart on a phone).
+    out.push_back({V::DecidingImage, 180, 120, [](cairo_t* cr, double w, double h) {
                        Star(cr, w / 2, h / 2, h * 0.5, h * 0.36, 12);
                        FillOutlined(cr, Palette::Red, 0, h);
                        Text(cr, "DECIDER!", w / 2, h / 2, h * 0.22, Palette::Gold, Palette::Outline, w * 0.8);
@@ -184,8 +189,9 @@ void AddVersusPictures(std::vector<Picture>& out) {
     out.push_back({V::FacebookButton, 96, 96, LetterButton(Palette::Blue.Darker(0.25), "f")});
     out.push_back({V::TwitterButton, 96, 96, LetterButton(Palette::Sky.Darker(0.1), "t")});
     out.push_back({V::CancelButton, 220, 80, PillButton(Palette::Red, Glyph::Close, "CANCEL")});
-    out.push_back({V::RematchButton, 260, 84, PillButton(Palette::Green, Glyph::Restart, "REMATCH")});
-    out.push_back({V::LeaveButton, 260, 84, PillButton(Palette::Orange, Glyph::Back, "LEAVE")});
+    // Between the two cards.
+    out.push_back({V::RematchButton, 176, 84, PillButton(Palette::Green, Glyph::Restart, "REMATCH")});
+    out.push_back({V::LeaveButton, 176, 84, PillButton(Palette::Orange, Glyph::Back, "LEAVE")});
     out.push_back({V::SearchingBox, 520, 320, Box("SEARCHING...", "LOOKING FOR A RACER", Radar)});
     out.push_back({V::WaitingBox, 520, 320, Box("RACER FOUND!", "GETTING THE RACE READY", TwoRacers)});
     out.push_back({V::ConnectingPicture, 520, 320, Box("CONNECTING...", "HOLD ON A MOMENT", TwoRacers)});

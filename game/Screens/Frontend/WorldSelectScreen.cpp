@@ -155,6 +155,17 @@ void WorldSelectScreen::DrawHud(SpriteBatch& batch) {
     background.Color = tint;
     background.Draw(batch);
     particles->Draw(batch);
+    // The page information first: the buttons that take taps beside it are drawn over it.
+    if (infoBox)
+        batch.Draw(infoBox, Vector2(float(W * 0.8), float(H * 0.7)), std::nullopt, Color::White * infoAlpha, 0.0f,
+                   infoBoxOrigin, 1.0f, Corbel::Framework::SpriteEffects::None, 0.0f);
+    const int count = RatingCount(shownPage + 1);
+    GlyphFont::DrawString(batch, std::to_string(count) + RatingSeparator + std::to_string(PlayerProgress::MaxWorldRating),
+                          countPosition, Color::White * infoAlpha, 0.65f, 0);
+    UI::IconSheet::DrawIcon(count == PlayerProgress::MaxWorldRating ? 4 : 3, batch, medalPosition, infoAlpha, 0.5f);
+    if (shownPage >= 0 && size_t(shownPage) < pictures.size())
+        batch.Draw(pictures[size_t(shownPage)], Vector2(float(W * 0.8), float(H * 0.3)), std::nullopt, Color::White * infoAlpha,
+                   0.0f, pictureOrigins[size_t(shownPage)], 0.9f, Corbel::Framework::SpriteEffects::None, 0.0f);
     if (!match) {
         backButton->Draw(batch);
         if (!moving) {
@@ -168,16 +179,6 @@ void WorldSelectScreen::DrawHud(SpriteBatch& batch) {
     if (p != 0 && !moving) previousButton->Draw(batch, Corbel::Framework::SpriteEffects::FlipHorizontally, 1.0f);
     if (p + 1 != dots.Count() && !moving) nextButton->Draw(batch);
     dots.Draw(batch);
-    if (infoBox)
-        batch.Draw(infoBox, Vector2(float(W * 0.8), float(H * 0.7)), std::nullopt, Color::White * infoAlpha, 0.0f,
-                   infoBoxOrigin, 1.0f, Corbel::Framework::SpriteEffects::None, 0.0f);
-    const int count = RatingCount(shownPage + 1);
-    GlyphFont::DrawString(batch, std::to_string(count) + RatingSeparator + std::to_string(PlayerProgress::MaxWorldRating),
-                          countPosition, Color::White * infoAlpha, 0.65f, 0);
-    UI::IconSheet::DrawIcon(count == PlayerProgress::MaxWorldRating ? 4 : 3, batch, medalPosition, infoAlpha, 0.5f);
-    if (shownPage >= 0 && size_t(shownPage) < pictures.size())
-        batch.Draw(pictures[size_t(shownPage)], Vector2(float(W * 0.8), float(H * 0.3)), std::nullopt, Color::White * infoAlpha,
-                   0.0f, pictureOrigins[size_t(shownPage)], 0.9f, Corbel::Framework::SpriteEffects::None, 0.0f);
     batch.End();
     pages->Draw(batch);
     batch.Begin();

@@ -22,7 +22,7 @@ protected:
     void WriteContent() override {
         WriteImage("iPhone/button", 100, 60, {255, 255, 255, 255});
         WriteImage("iPhone/lock", 40, 40, {255, 255, 255, 255});
-        WriteImage("iPhone/Race/Racer/star", 16, 16, {255, 255, 255, 255});
+        WriteImage(std::string("iPhone/") + ZellCore::UI::ButtonWidgetB::StarTexture, 16, 16, {255, 255, 255, 255});
     }
     void SetUp() override {
         EngineContentFixture::SetUp();

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <array>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "game/PlayerProgress/ProgressKeys.h"
+#include "game/Screens/Frontend/InfoScreens.h"
+#include "tests/app/HeadlessRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A device the game runs as, its screen in points, and the PNG's pixels per point.
+struct Device {
+    const char* Name;
+    int Width, Height;
+    int PixelsPerPoint;
+};
+const Device Phone{"phone", 480, 320, 2};
+const Device Tablet{"tablet", 1024, 768, 1};
+
+// A tap at a fraction of the device's screen, as script lines from a frame on.
+std::string Tap(const Device& d, int frame, double fx, double fy) {
+    const int x = int(fx * d.Width), y = int(fy * d.Height);
+    std::ostringstream out;
+    out << frame << " touch down 0 " << x << " " << y << "\n" << frame + 2 << " touch up 0 " << x << " " << y << "\n";
+    return out.str();
+}
+
+// Runs the script (after Enter has cut the start-up scene short, unless told not to) on the device to the
+// frame, over a store seeded with `more`; returns the log.
+std::string RunLayout(const Device& d, const std::string& name, const std::string& lines, int frames,
+                      const std::function<void()>& more = {}, bool skipStartup = true) {
+    const fs::path dir = fs::path(ZELL_RUN_DIR);
+    const fs::path documents = dir / ("documents_layout_" + name);
+    const fs::path script = dir / ("layout_" + name + ".txt");
+    const fs::path log = dir / ("layout_" + name + ".log");
+    std::ofstream(script) << (skipStartup ? "260 key down Enter\n262 key up Enter\n" : "") << lines;
+    AppTest::SeedDocuments(documents, more);
+    AppTest::RunGameScript(documents, script, frames, dir / ("layout_" + name + ".png"), std::string("--device ") + d.Name, log);
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Platform::DecodedImage Shot(const std::string& name) { return AppTest::Decode(fs::path(ZELL_RUN_DIR) / ("layout_" + name + ".png")); }
+
+// The colour at a point (in points) of a device's screenshot.
+std::array<int, 3> At(const Platform::DecodedImage& shot, const Device& d, double x, double y) {
+    const size_t i = (size_t(y * d.PixelsPerPoint) * size_t(shot.PixelWidth) + size_t(x * d.PixelsPerPoint)) * 4;
+    if (i + 2 >= shot.Rgba.size()) return {0, 0, 0};
+    return {shot.Rgba[i], shot.Rgba[i + 1], shot.Rgba[i + 2]};
+}
+
+int Count(const std::string& log, const std::string& part) {
+    int n = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++n;
+    return n;
+}
+
+// The links screen: a tap on each link picture opens its address once, and a tap half way between the
+// two columns opens none (the pictures do not overlap).
+TEST(FrontendLayoutRunTest, ALinkTapOpensOneAddress) {
+    using ZellCore::Screens::LinksScreen;
+    for (const Device& d : {Phone, Tablet}) {
+        SCOPED_TRACE(d.Name);
+        const std::string log = RunLayout(d, std::string("links_") + d.Name,
+                                    Tap(d, 330, 0.95, 0.775) + Tap(d, 400, 0.3, 0.35) + Tap(d, 420, 0.5, 0.35) +
+                                        Tap(d, 440, 0.7, 0.35) + Tap(d, 460, 0.3, 0.55),
+                                    480);
+        EXPECT_EQ(Count(log, "open URL "), 3) << log;
+        EXPECT_EQ(Count(log, "open URL " + LinksScreen::LinkAddresses[0]), 1);
+        EXPECT_EQ(Count(log, "open URL " + LinksScreen::LinkAddresses[1]), 1);
+        EXPECT_EQ(Count(log, "open URL " + LinksScreen::LinkAddresses[2]), 1);
+    }
+}
+
+// The cheats page's first visit: its help alert stops the frames, the last one drawn shows the page.
+TEST(FrontendLayoutRunTest, TheCheatHelpIsShownOverThePage) {
+    RunLayout(Phone, "cheats", Tap(Phone, 330, 0.85, 0.15) + Tap(Phone, 400, 0.75, 0.375), 520);
+    EXPECT_TRUE(AppTest::LooksDrawn(AppTest::Decode(fs::path(ZELL_RUN_DIR) / "layout_cheats.png")));
+}
+
+// The world selection: the leaderboard button beside the world's picture is drawn over the picture (its
+// purple ball shows above the bars), as is the next arrow.
+TEST(FrontendLayoutRunTest, TheLeaderboardButtonShowsOverTheWorldPicture) {
+    for (const Device& d : {Phone, Tablet}) {
+        SCOPED_TRACE(d.Name);
+        RunLayout(d, std::string("worlds_") + d.Name, Tap(d, 330, 0.35, 0.775), 480);
+        const auto shot = AppTest::Decode(fs::path(ZELL_RUN_DIR) / (std::string("layout_worlds_") + d.Name + ".png"));
+        ASSERT_GT(shot.Rgba.size(), 0u);
+        // The button is 96 tablet pixels (48 points on a phone); 30 of them left of its centre and 12 below,
+        // beside its bars, is its ball.
+        const double unit = d.PixelsPerPoint == 2 ? 0.5 : 1.0;
+        const int x = int((0.8 * d.Width - 30 * unit) * d.PixelsPerPoint), y = int((0.5 * d.Height + 12 * unit) * d.PixelsPerPoint);
+        const size_t i = (size_t(y) * size_t(shot.PixelWidth) + size_t(x)) * 4;
+        const int r = shot.Rgba[i], g = shot.Rgba[i + 1], b = shot.Rgba[i + 2];
+        EXPECT_TRUE(b > r && r > g && b - g > 40) << r << " " << g << " " << b;
+    }
+}
+
+// The level list: a level button's stars stand apart (the gold of the first two stars of level 3 does not
+// run together) and its level number shows.
+TEST(FrontendLayoutRunTest, ALevelButtonsStarsStandApart) {
+    using Quenby::Storage::KeyValueStore;
+    namespace Keys = ZellCore::ProgressKeys;
+    auto stars = [] {
+        for (int level = 1; level <= 3; ++level) KeyValueStore::Set(Keys::LevelScore(1, level), int32_t(level));
+        KeyValueStore::Set(Keys::LevelScore(1, 4), int32_t(0));
+    };
+    for (const Device& d : {Phone, Tablet}) {
+        SCOPED_TRACE(d.Name);
+        RunLayout(d, std::string("levels_") + d.Name, Tap(d, 330, 0.35, 0.775) + Tap(d, 400, 0.5, 0.45), 470, stars);
+        const auto shot = Shot(std::string("levels_") + d.Name);
+        ASSERT_GT(shot.Rgba.size(), 0u);
+        // Level 3's button at (0.5, 0.135) of the screen; its stars from (-70, 40) / scale, 35 / scale apart,
+        // 30 / scale wide: half way between the first two, at the stars' middle height.
+        const double s = d.PixelsPerPoint;
+        const auto c = At(shot, d, 0.5 * d.Width - 37.5 / s, 0.135 * d.Height + 55 / s);
+        const bool gold = c[0] > 200 && c[1] > 140 && c[2] < 110;
+        EXPECT_FALSE(gold) << c[0] << " " << c[1] << " " << c[2];
+    }
+}
+
+// The start-up scene before its burst: its placed art round the logo, not a near-white screen.
+TEST(FrontendLayoutRunTest, TheStartupSceneShowsItsArt) {
+    for (const Device& d : {Phone, Tablet}) {
+        SCOPED_TRACE(d.Name);
+        RunLayout(d, std::string("startup_") + d.Name, "", 350, {}, false);
+        EXPECT_TRUE(AppTest::LooksDrawn(Shot(std::string("startup_") + d.Name)));
+    }
+}
+
+}  // namespace

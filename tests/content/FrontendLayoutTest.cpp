@@ -1,0 +1,158 @@
+// The bundle's pictures at the places the front-end and two-player screens put them, on a phone
+// (480 x 320 points, the half-size pictures) and a tablet (1024 x 768, the full-size ones): nothing that is
+// read or pressed is covered by another picture.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "content/ContentNames.h"
+#include "content/FrontendNames.h"
+#include "content/VersusNames.h"
+#include "tests/content/BundleScene.h"
+
+namespace {
+
+namespace N = ZellCore::ContentNames;
+namespace F = ZellCore::FrontendNames;
+namespace V = ZellCore::VersusNames;
+
+struct Device {
+    const char* Name;
+    double W, H, Scale;  // points, and the display scale (2 on phones)
+    bool Tablet() const { return Scale == 1.0; }
+};
+const Device Devices[] = {{"phone", 480, 320, 2}, {"tablet", 1024, 768, 1}};
+
+struct Box {
+    double X0, Y0, X1, Y1;
+    bool Overlaps(const Box& o) const { return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1; }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "(" << b.X0 << ", " << b.Y0 << ") .. (" << b.X1 << ", " << b.Y1 << ")";
+}
+
+// A picture's size in points on the device, from its PNG header.
+std::pair<double, double> Size(const Device& d, const std::string& name) {
+    const std::string file = ContentTest::Bundle() + "/Content/Shared/" + name + (d.Tablet() ? "~hd.png" : ".png");
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_TRUE(in.good()) << file;
+    auto be = [&](int at) { return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | header[at + 3]; };
+    return {double(be(16)), double(be(20))};
+}
+
+// The picture centred at (x, y), scaled.
+Box Centred(const Device& d, const std::string& name, double x, double y, double scale = 1.0) {
+    const auto [w, h] = Size(d, name);
+    return {x - w * scale / 2, y - h * scale / 2, x + w * scale / 2, y + h * scale / 2};
+}
+
+#define EXPECT_APART(a, b) EXPECT_FALSE((a).Overlaps(b)) << #a << " " << (a) << " and " << #b << " " << (b)
+
+TEST(FrontendLayoutTest, TheLinkPicturesAndButtonsDoNotOverlap) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const Box first = Centred(d, N::LinksPicturePrefix + std::string("1"), 0.3 * d.W, 0.35 * d.H);
+        const Box second = Centred(d, N::LinksPicturePrefix + std::string("2"), 0.3 * d.W, 0.55 * d.H);
+        const Box third = Centred(d, N::LinksPicturePrefix + std::string("3"), 0.7 * d.W, 0.35 * d.H);
+        const Box info = Centred(d, N::ButtonInfo, 0.7 * d.W, 0.55 * d.H);
+        EXPECT_APART(first, second);
+        EXPECT_APART(first, third);
+        EXPECT_APART(second, info);
+        EXPECT_APART(third, info);
+        EXPECT_APART(first, info);
+        EXPECT_APART(second, third);
+    }
+}
+
+TEST(FrontendLayoutTest, ALevelButtonsStarsStayApartAndOffTheRowBelow) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const auto [w, h] = Size(d, N::LevelBadgeStar);
+        EXPECT_LT(w, 35.0 / d.Scale);  // the stars' spacing
+        // Drawn from 40 / scale below the button's centre; the next row is 0.295 of the screen lower.
+        const auto [bw, bh] = Size(d, N::ButtonLevel);
+        EXPECT_LT(40.0 / d.Scale + h, 0.295 * d.H - bh / 2);
+    }
+}
+
+TEST(FrontendLayoutTest, TheWorldPictureLeavesTheLeaderboardAndTheNextArrowFree) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        for (int world = 1; world <= N::WorldCount; ++world) {
+            const Box picture = Centred(d, N::WorldPicturePrefix + std::to_string(world), 0.8 * d.W, 0.3 * d.H, 0.9);
+            EXPECT_APART(picture, Centred(d, F::LeaderboardButton, 0.8 * d.W, 0.5 * d.H));
+            EXPECT_APART(picture, Centred(d, N::ButtonArrowRight, 0.95 * d.W, 0.5 * d.H));
+        }
+    }
+}
+
+// A notice card at P: its record's rows (icons at P + (-130, -80 + 45 k) / s, numbers right-aligned at
+// P + (135, -70 + 45 k) / s) and the second divider at P + (0, -115 + 180) / s on a tablet, P + (0, -60 + 95) on a
+// phone, above the chosen world's picture at P + (5, 120) / s, scale 0.75.
+TEST(FrontendLayoutTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const double s = d.Scale, px = 0.2 * d.W, py = 0.5 * d.H;
+        const auto [digitW, digitH] = Size(d, std::string(N::GlyphDigitsFolder) + "/digit_0");
+        const auto [iconW, iconH] = Size(d, V::LossesIcon);
+        const Box lossesIcon{px - 130 / s, py + 10 / s, px - 130 / s + iconW, py + 10 / s + iconH};
+        const Box lossesNumber{px + 135 / s - 3 * digitW * 0.75, py + 20 / s - digitH * 0.75 / 2, px + 135 / s,
+                               py + 20 / s + digitH * 0.75 / 2};
+        const double barY = d.Tablet() ? py - 115 + 180 : py - 60 + 95;
+        const Box bar = Centred(d, V::Divider, px, barY);
+        for (int world = 0; world <= N::WorldCount; ++world) {
+            const std::string name = world == 0 ? V::AnyWorldPicture : N::WorldPicturePrefix + std::to_string(world);
+            const Box picture = Centred(d, name, px + 5 / s, py + 120 / s, 0.75);
+            EXPECT_APART(picture, lossesIcon);
+            EXPECT_APART(picture, lossesNumber);
+            EXPECT_APART(picture, bar);
+            const Box frame = Centred(d, V::PanelFrame, px, py);
+            EXPECT_LE(picture.Y1, frame.Y1);
+        }
+    }
+}
+
+// The between-rounds screen: its title (0.04 of the height on a phone, 50 points down on a tablet) and the
+// next-race or final plate below it (0.1 and 0.15), both above the two cards at 0.2 and 0.8 of the width.
+TEST(FrontendLayoutTest, TheBetweenRoundsPlatesStandApartAndAboveTheCards) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const Box title = Centred(d, V::ResultTitle, d.W / 2, d.Tablet() ? 50 : 0.04 * d.H);
+        const Box left = Centred(d, V::PanelFrame, 0.2 * d.W, 0.5 * d.H), right = Centred(d, V::PanelFrame, 0.8 * d.W, 0.5 * d.H);
+        EXPECT_GE(title.Y0, 0.0);
+        for (const char* plate : {V::NextRaceImage, V::FinalImage}) {
+            const Box below = Centred(d, plate, d.W / 2, (d.Tablet() ? 0.15 : 0.1) * d.H);
+            EXPECT_APART(title, below);
+            EXPECT_APART(below, left);
+            EXPECT_APART(below, right);
+        }
+        EXPECT_APART(title, left);
+        EXPECT_APART(title, right);
+        const Box deciding = Centred(d, V::DecidingImage, d.W / 2, d.H / 2);
+        EXPECT_APART(deciding, left);
+        EXPECT_APART(deciding, right);
+    }
+}
+
+// The series result: the rematch (0.4 of the height) and leave (0.6) buttons between the two cards.
+TEST(FrontendLayoutTest, TheSeriesResultButtonsStandBetweenTheCards) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const Box left = Centred(d, V::PanelFrame, 0.2 * d.W, 0.5 * d.H), right = Centred(d, V::PanelFrame, 0.8 * d.W, 0.5 * d.H);
+        const Box rematch = Centred(d, V::RematchButton, d.W / 2, 0.4 * d.H);
+        const Box leave = Centred(d, V::LeaveButton, d.W / 2, 0.6 * d.H);
+        EXPECT_APART(rematch, leave);
+        for (const Box& button : {rematch, leave}) {
+            EXPECT_APART(button, left);
+            EXPECT_APART(button, right);
+        }
+        EXPECT_APART(left, right);
+    }
+}
+
+}  // namespace
