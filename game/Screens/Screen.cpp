@@ -88,8 +88,9 @@ void Screen::Draw(SpriteBatch& batch) {
         batch.End();
     }
     batch.Begin();
-    if (EditorActive()) DrawEditor(batch);
     DrawHud(batch);
+    // The editor's overlay lies over the HUD.
+    if (EditorActive()) DrawEditor(batch);
     batch.End();
 }
 

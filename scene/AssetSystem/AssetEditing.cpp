@@ -6,20 +6,19 @@
 #include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
 #include "engine/Utilities/RoundedText.h"
-#include "engine/Utilities/TextHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteEffects.h"
 #include "framework/graphics/SpriteFont.h"
 #include "framework/graphics/Texture2D.h"
 #include "scene/AssetSystem/AssetLayer.h"
 #include "scene/Editor/EditorGrid.h"
+#include "scene/Editor/EditorOverlay.h"
 
 namespace Quenby::AssetSystem {
 
 using Corbel::Framework::Vector2;
 using Keys = Corbel::Framework::Input::Keys;
 using Utilities::RoundedText;
-using Utilities::TextHelper;
 
 namespace {
 constexpr float DegreesToRadians = 0.01745329252f;
@@ -175,18 +174,18 @@ void AssetLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     if (const auto& font = Content::ContentCache::DebugFont) {
         if (Selected) {
             const Asset& held = *Selected;
-            TextHelper::DrawShadowedString(batch, *font, "Position: " + Rounded(held.Position.X) + "," + Rounded(held.Position.Y),
+            Editor::EditorOverlay::Text(batch, *font, "Position: " + Rounded(held.Position.X) + "," + Rounded(held.Position.Y),
                                            Vector2(5.0f, 300.0f), 0);
-            TextHelper::DrawShadowedString(batch, *font, "Rotation: " + Rounded(held.Rotation * RadiansToDegrees) + " degrees",
+            Editor::EditorOverlay::Text(batch, *font, "Rotation: " + Rounded(held.Rotation * RadiansToDegrees) + " degrees",
                                            Vector2(5.0f, 330.0f), 0);
-            TextHelper::DrawShadowedString(batch, *font, "Scale: (" + Rounded(held.Scale.X) + ", " + Rounded(held.Scale.Y) + ")",
+            Editor::EditorOverlay::Text(batch, *font, "Scale: (" + Rounded(held.Scale.X) + ", " + Rounded(held.Scale.Y) + ")",
                                            Vector2(5.0f, 360.0f), 0);
-            TextHelper::DrawShadowedString(
+            Editor::EditorOverlay::Text(
                 batch, *font, "Flip: " + Corbel::Framework::ToString(static_cast<Corbel::Framework::SpriteEffects>(held.Effects)),
                 Vector2(5.0f, 390.0f), 0);
-            TextHelper::DrawShadowedString(batch, *font, held.ContentName, Vector2(5.0f, 420.0f), 0);
+            Editor::EditorOverlay::Text(batch, *font, held.ContentName, Vector2(5.0f, 420.0f), 0);
         } else if (Hovered) {
-            TextHelper::DrawShadowedString(batch, *font, Hovered->ContentName,
+            Editor::EditorOverlay::Text(batch, *font, Hovered->ContentName,
                                            Vector2(static_cast<float>(Display::Screen::Width) / 2.0f, 80.0f), 1);
         }
     }

@@ -11,10 +11,10 @@
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/GameClock.h"
 #include "engine/Utilities/Parser.h"
-#include "engine/Utilities/TextHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteFont.h"
 #include "scene/Editor/EditedLevels.h"
+#include "scene/Editor/EditorOverlay.h"
 #include "scene/LayerSystem/IEditableLayer.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/LayerSystem/RecordText.h"
@@ -23,7 +23,6 @@ namespace Quenby::Editor {
 
 using Corbel::Framework::Color;
 using Keys = Corbel::Framework::Input::Keys;
-using Utilities::TextHelper;
 
 namespace {
 constexpr int ButtonE = 0x8000;
@@ -255,8 +254,10 @@ void LevelEditor::Draw(SpriteBatch& batch) {
     }
     if (confirmPanel.Active) {
         confirmPanel.Draw(batch);
+        // The panel is placed in screen units: the message keeps its height and is fitted to the width.
         if (const auto& font = Content::ContentCache::DebugFont)
-            TextHelper::DrawShadowedString(batch, *font, ConfirmMessage, messagePosition, 1);
+            EditorOverlay::Text(batch, *font, ConfirmMessage,
+                                Vector2(messagePosition.X, messagePosition.Y / EditorOverlay::Scale()), 1);
         return;
     }
     if (Platform::DeviceInfo::HideEditorOverlay || layers.empty()) return;
@@ -265,15 +266,17 @@ void LevelEditor::Draw(SpriteBatch& batch) {
     std::string title = layerNames[static_cast<size_t>(currentLayer)] + NameSeparator + Current().GetDescription();
     if (static_cast<size_t>(currentLayer) < layerManager.Layers().size() && layerManager.IsLayerModified(currentLayer))
         title += ModifiedMark;
-    TextHelper::DrawShadowedString(batch, *font, title, Vector2(W() / 2.0f, 20.0f), 1);
+    EditorOverlay::Text(batch, *font, title, Vector2(W() / 2.0f, 20.0f), 1);
     Current().DrawEditorOverlay(batch);
-    TextHelper::DrawShadowedString(batch, *font, DepthLabel + LayerSystem::FloatText(GetWorkingDepth()),
-                                   Vector2(W() / 2.0f, 50.0f), 1);
+    // The depth goes at the foot, above the cursor: the layers' headings take the lines below the title.
+    const float foot = EditorOverlay::Height();
+    if (!notice.empty()) EditorOverlay::Text(batch, *font, notice, Vector2(W() / 2.0f, foot - 130.0f), 1, Color(255, 96, 96, 255));
+    EditorOverlay::Text(batch, *font, DepthLabel + LayerSystem::FloatText(GetWorkingDepth()), Vector2(W() / 2.0f, foot - 100.0f), 1);
     const Vector2 c = grid.GetCursorPosition();
-    TextHelper::DrawShadowedString(batch, *font,
-                                   CursorLabel + std::to_string(Utilities::TruncateToInt(c.X)) +
-                                       Utilities::Parser::Separator + std::to_string(Utilities::TruncateToInt(c.Y)),
-                                   Vector2(W() / 2.0f, H() - 70.0f), 1);
+    EditorOverlay::Text(batch, *font,
+                        CursorLabel + std::to_string(Utilities::TruncateToInt(c.X)) + Utilities::Parser::Separator +
+                            std::to_string(Utilities::TruncateToInt(c.Y)),
+                        Vector2(W() / 2.0f, foot - 70.0f), 1);
 }
 
 void LevelEditor::DrawLayers(SpriteBatch& batch, Rectangle visible, float depth) {

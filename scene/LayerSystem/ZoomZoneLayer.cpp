@@ -6,12 +6,12 @@
 #include "engine/Display/Camera.h"
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/Parser.h"
-#include "engine/Utilities/TextHelper.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "scene/Editor/EditorGrid.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "scene/LayerSystem/RecordText.h"
+#include "scene/Editor/EditorOverlay.h"
 
 namespace Quenby::LayerSystem {
 
@@ -156,9 +156,9 @@ void ZoomZoneLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     const ZoomZone* zone = Hovered() ? Hovered() : Held();
     if (!zone || !Content::ContentCache::DebugFont) return;
     const auto& font = *Content::ContentCache::DebugFont;
-    Utilities::TextHelper::DrawString(batch, font, "Zone zoom is: " + FloatText(zone->Zoom), Vector2(10, 170), Color::White, 0);
-    Utilities::TextHelper::DrawString(batch, font, "Space: OK", Vector2(10, 200), Color::White, 0);
-    Utilities::TextHelper::DrawString(batch, font, "Up/Down: zooms", Vector2(10, 220), Color::White, 0);
+    Editor::EditorOverlay::Text(batch, font, "Zone zoom is: " + FloatText(zone->Zoom), Vector2(10, 170), 0);
+    Editor::EditorOverlay::Text(batch, font, "Space: OK", Vector2(10, 200), 0);
+    Editor::EditorOverlay::Text(batch, font, "Up/Down: zooms", Vector2(10, 220), 0);
 }
 
 void ZoomZoneLayer::DrawEditing(ILayer::SpriteBatch& batch, Rectangle) {

@@ -9,7 +9,6 @@
 #include "engine/Physics/UnitConverter.h"
 #include "engine/Utilities/Parser.h"
 #include "engine/Utilities/RoundedText.h"
-#include "engine/Utilities/TextHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
@@ -17,6 +16,7 @@
 #include "scene/Editor/EditorGrid.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "scene/LayerSystem/RecordText.h"
+#include "scene/Editor/EditorOverlay.h"
 
 namespace Quenby::Objects {
 
@@ -239,7 +239,7 @@ void ObjectLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     const auto& font = *Content::ContentCache::DebugFont;
     const float half = Display::Screen::Width / 2.0f;
     auto text = [&](float x, float y, const std::string& s, int alignment) {
-        Utilities::TextHelper::DrawString(batch, font, s, Vector2(x, y), Color::White, alignment);
+        Editor::EditorOverlay::Text(batch, font, s, Vector2(x, y), alignment);
     };
     text(half, 80, clipboard ? "Clipboard: " + clipboard->ToString() : std::string("Clipboard: empty"), 1);
     auto describe = [](const LevelObject& o) { return LayerSystem::TrimText(o.ToString() + " " + o.GetPositionText()); };
@@ -247,7 +247,7 @@ void ObjectLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     else if (nearest) text(half, 110, "Near you: " + describe(*nearest), 1);
     else text(half, 110, "Nothing nearby", 1);
     if (editingProperties && nearest) {
-        const float top = 0.4f * Display::Screen::Height;
+        const float top = 0.4f * Editor::EditorOverlay::Height();
         text(30, top, "Properties:", 0);
         for (size_t i = 0; i < propertyKeys.size(); ++i) {
             const float y = top + 30.0f * (i + 1);

@@ -11,13 +11,13 @@
 #include "engine/Utilities/GameClock.h"
 #include "engine/Utilities/Parser.h"
 #include "engine/Utilities/RoundedText.h"
-#include "engine/Utilities/TextHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "scene/Editor/EditorGrid.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "scene/LayerSystem/RecordText.h"
+#include "scene/Editor/EditorOverlay.h"
 
 namespace Quenby::Particles {
 
@@ -275,7 +275,7 @@ void ParticleLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     if (!box || !Content::ContentCache::DebugFont) return;
     const auto& font = *Content::ContentCache::DebugFont;
     auto line = [&](float y, const std::string& text) {
-        Utilities::TextHelper::DrawString(batch, font, text, Vector2(10.0f, y), Color::White, 0);
+        Editor::EditorOverlay::Text(batch, font, text, Vector2(10.0f, y), 0);
     };
     const double area = static_cast<double>(box->Region->Width) * box->Region->Height / 1000000.0;
     line(80, "Count: " + std::to_string(box->ParticleCount()) + " particles");

@@ -9,19 +9,18 @@
 #include "engine/Physics/UnitConverter.h"
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/RoundedText.h"
-#include "engine/Utilities/TextHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "scene/Editor/EditorGrid.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
+#include "scene/Editor/EditorOverlay.h"
 
 namespace Quenby::TerrainSystem {
 
 using Corbel::Framework::Color;
 using Keys = Corbel::Framework::Input::Keys;
 using Physics::UnitConverter;
-using Utilities::TextHelper;
 using Utilities::TruncateToInt;
 
 namespace {
@@ -310,11 +309,12 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     if (!font) return;
     const float w = static_cast<float>(Display::Screen::Width);
     const float help = 0.6875f * w;
+    using Editor::EditorOverlay;
     auto centred = [&](const std::string& text, float y, Color colour = Color::White) {
-        TextHelper::DrawString(batch, *font, text, Vector2(w / 2.0f, y), colour, 1);
+        EditorOverlay::Text(batch, *font, text, Vector2(w / 2.0f, y), 1, colour);
     };
     auto left = [&](const std::string& text, float x, float y, Color colour = Color::White) {
-        TextHelper::DrawString(batch, *font, text, Vector2(x, y), colour, 0);
+        EditorOverlay::Text(batch, *font, text, Vector2(x, y), 0, colour);
     };
     left("Terrain keys", help, 150.0f);
     if (palette->IsOpen()) {
@@ -327,8 +327,8 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
         centred("X: " + std::to_string(TruncateToInt(cursor.X)) + "  Y: " + std::to_string(TruncateToInt(cursor.Y)), 80.0f);
         centred("Space adds a point; near the first one it closes", 110.0f);
         centred("Points: " + std::to_string(DrawnPoints.Count()), 140.0f);
-        TextHelper::DrawString(batch, *font, "New outline", Vector2(100.0f, 25.0f), Color::White, 1);
-        TextHelper::DrawString(batch, *font, PointsToText(DrawnPoints), Vector2(30.0f, 40.0f), Color::White, 3);
+        EditorOverlay::Text(batch, *font, "New outline", Vector2(100.0f, 25.0f), 1);
+        EditorOverlay::Text(batch, *font, PointsToText(DrawnPoints), Vector2(30.0f, 40.0f), 3);
         left("Space: add point", help, 180.0f);
         left("Back: cancel", help, 210.0f);
         left("G: snap to grid", help, 240.0f);
@@ -371,10 +371,10 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
                 y += 30.0f;
             }
             left("C: copy", help, 510.0f);
-            left("V: paste", help + 120.0f, 510.0f);
+            left("V: paste", help + 120.0f * EditorOverlay::Scale(), 510.0f);
         } else {
             left("-: remove point", help, 240.0f);
-            left("+: insert point", help + 160.0f, 240.0f);
+            left("+: insert point", help + 160.0f * EditorOverlay::Scale(), 240.0f);
         }
         return;
     }

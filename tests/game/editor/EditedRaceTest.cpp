@@ -391,6 +391,31 @@ TEST_F(EditedRaceTest, APiecePutBackHoldsTheRacerAndARacerBelowTheGroundFails) {
     EXPECT_TRUE(race->FailedPanel().IsVisible);
 }
 
+// Screenshots of the overlay over a running race on a phone: idle and carrying in the terrain layer, then
+// the leave prompt (looked at by hand; the placing itself is checked in the scene's editor tests).
+TEST_F(EditedRaceTest, TheEditorsOverlayIsLaidOutInsideTheScreen) {
+    GameplayScreen* race = Race();
+    ASSERT_NE(race, nullptr);
+    for (int i = 0; i < 600 && race->GetState() != GameplayScreen::Running; ++i) {
+        Fire();
+        if (race->StepOverlay().GetEnabled()) Press(Keys::Enter);
+    }
+    ASSERT_EQ(race->GetState(), GameplayScreen::Running);
+    ChooseLayer(2);
+    Screenshot("editor-terrain-idle");
+    const auto* piece = PieceUnder(*race);
+    ASSERT_NE(piece, nullptr);
+    race->GetEditor().Grid().SetCursorPosition(piece->Centre);
+    Fire();
+    Press(Keys::Space);
+    ASSERT_TRUE(race->GetTerrain().IsCarrying());
+    Screenshot("editor-terrain-carrying");
+    Press(Keys::E);
+    Press(Keys::E);
+    ASSERT_TRUE(race->GetEditor().ConfirmPanel().Active);
+    Screenshot("editor-confirm");
+}
+
 TEST_F(EditedRaceTest, KeySInTheAssetLayerDressesABlockWithTheWorldsSpriteSet) {
     GameplayScreen* race = Race();
     ASSERT_NE(race, nullptr);

@@ -1,0 +1,51 @@
+#include "scene/Editor/EditorOverlay.h"
+
+#include <algorithm>
+
+#include "engine/Display/Screen.h"
+#include "engine/Utilities/TextHelper.h"
+#include "framework/graphics/SpriteFont.h"
+
+namespace Quenby::Editor {
+
+namespace {
+float W() { return static_cast<float>(Display::Screen::Width); }
+float H() { return static_cast<float>(Display::Screen::Height); }
+
+// How far left of its x a text of this width starts.
+float LeftOf(float width, int alignment) {
+    switch (alignment) {
+    case 0:
+    case 3: return 0.0f;
+    case 1: return width / 2.0f;
+    default: return width;
+    }
+}
+}  // namespace
+
+float EditorOverlay::Scale() { return H() > 0.0f ? std::min(1.0f, H() / LayoutHeight) : 1.0f; }
+
+float EditorOverlay::Height() { return H() / Scale(); }
+
+EditorOverlay::Vector2 EditorOverlay::Place(Vector2 position, float width, int alignment) {
+    const float left = LeftOf(width, alignment);
+    float x = position.X;
+    if (x - left + width > W() - Margin) x = W() - Margin - width + left;
+    if (x - left < Margin) x = Margin + left;
+    return Vector2(x, position.Y * Scale());
+}
+
+void EditorOverlay::Text(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
+                         const std::string& text, Vector2 position, int alignment, Color colour) {
+    float scale = Scale();
+    const float natural = font.MeasureString(text).X;
+    const float room = W() - 2.0f * Margin;
+    if (natural * scale > room && natural > 0.0f) scale = room / natural;
+    const Vector2 at = Place(position, natural * scale, alignment);
+    using Utilities::TextHelper;
+    const float shadow = std::max(1.0f, 2.0f * scale);
+    TextHelper::DrawString(batch, font, text, Vector2(at.X + shadow, at.Y + shadow), Color::Black, alignment, scale);
+    TextHelper::DrawString(batch, font, text, at, colour, alignment, scale);
+}
+
+}  // namespace Quenby::Editor

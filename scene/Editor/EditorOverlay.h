@@ -1,0 +1,38 @@
+#pragma once
+// Where the level editor's overlay texts go. They are placed for a screen at least 640 high; on a lower
+// one their heights and their size shrink by the same factor, so lines 30 apart stay apart. Every line is
+// kept inside the screen's width (moved in, and made smaller when it is wider than the screen), and is drawn
+// with a shadow, since it lies over the level and the race's HUD.
+#include <string>
+
+#include "framework/math/Color.h"
+#include "framework/math/Vector2.h"
+
+namespace Corbel::Framework::Graphics {
+class SpriteBatch;
+class SpriteFont;
+}  // namespace Corbel::Framework::Graphics
+
+namespace Quenby::Editor {
+
+class EditorOverlay {
+public:
+    using Vector2 = Corbel::Framework::Vector2;
+    using Color = Corbel::Framework::Color;
+
+    static constexpr float LayoutHeight = 640.0f;
+    static constexpr float Margin = 4.0f;
+
+    // The factor of heights and text size on this screen: at most 1.
+    static float Scale();
+    // The screen's height in the overlay's terms (640 on a lower screen).
+    static float Height();
+    // Where a text of this width in screen units (already scaled) is drawn, aligned as TextHelper aligns, for
+    // a place given in the overlay's terms: the x kept, the y scaled, then moved inside the screen's width.
+    static Vector2 Place(Vector2 position, float width, int alignment);
+    // One line: alignment as TextHelper's (0 left, 1 centre, 2 right, 3 top-left).
+    static void Text(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
+                     const std::string& text, Vector2 position, int alignment, Color colour = Color::White);
+};
+
+}  // namespace Quenby::Editor
