@@ -29,6 +29,7 @@
 #include "platform/gameservice/GameService.h"
 #include "platform/match/MatchNetwork.h"
 #include "platform/host/RunLoop.h"
+#include "platform/host/TerminationSignals.h"
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
 #include "sdk/network/VLProtocolServices.h"
@@ -48,6 +49,9 @@ bool PumpWindowEvents() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First of all, before SDL starts: a SIGINT or SIGTERM at any moment of start-up ends the run, and SDL
+    // never turns one into a quit event that nobody reads.
+    Platform::TerminationSignals::Install();
     std::string error;
     auto options = Platform::HostOptions::Parse(argc, argv, error);
     if (!options) {

@@ -3,8 +3,10 @@
 // quits the application (the delegate's will-terminate, so the game saves) and stops. SDL is told to leave
 // both signals alone, so neither becomes a quit event that a headless run never reads.
 //
-// The application installs them when it launches and removes them when it is reset. A second signal while the
-// first is being handled ends the process at once, as it would without handlers.
+// The program installs them first thing in main, before SDL starts; the application installs them when it
+// launches (where they are not yet) and removes them when it is reset. A signal noted before the run loop runs
+// is taken when it starts. A second signal while the first is being handled ends the process at once, as it
+// would without handlers.
 namespace Platform {
 
 class TerminationSignals {
