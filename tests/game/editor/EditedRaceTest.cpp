@@ -159,7 +159,8 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     ASSERT_TRUE(editor.IsEditing());
     ASSERT_EQ(editor.GetCurrentLayer(), 2);
 
-    // Push a surface point of the second piece down, then insert one beside it and pull that right.
+    // Push a surface point of the second piece down, then insert one beside it (before it in the outline)
+    // and pull that left: pulled right, past the pushed one, the outline would cross itself.
     editor.Grid().SetCursorPosition(Vector2(1000.0f, 524.0f));
     Fire();
     Press(Keys::Space);
@@ -170,7 +171,7 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     Press(Keys::Space);
     Press(Keys::Space);
     Press(Keys::OemPlus);
-    Move(Corbel::Framework::Point(30, 0), 8);
+    Move(Corbel::Framework::Point(-30, 0), 8);
     const Vector2 inserted = editor.GetCursorPosition();
     Press(Keys::Space);
     ASSERT_FALSE(terrain.IsCarrying());
