@@ -124,7 +124,7 @@ Painter InfoPage(int page) {
         cairo_set_source_rgba(cr, 0.06, 0.05, 0.14, 0.55);
         cairo_fill(cr);
         Text(cr, captions[page - 1], w / 2, h * 0.14, h * 0.09, Palette::White, Palette::Outline, w * 0.72);
-        const double racer = h / 150;  // the racer's scale on the card
+        const double racer = h / 320;  // the racer's scale on the card: clear of the caption
         switch (page) {
         case 1:
             RacerFigure(cr, w * 0.55, h * 0.62, racer, 0.1, 1.0);
@@ -137,7 +137,7 @@ Painter InfoPage(int page) {
                 Circle(cr, w * (0.25 + 0.05 * i), h * (0.35 + 0.09 * i), h * 0.012);
                 cairo_fill(cr);
             }
-            RacerFigure(cr, w * 0.58, h * 0.9, racer, 0.0, 0.0);
+            RacerFigure(cr, w * 0.58, h * 0.8, racer, 0.0, 0.0);
             DrawGlyph(cr, Glyph::Tick, w * 0.78, h * 0.55, h * 0.16, Palette::Green);
             break;
         case 3:
@@ -160,7 +160,7 @@ Painter InfoPage(int page) {
         }
         default:
             ClockFace(cr, w * 0.7, h * 0.5, h * 0.13);
-            RacerFigure(cr, w * 0.32, h * 0.9, racer, 0.2, 0.8);
+            RacerFigure(cr, w * 0.32, h * 0.8, racer, 0.2, 0.8);
             break;
         }
     });
