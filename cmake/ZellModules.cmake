@@ -7,6 +7,27 @@ function(zell_library_kind var)
   endif()
 endfunction()
 
+# zell_paths(TARGET KEY VALUE [KEY VALUE ...]): build paths the target's code names as KEY (declared in
+# cmake/BuildPaths.h, which the target's compiles and its dependents' include). They are defined in one source of the target that the build
+# makes, not on every compile line, so no other object depends on where the checkout and the build folder are
+# (ccache then serves a fresh clone elsewhere on the machine). VALUE may hold generator expressions.
+function(zell_paths target)
+  get_target_property(source ${target} ZELL_PATHS_SOURCE)
+  if(NOT source)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT
+         "// Build paths of ${target}, made by the build.\n$<JOIN:$<GENEX_EVAL:$<TARGET_PROPERTY:${target},ZELL_PATH_DEFINITIONS>>,$<SEMICOLON>\n>$<SEMICOLON>\n")
+    target_sources(${target} PRIVATE ${source})
+    target_compile_options(${target} PUBLIC "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/BuildPaths.h")
+    set_target_properties(${target} PROPERTIES ZELL_PATHS_SOURCE ${source})
+  endif()
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args key value)
+    set_property(TARGET ${target} APPEND PROPERTY ZELL_PATH_DEFINITIONS "extern const char ${key}[] = \"${value}\"")
+  endwhile()
+endfunction()
+
 # zell_module(NAME DIR [RECURSE] [DEPS ...])
 # A library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE): static, or shared with
 # ZELL_SHARED_LIBS.
@@ -46,10 +67,8 @@ function(zell_test name label)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    ZELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZELL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    ZELL_GENERATED_CONTENT="${ZELL_GENERATED_CONTENT}")
+  zell_paths(${name} ZELL_SOURCE_DIR ${CMAKE_SOURCE_DIR} ZELL_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures
+             ZELL_GENERATED_CONTENT ${ZELL_GENERATED_CONTENT})
   # Tests read the fonts, sounds and images the build makes.
   if(TARGET bundle_content)
     add_dependencies(${name} bundle_content)
@@ -69,8 +88,7 @@ function(zell_bench name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  target_compile_definitions(${name} PRIVATE ZELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    ZELL_GENERATED_CONTENT="${ZELL_GENERATED_CONTENT}")
+  zell_paths(${name} ZELL_SOURCE_DIR ${CMAKE_SOURCE_DIR} ZELL_GENERATED_CONTENT ${ZELL_GENERATED_CONTENT})
 endfunction()
 
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
