@@ -93,4 +93,15 @@ VLValue::Dictionary toDictionary(const json& j) {
 
 json toJson(const VLValue& v) { return Write(v, VLMaxNesting); }
 
+size_t cutBelow(json& j, int levels) {
+    if (!j.is_structured() || j.empty()) return 0;
+    if (levels <= 0) {
+        j = nullptr;
+        return 1;
+    }
+    size_t cut = 0;
+    for (json& e : j) cut += cutBelow(e, levels - 1);
+    return cut;
+}
+
 }  // namespace VLValueJson

@@ -21,5 +21,8 @@ VLValue toValue(const nlohmann::json& json);
 nlohmann::json toJson(const VLValue& value);
 // A JSON object's members as a dictionary; anything else gives an empty one.
 VLValue::Dictionary toDictionary(const nlohmann::json& json);
+// Replaces every container whose elements would lie deeper than the given number of levels by null; answers how
+// many were replaced.
+size_t cutBelow(nlohmann::json& json, int levels);
 
 }  // namespace VLValueJson

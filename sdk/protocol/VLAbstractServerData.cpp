@@ -149,7 +149,13 @@ std::optional<std::string> VLAbstractServerData::JSONRepresentationWithInternal(
     double stamp = timeStamp_.value_or(0.0);
     int32_t whole = std::isfinite(stamp) ? int32_t(std::fmax(-2147483648.0, std::fmin(2147483647.0, std::trunc(stamp)))) : 0;
     root[F::MetaKey] = {{F::TypeKey, stringFromDataType(dataType_)}, {F::TimestampKey, whole}};
-    if (mainData_) root[F::DataKey] = *mainData_;
+    if (mainData_) {
+        // The data lies one level below the envelope's root, and the envelope's reader takes VLMaxNesting levels.
+        VLJson& data = root[F::DataKey] = *mainData_;
+        if (size_t cut = VLValueJson::cutBelow(data, VLMaxNesting - 1))
+            VLLog("[VLAbstractServerData] %zu values nested deeper than the envelope's reader takes were cut (%s)", cut,
+                  className().c_str());
+    }
     if (internal && !url_.empty())
         root[F::InternalKey] = {{F::UrlKey, url_}, {F::PriorityKey, fetchPriority_}, {F::NoCacheKey, doNotCacheOverride_}};
     try {

@@ -1,5 +1,6 @@
 #include "tests/sdk/services/ServiceFakes.h"
 #include "platform/host/DeviceFacts.h"
+#include "sdk/network/VLAsyncPostManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 
 class AnalyticsTest : public ServicesTest {
@@ -122,4 +123,33 @@ TEST_F(AnalyticsTest, TheAnalyticRecordCarriesEachUsageBatchOnceAndLeavesUnknown
     second.populateWithCurrentData();
     EXPECT_FALSE(second._mainDataDictionary()->contains("usage"));
     EXPECT_EQ((*second._mainDataDictionary())["extrasessiondata"]["clientSessionPostIndex"], index + 1);
+}
+
+// A usage value the store keeps at its deepest sits one level deeper in a post's envelope: the post queue cuts what
+// its reader would refuse, so the post is still queued at the next launch.
+TEST_F(AnalyticsTest, APostHoldingUsageAsDeepAsTheStoreKeepsSurvivesARestartOfTheQueue) {
+    Start();
+    auto& store = VLDataStore::sharedInstance();
+    auto usage = VLDataStore::nullUsageArray();
+    usage[1] = "ROW";
+    VLValue deep = "leaf";
+    for (int i = 0; i < 100; ++i) deep = VLValue(VLValue::Array{std::move(deep)});
+    usage[6] = std::move(deep);
+    store.logUsageData(usage, true);
+    ASSERT_TRUE(store.moveVelluminUsageDataToReadyToGo());
+    EXPECT_EQ(VLValue(store.dictionary()).nesting(), VLMaxNesting);
+    auto post = std::make_shared<VLAnalyticData>();
+    post->populateWithCurrentData();
+    post->set_url("https://a/analytics");
+    {
+        VLAsyncPostManager posts;
+        posts.scheduleDataForPost(post);
+        ASSERT_EQ(posts._serverDataArray().size(), 1u);
+    }
+    EXPECT_TRUE(Logged("deeper than the envelope's reader takes were cut"));
+    VLAsyncPostManager again;
+    ASSERT_EQ(again._serverDataArray().size(), 1u);
+    const VLJson& r = *again._serverDataArray()[0]->_mainDataDictionary();
+    EXPECT_EQ(r["usage"][0][1], "ROW");
+    EXPECT_EQ(r["clientsessionid"], Analytics().analyticsSessionId());
 }
