@@ -75,9 +75,11 @@ double Difficulty(int world, int level) {
     return std::min(1.0, (level - 1) / 14.0 * 0.75 + (world - 1) * 0.08);
 }
 
-// The last levels of a world each have one gap of this width.
-constexpr int LevelsWithGap = 3;
+// Every race level has one gap of this width: too wide to roll or bounce over, so a racer left to itself
+// never finishes and no rating is had without the player.
 constexpr double GapWidth = 1600;
+// Ice keeps a racer's speed: the ice world's gaps are wider.
+constexpr double IceGapWidth = 2000;
 
 struct Feature {
     enum class Kind { Pit, Surface, Gate, Climb } What;
@@ -163,11 +165,12 @@ std::vector<Feature> Features(int world, int level, double length, Random& rando
         x += f.Width + random.Range(650, 1000) - 250 * d;
         ++index;
     }
-    // The last levels of a world have a gap too wide to roll or bounce over: the racer must thrust across.
-    if (level > N::LevelsPerWorld - LevelsWithGap) {
+    // The gap the racer must thrust across.
+    {
         const double gapX = std::round(length * (0.3 + 0.05 * (level % 3)) / 100) * 100;
-        std::erase_if(out, [&](const Feature& f) { return f.X < gapX + GapWidth + 900 && f.X + f.Width > gapX - 900; });
-        out.push_back({Feature::Kind::Pit, gapX, GapWidth});
+        const double width = world == 3 ? IceGapWidth : GapWidth;
+        std::erase_if(out, [&](const Feature& f) { return f.X < gapX + width + 900 && f.X + f.Width > gapX - 900; });
+        out.push_back({Feature::Kind::Pit, gapX, width});
         std::sort(out.begin(), out.end(), [](const Feature& a, const Feature& b) { return a.X < b.X; });
     }
     return out;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "content/ContentNames.h"
 #include "engine/Content/ContentCache.h"
@@ -43,40 +44,29 @@ std::string Result::Describe() const {
     return text;
 }
 
-namespace {
+Driver::Driver(LevelMaker::LevelPlan plan) : plan(std::move(plan)) {}
 
-// What lies ahead on the course, from the level's plan.
-class Driver {
-public:
-    explicit Driver(const LevelMaker::LevelPlan& plan) : plan(plan) {}
-
-    // y grows downwards; vx in metres a second.
-    bool Thrust(double x, double y, double vx) const {
-        const double reach = std::max(500.0, vx * 100.0 * 0.8);
-        double target = std::numeric_limits<double>::infinity();  // thrust while lower than this
-        for (const LevelMaker::Pit& pit : plan.Pits)
-            if (pit.Right + 150 > x && pit.Left < x + reach) {
-                const double banks = std::min(LevelMaker::SurfaceAt(plan, pit.Left - 1), LevelMaker::SurfaceAt(plan, pit.Right + 1));
-                // Higher over a wide gap: the thrust runs out before the far bank.
-                target = std::min(target, banks - (pit.Right - pit.Left > 1000 ? 300 : 150));
-            }
-        double ceiling = -std::numeric_limits<double>::infinity();  // stay lower than this
-        for (const LevelMaker::PlacedObject& o : plan.Objects) {
-            if (o.X + 150 < x || o.X - 150 > x + reach) continue;
-            if (o.Kind == N::KindSmashBlock || o.Kind == N::KindBumperA || o.Kind == N::KindBumperB) target = std::min(target, o.Y - 170);
-            else if (o.Kind == N::KindGapGate) ceiling = std::max(ceiling, o.Y - 200 + 120);
-            else if (o.Kind == N::KindCountedObject || o.Kind == N::KindPulsingPickup) ceiling = std::max(ceiling, o.Y + 60 + 120);
+// y grows downwards; vx in metres a second.
+bool Driver::Thrust(double x, double y, double vx) const {
+    const double reach = std::max(500.0, vx * 100.0 * 0.8);
+    double target = std::numeric_limits<double>::infinity();  // thrust while lower than this
+    for (const LevelMaker::Pit& pit : plan.Pits)
+        if (pit.Right + 150 > x && pit.Left < x + reach) {
+            const double banks = std::min(LevelMaker::SurfaceAt(plan, pit.Left - 1), LevelMaker::SurfaceAt(plan, pit.Right + 1));
+            // Higher over a wide gap: the thrust runs out before the far bank.
+            target = std::min(target, banks - (pit.Right - pit.Left > 1000 ? 300 : 150));
         }
-        // Stalled on a climb: thrust up it.
-        if (vx < 3.0 && y > ceiling) return true;
-        return y > target && y > ceiling;
+    double ceiling = -std::numeric_limits<double>::infinity();  // stay lower than this
+    for (const LevelMaker::PlacedObject& o : plan.Objects) {
+        if (o.X + 150 < x || o.X - 150 > x + reach) continue;
+        if (o.Kind == N::KindSmashBlock || o.Kind == N::KindBumperA || o.Kind == N::KindBumperB) target = std::min(target, o.Y - 170);
+        else if (o.Kind == N::KindGapGate) ceiling = std::max(ceiling, o.Y - 200 + 120);
+        else if (o.Kind == N::KindCountedObject || o.Kind == N::KindPulsingPickup) ceiling = std::max(ceiling, o.Y + 60 + 120);
     }
-
-private:
-    const LevelMaker::LevelPlan& plan;
-};
-
-}  // namespace
+    // Stalled on a climb: thrust up it.
+    if (vx < 3.0 && y > ceiling) return true;
+    return y > target && y > ceiling;
+}
 
 struct Session::State {
     ZellCore::Program program;
@@ -117,8 +107,7 @@ Result Session::Race(int world, int level, const Options& options) {
     using Corbel::Framework::Input::Keys;
     Result result;
     ZellCore::ZellGame& game = *state->game;
-    const LevelMaker::LevelPlan plan = LevelMaker::PlanLevel(world, level);
-    const Driver driver(plan);
+    const Driver driver(LevelMaker::PlanLevel(world, level));
     // A player who has seen the level's step-by-step help: the race runs straight on from the intro.
     Quenby::Storage::KeyValueStore::Set(N::LevelPath(world, level) + N::StepsSeenSuffix, true);
     const std::string argument = std::to_string(world) + ZellCore::ScreenNames::ArgumentSeparator + std::to_string(level);

@@ -7,7 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "tools/levelmaker/LevelMaker.h"
+
 namespace RaceSolver {
+
+// How long past a level's reference time a racer left to itself is raced when checking that it cannot
+// finish: beyond the slowest rating's limit (1.15 times the reference).
+inline constexpr float IdleLimitFactor = 1.5f;
 
 struct Result {
     bool Finished = false;
@@ -18,6 +24,17 @@ struct Result {
     int Frames = 0;
     int Coins = 0, Items = 0;  // the race's coins and gems
     std::string Describe() const;
+};
+
+// The careful player: from the level's plan, whether to hold thrust with the racer at display position
+// (x, y) (y grows downwards) moving right at vx metres a second.
+class Driver {
+public:
+    explicit Driver(LevelMaker::LevelPlan plan);
+    bool Thrust(double x, double y, double vx) const;
+
+private:
+    LevelMaker::LevelPlan plan;
 };
 
 class Session {

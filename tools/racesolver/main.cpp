@@ -1,6 +1,6 @@
 // Races every level with the solver's driver and prints each result; with --times FILE it also writes
-// the reference times as the level maker's table: the solver's time of each level, or the time of a racer
-// left to itself where that is faster.
+// the reference times as the level maker's table (the solver's time of each level) and checks that a
+// racer left to itself finishes none of them within the slowest rating's time.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,14 +42,14 @@ int main(int argc, char** argv) {
             RaceSolver::Result r = session.Race(w, l, options);
             std::printf("w%d-%d: %s\n", w, l, r.Describe().c_str());
             if (!timesFile.empty() && !options.Idle) {
-                // Where the racer left to itself is faster, its time is the one to beat.
+                // A level must need the player: left to itself the racer earns no rating on it.
                 RaceSolver::Session::Options idle = options;
                 idle.Idle = true;
-                idle.MaxSeconds = r.RaceTime;
+                idle.MaxSeconds = r.RaceTime * RaceSolver::IdleLimitFactor;
                 const RaceSolver::Result alone = session.Race(w, l, idle);
-                if (alone.Finished && alone.RaceTime < r.RaceTime) {
-                    std::printf("w%d-%d: idle %s\n", w, l, alone.Describe().c_str());
-                    r.RaceTime = alone.RaceTime;
+                if (alone.Finished) {
+                    std::printf("w%d-%d: finished with no input: %s\n", w, l, alone.Describe().c_str());
+                    ++failures;
                 }
             }
             std::fflush(stdout);

@@ -9,6 +9,7 @@
 
 #include "content/ContentNames.h"
 #include "game/Screens/GameplayScreen.h"
+#include "game/UI/IconSheet.h"
 #include "game/UI/RaceHudMarker.h"
 #include "tools/levelmaker/ReferenceTimes.h"
 #include "tools/racesolver/RaceSolver.h"
@@ -39,33 +40,32 @@ TEST(RaceSolverTest, EveryLevelIsFinishedInItsReferenceTime) {
             EXPECT_DOUBLE_EQ(SettingsTime(w, l), reference);
             const RaceSolver::Result result = session.Race(w, l, {float(reference * 1.5)});
             ASSERT_TRUE(result.Finished) << result.Describe();
-            // The reference is the solver's time, or an idle racer's where that was faster.
             EXPECT_GE(result.RaceTime, reference * 0.97) << result.Describe();
             EXPECT_LE(result.RaceTime, reference * 1.1) << result.Describe();
+            // The race clock faded in while the race ran (it is drawn at its icon's alpha).
+            EXPECT_GT(ZellCore::Screens::GameplayScreen::RaceClock().IconAlpha(), 0.9f);
         }
     fs::remove_all(documents);
 }
 
-// A racer left to itself finishes the first level of each world (it drives on by itself); the last levels
-// each have a gap it cannot cross without thrust.
-TEST(RaceSolverTest, AnIdleRacerFinishesTheFirstLevelsButNotTheLast) {
+// A racer left to itself finishes no level, so no rating is reached without the player: it is raced past
+// the slowest rating's time of each level (every rating's limit) and never crosses the finish.
+TEST(RaceSolverTest, AnIdleRacerFinishesNoLevelAndEarnsNoRating) {
     const fs::path documents = fs::path(testing::TempDir()) / ("solver_idle_" + std::to_string(::getpid()));
     RaceSolver::Session session(ZELL_GENERATED_CONTENT, documents.string());
     RaceSolver::Session::Options idle;
     idle.Idle = true;
-    for (int w = 1; w <= N::WorldCount; ++w) {
-        SCOPED_TRACE("world " + std::to_string(w));
-        idle.MaxSeconds = 120.0f;
-        const RaceSolver::Result first = session.Race(w, 1, idle);
-        EXPECT_TRUE(first.Finished) << first.Describe();
-        // The race clock faded in while the race ran (it is drawn at its icon's alpha).
-        EXPECT_GT(ZellCore::Screens::GameplayScreen::RaceClock().IconAlpha(), 0.9f);
-        for (int l = N::LevelsPerWorld - 2; l <= N::LevelsPerWorld; ++l) {
-            idle.MaxSeconds = float(LevelMaker::ReferenceTimes[w - 1][l - 1] * 1.5);
-            const RaceSolver::Result last = session.Race(w, l, idle);
-            EXPECT_FALSE(last.Finished) << "level " << l << ": " << last.Describe();
+    for (int w = 1; w <= N::WorldCount; ++w)
+        for (int l = 1; l <= N::LevelsPerWorld; ++l) {
+            SCOPED_TRACE("world " + std::to_string(w) + " level " + std::to_string(l));
+            ZellCore::UI::IconSheet::SetLevelTime(float(LevelMaker::ReferenceTimes[w - 1][l - 1]));
+            const float slowestRating = ZellCore::UI::IconSheet::GetTimeForRating(1);
+            ASSERT_GT(slowestRating, ZellCore::UI::IconSheet::GetTimeForRating(4));
+            idle.MaxSeconds = float(LevelMaker::ReferenceTimes[w - 1][l - 1]) * RaceSolver::IdleLimitFactor;
+            ASSERT_GT(idle.MaxSeconds, slowestRating);
+            const RaceSolver::Result result = session.Race(w, l, idle);
+            EXPECT_FALSE(result.Finished) << result.Describe();
         }
-    }
     fs::remove_all(documents);
 }
 

@@ -41,6 +41,8 @@
 #include "scene/Editor/EditedLevels.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
+#include "tools/levelmaker/LevelMaker.h"
+#include "tools/racesolver/RaceSolver.h"
 
 namespace {
 
@@ -264,16 +266,22 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
 TEST_F(EditedRaceTest, ARunRecordedInOneRaceIsPlayedBackInTheNextAndTheStepsShowOnce) {
     GameplayScreen* race = Race();
     ASSERT_NE(race, nullptr);
-    // The level's steps come after the intro, once; Enter goes through them.
+    // The level's steps come after the intro, once; Enter goes through them. The race solver's driver
+    // thrusts over the level's gap.
+    const RaceSolver::Driver driver(LevelMaker::PlanLevel(1, 1));
     int stepsShown = 0;
     for (int i = 0; i < 3000 && race->GetState() != GameplayScreen::Results && race->GetState() != GameplayScreen::Failed; ++i) {
+        const Vector2 at = race->Racer().GetDisplayPosition();
+        Keyboard::SetKeyState(Keys::Up, race->GetState() == GameplayScreen::Running &&
+                                            driver.Thrust(at.X, at.Y, race->Racer().GetLinearVelocity().X));
         Fire();
         if (race->StepOverlay().GetEnabled()) {
             ++stepsShown;
             Press(Keys::Enter);
         }
     }
-    ASSERT_EQ(race->GetState(), GameplayScreen::Results) << "the race should run by itself to the finish";
+    Keyboard::SetKeyState(Keys::Up, false);
+    ASSERT_EQ(race->GetState(), GameplayScreen::Results) << "the driven race should reach the finish";
     EXPECT_EQ(stepsShown, race->StepOverlay().StepCount());
     EXPECT_GT(stepsShown, 0);
     const std::string runFile = ZellCore::Characters::RecordedRun::RunName(race->LevelId()) + ".xml";
