@@ -130,6 +130,10 @@ protected:
     Platform::DecodedImage Run(const std::string& name, const std::string& script, int frames, const std::string& options) {
         documents = fs::path(ZELL_RUN_DIR) / ("documents-" + name);
         AppTest::SeedDocuments(documents);
+        return RunOn(name, script, frames, options);
+    }
+    // The same on the Documents of the last run, as the game left them.
+    Platform::DecodedImage RunOn(const std::string& name, const std::string& script, int frames, const std::string& options) {
         const fs::path scriptFile = fs::path(ZELL_RUN_DIR) / (name + ".txt");
         std::ofstream(scriptFile) << script;
         const fs::path png = fs::path(ZELL_RUN_DIR) / ("sdk_" + name + ".png");
@@ -202,8 +206,12 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     EXPECT_GT(banner.pixels, size_t(banner.width() * banner.height() / 2));
     // Online, the tab's status dot is green.
     EXPECT_EQ(DotColour(bannerPicture, banner), 1);
+    // The theme has every skin the SDK asks for, and sizes for its texts.
+    EXPECT_EQ(Log().find("not found in theme"), std::string::npos);
+    EXPECT_EQ(Log().find("no font size"), std::string::npos);
 
-    // A short drag up the banner row raises the full page, still on the bottom edge, over the two-player button.
+    // A short drag up the banner row raises the full page on the newsfeed, still on the bottom edge, over the
+    // two-player button.
     const float rowY = float(banner.top) / Scale + 32 + 20;
     std::string walk = SkipStartup + Drag(TitleFrame, 240, rowY, 240, rowY - 24, 6);
     const Difference full = Compare(Run("2_full", walk, Opened, Online()), Run("2_full_bare", SkipStartup, Opened, WithoutTheme()));
@@ -224,8 +232,8 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     EXPECT_EQ(pressed.left, full.left);
     EXPECT_EQ(pressed.right, full.right);
 
-    // The inbox's first row links to the racing tips: a tap on it brings that page into the same box.
-    walk += Tap(Pressed, 240, float(full.top) / Scale + 120);
+    // The newsfeed's second row links to the racing tips: a tap on it brings that page into the same box.
+    walk += Tap(Pressed, 240, float(full.top) / Scale + 32 + 44 + 22);
     const auto linkedPicture = Run("3_linked", walk, Linked, Online());
     EXPECT_NE(Log().find("race_tips.cuid"), std::string::npos);
     // Inside the page's box (opaque over the moving title) the page has changed.
@@ -233,7 +241,7 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     SCOPED_TRACE("linked, against the inbox: " + Describe(linked));
     EXPECT_GT(linked.pixels, size_t(full.width() * full.height() / 50));
     const Difference linkedBox = Compare(linkedPicture, Run("3_linked_bare", SkipStartup, Linked, WithoutTheme()));
-    EXPECT_EQ(linkedBox.top, full.top);
+    EXPECT_NEAR(linkedBox.top, full.top, 1);  // the back bar's edge may blend one row higher
     EXPECT_EQ(linkedBox.left, full.left);
     EXPECT_EQ(linkedBox.right, full.right);
 
@@ -256,6 +264,38 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     const Difference raced = Compare(withTab, bare, &banner);
     SCOPED_TRACE("race, where the tab stood: " + Describe(raced));
     EXPECT_LT(raced.pixels, banner.pixels / 20);
+}
+
+TEST_F(SdkRunTest, AChangedNewsfeedsLiteBannerShowsForItsTwoSecondsAgainFromTheCacheAndPlayStartsTheGameBesideIt) {
+    // One lite banner, 44 points high, shown for two seconds.
+    const std::string base = "https://127.0.0.1:" + std::to_string(server->Port()) + "/lite/";
+    server->SetRoute("/lite/newsfeed.cuid",
+                     {200, R"({"meta": {"type": "uidesc", "timestamp": 1370088000}, "data": {"title": "News", "uitype": "plaintable",
+                           "cache": "basedata", "groups": [{"items": [{"type": "lite_banner", "image": ")" +
+                               base + R"(images/banner.png", "height": 88, "delay": 2, "href": ")" + base + R"(inbox.cuid"}]}]}})"});
+    const Difference shown = Compare(Run("6_shown", SkipStartup, TitleFrame, Online()), Run("6_bare", SkipStartup, TitleFrame, WithoutTheme()));
+    SCOPED_TRACE("shown: " + Describe(shown));
+    // The strip and its 44-point banner on the bottom edge.
+    EXPECT_EQ(shown.bottom, Height - 1);
+    EXPECT_NEAR(shown.height(), (32 + 44) * Scale, 2 * Scale);
+    // Two and a half seconds on it has closed to its tab (a banner of five seconds would still show).
+    const Difference closed =
+        Compare(Run("6_closed", SkipStartup, TitleFrame + 150, Online()), Run("6_closed_bare", SkipStartup, TitleFrame + 150, WithoutTheme()));
+    SCOPED_TRACE("closed: " + Describe(closed));
+    EXPECT_EQ(closed.bottom, Height - 1);
+    EXPECT_LE(closed.height(), 34 * Scale);
+    // The tab opens it again from the cache (no second request), at the banner's height.
+    const size_t fetches = server->Count("/lite/newsfeed.cuid");
+    const std::string again = SkipStartup + Tap(TitleFrame + 150, 240, 320 - 16);
+    const Difference reopened =
+        Compare(Run("6_reopened", again, TitleFrame + 200, Online()), Run("6_reopened_bare", again, TitleFrame + 200, WithoutTheme()));
+    SCOPED_TRACE("reopened: " + Describe(reopened));
+    EXPECT_EQ(server->Count("/lite/newsfeed.cuid"), fetches + 1);
+    EXPECT_NEAR(reopened.height(), (32 + 44) * Scale, 2 * Scale);
+    // Play, its middle under the clear strip beside the tab, starts the game while the banner shows.
+    Run("6_play", SkipStartup + Tap(TitleFrame, PlayX, PlayY), TitleFrame + 90, Online());
+    EXPECT_NE(Log().find("--> deactivateVelluminUI"), std::string::npos);
+    server->ClearRoutes();
 }
 
 TEST_F(SdkRunTest, WithTheServerDownTheTitleStaysUsableAndTheTabShowsItselfOffline) {
