@@ -60,17 +60,11 @@ void GlyphFont::LoadFolder(Content::ContentCache& cache, const std::string& fold
             continue;
         }
         const std::string after = name.substr(underscore + 1);
-        char character = after[0];
-        if (after.size() > 1) {
-            // A character that no file name can hold is named by a word.
-            auto named = std::find_if(std::begin(NamedCharacters), std::end(NamedCharacters),
-                                      [&](const auto& entry) { return after == entry.first; });
-            if (named == std::end(NamedCharacters)) {
-                std::cerr << "GlyphFont: " << file << " names no character after its underscore; skipped\n";
-                continue;
-            }
-            character = named->second;
-        }
+        // A character that no file name can hold is named by a word; otherwise the character after the
+        // underscore is the glyph's.
+        auto named = std::find_if(std::begin(NamedCharacters), std::end(NamedCharacters),
+                                  [&](const auto& entry) { return after == entry.first; });
+        const char character = named != std::end(NamedCharacters) ? named->second : after[0];
         AddGlyph(character, cache.Load<Texture2D>(folder + "/" + name));
     }
 }

@@ -23,6 +23,7 @@ protected:
         WriteImage("Shared/Digits/nounderscore", 8, 8, {255, 255, 255, 255});
         WriteImage("Shared/Digits/big_", 8, 8, {255, 255, 255, 255});
         WriteImage("Shared/Letters/big_A_wide", 50, 20, {255, 255, 255, 255});
+        WriteImage("Shared/Letters/sign_slash", 12, 20, {255, 255, 255, 255});  // named by a word
     }
     void SetUp() override {
         EngineContentFixture::SetUp();
@@ -43,13 +44,14 @@ Quenby::Utilities::GameClock ClockOf(float seconds) {
 }  // namespace
 
 TEST_F(GlyphFontTest, FolderFileNamesGiveTheCharacterAfterTheFirstUnderscore) {
-    EXPECT_EQ(GlyphFont::Glyphs.size(), 2u);
+    EXPECT_EQ(GlyphFont::Glyphs.size(), 3u);
     ASSERT_TRUE(GlyphFont::Glyphs.count('1'));
     ASSERT_TRUE(GlyphFont::Glyphs.count('A'));
+    ASSERT_TRUE(GlyphFont::Glyphs.count('/'));
     EXPECT_FALSE(GlyphFont::Glyphs.count('2'));
     EXPECT_EQ(GlyphFont::Origins['1'], Vector2(15.0f, 20.0f));
     GlyphFont::LoadFolder(*cache, "NoSuchFolder");  // logged and skipped
-    EXPECT_EQ(GlyphFont::Glyphs.size(), 2u);
+    EXPECT_EQ(GlyphFont::Glyphs.size(), 3u);
 }
 
 TEST_F(GlyphFontTest, MeasureAddsGlyphWidthsAndSpacesButNotUnknownCharacters) {
