@@ -3,8 +3,6 @@
 // a run recorded in one race plays back in the next as the recorded-run character; the steps show once.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,28 +10,20 @@
 #include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/GameClock.h"
-#include "framework/host/Game.h"
 #include "framework/input/KeyboardState.h"
 #include "framework/input/TouchPanel.h"
 #include "game/Characters/CharacterVariantB.h"
 #include "game/Characters/PlayerCharacter.h"
 #include "game/Characters/RecordedRun.h"
 #include "game/Overlays/XmlLayoutLoader.h"
-#include "game/Program.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/UI/ImagePanel.h"
 #include "game/UI/PanelControl.h"
 #include "engine/UI/Widget.h"
 #include "game/ZellGame.h"
-#include "platform/alerts/AlertView.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
-#include "platform/host/DeviceFacts.h"
-#include "platform/host/Folders.h"
 #include "platform/host/GLView.h"
-#include "platform/host/HostClock.h"
-#include "platform/host/HostDisplay.h"
 #include "platform/host/RunLoop.h"
 #include "platform/image/ImageDecoder.h"
 #include "physics/dynamics/PhysicsWorld.h"
@@ -43,6 +33,7 @@
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "tools/levelmaker/LevelMaker.h"
 #include "tools/racesolver/RaceSolver.h"
+#include "tests/game/HeadlessGameFixture.h"
 
 namespace {
 
@@ -53,41 +44,13 @@ using Corbel::Framework::Input::Keys;
 using Quenby::Storage::KeyValueStore;
 using ZellCore::Screens::GameplayScreen;
 
-class EditedRaceTest : public ::testing::Test {
+class EditedRaceTest : public ZellCore::Testing::HeadlessGameTest {
 protected:
     void SetUp() override {
-        Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
-        documents = fs::path(testing::TempDir()) / ("edited_race_" + std::to_string(::getpid()));
-        fs::remove_all(documents);
-        KeyValueStore::DocumentsPath = documents.string();
-        Platform::Folders::SetDocuments(documents.string());
-        previousFolder = fs::current_path();
-        fs::current_path(ZELL_GENERATED_CONTENT);
-        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
-        Platform::HostClock::SetVirtual(true);
-        Platform::HostDisplay::OpenHeadless();
-        Platform::RunLoop::Main().Reset();
-        Corbel::Framework::Game::ViewPausedByModal = false;
-        Platform::AlertView::Reset();
+        OpenHost("edited_race");
         Launch();
     }
-    void TearDown() override {
-        program.Game.reset();
-        Platform::AlertView::Reset();
-        Platform::Application::Shared().Reset();
-        Platform::RunLoop::Main().Reset();
-        Platform::HostDisplay::Close();
-        Platform::HostClock::SetVirtual(false);
-        Platform::Folders::SetDocuments("");
-        fs::remove_all(documents);
-        fs::current_path(previousFolder);
-    }
-    void Launch() {
-        Platform::Application::Shared().SetDelegate(&program);
-        Platform::Application::Shared().Launch();
-        game = dynamic_cast<ZellCore::ZellGame*>(program.Game.get());
-        ASSERT_NE(game, nullptr);
-    }
+    void TearDown() override { CloseHost(); }
     void Fire(int n = 1) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
     }
@@ -138,10 +101,6 @@ protected:
         EXPECT_TRUE(Platform::WritePng(out, w, h, pixels, &error)) << error;
         return pixels;
     }
-
-    ZellCore::Program program;
-    ZellCore::ZellGame* game = nullptr;
-    fs::path documents, previousFolder;
 };
 
 size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -252,12 +211,18 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     EXPECT_TRUE(movedThere);
     EXPECT_TRUE(insertedThere);
     EXPECT_EQ(race->GetAssetLayer().TreeAt(1.0f)->Count(), count + 9);
-    // Raced: the racer leaves the start and stays on the ground's side of the world.
+    // Raced: the racer leaves the start and stays on the ground's side of the world. The race solver's driver
+    // thrusts over the level's gap.
     const float startX = race->Racer().GetDisplayPosition().X;
+    const RaceSolver::Driver driver(LevelMaker::PlanLevel(1, 1));
     for (int i = 0; i < 600; ++i) {
+        const Vector2 at = race->Racer().GetDisplayPosition();
+        Keyboard::SetKeyState(Keys::Up, race->GetState() == GameplayScreen::Running &&
+                                            driver.Thrust(at.X, at.Y, race->Racer().GetLinearVelocity().X));
         Fire();
         if (race->StepOverlay().GetEnabled()) Press(Keys::Enter);
     }
+    Keyboard::SetKeyState(Keys::Up, false);
     EXPECT_GT(race->Racer().GetDisplayPosition().X, startX + 300.0f);
     EXPECT_LT(race->Racer().GetDisplayPosition().Y, 2000.0f);
     Screenshot("edit-raced");

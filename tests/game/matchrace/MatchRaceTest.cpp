@@ -3,33 +3,22 @@
 // editor and never an edited copy of its level.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "framework/host/Game.h"
 #include "framework/input/KeyboardState.h"
 #include "game/Multiplayer/RacePacket.h"
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Overlays/XmlLayoutLoader.h"
-#include "game/Program.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/UI/RaceHudMarker.h"
 #include "game/ZellGame.h"
-#include "platform/alerts/AlertView.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/gameservice/GameService.h"
-#include "platform/host/Application.h"
-#include "platform/host/DeviceFacts.h"
-#include "platform/host/Folders.h"
 #include "platform/host/GLView.h"
-#include "platform/host/HostClock.h"
-#include "platform/host/HostDisplay.h"
 #include "platform/host/RunLoop.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/match/MatchLink.h"
@@ -38,6 +27,7 @@
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "services/GameKit/GCMatchMaker.h"
 #include "services/GameKit/GameCenterSession.h"
+#include "tests/game/HeadlessGameFixture.h"
 
 namespace {
 
@@ -51,28 +41,13 @@ using ZellCore::Multiplayer::RaceMessageType;
 using ZellCore::Multiplayer::RaceSession;
 using ZellCore::Screens::GameplayScreen;
 
-class MatchRaceTest : public ::testing::Test {
+class MatchRaceTest : public ZellCore::Testing::HeadlessGameTest {
 protected:
     void SetUp() override {
-        Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
-        documents = fs::path(testing::TempDir()) / ("match_race_" + std::to_string(::getpid()));
-        fs::remove_all(documents);
+        OpenHost("match_race");
         fs::create_directories(documents);
-        KeyValueStore::DocumentsPath = documents.string();
-        Platform::Folders::SetDocuments(documents.string());
-        previousFolder = fs::current_path();
-        fs::current_path(ZELL_GENERATED_CONTENT);
-        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
-        Platform::HostClock::SetVirtual(true);
-        Platform::HostDisplay::OpenHeadless();
-        Platform::RunLoop::Main().Reset();
-        Corbel::Framework::Game::ViewPausedByModal = false;
-        Platform::AlertView::Reset();
         GCMatchMaker::Reset();
-        Platform::Application::Shared().SetDelegate(&program);
-        Platform::Application::Shared().Launch();
-        game = dynamic_cast<ZellCore::ZellGame*>(program.Game.get());
-        ASSERT_NE(game, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Launch());
         // The title, once the start-up scene has started the online services.
         const auto atTitle = [&] {
             return !game->StartupScene() && dynamic_cast<ZellCore::Screens::TitleScreen*>(game->CurrentScreen());
@@ -85,14 +60,7 @@ protected:
         program.Game.reset();
         GCMatchMaker::Reset();
         GCMatchMaker::SetLinkFactory(nullptr);
-        Platform::AlertView::Reset();
-        Platform::Application::Shared().Reset();
-        Platform::RunLoop::Main().Reset();
-        Platform::HostDisplay::Close();
-        Platform::HostClock::SetVirtual(false);
-        Platform::Folders::SetDocuments("");
-        fs::current_path(previousFolder);
-        fs::remove_all(documents);
+        CloseHost();
     }
     // One frame tick; the peer answers what the game sent: it echoes the setup and the pings and
     // acknowledges the latency, and is ready as soon as the game is.
@@ -165,10 +133,7 @@ protected:
         return extents;
     }
 
-    ZellCore::Program program;
-    ZellCore::ZellGame* game = nullptr;
     std::unique_ptr<Platform::LoopbackLink> peer;
-    fs::path documents, previousFolder;
     int width = 0, height = 0;
 };
 

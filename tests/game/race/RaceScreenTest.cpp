@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,23 +17,16 @@
 #include "game/Gameplay/FrameTiming.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "game/PlayerProgress/ProgressKeys.h"
-#include "game/Program.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/UI/HudPanelB.h"
 #include "game/UI/PanelControl.h"
 #include "game/ZellGame.h"
 #include "scene/AssetSystem/AssetLayer.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/host/Application.h"
-#include "platform/host/DeviceFacts.h"
-#include "platform/host/HostClock.h"
-#include "platform/host/HostDisplay.h"
-#include "platform/host/RunLoop.h"
+#include "tests/game/HeadlessGameFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace N = ZellCore::ContentNames;
 using Corbel::Framework::Input::Keyboard;
 using Corbel::Framework::Input::Keys;
@@ -45,34 +35,16 @@ using ZellCore::Screens::GameplayScreen;
 
 // The game launched headless over the bundle the build makes; one race screen built beside it as the game
 // builds it and stepped frame by frame on the virtual clock, its keys pressed through the keyboard.
-class RaceScreenTest : public ::testing::Test {
+class RaceScreenTest : public ZellCore::Testing::HeadlessGameTest {
 protected:
     void SetUp() override {
-        Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
-        documents = fs::path(testing::TempDir()) / ("race_screen_" + std::to_string(::getpid()));
-        fs::remove_all(documents);
-        KeyValueStore::DocumentsPath = documents.string();
-        previousFolder = fs::current_path();
-        fs::current_path(ZELL_GENERATED_CONTENT);
-        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
-        Platform::HostClock::SetVirtual(true);
-        Platform::HostDisplay::OpenHeadless();
-        Platform::RunLoop::Main().Reset();
-        Platform::Application::Shared().SetDelegate(&program);
-        Platform::Application::Shared().Launch();
-        game = dynamic_cast<ZellCore::ZellGame*>(program.Game.get());
-        ASSERT_NE(game, nullptr);
+        OpenHost("race_screen");
+        Launch();
     }
     void TearDown() override {
         Keyboard::SetKeyState(Keys::Back, false);
         screen.reset();
-        program.Game.reset();
-        Platform::Application::Shared().Reset();
-        Platform::RunLoop::Main().Reset();
-        Platform::HostDisplay::Close();
-        Platform::HostClock::SetVirtual(false);
-        fs::current_path(previousFolder);
-        fs::remove_all(documents);
+        CloseHost();
     }
     // World 1, level 1, its steps already seen.
     GameplayScreen& Race() {
@@ -105,13 +77,10 @@ protected:
         Frame();
     }
 
-    ZellCore::Program program;
-    ZellCore::ZellGame* game = nullptr;
     std::unique_ptr<Quenby::Screens::Screen> screen;
     GameplayScreen* race = nullptr;
     Quenby::Utilities::GameClock clock;
     Corbel::Framework::GameTime time;
-    fs::path documents, previousFolder;
 };
 
 // Back while the pause menu is open puts the race back to its start, and the race runs again from there.

@@ -11,7 +11,6 @@
 #include "framework/host/Game.h"
 #include "framework/host/GraphicsDeviceManager.h"
 #include "framework/input/KeyboardState.h"
-#include "game/Program.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/ListScreens.h"
 #include "game/Screens/Frontend/MenuBackdrop.h"
@@ -20,12 +19,9 @@
 #include "game/UI/Alerts/QBAlert.h"
 #include "game/ZellGame.h"
 #include "platform/alerts/AlertView.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
-#include "platform/host/DeviceFacts.h"
-#include "platform/host/HostClock.h"
-#include "platform/host/HostDisplay.h"
 #include "platform/host/RunLoop.h"
+#include "tests/game/HeadlessGameFixture.h"
 
 namespace {
 
@@ -34,37 +30,13 @@ using Quenby::Storage::KeyValueStore;
 using ZellCore::ZellGame;
 
 // The game launched headless through its delegate on the virtual clock; each Fire is one frame tick.
-class GameSwitchTest : public ::testing::Test {
+class GameSwitchTest : public ZellCore::Testing::HeadlessGameTest {
 protected:
     void SetUp() override {
-        Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
-        documents = fs::path(testing::TempDir()) / ("game_switch_" + std::to_string(::getpid()));
-        fs::remove_all(documents);
-        KeyValueStore::DocumentsPath = documents.string();
-        // The bundle the build makes: the race screen plays its world's song and loads its level.
-        previousFolder = fs::current_path();
-        fs::current_path(ZELL_GENERATED_CONTENT);
-        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
-        Platform::HostClock::SetVirtual(true);
-        Platform::HostDisplay::OpenHeadless();
-        Platform::RunLoop::Main().Reset();
-        Corbel::Framework::Game::ViewPausedByModal = false;
-        Platform::AlertView::Reset();
-        Platform::Application::Shared().SetDelegate(&program);
-        Platform::Application::Shared().Launch();
-        game = dynamic_cast<ZellGame*>(program.Game.get());
-        ASSERT_NE(game, nullptr);
+        OpenHost("game_switch");
+        Launch();
     }
-    void TearDown() override {
-        program.Game.reset();
-        Platform::AlertView::Reset();
-        Platform::Application::Shared().Reset();
-        Platform::RunLoop::Main().Reset();
-        Platform::HostDisplay::Close();
-        Platform::HostClock::SetVirtual(false);
-        fs::remove_all(documents);
-        fs::current_path(previousFolder);
-    }
+    void TearDown() override { CloseHost(); }
     void Fire(int n = 1) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
     }
@@ -74,11 +46,6 @@ protected:
         for (int i = 0; i < n && game->CurrentScreen() == before; ++i) Fire();
     }
     int Frames() const { return game->Clock->FrameCount(); }
-
-    ZellCore::Program program;
-    ZellGame* game = nullptr;
-    fs::path documents;
-    fs::path previousFolder;
 };
 
 TEST_F(GameSwitchTest, ASwitchFadesOutSavesUnloadsBuildsAndFadesIn) {

@@ -1,0 +1,73 @@
+#pragma once
+// The whole game launched headless through its delegate, as the host launches it: a fresh Documents folder
+// of its own, the bundle the build makes as the current folder, a phone, the virtual clock and a headless
+// display. A test opens the host, adds what it needs of its own, launches, and closes the host at the end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "framework/host/Game.h"
+#include "game/Program.h"
+#include "game/ZellGame.h"
+#include "platform/alerts/AlertView.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/host/Application.h"
+#include "platform/host/DeviceFacts.h"
+#include "platform/host/Folders.h"
+#include "platform/host/HostClock.h"
+#include "platform/host/HostDisplay.h"
+#include "platform/host/RunLoop.h"
+
+namespace ZellCore::Testing {
+
+class HeadlessGameTest : public ::testing::Test {
+protected:
+    // Everything but the launch; the Documents folder is `name` and the process id under the test folder,
+    // removed but not made again.
+    void OpenHost(const std::string& name) {
+        namespace fs = std::filesystem;
+        Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
+        documents = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+        fs::remove_all(documents);
+        Quenby::Storage::KeyValueStore::DocumentsPath = documents.string();
+        Platform::Folders::SetDocuments(documents.string());
+        // The bundle the build makes: the screens load their layouts, songs and levels from it.
+        previousFolder = fs::current_path();
+        fs::current_path(ZELL_GENERATED_CONTENT);
+        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
+        Platform::HostClock::SetVirtual(true);
+        Platform::HostDisplay::OpenHeadless();
+        Platform::RunLoop::Main().Reset();
+        Corbel::Framework::Game::ViewPausedByModal = false;
+        Platform::AlertView::Reset();
+    }
+    // The program as the application's delegate, launched: `game` is the game it made.
+    void Launch() {
+        Platform::Application::Shared().SetDelegate(&program);
+        Platform::Application::Shared().Launch();
+        game = dynamic_cast<ZellGame*>(program.Game.get());
+        ASSERT_NE(game, nullptr);
+    }
+    void CloseHost() {
+        program.Game.reset();
+        Platform::AlertView::Reset();
+        Platform::Application::Shared().Reset();
+        Platform::RunLoop::Main().Reset();
+        Platform::HostDisplay::Close();
+        Platform::HostClock::SetVirtual(false);
+        Platform::Folders::SetDocuments("");
+        std::filesystem::current_path(previousFolder);
+        std::filesystem::remove_all(documents);
+    }
+
+    Program program;
+    ZellGame* game = nullptr;
+    std::filesystem::path documents;
+    std::filesystem::path previousFolder;
+};
+
+}  // namespace ZellCore::Testing
