@@ -14,7 +14,7 @@ endfunction()
 function(zell_paths target)
   get_target_property(source ${target} ZELL_PATHS_SOURCE)
   if(NOT source)
-    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/zell_paths/${target}.cpp)
     file(GENERATE OUTPUT ${source} CONTENT
          "// Build paths of ${target}, made by the build.\n$<JOIN:$<GENEX_EVAL:$<TARGET_PROPERTY:${target},ZELL_PATH_DEFINITIONS>>,$<SEMICOLON>\n>$<SEMICOLON>\n")
     target_sources(${target} PRIVATE ${source})
