@@ -77,85 +77,89 @@ std::vector<VertexList> BayazitPartition::ConvexPartition(VertexList& vertices) 
     return DecompositionInput::KeepAccepted(std::move(pieces));
 }
 
-std::vector<VertexList> BayazitPartition::Partition(VertexList& p, int depth) {
-    if (depth > MaxDepth)
-        throw Corbel::Framework::InvalidOperationException("The outline could not be cut into convex pieces.");
+std::vector<VertexList> BayazitPartition::Partition(VertexList& vertices, int depth) {
+    // The pieces still to cut, each with its depth, on a stack of our own: deep cuts do not grow the call stack.
+    // The lower piece of a cut is taken first, so the pieces come out in the order of a recursive cut.
+    std::vector<std::pair<VertexList, int>> work;
+    work.emplace_back(vertices, depth);
     std::vector<VertexList> result;
-    if (p.Count() < 3) return result;
-    p.ForceCounterClockwise();
-    const int n = p.Count();
-    auto V = [&](int k) { return VertexAt(k, p); };
-    int lowerIndex = 0, upperIndex = 0;
-    Vector2 lowerInt(0, 0), upperInt(0, 0);
-    bool cut = false;
-    for (int i = 0; i < n && !cut; ++i) {
-        if (!IsReflex(i, p)) continue;
-        cut = true;
-        float lowerDist = std::numeric_limits<float>::max(), upperDist = lowerDist;
-        for (int j = 0; j < n; ++j) {
-            if (IsLeft(V(i - 1), V(i), V(j)) && IsRightOrOn(V(i - 1), V(i), V(j - 1))) {
-                Vector2 q = LineMath::LineIntersection(V(i - 1), V(i), V(j), V(j - 1));
-                float d = SquaredDistance(V(i), q);
-                if (IsRight(V(i + 1), V(i), q) && d < lowerDist) {
-                    lowerDist = d;
-                    lowerInt = q;
-                    lowerIndex = j;
+    while (!work.empty()) {
+        VertexList p = std::move(work.back().first);
+        const int pieceDepth = work.back().second;
+        work.pop_back();
+        if (pieceDepth > MaxDepth)
+            throw Corbel::Framework::InvalidOperationException("The outline could not be cut into convex pieces.");
+        if (p.Count() < 3) continue;
+        p.ForceCounterClockwise();
+        const int n = p.Count();
+        auto V = [&](int k) { return VertexAt(k, p); };
+        int lowerIndex = 0, upperIndex = 0;
+        Vector2 lowerInt(0, 0), upperInt(0, 0);
+        bool cut = false;
+        for (int i = 0; i < n && !cut; ++i) {
+            if (!IsReflex(i, p)) continue;
+            cut = true;
+            float lowerDist = std::numeric_limits<float>::max(), upperDist = lowerDist;
+            for (int j = 0; j < n; ++j) {
+                if (IsLeft(V(i - 1), V(i), V(j)) && IsRightOrOn(V(i - 1), V(i), V(j - 1))) {
+                    Vector2 q = LineMath::LineIntersection(V(i - 1), V(i), V(j), V(j - 1));
+                    float d = SquaredDistance(V(i), q);
+                    if (IsRight(V(i + 1), V(i), q) && d < lowerDist) {
+                        lowerDist = d;
+                        lowerInt = q;
+                        lowerIndex = j;
+                    }
+                }
+                if (IsLeft(V(i + 1), V(i), V(j + 1)) && IsRightOrOn(V(i + 1), V(i), V(j))) {
+                    Vector2 q = LineMath::LineIntersection(V(i + 1), V(i), V(j), V(j + 1));
+                    float d = SquaredDistance(V(i), q);
+                    if (IsLeft(V(i - 1), V(i), q) && d < upperDist) {
+                        upperDist = d;
+                        upperIndex = j;
+                        upperInt = q;
+                    }
                 }
             }
-            if (IsLeft(V(i + 1), V(i), V(j + 1)) && IsRightOrOn(V(i + 1), V(i), V(j))) {
-                Vector2 q = LineMath::LineIntersection(V(i + 1), V(i), V(j), V(j + 1));
-                float d = SquaredDistance(V(i), q);
-                if (IsLeft(V(i - 1), V(i), q) && d < upperDist) {
-                    upperDist = d;
-                    upperIndex = j;
-                    upperInt = q;
+            VertexList lower, upper;
+            if (lowerIndex == (upperIndex + 1) % n) {
+                Vector2 s((lowerInt.X + upperInt.X) / 2, (lowerInt.Y + upperInt.Y) / 2);
+                lower = CopyRange(i, upperIndex, p);
+                lower.Add(s);
+                upper = CopyRange(lowerIndex, i, p);
+                upper.Add(s);
+            } else {
+                double bestScore = 0;
+                int bestIndex = lowerIndex;
+                while (upperIndex < lowerIndex) upperIndex += n;
+                for (int j = lowerIndex; j <= upperIndex; ++j) {
+                    if (!IsVisible(i, j, p)) continue;
+                    double score = 1.0 / (double(SquaredDistance(V(i), V(j))) + 1.0);
+                    if (IsReflex(j, p))
+                        score += IsRightOrOn(V(j - 1), V(j), V(i)) && IsLeftOrOn(V(j + 1), V(j), V(i)) ? 3 : 2;
+                    else
+                        score += 1;
+                    if (score > bestScore) {
+                        bestIndex = j;
+                        bestScore = score;
+                    }
                 }
+                lower = CopyRange(i, bestIndex, p);
+                upper = CopyRange(bestIndex, i, p);
+            }
+            work.emplace_back(std::move(upper), pieceDepth + 1);
+            work.emplace_back(std::move(lower), pieceDepth + 1);
+        }
+        if (!cut) {
+            if (n <= Settings::MaxPolygonVertices) {
+                VertexList clean = PolygonSimplifier::RemoveCollinearPoints(p, 0);
+                if (clean.Count() > 0) result.push_back(std::move(clean));
+            } else {
+                work.emplace_back(CopyRange(n / 2, 0, p), pieceDepth + 1);
+                work.emplace_back(CopyRange(0, n / 2, p), pieceDepth + 1);
             }
         }
-        VertexList lower, upper;
-        if (lowerIndex == (upperIndex + 1) % n) {
-            Vector2 s((lowerInt.X + upperInt.X) / 2, (lowerInt.Y + upperInt.Y) / 2);
-            lower = CopyRange(i, upperIndex, p);
-            lower.Add(s);
-            upper = CopyRange(lowerIndex, i, p);
-            upper.Add(s);
-        } else {
-            double bestScore = 0;
-            int bestIndex = lowerIndex;
-            while (upperIndex < lowerIndex) upperIndex += n;
-            for (int j = lowerIndex; j <= upperIndex; ++j) {
-                if (!IsVisible(i, j, p)) continue;
-                double score = 1.0 / (double(SquaredDistance(V(i), V(j))) + 1.0);
-                if (IsReflex(j, p))
-                    score += IsRightOrOn(V(j - 1), V(j), V(i)) && IsLeftOrOn(V(j + 1), V(j), V(i)) ? 3 : 2;
-                else
-                    score += 1;
-                if (score > bestScore) {
-                    bestIndex = j;
-                    bestScore = score;
-                }
-            }
-            lower = CopyRange(i, bestIndex, p);
-            upper = CopyRange(bestIndex, i, p);
-        }
-        for (VertexList* piece : {&lower, &upper})
-            for (VertexList& part : Partition(*piece, depth + 1)) result.push_back(std::move(part));
     }
-    if (!cut) {
-        if (n <= Settings::MaxPolygonVertices) {
-            result.push_back(p);
-        } else {
-            VertexList first = CopyRange(0, n / 2, p), second = CopyRange(n / 2, 0, p);
-            for (VertexList* piece : {&first, &second})
-                for (VertexList& part : Partition(*piece, depth + 1)) result.push_back(std::move(part));
-        }
-    }
-    std::vector<VertexList> simplified;
-    for (const VertexList& piece : result) {
-        VertexList clean = PolygonSimplifier::RemoveCollinearPoints(piece, 0);
-        if (clean.Count() > 0) simplified.push_back(std::move(clean));
-    }
-    return simplified;
+    return result;
 }
 
 }  // namespace GirderPhysics::Common::Decomposition

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/ShapeOutlines.h"
@@ -64,4 +69,27 @@ TEST(Bayazit, DegenerateInputsGiveNothingOrAClearError) {
     EXPECT_THROW(BayazitPartition::ConvexPartition(notANumber), Corbel::Framework::ArgumentException);
     VertexList bowTie{Vector2(0, 0), Vector2(1, 1), Vector2(1, 0), Vector2(0, 1)};
     EXPECT_THROW(BayazitPartition::ConvexPartition(bowTie), Corbel::Framework::ArgumentException);
+}
+
+// An outline whose cuts went deeper than the call stack holds (a fuzz input, kept as a seed: its first byte
+// counts the outline's points, each two 16-bit coordinates in 1/64 m): it is cut into pieces or refused with
+// the framework's error, never a stack overflow.
+TEST(Bayazit, AnOutlineThatCutsDeepDoesNotOverflowTheStack) {
+    std::ifstream file(std::string(ZELL_SOURCE_DIR) + "/tests/fuzz/seeds/polygon_geometry/bayazit_deep_cuts",
+                       std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_FALSE(data.empty());
+    const size_t end = std::min(data.size() - 1, size_t(uint8_t(data[0])) * 4);
+    VertexList outline;
+    for (size_t i = 1; i + 4 <= end + 1 && outline.size() < 48; i += 4) {
+        int16_t x, y;
+        std::memcpy(&x, data.data() + i, 2);
+        std::memcpy(&y, data.data() + i + 2, 2);
+        outline.Add(Vector2(float(x) / 64, float(y) / 64));
+    }
+    ASSERT_GE(outline.Count(), 3);
+    try {
+        for (const VertexList& piece : BayazitPartition::ConvexPartition(outline)) EXPECT_GE(piece.Count(), 3);
+    } catch (const Corbel::Framework::Exception&) {
+    }
 }
