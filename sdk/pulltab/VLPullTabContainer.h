@@ -196,7 +196,7 @@ public:
     std::optional<std::string> depressedImageForTabOrButton(const Json&, const std::string&) override { return std::nullopt; }
 
 private:
-    void loadView();
+    void loadView() override;
     void showViewOfOrientation();
     void removePrimaryView();
     void cleanUp();
