@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     if (!options->Documents.empty())
         Platform::Folders::SetDocuments(std::filesystem::absolute(options->Documents, pathError).string());
     if (!options->Screenshot.empty()) options->Screenshot = std::filesystem::absolute(options->Screenshot, pathError).string();
+    for (auto& shot : options->ScreenshotsAt) shot.second = std::filesystem::absolute(shot.second, pathError).string();
     if (!options->Content.empty()) {
         if (!std::filesystem::is_directory(options->Content, pathError)) {
             std::fprintf(stderr, "zell: --content: '%s' is not a folder\n%s", options->Content.c_str(),
@@ -141,18 +142,20 @@ int main(int argc, char** argv) {
         };
     }
     // A frame tick: one firing of the game view, or one tick of a headless alert's wait.
+    auto writeShot = [&](Platform::GLView& view, const std::string& file) {
+        std::string pngError;
+        auto pixels = view.ReadPixels();
+        if (!Platform::WritePng(file, view.RenderbufferWidth(), view.RenderbufferHeight(), pixels, &pngError)) {
+            std::fprintf(stderr, "zell: cannot write %s: %s\n", file.c_str(), pngError.c_str());
+            status = 1;
+        }
+    };
     auto frameTick = [&](Platform::GLView& view) {
         ++firings;
+        for (const auto& [frame, file] : options->ScreenshotsAt)
+            if (frame == firings) writeShot(view, file);
         if (options->Frames > 0 && firings >= options->Frames) {
-            if (!options->Screenshot.empty()) {
-                std::string pngError;
-                auto pixels = view.ReadPixels();
-                if (!Platform::WritePng(options->Screenshot, view.RenderbufferWidth(), view.RenderbufferHeight(), pixels,
-                                        &pngError)) {
-                    std::fprintf(stderr, "zell: cannot write %s: %s\n", options->Screenshot.c_str(), pngError.c_str());
-                    status = 1;
-                }
-            }
+            if (!options->Screenshot.empty()) writeShot(view, options->Screenshot);
             Platform::Application::Shared().Quit();
         }
     };

@@ -83,6 +83,16 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
             }
         } else if (arg == "--screenshot") {
             if (!takeValue(o.Screenshot)) return std::nullopt;
+        } else if (arg == "--screenshot-at") {
+            std::string text;
+            if (!takeValue(text)) return std::nullopt;
+            const size_t colon = text.find(':');
+            int frame = 0;
+            if (colon == std::string::npos || !ParseCount(text.substr(0, colon), frame) || colon + 1 == text.size()) {
+                error = "--screenshot-at takes FRAME:FILE.png with a positive frame, not '" + text + "'";
+                return std::nullopt;
+            }
+            o.ScreenshotsAt.emplace_back(frame, text.substr(colon + 1));
         } else if (arg == "--documents") {
             if (!takeValue(o.Documents)) return std::nullopt;
         } else if (arg == "--content") {
@@ -140,6 +150,11 @@ std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv,
         error = "--screenshot needs --frames N: the screenshot is the last frame of a run that stops";
         return std::nullopt;
     }
+    for (const auto& [frame, file] : o.ScreenshotsAt)
+        if (!o.Help && o.Frames > 0 && frame > o.Frames) {
+            error = "--screenshot-at " + std::to_string(frame) + " is past the run's " + std::to_string(o.Frames) + " frames";
+            return std::nullopt;
+        }
     return o;
 }
 
@@ -150,6 +165,7 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --headless                        no window: an off-screen buffer and a virtual 1/60 s clock\n"
            "  --frames N                        stop after N frame ticks\n"
            "  --screenshot FILE.png             write the last frame as a PNG (with --frames)\n"
+           "  --screenshot-at N:FILE.png        write frame N as a PNG, as a run of N frames would end (again for more)\n"
            "  --documents DIR                   the Documents folder\n"
            "  --content DIR                     the bundle root\n"
            "  --input FILE                      scripted touches, keys and alert answers, by frame\n"

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -12,6 +13,9 @@ struct HostOptions {
     bool Headless = false;
     int Frames = 0;  // 0: run until quit
     std::string Screenshot;
+    // --screenshot-at N:FILE.png (again for more): frame N of the run written as a PNG, as a run of N frames
+    // would end on it.
+    std::vector<std::pair<int, std::string>> ScreenshotsAt;
     std::string Documents;
     std::string Content;
     std::string Input;

@@ -17,25 +17,23 @@ using Quenby::Storage::KeyValueStore;
 
 TEST(FrontendRunTest, SplashTitleWorldsLevelsRaceResultsAndBackToTheLevels) {
     const fs::path documents = fs::path(ZELL_RUN_DIR) / "documents_frontend";
-    // Each step is a run of the same script stopped at that frame; its screenshot is kept for the eye.
-    const std::pair<const char*, int> steps[] = {{"splash", 120},   {"title", 320},    {"worlds", 390}, {"levels", 460},
-                                                 {"race", 620},     {"results", 2150}, {"levels_again", 2260}};
-    std::vector<Platform::DecodedImage> shots;
-    for (const auto& [name, frames] : steps) {
-        SCOPED_TRACE(name);
-        AppTest::SeedDocuments(documents);
-        const fs::path png = fs::path(ZELL_RUN_DIR) / (std::string("frontend_") + name + ".png");
-        AppTest::RunGame(documents, "frontend-run.txt", frames, png);
-        shots.push_back(AppTest::Decode(png));
-        ASSERT_GT(shots.back().Rgba.size(), 0u);
-        EXPECT_TRUE(AppTest::LooksDrawn(shots.back()));
-        if (shots.size() > 1) {
-            const auto& before = shots[shots.size() - 2];
-            ASSERT_EQ(before.Rgba.size(), shots.back().Rgba.size());
-            EXPECT_GT(AppTest::DifferingPixels(before, shots.back()), shots.back().Rgba.size() / 4 / 20);
+    // One run of the script, a screenshot at each step's frame; it ends at the last.
+    const std::vector<std::pair<const char*, int>> steps = {{"splash", 120}, {"title", 320},    {"worlds", 390},
+                                                            {"levels", 460}, {"race", 620},     {"results", 2150},
+                                                            {"levels_again", 2260}};
+    AppTest::SeedDocuments(documents);
+    const auto shots =
+        AppTest::RunSteps(documents, fs::path(ZELL_FIXTURES_DIR) / "app" / "frontend-run.txt", steps, ZELL_RUN_DIR, "frontend_");
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(steps[i].first);
+        ASSERT_GT(shots[i].Rgba.size(), 0u);
+        EXPECT_TRUE(AppTest::LooksDrawn(shots[i]));
+        if (i > 0) {
+            ASSERT_EQ(shots[i - 1].Rgba.size(), shots[i].Rgba.size());
+            EXPECT_GT(AppTest::DifferingPixels(shots[i - 1], shots[i]), shots[i].Rgba.size() / 4 / 20);
         }
     }
-    // The last run raced level 1 to the end: its time is kept and level 2 is open.
+    // The run raced level 1 to the end: its time is kept and level 2 is open.
     KeyValueStore::Initialize();
     using namespace ZellCore::ProgressKeys;
     EXPECT_TRUE(KeyValueStore::ContainsKey(LevelTime(1, 1)));

@@ -27,8 +27,9 @@ protected:
     static void SetUpTestSuite() { AppTest::MakeShortCourseBundle(Bundle()); }
     static void TearDownTestSuite() { fs::remove_all(Bundle()); }
     static fs::path Bundle() { return fs::path(ZELL_RUN_DIR) / ("bundle-" + std::to_string(getpid())); }
-    static void Run(const fs::path& documents, const std::string& script, int frames, const fs::path& png) {
-        RunGame(documents, script, frames, png, "--content \"" + Bundle().string() + "\"");
+    static void Run(const fs::path& documents, const std::string& script, int frames, const fs::path& png,
+                    const std::string& options = "") {
+        RunGame(documents, script, frames, png, "--content \"" + Bundle().string() + "\"" + options);
     }
 
     void SetUp() override {
@@ -44,9 +45,7 @@ protected:
 
 TEST_F(RaceRunTest, AWholeRaceRecordsItsResultsAndEndsOnTheResultsPanel) {
     const fs::path race = fs::path(ZELL_RUN_DIR) / "race.png", results = fs::path(ZELL_RUN_DIR) / "results.png";
-    Run(documents, "race-to-results.txt", 720, race);
-    SeedStore();
-    Run(documents, "race-to-results.txt", 1300, results);
+    Run(documents, "race-to-results.txt", 1300, results, AppTest::ShotsAt({{720, race}}));
 
     KeyValueStore::Initialize();
     using namespace ZellCore::ProgressKeys;

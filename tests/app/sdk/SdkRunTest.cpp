@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "platform/analytics/AnalyticsClient.h"
@@ -132,6 +135,22 @@ protected:
         AppTest::SeedDocuments(documents);
         return RunOn(name, script, frames, options);
     }
+    // One run of the script on fresh Documents to the last step's frame, with a picture at each step's frame (NAME.png
+    // for the eye), in step order; the game's log is the run's NAME.log.
+    std::vector<Platform::DecodedImage> RunSteps(const std::string& name, const std::string& script,
+                                                 const std::vector<std::pair<const char*, int>>& steps, const std::string& options) {
+        documents = fs::path(ZELL_RUN_DIR) / ("documents-" + name);
+        AppTest::SeedDocuments(documents);
+        const fs::path scriptFile = fs::path(ZELL_RUN_DIR) / (name + ".txt");
+        std::ofstream(scriptFile) << script;
+        log = fs::path(ZELL_RUN_DIR) / (name + ".log");
+        auto images = AppTest::RunSteps(documents, scriptFile, steps, ZELL_RUN_DIR, "sdk_", options, log);
+        for (const auto& image : images) {
+            EXPECT_EQ(image.PixelWidth, Width);
+            EXPECT_EQ(image.PixelHeight, Height);
+        }
+        return images;
+    }
     // The same on the Documents of the last run, as the game left them.
     Platform::DecodedImage RunOn(const std::string& name, const std::string& script, int frames, const std::string& options) {
         const fs::path scriptFile = fs::path(ZELL_RUN_DIR) / (name + ".txt");
@@ -175,6 +194,24 @@ std::string Later(const std::string& lines, int offset) {
     return out.str();
 }
 
+// The skins a run's log says its theme lacks, but for those the SDK only asks after to learn what the theme has
+// (its capabilities and its optional backgrounds): a theme may leave them out.
+std::vector<std::string> MissingSkins(const std::string& log) {
+    static const std::set<std::string> optional = {
+        "form_switchpicturetwoline", "find_friends_images", "group_footer", "globalnav_landscape", "globalnav_portrait",
+        "globalbackground_landscape", "globalbackground_portrait", "ipad_background"};
+    std::vector<std::string> missing;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t end = line.find(".ctd not found in theme"), start = line.rfind('/', end);
+        if (end == std::string::npos || start == std::string::npos) continue;
+        const std::string skin = line.substr(start + 1, end - start - 1);
+        const bool tabletTrimlet = skin.rfind("vellumintrimlet_", 0) == 0 && skin.size() > 5 && skin.ends_with("_ipad");
+        if (!optional.count(skin) && !tabletTrimlet) missing.push_back(skin);
+    }
+    return missing;
+}
+
 // The colour of the tab strip's status dot (16 points, 204 points in and 8 down from the strip's top left, as the
 // theme places it), from its middle: 1 green (online), 0 red (offline), -1 neither.
 int DotColour(const Platform::DecodedImage& image, const Difference& tab) {
@@ -193,10 +230,17 @@ int DotColour(const Platform::DecodedImage& image, const Difference& tab) {
 }
 
 TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndGoesWhenARaceStarts) {
-    // Each state is a run of the same walk to a later frame, beside the game without the SDK at that frame.
+    // Each state of the walk is a picture of a run at that frame, beside the game without the SDK at that frame.
     constexpr int Opened = TitleFrame + 90, Pressed = Opened + 70, Linked = Pressed + 70, Closed = Linked + 70, Racing = Closed + 240;
+    // Touches beside the tab reach the game: the play button, a world and a level start the race.
+    const std::string race = Tap(Closed, PlayX, PlayY) + Later(ToTheRace, Closed + 70);
+    const auto bare = RunSteps("bare", SkipStartup + race,
+                               {{"1_banner_bare", TitleFrame}, {"2_full_bare", Opened}, {"3_pressed_bare", Pressed},
+                                {"3_linked_bare", Linked}, {"4_closed_bare", Closed}, {"5_race_bare", Racing}},
+                               WithoutTheme());
+    ASSERT_EQ(bare.size(), 6u);
     const auto bannerPicture = Run("1_banner", SkipStartup, TitleFrame, Online());
-    const Difference banner = Compare(bannerPicture, Run("1_banner_bare", SkipStartup, TitleFrame, WithoutTheme()));
+    const Difference banner = Compare(bannerPicture, bare[0]);
     SCOPED_TRACE("banner: " + Describe(banner));
     // The tab and its banner row stand on the bottom edge, centred, over less than half the screen.
     ASSERT_FALSE(banner.empty());
@@ -206,15 +250,15 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     EXPECT_GT(banner.pixels, size_t(banner.width() * banner.height() / 2));
     // Online, the tab's status dot is green.
     EXPECT_EQ(DotColour(bannerPicture, banner), 1);
-    // The theme has every skin the SDK asks for, and sizes for its texts.
-    EXPECT_EQ(Log().find("not found in theme"), std::string::npos);
+    // The theme has every skin the SDK draws with, and sizes for its texts.
+    EXPECT_EQ(MissingSkins(Log()), std::vector<std::string>{});
     EXPECT_EQ(Log().find("no font size"), std::string::npos);
 
     // A short drag up the banner row raises the full page on the newsfeed, still on the bottom edge, over the
     // two-player button.
     const float rowY = float(banner.top) / Scale + 32 + 20;
     std::string walk = SkipStartup + Drag(TitleFrame, 240, rowY, 240, rowY - 24, 6);
-    const Difference full = Compare(Run("2_full", walk, Opened, Online()), Run("2_full_bare", SkipStartup, Opened, WithoutTheme()));
+    const Difference full = Compare(Run("2_full", walk, Opened, Online()), bare[1]);
     SCOPED_TRACE("full: " + Describe(full));
     EXPECT_EQ(full.bottom, Height - 1);
     EXPECT_LT(full.top, banner.top - 40 * Scale);
@@ -222,46 +266,47 @@ TEST_F(SdkRunTest, TheTitlesPullTabOpensOverTheGameTakesTheTouchesOnItClosesAndG
     EXPECT_NEAR(full.left, banner.left, Scale * 2);
     EXPECT_NEAR(full.right, banner.right, Scale * 2);
 
+    // The rest of the walk is one run with a picture at each state: a touch on the page, a tap on a row's link, the
+    // tab that closes it, and the race.
+    walk += Tap(Opened, VersusX, VersusY);
+    walk += Tap(Pressed, 240, float(full.top) / Scale + 32 + 44 + 22);
+    walk += Tap(Linked, 240, float(full.top) / Scale + 16);
+    const auto states = RunSteps("5_race", walk + race, {{"3_pressed", Pressed}, {"3_linked", Linked}, {"4_closed", Closed}, {"5_race", Racing}},
+                                 Online());
+    ASSERT_EQ(states.size(), 4u);
+    const auto& pressedPicture = states[0];
+    const auto& linkedPicture = states[1];
+
     // A touch on the page is the page's: the two-player button beneath it does nothing (no notice, no screen
     // change), so the picture differs from the bare game in the page's box only.
-    walk += Tap(Opened, VersusX, VersusY);
-    const auto pressedPicture = Run("3_pressed", walk, Pressed, Online());
-    const Difference pressed = Compare(pressedPicture, Run("3_pressed_bare", SkipStartup, Pressed, WithoutTheme()));
+    const Difference pressed = Compare(pressedPicture, bare[2]);
     SCOPED_TRACE("pressed: " + Describe(pressed));
     EXPECT_EQ(pressed.top, full.top);
     EXPECT_EQ(pressed.left, full.left);
     EXPECT_EQ(pressed.right, full.right);
 
     // The newsfeed's second row links to the racing tips: a tap on it brings that page into the same box.
-    walk += Tap(Pressed, 240, float(full.top) / Scale + 32 + 44 + 22);
-    const auto linkedPicture = Run("3_linked", walk, Linked, Online());
     EXPECT_NE(Log().find("race_tips.cuid"), std::string::npos);
     // Inside the page's box (opaque over the moving title) the page has changed.
     const Difference linked = Compare(linkedPicture, pressedPicture, &full);
     SCOPED_TRACE("linked, against the inbox: " + Describe(linked));
     EXPECT_GT(linked.pixels, size_t(full.width() * full.height() / 50));
-    const Difference linkedBox = Compare(linkedPicture, Run("3_linked_bare", SkipStartup, Linked, WithoutTheme()));
+    const Difference linkedBox = Compare(linkedPicture, bare[3]);
     EXPECT_NEAR(linkedBox.top, full.top, 1);  // the back bar's edge may blend one row higher
     EXPECT_EQ(linkedBox.left, full.left);
     EXPECT_EQ(linkedBox.right, full.right);
 
     // The tab closes it: the page slides down and only the tab strip stays on the edge.
-    walk += Tap(Linked, 240, float(full.top) / Scale + 16);
-    const Difference closed =
-        Compare(Run("4_closed", walk, Closed, Online()), Run("4_closed_bare", SkipStartup, Closed, WithoutTheme()));
+    const Difference closed = Compare(states[2], bare[4]);
     SCOPED_TRACE("closed: " + Describe(closed));
     EXPECT_EQ(closed.bottom, Height - 1);
     EXPECT_LE(closed.height(), 34 * Scale);
 
-    // Touches beside the tab reach the game: the play button, a world and a level start the race, and the
-    // screen change takes the pull tab away: the race looks as it does without the SDK.
-    const std::string race = Tap(Closed, PlayX, PlayY) + Later(ToTheRace, Closed + 70);
-    const auto withTab = Run("5_race", walk + race, Racing, Online());
+    // The screen change to the race takes the pull tab away: the race looks as it does without the SDK.
     EXPECT_NE(Log().find("--> deactivateVelluminUI"), std::string::npos);
-    const auto bare = Run("5_race_bare", SkipStartup + race, Racing, WithoutTheme());
-    EXPECT_TRUE(AppTest::LooksDrawn(withTab));
+    EXPECT_TRUE(AppTest::LooksDrawn(states[3]));
     // The race's own sparks are random; where the tab stood little differs, nothing like the tab's own picture.
-    const Difference raced = Compare(withTab, bare, &banner);
+    const Difference raced = Compare(states[3], bare[5], &banner);
     SCOPED_TRACE("race, where the tab stood: " + Describe(raced));
     EXPECT_LT(raced.pixels, banner.pixels / 20);
 }
@@ -273,22 +318,27 @@ TEST_F(SdkRunTest, AChangedNewsfeedsLiteBannerShowsForItsTwoSecondsAgainFromTheC
                      {200, R"({"meta": {"type": "uidesc", "timestamp": 1370088000}, "data": {"title": "News", "uitype": "plaintable",
                            "cache": "basedata", "groups": [{"items": [{"type": "lite_banner", "image": ")" +
                                base + R"(images/banner.png", "height": 88, "delay": 2, "href": ")" + base + R"(inbox.cuid"}]}]}})"});
-    const Difference shown = Compare(Run("6_shown", SkipStartup, TitleFrame, Online()), Run("6_bare", SkipStartup, TitleFrame, WithoutTheme()));
+    // One run shows it, lets it close and taps the tab at TitleFrame + 150; the same beside it without the SDK.
+    const size_t fetches = server->Count("/lite/newsfeed.cuid");
+    const std::string again = SkipStartup + Tap(TitleFrame + 150, 240, 320 - 16);
+    const auto pictures =
+        RunSteps("6_reopened", again, {{"6_shown", TitleFrame}, {"6_closed", TitleFrame + 150}, {"6_reopened", TitleFrame + 200}}, Online());
+    const auto bare = RunSteps("6_bare", again, {{"6_bare", TitleFrame}, {"6_closed_bare", TitleFrame + 150}, {"6_reopened_bare", TitleFrame + 200}},
+                               WithoutTheme());
+    ASSERT_EQ(pictures.size(), 3u);
+    ASSERT_EQ(bare.size(), 3u);
+    const Difference shown = Compare(pictures[0], bare[0]);
     SCOPED_TRACE("shown: " + Describe(shown));
     // The strip and its 44-point banner on the bottom edge.
     EXPECT_EQ(shown.bottom, Height - 1);
     EXPECT_NEAR(shown.height(), (32 + 44) * Scale, 2 * Scale);
     // Two and a half seconds on it has closed to its tab (a banner of five seconds would still show).
-    const Difference closed =
-        Compare(Run("6_closed", SkipStartup, TitleFrame + 150, Online()), Run("6_closed_bare", SkipStartup, TitleFrame + 150, WithoutTheme()));
+    const Difference closed = Compare(pictures[1], bare[1]);
     SCOPED_TRACE("closed: " + Describe(closed));
     EXPECT_EQ(closed.bottom, Height - 1);
     EXPECT_LE(closed.height(), 34 * Scale);
-    // The tab opens it again from the cache (no second request), at the banner's height.
-    const size_t fetches = server->Count("/lite/newsfeed.cuid");
-    const std::string again = SkipStartup + Tap(TitleFrame + 150, 240, 320 - 16);
-    const Difference reopened =
-        Compare(Run("6_reopened", again, TitleFrame + 200, Online()), Run("6_reopened_bare", again, TitleFrame + 200, WithoutTheme()));
+    // The tab opens it again from the cache (the run's one request was the first showing), at the banner's height.
+    const Difference reopened = Compare(pictures[2], bare[2]);
     SCOPED_TRACE("reopened: " + Describe(reopened));
     EXPECT_EQ(server->Count("/lite/newsfeed.cuid"), fetches + 1);
     EXPECT_NEAR(reopened.height(), (32 + 44) * Scale, 2 * Scale);
@@ -304,15 +354,20 @@ TEST_F(SdkRunTest, WithTheServerDownTheTitleStaysUsableAndTheTabShowsItselfOffli
          {std::string("--sdk-server 127.0.0.1:") + std::to_string(AppTest::FreeLoopbackPort(SOCK_STREAM)), Online() + " --offline"}) {
         SCOPED_TRACE(options);
         const std::string name = options.find("offline") != std::string::npos ? "offline" : "server_down";
-        const auto picture = Run(name, SkipStartup, TitleFrame, options);
-        const Difference tab = Compare(picture, Run(name + "_bare", SkipStartup, TitleFrame, WithoutTheme()));
+        const auto bare = Run(name + "_bare", SkipStartup, TitleFrame, WithoutTheme());
+        // The title at TitleFrame, then a tap on the shop button.
+        const std::string shop = name + "_shop";
+        const auto run = RunSteps(shop, SkipStartup + Tap(TitleFrame, ShopX, ShopY), {{name.c_str(), TitleFrame}, {shop.c_str(), TitleFrame + 10}},
+                                  options);
+        ASSERT_EQ(run.size(), 2u);
+        const auto& picture = run[0];
+        const Difference tab = Compare(picture, bare);
         SCOPED_TRACE(Describe(tab));
         if (!tab.empty()) {
             // What stands of the tab is on the bottom edge with its red dot.
             EXPECT_EQ(tab.bottom, Height - 1);
             EXPECT_EQ(DotColour(picture, tab), 0);
         }
-        Run(name + "_shop", SkipStartup + Tap(TitleFrame, ShopX, ShopY), TitleFrame + 10, options);
         EXPECT_NE(Analytics().find(ShopOpened), std::string::npos);
     }
 }
