@@ -1,3 +1,12 @@
+# zell_no_relink_for_shared(TARGET): a program or library that links the project's shared libraries picks up their
+# new build when it is loaded, so a library's change does not relink it. The content tools keep relinking: their
+# output is made again when they change.
+function(zell_no_relink_for_shared target)
+  if(ZELL_SHARED_LIBS)
+    set_target_properties(${target} PROPERTIES LINK_DEPENDS_NO_SHARED ON)
+  endif()
+endfunction()
+
 # zell_library_kind(VAR): SHARED with ZELL_SHARED_LIBS, else STATIC.
 function(zell_library_kind var)
   if(ZELL_SHARED_LIBS)
@@ -42,6 +51,7 @@ function(zell_module name dir)
   if(sources)
     zell_library_kind(kind)
     add_library(${name} ${kind} ${sources})
+    zell_no_relink_for_shared(${name})
     target_compile_options(${name} PRIVATE ${ZELL_LIBRARY_OPTIONS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -67,6 +77,7 @@ function(zell_test name label)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  zell_no_relink_for_shared(${name})
   zell_paths(${name} ZELL_SOURCE_DIR ${CMAKE_SOURCE_DIR} ZELL_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures
              ZELL_GENERATED_CONTENT ${ZELL_GENERATED_CONTENT})
   # Tests read the fonts, sounds and images the build makes.
@@ -88,6 +99,7 @@ function(zell_bench name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  zell_no_relink_for_shared(${name})
   zell_paths(${name} ZELL_SOURCE_DIR ${CMAKE_SOURCE_DIR} ZELL_GENERATED_CONTENT ${ZELL_GENERATED_CONTENT})
 endfunction()
 
