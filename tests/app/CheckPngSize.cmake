@@ -1,8 +1,20 @@
 # Runs zell headless for 120 frames and checks the screenshot's size from its PNG header.
-file(REMOVE ${PNG})
-execute_process(COMMAND ${ZELL} --headless --frames 120 --screenshot ${PNG} ${ARGS} RESULT_VARIABLE rc)
+# LeakSanitizer's tracer can itself crash at the exit of the many-threaded program (it then reports no leak, only
+# its own fatal error): the run is made again without the leak check, so a leak still fails and that crash does not.
+function(run_zell)
+  file(REMOVE ${PNG})
+  execute_process(COMMAND ${ZELL} --headless --frames 120 --screenshot ${PNG} ${ARGS} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  set(rc ${rc} PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+run_zell()
+if(NOT rc EQUAL 0 AND err MATCHES "LeakSanitizer has encountered a fatal error" AND NOT err MATCHES "detected memory leaks")
+  message(STATUS "LeakSanitizer's tracer crashed at exit, no leak reported; running again without the leak check")
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+  run_zell()
+endif()
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "zell exited with ${rc}")
+  message(FATAL_ERROR "zell exited with ${rc}:\n${err}")
 endif()
 file(READ ${PNG} header LIMIT 24 HEX)
 string(SUBSTRING ${header} 32 8 w)
