@@ -49,6 +49,12 @@ inline void RunGameScript(const std::filesystem::path& documents, const std::fil
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// The same with a script of the app fixtures (tests/fixtures/app).
+inline void RunGame(const std::filesystem::path& documents, const std::string& script, int frames,
+                    const std::filesystem::path& png, const std::string& options = "") {
+    RunGameScript(documents, std::filesystem::path(ZELL_FIXTURES_DIR) / "app" / script, frames, png, options);
+}
+
 // Host options that also write frame N of the run as the PNG (removed first), for each (N, PNG): the picture a
 // run stopped at frame N ends on, taken on the way.
 inline std::string ShotsAt(const std::vector<std::pair<int, std::filesystem::path>>& shots) {
@@ -58,32 +64,6 @@ inline std::string ShotsAt(const std::vector<std::pair<int, std::filesystem::pat
         options += " --screenshot-at \"" + std::to_string(frame) + ":" + png.string() + "\"";
     }
     return options;
-}
-
-// The same with a script of the app fixtures (tests/fixtures/app).
-inline void RunGame(const std::filesystem::path& documents, const std::string& script, int frames,
-                    const std::filesystem::path& png, const std::string& options = "") {
-    RunGameScript(documents, std::filesystem::path(ZELL_FIXTURES_DIR) / "app" / script, frames, png, options);
-}
-
-inline Platform::DecodedImage Decode(const std::filesystem::path& png);
-
-// One run of the script to the last step's frame with a screenshot at each step's frame (folder/prefix NAME.png,
-// kept for the eye): the pictures runs stopped at those frames end on, in step order. Standard error goes to the
-// log file when one is named.
-inline std::vector<Platform::DecodedImage> RunSteps(const std::filesystem::path& documents, const std::filesystem::path& script,
-                                                    const std::vector<std::pair<const char*, int>>& steps,
-                                                    const std::filesystem::path& folder, const std::string& prefix,
-                                                    const std::string& options = "", const std::filesystem::path& log = {}) {
-    std::vector<std::pair<int, std::filesystem::path>> shots;
-    for (const auto& [name, frame] : steps) shots.emplace_back(frame, folder / (prefix + name + ".png"));
-    const auto last = shots.back();
-    shots.pop_back();
-    RunGameScript(documents, script, last.first, last.second, options + ShotsAt(shots), log);
-    shots.push_back(last);
-    std::vector<Platform::DecodedImage> pictures;
-    for (const auto& shot : shots) pictures.push_back(Decode(shot.second));
-    return pictures;
 }
 
 // A loopback port of the kind (SOCK_STREAM, SOCK_DGRAM) that nothing holds now: taken free, then let go.
@@ -106,6 +86,24 @@ inline Platform::DecodedImage Decode(const std::filesystem::path& png) {
     std::string error;
     EXPECT_TRUE(Platform::ImageDecoder::DecodeFile(png.string(), image, &error)) << error;
     return image;
+}
+
+// One run of the script to the last step's frame with a screenshot at each step's frame (folder/prefix NAME.png,
+// kept for the eye): the pictures runs stopped at those frames end on, in step order. Standard error goes to the
+// log file when one is named.
+inline std::vector<Platform::DecodedImage> RunSteps(const std::filesystem::path& documents, const std::filesystem::path& script,
+                                                    const std::vector<std::pair<const char*, int>>& steps,
+                                                    const std::filesystem::path& folder, const std::string& prefix,
+                                                    const std::string& options = "", const std::filesystem::path& log = {}) {
+    std::vector<std::pair<int, std::filesystem::path>> shots;
+    for (const auto& [name, frame] : steps) shots.emplace_back(frame, folder / (prefix + name + ".png"));
+    const auto last = shots.back();
+    shots.pop_back();
+    RunGameScript(documents, script, last.first, last.second, options + ShotsAt(shots), log);
+    shots.push_back(last);
+    std::vector<Platform::DecodedImage> pictures;
+    for (const auto& shot : shots) pictures.push_back(Decode(shot.second));
+    return pictures;
 }
 
 // Pixels whose colour differs between two pictures of one size.
