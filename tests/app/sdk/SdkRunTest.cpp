@@ -128,13 +128,6 @@ protected:
     static std::string Online() { return "--sdk-server 127.0.0.1:" + std::to_string(server->Port()); }
     static std::string WithoutTheme() { return Online() + " --content \"" + Themeless().string() + "\""; }
 
-    // Runs the script to the frame on fresh Documents (a player who has played before) and returns the picture,
-    // kept as NAME.png for the eye; the game's log is NAME.log.
-    Platform::DecodedImage Run(const std::string& name, const std::string& script, int frames, const std::string& options) {
-        documents = fs::path(ZELL_RUN_DIR) / ("documents-" + name);
-        AppTest::SeedDocuments(documents);
-        return RunOn(name, script, frames, options);
-    }
     // One run of the script on fresh Documents to the last step's frame, with a picture at each step's frame (NAME.png
     // for the eye), in step order; the game's log is the run's NAME.log.
     std::vector<Platform::DecodedImage> RunSteps(const std::string& name, const std::string& script,
@@ -151,17 +144,9 @@ protected:
         }
         return images;
     }
-    // The same on the Documents of the last run, as the game left them.
-    Platform::DecodedImage RunOn(const std::string& name, const std::string& script, int frames, const std::string& options) {
-        const fs::path scriptFile = fs::path(ZELL_RUN_DIR) / (name + ".txt");
-        std::ofstream(scriptFile) << script;
-        const fs::path png = fs::path(ZELL_RUN_DIR) / ("sdk_" + name + ".png");
-        log = fs::path(ZELL_RUN_DIR) / (name + ".log");
-        AppTest::RunGameScript(documents, scriptFile, frames, png, options, log);
-        auto image = AppTest::Decode(png);
-        EXPECT_EQ(image.PixelWidth, Width);
-        EXPECT_EQ(image.PixelHeight, Height);
-        return image;
+    // One step: the picture of the script run to the frame, kept as NAME.png; the game's log is NAME.log.
+    Platform::DecodedImage Run(const std::string& name, const std::string& script, int frames, const std::string& options) {
+        return RunSteps(name, script, {{name.c_str(), frames}}, options).at(0);
     }
     // The game's analytics events of the last run (one JSON line each).
     std::string Analytics() const { return ReadFile(documents / Platform::AnalyticsClient::FileName); }
