@@ -2,7 +2,7 @@
 // The services the race reads and reports through, as this game has them: the cheat state, the
 // achievement table, the two-player match, the local player's name, and leaderboards and achievements on
 // the game service (reports wait in queues that survive failures and restarts until they are confirmed).
-#include "game/Gameplay/RaceServices.h"
+#include "services/Race/RaceServices.h"
 #include "services/GameKit/ServiceCallback.h"
 
 namespace ZellCore {

@@ -7,7 +7,7 @@
 #include "framework/graphics/SpriteFont.h"
 #include "framework/graphics/Texture2D.h"
 #include "content/ContentNames.h"
-#include "game/Gameplay/RaceServices.h"
+#include "services/Race/RaceServices.h"
 #include "physics/common/BodyBuilder.h"
 
 namespace ZellCore::Characters {

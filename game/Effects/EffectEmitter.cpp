@@ -6,8 +6,8 @@
 #include "engine/Utilities/GameClock.h"
 #include "game/Characters/CharacterBase.h"
 #include "content/ContentNames.h"
-#include "game/Gameplay/RaceSound.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Race/RaceSound.h"
+#include "services/Progress/PlayerProgress.h"
 
 namespace ZellCore::Effects {
 

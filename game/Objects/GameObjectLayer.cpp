@@ -5,7 +5,7 @@
 #include "engine/Utilities/FloatToInt.h"
 #include "framework/host/GameTime.h"
 #include "content/ContentNames.h"
-#include "game/Gameplay/RaceServices.h"
+#include "services/Race/RaceServices.h"
 #include "game/Objects/Obstacles.h"
 #include "game/Objects/Pickups.h"
 

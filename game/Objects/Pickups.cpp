@@ -9,10 +9,10 @@
 #include "engine/Utilities/RandomHelper.h"
 #include "framework/graphics/Texture2D.h"
 #include "content/ContentNames.h"
-#include "game/Gameplay/RaceServices.h"
-#include "game/Gameplay/RaceSound.h"
+#include "services/Race/RaceServices.h"
+#include "services/Race/RaceSound.h"
 #include "game/Objects/ObjectNames.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/ProgressKeys.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/dynamics/Body.h"
 

@@ -16,8 +16,8 @@
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/Texture2D.h"
-#include "game/Gameplay/RaceServices.h"
-#include "game/Gameplay/RaceSound.h"
+#include "services/Race/RaceServices.h"
+#include "services/Race/RaceSound.h"
 
 namespace ZellCore::Content {
 

@@ -14,9 +14,9 @@
 #include "engine/Utilities/RandomHelper.h"
 #include "engine/Utilities/TextHelper.h"
 #include "framework/graphics/SpriteFont.h"
-#include "game/PlayerProgress/PlayerProgress.h"
-#include "game/PlayerProgress/ProgressKeys.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Progress/PlayerProgress.h"
+#include "services/Progress/ProgressKeys.h"
+#include "services/Alerts/QBAlert.h"
 #include "services/Analytics.h"
 #include "services/Progress/AchievementTable.h"
 

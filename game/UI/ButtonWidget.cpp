@@ -6,8 +6,8 @@
 #include "engine/Display/GlyphFont.h"
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/FloatToInt.h"
-#include "game/Gameplay/RaceSound.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Race/RaceSound.h"
+#include "services/Alerts/QBAlert.h"
 #include "game/UI/IconSheet.h"
 
 namespace Quenby::UI {

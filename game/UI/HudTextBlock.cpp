@@ -12,7 +12,7 @@
 #include "framework/graphics/SpriteBatch.h"
 #include "game/UI/HudText.h"
 #include "game/UI/IconSheet.h"
-#include "game/UI/OptionalContent.h"
+#include "services/Content/OptionalContent.h"
 
 namespace ZellCore::UI {
 

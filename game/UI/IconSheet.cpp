@@ -6,7 +6,7 @@
 #include "engine/Utilities/MathUtil.h"
 #include "engine/Utilities/RandomHelper.h"
 #include "framework/core/Exceptions.h"
-#include "game/UI/OptionalContent.h"
+#include "services/Content/OptionalContent.h"
 
 namespace ZellCore::UI {
 

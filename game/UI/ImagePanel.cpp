@@ -1,6 +1,6 @@
 #include "game/UI/ImagePanel.h"
 
-#include "game/UI/OptionalContent.h"
+#include "services/Content/OptionalContent.h"
 
 namespace ZellCore::UI {
 

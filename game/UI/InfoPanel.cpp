@@ -11,7 +11,7 @@
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "framework/graphics/Texture2D.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 
 namespace ZellCore::UI {
 

@@ -8,7 +8,7 @@
 #include "engine/Utilities/GameClock.h"
 #include "framework/graphics/Texture2D.h"
 #include "framework/graphics/SpriteBatch.h"
-#include "game/UI/OptionalContent.h"
+#include "services/Content/OptionalContent.h"
 
 namespace ZellCore::UI {
 

@@ -5,7 +5,7 @@
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
 #include "game/UI/HudText.h"
-#include "game/UI/OptionalContent.h"
+#include "services/Content/OptionalContent.h"
 
 namespace ZellCore::UI {
 

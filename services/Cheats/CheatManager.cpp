@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/UI/Alerts/QBAlert.h"
-#include "game/UI/OptionalContent.h"
+#include "services/Alerts/QBAlert.h"
+#include "services/Content/OptionalContent.h"
 
 namespace ZellCore::Cheats {
 

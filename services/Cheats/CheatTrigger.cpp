@@ -4,8 +4,8 @@
 
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
-#include "game/Gameplay/RaceSound.h"
-#include "game/UI/OptionalContent.h"
+#include "services/Race/RaceSound.h"
+#include "services/Content/OptionalContent.h"
 
 namespace ZellCore::Cheats {
 

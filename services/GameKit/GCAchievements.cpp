@@ -7,7 +7,7 @@
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/Toast.h"
 #include "engine/UI/ToastQueue.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "platform/gameservice/GameService.h"
 #include "services/GameKit/GameCenterSession.h"
 #include "services/GameKit/GameKitTexts.h"

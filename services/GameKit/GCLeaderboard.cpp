@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "platform/gameservice/GameService.h"
 #include "services/GameKit/GameCenterSession.h"
 #include "services/GameKit/GameKitTexts.h"

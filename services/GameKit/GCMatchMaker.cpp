@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/host/RunLoop.h"
 #include "platform/match/MatchNetwork.h"

@@ -7,7 +7,7 @@
 #include "engine/Platform/DeviceInfo.h"
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/GraphicsDeviceManager.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/openurl/OpenUrl.h"
 #include "platform/social/SocialServices.h"

@@ -1,7 +1,7 @@
 #include "services/Social/RatePrompt.h"
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "platform/openurl/OpenUrl.h"
 
 namespace ZellCore::Social {

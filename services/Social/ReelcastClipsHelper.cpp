@@ -1,7 +1,7 @@
 #include "services/Social/ReelcastClipsHelper.h"
 
 #include "engine/Display/Screen.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "services/Net/Reachability.h"
 #include "services/ServiceTexts.h"
 

@@ -1,6 +1,6 @@
 #include "services/Social/TwitterHelper.h"
 
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "platform/social/SocialServices.h"
 #include "services/Net/Reachability.h"
 #include "services/ServiceTexts.h"

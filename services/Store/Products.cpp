@@ -1,8 +1,8 @@
 #include "services/Store/Products.h"
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/PlayerProgress.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/PlayerProgress.h"
+#include "services/Progress/ProgressKeys.h"
 
 namespace ZellCore::Store::Products {
 

@@ -4,7 +4,7 @@
 
 #include "engine/Storage/KeyValueStore.h"
 #include "framework/core/Exceptions.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "platform/store/StoreSignature.h"
 #include "services/Net/Reachability.h"
 #include "services/ServiceTexts.h"

@@ -4,7 +4,7 @@
 
 #include "engine/Audio/AudioManager.h"
 #include "framework/core/Exceptions.h"
-#include "game/Gameplay/RaceSound.h"
+#include "services/Race/RaceSound.h"
 #include "game/Screens/QuenbyScreen.h"
 
 namespace ZellCore::Screens {

@@ -15,10 +15,10 @@
 #include "engine/Utilities/GameClock.h"
 #include "engine/Utilities/RandomHelper.h"
 #include "framework/graphics/SpriteBatch.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "services/Analytics.h"
 #include "services/Vellumin/VelluminHelper.h"
 

@@ -9,7 +9,7 @@
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/graphics/SpriteBatch.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
 

@@ -15,7 +15,7 @@
 #include "game/Multiplayer/RaceSession.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "services/Progress/AchievementTable.h"
 
 namespace ZellCore::Screens {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/ProgressKeys.h"
 #include "game/Screens/Frontend/InfoScreens.h"
 #include "tests/app/HeadlessRun.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/ProgressKeys.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "tests/app/HeadlessRun.h"
 

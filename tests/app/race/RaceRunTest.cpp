@@ -7,7 +7,7 @@
 
 #include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/ProgressKeys.h"
 #include "services/Cheats/CheatManager.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/app/race/ShortCourse.h"

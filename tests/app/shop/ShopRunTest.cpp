@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/PlayerProgress.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/PlayerProgress.h"
+#include "services/Progress/ProgressKeys.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "tests/app/HeadlessRun.h"
 

@@ -11,7 +11,7 @@
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/GameClock.h"
 #include "game/Characters/PlayerCharacter.h"
-#include "game/Gameplay/RaceServices.h"
+#include "services/Race/RaceServices.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"

@@ -12,7 +12,7 @@
 #include "engine/Utilities/GameClock.h"
 #include "game/Multiplayer/RacePacket.h"
 #include "game/Multiplayer/RaceSession.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/host/Folders.h"
 #include "platform/host/HostClock.h"

@@ -13,7 +13,7 @@
 #include "engine/Utilities/RandomHelper.h"
 #include "game/Multiplayer/RacePacket.h"
 #include "game/Multiplayer/RaceSession.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 #include "platform/foundation/Identifiers.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/host/Folders.h"

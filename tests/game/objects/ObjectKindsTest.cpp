@@ -9,7 +9,7 @@
 #include "engine/Platform/DeviceInfo.h"
 #include "framework/host/GameTime.h"
 #include "game/Characters/PlayerCharacter.h"
-#include "game/Gameplay/RaceServices.h"
+#include "services/Race/RaceServices.h"
 #include "game/Objects/GameObjectLayer.h"
 #include "game/Objects/ObjectNames.h"
 #include "game/Objects/Obstacles.h"

@@ -16,7 +16,7 @@
 #include "game/Characters/RecordedRun.h"
 #include "game/Gameplay/FrameTiming.h"
 #include "game/Gameplay/TimeCounter.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/ProgressKeys.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/UI/HudPanelB.h"

@@ -16,7 +16,7 @@
 #include "game/Screens/Frontend/MenuBackdrop.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/GameplayScreen.h"
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 #include "game/ZellGame.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/host/Application.h"

@@ -6,7 +6,7 @@
 
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/ToastQueue.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 #include "game/Program.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"

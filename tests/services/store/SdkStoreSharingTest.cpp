@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/foundation/Identifiers.h"
 #include "platform/host/Folders.h"

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/PlayerProgress.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/PlayerProgress.h"
+#include "services/Progress/ProgressKeys.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/RunLoop.h"

@@ -16,7 +16,7 @@
 
 #include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Progress/ProgressKeys.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "platform/alerts/AlertView.h"
 #include "services/Social/RatePrompt.h"

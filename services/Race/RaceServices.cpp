@@ -1,4 +1,4 @@
-#include "game/Gameplay/RaceServices.h"
+#include "services/Race/RaceServices.h"
 
 namespace ZellCore::Gameplay {
 

@@ -1,4 +1,4 @@
-#include "game/UI/OptionalContent.h"
+#include "services/Content/OptionalContent.h"
 
 #include <cstdio>
 #include <set>

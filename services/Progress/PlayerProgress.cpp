@@ -1,4 +1,4 @@
-#include "game/PlayerProgress/PlayerProgress.h"
+#include "services/Progress/PlayerProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/Toast.h"
 #include "engine/UI/ToastQueue.h"
-#include "game/Gameplay/RaceServices.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Race/RaceServices.h"
+#include "services/Progress/ProgressKeys.h"
 
 namespace ZellCore {
 

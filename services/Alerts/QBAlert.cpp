@@ -1,4 +1,4 @@
-#include "game/UI/Alerts/QBAlert.h"
+#include "services/Alerts/QBAlert.h"
 
 #include "framework/host/CorbelTouchGameView.h"
 #include "framework/host/GraphicsDeviceManager.h"

@@ -8,9 +8,9 @@
 
 #include "engine/Storage/KeyValueStore.h"
 #include "framework/core/Exceptions.h"
-#include "game/Gameplay/RaceServices.h"
-#include "game/PlayerProgress/PlayerProgress.h"
-#include "game/PlayerProgress/ProgressKeys.h"
+#include "services/Race/RaceServices.h"
+#include "services/Progress/PlayerProgress.h"
+#include "services/Progress/ProgressKeys.h"
 #include "tests/engine/storage/StoreTestSupport.h"
 
 namespace {

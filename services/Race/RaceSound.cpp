@@ -1,4 +1,4 @@
-#include "game/Gameplay/RaceSound.h"
+#include "services/Race/RaceSound.h"
 
 #include <iostream>
 #include <set>
