@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
@@ -33,7 +32,61 @@ int Truncate(float v) {
     return int(v);
 }
 
-bool Contains(const VertexList& list, Vector2 p) { return std::find(list.begin(), list.end(), p) != list.end(); }
+// A straight run of walked pixels from its start: it takes a next pixel while every pixel between lies
+// within the tolerance of the segment from the start to that pixel. Each pixel farther than the tolerance
+// from the start allows only the directions within asin(tolerance / distance) of its own; the run keeps the
+// common window of these and the farthest such distance, so a step costs the same however long the run.
+// A pixel nearer than one of those is refused (a walk that turns back along itself ends its run there).
+class Run {
+public:
+    Run(Vector2 start, float tolerance) : start_(start), tolerance_(tolerance) {}
+
+    bool Extend(Vector2 next) {
+        if (hasEnd_) Narrow(end_);
+        if (narrowed_) {
+            const double dx = double(next.X) - start_.X, dy = double(next.Y) - start_.Y;
+            if (std::hypot(dx, dy) < reach_) return false;
+            const double angle = Relative(dx, dy);
+            if (!(low_ < angle && angle < high_)) return false;
+        }
+        end_ = next;
+        hasEnd_ = true;
+        return true;
+    }
+
+private:
+    // The angle of (dx, dy) from the first narrowing direction, in (-pi, pi].
+    double Relative(double dx, double dy) const {
+        return std::atan2(axisX_ * dy - axisY_ * dx, axisX_ * dx + axisY_ * dy);
+    }
+
+    void Narrow(Vector2 p) {
+        const double dx = double(p.X) - start_.X, dy = double(p.Y) - start_.Y, distance = std::hypot(dx, dy);
+        if (distance < tolerance_) return;
+        const double half = std::asin(std::min(1.0, tolerance_ / distance));
+        if (!narrowed_) {
+            axisX_ = dx / distance;
+            axisY_ = dy / distance;
+            low_ = -half;
+            high_ = half;
+            reach_ = distance;
+            narrowed_ = true;
+            return;
+        }
+        const double angle = Relative(dx, dy);
+        low_ = std::max(low_, angle - half);
+        high_ = std::min(high_, angle + half);
+        reach_ = std::max(reach_, distance);
+    }
+
+    Vector2 start_, end_;
+    double tolerance_;
+    bool hasEnd_ = false, narrowed_ = false;
+    double axisX_ = 1, axisY_ = 0, low_ = 0, high_ = 0, reach_ = 0;
+};
+
+// How many of a run's last ends are looked at for its corner.
+constexpr size_t CornerSearch = 64;
 
 }  // namespace
 
@@ -263,8 +316,12 @@ std::vector<float> TextureOutliner::CrossingsAtRow(const VertexList& polygon, fl
                 bool add = true;
                 Vector2 slope = previous - v;
                 if (v.Y == y) {
-                    // A peak or valley touching the row counts once or not at all.
-                    Vector2 nextSlope = v - polygon.NextVertex(i);
+                    // An edge that ends on the row counts when the outline goes back to the side it came
+                    // from (the next edge counts too), not when it goes on through; a run along the row is
+                    // looked past to where the outline leaves it.
+                    int n = polygon.NextIndex(i);
+                    for (int k = 1; k < polygon.Count() && polygon[size_t(n)].Y == y; ++k) n = polygon.NextIndex(n);
+                    Vector2 nextSlope = v - polygon[size_t(n)];
                     add = slope.Y > 0 ? nextSlope.Y <= 0 : nextSlope.Y >= 0;
                 }
                 if (add) result.push_back((y - v.Y) / slope.Y * slope.X + v.X);
@@ -308,59 +365,96 @@ bool TextureOutliner::SplitEdgeAt(VertexList& polygon, Vector2 p, int& firstInde
 }
 
 VertexList TextureOutliner::TraceOutline(Vector2 entrance, Vector2 last) const {
-    VertexList polygon(32), hullArea(32), endArea(32);
+    VertexList polygon(32);
     Vector2 current(0, 0);
-    bool endOfHull = false;
     if (entrance == Vector2(0, 0) || !InBounds(entrance)) {
         if (!SearchHullEntrance(entrance)) return polygon;
         current = Vector2(entrance.X - 1, entrance.Y);
     } else if (IsSolid(Truncate(entrance.X), Truncate(entrance.Y))) {
+        // Without a given neighbour the walk starts from a clear pixel beside the entrance rather than one
+        // only diagonally next to it: from those it may go round a boundary that misses the entrance.
+        auto clearSide = [&] {
+            for (int k = 0; k < 8; k += 2) {
+                const Vector2 p = Offset(entrance, k);
+                if (!IsSolid(Truncate(p.X), Truncate(p.Y))) {
+                    current = p;
+                    return true;
+                }
+            }
+            return false;
+        };
         if (IsNearPixel(entrance, last))
             current = last;
-        else if (!SearchNearPixels(false, entrance, current))
+        else if (!clearSide() && !SearchNearPixels(false, entrance, current))
             return polygon;
     } else {
         return polygon;
     }
     polygon.Add(entrance);
-    hullArea.Add(entrance);
-    Vector2 next = entrance;
-    // The next step depends only on the pixel and the neighbour its search starts at, so once such a state
-    // comes round again the walk only repeats itself. A walk that has not come back to its entrance by then
-    // never will; one that has gets two more rounds (the hull area holds the whole boundary after the first)
-    // to find the vertex that closes it. Every walk thus stays within a few times its region's boundary.
-    std::unordered_map<int64_t, int64_t> seen;
-    int64_t stopAt = -1;
-    for (int64_t step = 0; stopAt < 0 || step < stopAt; ++step) {
-        Vector2 far;
-        if (FindFarPoint(hullArea, far)) {
-            if (endOfHull) {
-                if (Contains(endArea, far)) polygon.Add(far);
-                break;
+    std::vector<Vector2> boundary = WalkBoundary(entrance, current);
+    if (boundary.size() < 2) return polygon;
+    boundary.push_back(entrance);
+    // Runs along the boundary and back to the entrance. Every pixel a run has taken is an end that keeps the
+    // pixels before it within the tolerance; when a pixel is refused, the run ends at the corner: of its
+    // last few ends, the one farthest from the segment to the refused pixel. The next run starts there.
+    size_t start = 0;
+    Run run(boundary[0], hullTolerance_);
+    for (size_t i = 1; i < boundary.size(); ++i) {
+        if (run.Extend(boundary[i])) continue;
+        size_t corner = i - 1;
+        float farthest = -1;
+        for (size_t j = i - 1; j > start && j + CornerSearch >= i; --j) {
+            const float d = LineMath::DistanceToSegment(boundary[j], boundary[start], boundary[i]);
+            if (d > farthest) {
+                farthest = d;
+                corner = j;
             }
-            polygon.Add(far);
-            hullArea.erase(hullArea.begin(), std::find(hullArea.begin(), hullArea.end(), far));
         }
-        last = current;
-        current = next;
-        if (!GetNextHullPoint(last, current, next)) break;
-        hullArea.Add(next);
-        if (next == entrance && !endOfHull) {
-            endOfHull = true;
-            endArea.insert(endArea.end(), hullArea.begin(), hullArea.end());
-            endArea.Remove(entrance);
-        }
-        if (stopAt < 0) {
-            const int64_t state = (int64_t(Truncate(current.X)) + int64_t(Truncate(current.Y)) * width_) * 8 +
-                                  GetFirstNeighbourIndex(last, current);
-            auto [it, fresh] = seen.emplace(state, step);
-            if (!fresh) {
-                if (!endOfHull) break;
-                stopAt = step + 2 * (step - it->second);
-            }
+        // A walk goes over a pixel twice where the region is one pixel thin: no vertex twice in a row.
+        if (boundary[corner] != polygon.back()) polygon.Add(boundary[corner]);
+        start = corner;
+        run = Run(boundary[start], hullTolerance_);
+        i = start;
+    }
+    if (polygon.Count() > 1 && polygon.back() == polygon.front()) polygon.pop_back();
+    return polygon;
+}
+
+std::vector<Vector2> TextureOutliner::WalkBoundary(Vector2 entrance, Vector2 before) const {
+    // A step depends only on the pixel and the neighbour its search starts at, so the walk comes to repeat
+    // itself: the repeating part is the closed boundary. A marked state moves on after 1, 2, 4, ... steps;
+    // once the walk repeats and the mark has had steps enough, the walk comes back to the mark, and what lies
+    // between is one round. The steps are those of GetNextHullPoint: after a move to neighbour k the search
+    // starts at neighbour k + 6.
+    int x = Truncate(entrance.X), y = Truncate(entrance.Y), first = GetFirstNeighbourIndex(before, entrance);
+    auto state = [&] { return (int64_t(x) + int64_t(y) * width_) * 8 + first; };
+    // The walk since the mark, the marked pixel first.
+    std::vector<Vector2> walk{entrance};
+    size_t steps = 1;
+    int64_t marked = state();
+    for (;;) {
+        int k = first, i = 0;
+        for (; i < 8; ++i, k = (k + 1) % 8)
+            if (IsSolid(x + Neighbours[size_t(k)][0], y + Neighbours[size_t(k)][1])) break;
+        if (i == 8) return {};
+        x += Neighbours[size_t(k)][0];
+        y += Neighbours[size_t(k)][1];
+        first = (k + 6) % 8;
+        walk.emplace_back(float(x), float(y));
+        const int64_t now = state();
+        if (now == marked) break;
+        if (walk.size() - 1 == steps) {
+            walk.erase(walk.begin(), walk.end() - 1);
+            marked = now;
+            steps *= 2;
         }
     }
-    return polygon;
+    walk.pop_back();
+    // A walk whose repeating part misses the entrance never closes round it.
+    auto at = std::find(walk.begin(), walk.end(), entrance);
+    if (at == walk.end()) return {};
+    std::rotate(walk.begin(), at, walk.end());
+    return walk;
 }
 
 std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& outline,
@@ -430,6 +524,9 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
         }
         searchOn = false;
         if (polygon.Count() >= 3) {
+            // Spliced holes go in once all are found, so the search sees the outline and its holes as they
+            // are rather than through the bridges of the splices.
+            std::vector<Vector2> splicedEntrances;
             while (HoleDetection) {
                 holeEntrance = FindHoleEntrance(polygon, holeEntrance);
                 if (!holeEntrance || std::find(usedHoleEntrances.begin(), usedHoleEntrances.end(), *holeEntrance) !=
@@ -438,14 +535,22 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
                 usedHoleEntrances.push_back(*holeEntrance);
                 VertexList hole = TraceOutline(*holeEntrance, Vector2(holeEntrance->X + 1, holeEntrance->Y));
                 if (hole.Count() < 3) continue;
-                if (DetectionMode == OutlineDetectionMode::Spliced) {
+                if (DetectionMode != OutlineDetectionMode::Spliced &&
+                    DetectionMode != OutlineDetectionMode::SeparateHoles)
+                    continue;
+                if (DetectionMode == OutlineDetectionMode::Spliced) splicedEntrances.push_back(*holeEntrance);
+                if (!polygon.Holes) polygon.Holes.emplace();
+                polygon.Holes->push_back(hole);
+            }
+            if (!splicedEntrances.empty()) {
+                std::vector<VertexList> holes = std::move(*polygon.Holes);
+                polygon.Holes.reset();
+                for (size_t h = 0; h < holes.size(); ++h) {
+                    VertexList& hole = holes[h];
                     hole.Add(hole[0]);
                     int i1, i2;
-                    if (SplitEdgeAt(polygon, *holeEntrance, i1, i2))
+                    if (SplitEdgeAt(polygon, splicedEntrances[h], i1, i2))
                         polygon.insert(polygon.begin() + i2, hole.begin(), hole.end());
-                } else if (DetectionMode == OutlineDetectionMode::SeparateHoles) {
-                    if (!polygon.Holes) polygon.Holes.emplace();
-                    polygon.Holes->push_back(hole);
                 }
             }
             outlines.push_back(polygon);

@@ -1,11 +1,11 @@
 #pragma once
 // Outlines of the solid pixels of an image (32-bit pixels, alpha in the top byte, row by row): a pixel is
 // solid when its alpha reaches the tolerance. The boundary of a solid region is walked pixel by pixel with
-// an eight-neighbour search (clockwise on screen, the region on the walk's right); the walked pixels are
-// reduced to the vertices that stand out from a straight run by the hull tolerance; holes inside an outline
-// are found and spliced into it or kept beside it, and further regions are found when asked. Every walk is
-// bounded by its region's boundary, and a region too small to give an outline is passed over, so detection
-// takes time in proportion to the image.
+// an eight-neighbour search (clockwise on screen, the region on the walk's right) until it repeats itself;
+// the closed walk is cut into straight runs, each ending at a corner and keeping every walked pixel within
+// the hull tolerance of its edge; holes inside an outline are found and spliced into it or kept beside it,
+// and further regions are found when asked. A walk and its runs cost a bounded amount a walked pixel, and a
+// region too small to give an outline is passed over, so detection takes time in proportion to the image.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -96,6 +96,9 @@ public:
     void TransformAll(std::vector<DetectedOutline>& outlines) const;
 
 private:
+    // The closed walk round the entrance's region, the entrance first; empty when the walk does not close.
+    std::vector<Vector2> WalkBoundary(Vector2 entrance, Vector2 before) const;
+
     std::vector<uint32_t> data_;
     int width_ = 0, height_ = 0;
     uint32_t alphaTolerance_ = 20u << 24;

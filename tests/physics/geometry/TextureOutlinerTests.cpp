@@ -126,6 +126,9 @@ TEST(TextureOutliner, RowCrossingsAndTransforms) {
     EXPECT_EQ(TextureOutliner::CrossingsAtRow(peak, 4).size() % 2, 0u);
     EXPECT_LE(TextureOutliner::CrossingsAtRow(peak, 4).size(), 1u + 1u);
     EXPECT_EQ(TextureOutliner::CrossingsAtRow(peak, 2), (std::vector<float>{1, 3}));
+    // An L: its outline goes on through the row along the step, so the row crosses it twice.
+    VertexList step{Vector2(0, 0), Vector2(4, 0), Vector2(4, 2), Vector2(2, 2), Vector2(2, 4), Vector2(0, 4)};
+    EXPECT_EQ(TextureOutliner::CrossingsAtRow(step, 2), (std::vector<float>{0, 2}));
     TextureOutliner outliner(Ring(), 20);
     outliner.HoleDetection = true;
     outliner.DetectionMode = OutlineDetectionMode::SeparateHoles;
@@ -252,4 +255,92 @@ TEST(TextureOutliner, ConstructorsAndConfigureSetEveryOption) {
         }
     }
     EXPECT_EQ(plain.Width(), 0);
+}
+
+namespace {
+
+// A ring with walls 4 pixels wide: solid 2..45, a hole 6..41 with a 4 by 2 bump up into the top wall.
+std::vector<uint32_t> BumpedRing() {
+    return Image(48, 48, [](int x, int y) {
+        return InBox(x, y, 2, 2, 45, 45) && !InBox(x, y, 6, 6, 41, 41) && !InBox(x, y, 10, 4, 13, 5);
+    });
+}
+
+// A band 62 pixels long and 4 high.
+std::vector<uint32_t> Band() { return Image(64, 6, [](int x, int y) { return InBox(x, y, 1, 1, 62, 4); }); }
+
+}  // namespace
+
+TEST(TextureOutliner, AHoleWithABumpIsFoundOnceAndNotTakenForARegion) {
+    for (OutlineDetectionMode mode : {OutlineDetectionMode::Spliced, OutlineDetectionMode::SeparateHoles}) {
+        TextureOutliner outliner(BumpedRing(), 48, {}, {}, true, true);
+        outliner.DetectionMode = mode;
+        auto outlines = outliner.DetectVertices();
+        ASSERT_EQ(outlines.size(), 1u) << int(mode);
+        ExpectNear(outlines[0], 2, 2, 45, 45);
+        if (mode == OutlineDetectionMode::SeparateHoles) {
+            ASSERT_TRUE(outlines[0].Holes.has_value());
+            ASSERT_EQ(outlines[0].Holes->size(), 1u);
+            ExpectNear((*outlines[0].Holes)[0], 5, 3, 42, 42);
+        }
+    }
+}
+
+TEST(TextureOutliner, ALongThinBandIsOneOutline) {
+    auto outlines = TextureOutliner::DetectVertices(Band(), 64, 1.5f, 20, true, true);
+    ASSERT_EQ(outlines.size(), 1u);
+    ExpectNear(outlines[0], 1, 1, 62, 4);
+    EXPECT_NEAR(outlines[0].GetArea(), 61 * 3, 20);
+}
+
+TEST(TextureOutliner, EveryBoundaryPixelIsWithinTheHullToleranceOfTheOutline) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> image;
+        int width;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"band", Band(), 64, 1.5f},
+        {"band, least tolerance", Band(), 64, 0.9f},
+        {"bumped ring", BumpedRing(), 48, 1.5f},
+        {"bumped ring, most tolerance", BumpedRing(), 48, 4},
+        {"ring", Ring(), 20, 1.5f},
+        {"disc", Image(40, 40, [](int x, int y) { return (x - 20) * (x - 20) + (y - 19) * (y - 19) <= 15 * 15; }), 40,
+         1.5f},
+        {"staircase", Image(40, 24, [](int x, int y) { return y >= 2 && y <= 21 && x >= 1 && x <= 3 + y + y / 3; }), 40,
+         1.5f},
+    };
+    for (const Case& c : cases) {
+        TextureOutliner outliner(c.image, c.width, {}, c.tolerance, true, true);
+        outliner.DetectionMode = OutlineDetectionMode::SeparateHoles;
+        auto outlines = outliner.DetectVertices();
+        EXPECT_EQ(outlines.size(), 1u) << c.name;
+        const int height = int(c.image.size()) / c.width;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                if (!outliner.IsSolid(x, y)) continue;
+                if (outliner.IsSolid(x - 1, y) && outliner.IsSolid(x + 1, y) && outliner.IsSolid(x, y - 1) &&
+                    outliner.IsSolid(x, y + 1))
+                    continue;
+                EXPECT_FALSE(outliner.HullDistanceAcceptable(outlines[0], Vector2(float(x), float(y)), false))
+                    << c.name << ": (" << x << ", " << y << ") is farther than the tolerance from the outline";
+            }
+    }
+}
+
+TEST(TextureOutliner, AWalkFromTheLeftEdgeClosesRoundItsEntrance) {
+    // Outside the image the entrance's left is no neighbour to start from, and its first clear neighbour in
+    // clockwise order is diagonal; the walk still goes round the whole region.
+    const char* rows[] = {"#...", "####", "#.##", "##.."};
+    auto image = Image(4, 4, [&](int x, int y) { return rows[y][x] == '#'; });
+    TextureOutliner outliner(image, 4);
+    VertexList outline = outliner.TraceOutline(Vector2(0, 1), Vector2(-1, 1));
+    ASSERT_GE(outline.Count(), 3);
+    EXPECT_EQ(outline[0], Vector2(0, 1));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            if (outliner.IsSolid(x, y))
+                EXPECT_FALSE(outliner.HullDistanceAcceptable(outline, Vector2(float(x), float(y)), false))
+                    << "(" << x << ", " << y << ")";
 }
