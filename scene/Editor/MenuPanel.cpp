@@ -68,10 +68,11 @@ void MenuPanel::Layout() {
         panelTopLeft = Vector2(std::min(titleTopLeft.X, topLeft.X), std::min(titleTopLeft.Y, topLeft.Y));
     }
     const int32_t marginX = TruncateToInt(Margin.X), marginY = TruncateToInt(Margin.Y);
-    EntriesRect = Rectangle(TruncateToInt(topLeft.X) - marginX, TruncateToInt(topLeft.Y), TruncateToInt(width) + 2 * marginX,
-                            TruncateToInt(lines));
     PanelRect = Rectangle(TruncateToInt(panelTopLeft.X) - marginX, TruncateToInt(panelTopLeft.Y) - marginY,
                           TruncateToInt(width) + 2 * marginX, TruncateToInt(height) + 2 * marginY);
+    // The entries' box spans the panel's width (a title wider than the entries widens both), so that the
+    // selection bar, drawn across the panel, lies on it.
+    EntriesRect = Rectangle(PanelRect.X, TruncateToInt(topLeft.Y), PanelRect.Width, TruncateToInt(lines));
 }
 
 int32_t MenuPanel::GetEntryAt(int32_t x, int32_t y) {
@@ -106,27 +107,35 @@ void MenuPanel::Draw(SpriteBatch& batch) {
     if (DrawBackground && pixel) batch.Draw(pixel, EntriesRect, Color(0, 0, 0, 255) * 0.7f);
     if (PanelTexture) batch.Draw(PanelTexture, Position, Color::White);
     if (!Title.empty()) TextHelper::DrawString(batch, *Font, Title, TitlePosition, Color::White, 1);
-    Vector2 offset(0.0f, 0.0f);
     for (int32_t i = 0; i < EntryCount(); ++i) {
         const MenuEntry& entry = Entries[static_cast<size_t>(i)];
-        offset.Y += static_cast<float>(LineGap);
+        const Vector2 at = Position + Vector2(0.0f, EntryOffset(i));
         if (i == SelectedIndex) {
             if (MarkerMode) {
-                const Vector2 at = Position + offset - TextHelper::GetAlignmentOffset(*Font, entry.GetValue(), Alignment) -
-                                   Vector2(Font->MeasureString(MarkerSpacing).X, 0.0f);
-                TextHelper::DrawString(batch, *Font, MarkerText, at, Color(255, 0, 0, 255), 3);
+                const Vector2 marker = at - TextHelper::GetAlignmentOffset(*Font, entry.GetValue(), Alignment) -
+                                       Vector2(Font->MeasureString(MarkerSpacing).X, 0.0f);
+                TextHelper::DrawString(batch, *Font, MarkerText, marker, Color(255, 0, 0, 255), 3);
             } else if (pixel) {
-                const float h = LineHeight(entry);
-                batch.Draw(pixel,
-                           Rectangle(PanelRect.X, TruncateToInt(Position.Y + offset.Y - h / 2.0f), PanelRect.Width,
-                                     TruncateToInt(h)),
-                           Color::White * 0.3f);
+                batch.Draw(pixel, SelectionBar(i), Color::White * 0.3f);
             }
         }
-        TextHelper::DrawString(batch, *Font, entry.GetValue(), Position + offset,
-                               entry.Enabled ? Color::White : Color::White * 0.6f, Alignment);
-        offset.Y += static_cast<float>(LineGap) + static_cast<float>(TruncateToInt(Font->MeasureString(entry.GetValue()).Y));
+        TextHelper::DrawString(batch, *Font, entry.GetValue(), at, entry.Enabled ? Color::White : Color::White * 0.6f,
+                               Alignment);
     }
+}
+
+float MenuPanel::EntryOffset(int32_t index) const {
+    float offset = static_cast<float>(LineGap);
+    for (int32_t i = 0; i < index; ++i)
+        offset += 2.0f * static_cast<float>(LineGap) +
+                  static_cast<float>(TruncateToInt(Font->MeasureString(Entries[static_cast<size_t>(i)].GetValue()).Y));
+    return offset;
+}
+
+MenuPanel::Rectangle MenuPanel::SelectionBar(int32_t index) const {
+    if (!Font || index < 0 || index >= EntryCount()) return Rectangle(0, 0, 0, 0);
+    const float h = LineHeight(Entries[static_cast<size_t>(index)]);
+    return Rectangle(PanelRect.X, TruncateToInt(Position.Y + EntryOffset(index) - h / 2.0f), PanelRect.Width, TruncateToInt(h));
 }
 
 FolderBrowserMenu::FolderBrowserMenu(MenuCallback callback, std::string name, Vector2 position, int32_t alignment)

@@ -37,6 +37,8 @@ public:
     void Layout();
     // The entry under the point (which becomes selected), or -1.
     int32_t GetEntryAt(int32_t x, int32_t y);
+    // The bar drawn behind the selected entry when the selection is not shown by the marker.
+    Rectangle SelectionBar(int32_t index) const;
 
     std::shared_ptr<Corbel::Framework::Graphics::Texture2D> PanelTexture;
     std::shared_ptr<Corbel::Framework::Graphics::SpriteFont> Font;
@@ -53,6 +55,8 @@ public:
 
 private:
     float LineHeight(const MenuEntry& entry) const;
+    // The entry's text anchor below Position: a line gap, then each earlier line's height and gaps.
+    float EntryOffset(int32_t index) const;
 };
 
 // A panel filled from a folder below the content folder: a child panel per subfolder, then an entry per

@@ -1,13 +1,15 @@
 #pragma once
 // The whole game launched headless through its delegate, as the host launches it: a fresh Documents folder
-// of its own, the bundle the build makes as the current folder, a phone, the virtual clock and a headless
-// display. A test opens the host, adds what it needs of its own, launches, and closes the host at the end.
+// of its own, the bundle the build makes as the current folder, a phone (or the device asked for), the
+// virtual clock and a headless display. A test opens the host, adds what it needs of its own, launches, and
+// closes the host at the end.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
 #include "framework/host/Game.h"
@@ -18,8 +20,10 @@
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
+#include "platform/host/GLContext.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/HostDisplay.h"
+#include "platform/host/GLView.h"
 #include "platform/host/RunLoop.h"
 
 namespace ZellCore::Testing {
@@ -28,7 +32,7 @@ class HeadlessGameTest : public ::testing::Test {
 protected:
     // Everything but the launch; the Documents folder is `name` and the process id under the test folder,
     // removed but not made again.
-    void OpenHost(const std::string& name) {
+    void OpenHost(const std::string& name, const std::string& device = "phone") {
         namespace fs = std::filesystem;
         Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
         documents = fs::path(::testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
@@ -38,7 +42,7 @@ protected:
         // The bundle the build makes: the screens load their layouts, songs and levels from it.
         previousFolder = fs::current_path();
         fs::current_path(ZELL_GENERATED_CONTENT);
-        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
+        Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(device, "6.1"));
         Platform::HostClock::SetVirtual(true);
         Platform::HostDisplay::OpenHeadless();
         Platform::RunLoop::Main().Reset();
@@ -62,6 +66,29 @@ protected:
         Platform::Folders::SetDocuments("");
         std::filesystem::current_path(previousFolder);
         std::filesystem::remove_all(documents);
+    }
+
+    void Fire(int n = 1) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    }
+    // The next frame the game view draws, also written to screenshots/<name>.png beside the bundle.
+    std::vector<uint8_t> Screenshot(const std::string& name) {
+        namespace fs = std::filesystem;
+        Platform::GLView* view = nullptr;
+        Platform::GLView::AfterFiring = [&](Platform::GLView& v) { view = &v; };
+        Fire();
+        Platform::GLView::AfterFiring = nullptr;
+        if (!view) {
+            ADD_FAILURE() << "no frame was drawn";
+            return {};
+        }
+        const auto pixels = view->ReadPixels();
+        const int w = view->RenderbufferWidth(), h = view->RenderbufferHeight();
+        const std::string out = std::string(ZELL_GENERATED_CONTENT) + "/../screenshots/" + name + ".png";
+        fs::create_directories(fs::path(out).parent_path());
+        std::string error;
+        EXPECT_TRUE(Platform::WritePng(out, w, h, pixels, &error)) << error;
+        return pixels;
     }
 
     Program program;

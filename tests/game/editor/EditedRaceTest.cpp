@@ -51,9 +51,6 @@ protected:
         Launch();
     }
     void TearDown() override { CloseHost(); }
-    void Fire(int n = 1) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
-    }
     // The race of world 1, level 1, asked for from whatever screen is current.
     GameplayScreen* Race() {
         for (int i = 0; i < 400 && !game->CurrentScreen(); ++i) Fire();
@@ -82,24 +79,6 @@ protected:
         for (int i = 0; i < 6; ++i) Press(Keys::Up);
         for (int i = 0; i < downs; ++i) Press(Keys::Down);
         Press(Keys::Enter);
-    }
-    // The last frame the game view drew.
-    std::vector<uint8_t> Screenshot(const std::string& name) {
-        Platform::GLView* view = nullptr;
-        Platform::GLView::AfterFiring = [&](Platform::GLView& v) { view = &v; };
-        Fire();
-        Platform::GLView::AfterFiring = nullptr;
-        if (!view) {
-            ADD_FAILURE() << "no frame was drawn";
-            return {};
-        }
-        const auto pixels = view->ReadPixels();
-        const int w = view->RenderbufferWidth(), h = view->RenderbufferHeight();
-        const std::string out = std::string(ZELL_GENERATED_CONTENT) + "/../screenshots/" + name + ".png";
-        fs::create_directories(fs::path(out).parent_path());
-        std::string error;
-        EXPECT_TRUE(Platform::WritePng(out, w, h, pixels, &error)) << error;
-        return pixels;
     }
 };
 

@@ -37,9 +37,6 @@ protected:
         Launch();
     }
     void TearDown() override { CloseHost(); }
-    void Fire(int n = 1) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
-    }
     // Fires until the current screen is a different object, at most n ticks.
     void FireUntilSwitched(int n) {
         const auto* before = game->CurrentScreen();

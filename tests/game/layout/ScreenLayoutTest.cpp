@@ -1,0 +1,61 @@
+// What the player sees on a phone and on a tablet, with the game launched headless on the bundle: the
+// parts of a screen laid out where they are drawn, nothing cut at the screen's edges or lying over another.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "game/ScreenNames.h"
+#include "game/Screens/Screen.h"
+#include "scene/Editor/LevelEditor.h"
+#include "scene/Editor/MenuPanel.h"
+#include "tests/game/HeadlessGameFixture.h"
+
+namespace {
+
+class ScreenLayoutTest : public ZellCore::Testing::HeadlessGameTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        OpenHost(std::string("layout_") + GetParam(), GetParam());
+        Launch();
+        Fire(2);
+    }
+    void TearDown() override { CloseHost(); }
+    // The screen of that key, asked for from whatever screen is current, once it has faded in.
+    template <class S = ZellCore::Screens::Screen>
+    S* Open(int key, std::optional<std::string> argument = std::nullopt) {
+        for (int i = 0; i < 400 && !game->CurrentScreen(); ++i) Fire();
+        const auto* before = game->CurrentScreen();
+        if (!before) return nullptr;
+        game->CurrentScreen()->RequestScreen(ZellCore::ScreenNames::Name(key), std::move(argument));
+        for (int i = 0; i < 200 && game->CurrentScreen() == before; ++i) Fire();
+        Fire(30);
+        return dynamic_cast<S*>(game->CurrentScreen());
+    }
+};
+
+using Corbel::Framework::Rectangle;
+::testing::AssertionResult Within(const Rectangle& inner, const Rectangle& outer) {
+    if (inner.X >= outer.X && inner.Y >= outer.Y && inner.GetRight() <= outer.GetRight() && inner.GetBottom() <= outer.GetBottom())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << inner.X << ", " << inner.Y << ", " << inner.Width << ", " << inner.Height
+                                         << ") is not within (" << outer.X << ", " << outer.Y << ", " << outer.Width << ", "
+                                         << outer.Height << ")";
+}
+
+// The editor's leave prompt: its title is wider than Yes and No; the bar that marks the chosen answer lies on
+// the dark box behind them, and the box stands centred under the title.
+TEST_P(ScreenLayoutTest, TheEditorsLeavePromptMarksItsAnswersOnItsBox) {
+    auto* title = Open(ZellCore::ScreenNames::Title);
+    ASSERT_NE(title, nullptr);
+    Quenby::UI::Menus::MenuPanel& prompt = title->GetEditor().ConfirmPanel();
+    ASSERT_NE(prompt.Font, nullptr);
+    ASSERT_EQ(prompt.EntryCount(), 2);
+    const Rectangle box = prompt.EntriesRect;
+    EXPECT_NEAR(box.X + box.Width / 2.0, prompt.Position.X, 1.0);
+    for (int32_t answer = 0; answer < 2; ++answer) EXPECT_TRUE(Within(prompt.SelectionBar(answer), box)) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
+
+}  // namespace
