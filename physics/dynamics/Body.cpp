@@ -42,6 +42,8 @@ bool Body::Locked() const { return engine_ && world_->IsLocked(); }
 
 Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any userData) {
     RequireFinite(shape.Density, "density");
+    if (GetBodyType() == BodyType::Dynamic || dynamicPending_)
+        if (const char* problem = shape.MassProblem()) throw Corbel::Framework::ArgumentException(problem, "shape");
     fixtures_.push_back(std::unique_ptr<Fixture>(new Fixture(this, shape, std::move(userData))));
     Fixture* fixture = fixtures_.back().get();
     fixtureList_.push_back(fixture);
@@ -112,8 +114,16 @@ void Body::Release(b2World& world) {
 BodyType Body::GetBodyType() const { return BodyType(engine_ ? engine_->GetType() : def_.type); }
 
 void Body::SetBodyType(BodyType type) {
+    if (type == BodyType::Dynamic)
+        for (const Fixture* f : fixtureList_)
+            if (const char* problem = f->Shape().MassProblem())
+                throw Corbel::Framework::ArgumentException(problem, "type");
     if (Locked()) {
-        world_->Defer([this, type] { SetBodyType(type); });
+        dynamicPending_ = type == BodyType::Dynamic;
+        world_->Defer([this, type] {
+            dynamicPending_ = false;
+            SetBodyType(type);
+        });
         return;
     }
     if (engine_)

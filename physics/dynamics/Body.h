@@ -44,11 +44,13 @@ public:
     Controllers::ControllerIgnoreMask ControllerFilter;
     Common::PhysicsLogic::PhysicsLogicIgnoreMask PhysicsLogicFilter;
 
-    // The shape is copied. A body in a stepping world gets its engine fixture after the step.
+    // The shape is copied. A body in a stepping world gets its engine fixture after the step. A dynamic body
+    // refuses a shape whose mass the engine cannot hold (Shape::MassProblem).
     Fixture* CreateFixture(const Collision::Shapes::Shape& shape, std::any userData = {});
     void DestroyFixture(Fixture* fixture);
 
     BodyType GetBodyType() const;
+    // Refuses to make a body dynamic while one of its shapes has a mass problem.
     void SetBodyType(BodyType type);
     Vector2 Position() const;
     void SetPosition(Vector2 position);
@@ -162,6 +164,8 @@ private:
     float torque_ = 0;
     bool forced_ = false;
     bool inPending_ = false;
+    // A change to dynamic waits for the step's end: new shapes are held to the dynamic rule meanwhile.
+    bool dynamicPending_ = false;
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;

@@ -48,6 +48,22 @@ struct Resting {
     Resting() { world.Step(Dt); }
 };
 
+// The call fails on a dynamic body before the body joins the world and after, leaving it as it was.
+void ExpectRefusedOnADynamicBody(const std::function<void(Body*)>& call) {
+    PhysicsWorld pending(Vector2(0, 10));
+    Body* early = DynamicCircle(pending, Vector2::Zero);
+    EXPECT_THROW(call(early), ArgumentException);
+    pending.Step(Dt);
+    ExpectFiniteState(early);
+
+    Resting r;
+    const size_t fixtures = r.body->FixtureList().size();
+    EXPECT_THROW(call(r.body), ArgumentException);
+    EXPECT_EQ(r.body->FixtureList().size(), fixtures);
+    for (int i = 0; i < 3; ++i) r.world.Step(Dt);
+    ExpectFiniteState(r.body);
+}
+
 TEST(HostileValues, BodySettersAndForcesRefuseNonFiniteNumbers) {
     struct Case {
         const char* name;
@@ -71,17 +87,7 @@ TEST(HostileValues, BodySettersAndForcesRefuseNonFiniteNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Before the body joins the world and after.
-        PhysicsWorld pending(Vector2(0, 10));
-        Body* early = DynamicCircle(pending, Vector2::Zero);
-        EXPECT_THROW(c.call(early), ArgumentException);
-        pending.Step(Dt);
-        ExpectFiniteState(early);
-
-        Resting r;
-        EXPECT_THROW(c.call(r.body), ArgumentException);
-        for (int i = 0; i < 3; ++i) r.world.Step(Dt);
-        ExpectFiniteState(r.body);
+        ExpectRefusedOnADynamicBody(c.call);
     }
 }
 
@@ -124,6 +130,50 @@ TEST(HostileValues, ShapesAndBuildersRefuseNonFiniteRadiiSizesAndPoints) {
         EXPECT_EQ(r.world.Gravity(), Vector2(0, 10));
         ExpectFiniteState(r.body);
     }
+}
+
+// Box2D takes a dynamic body's inertia about the body's origin and then subtracts mass x |centre|^2 in float;
+// a shape whose own inertia is lost in that rounding, or whose mass leaves float's range, makes it assert.
+TEST(HostileValues, DynamicBodiesRefuseShapesWhoseMassTheEngineCannotHold) {
+    struct Case {
+        const char* name;
+        std::function<void(Body*)> attach;
+    };
+    const Case refused[] = {
+        {"circle 1,000 out", [](Body* b) { FixtureBuilder::AttachCircle(0.25f, 1, b, Vector2(1000, 0)); }},
+        {"circle 100,000 out", [](Body* b) { FixtureBuilder::AttachCircle(0.25f, 1, b, Vector2(0, -1e5f)); }},
+        {"circle near float's end", [](Body* b) { FixtureBuilder::AttachCircle(1, 1, b, Vector2(0, -3e38f)); }},
+        {"square 2,000 out", [](Body* b) { FixtureBuilder::AttachRectangle(0.1f, 0.1f, 1, Vector2(2000, 0), b); }},
+        {"circle too wide for float", [](Body* b) { FixtureBuilder::AttachCircle(1e20f, 1, b); }},
+        {"next to no density", [](Body* b) { FixtureBuilder::AttachCircle(1, 1e-44f, b); }},
+        // Less mass and inertia about the origin than the body's circle, but the centre moved out past both;
+        // the engine works the mass out again at the next shape with a density.
+        {"negative density", [](Body* b) {
+             FixtureBuilder::AttachCircle(0.1f, -23.87f, b, Vector2(0.352f, 0));
+             FixtureBuilder::AttachCircle(0.01f, 1, b);
+         }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        ExpectRefusedOnADynamicBody(c.attach);
+
+        // A static body holds it, but is not made dynamic with it.
+        Resting r;
+        Body* wall = BodyBuilder::CreateBody(r.world);
+        c.attach(wall);
+        EXPECT_THROW(wall->SetBodyType(BodyType::Dynamic), ArgumentException);
+        r.world.Step(Dt);
+        EXPECT_EQ(wall->GetBodyType(), BodyType::Static);
+    }
+
+    // Nearer in, the shape keeps its inertia and the body turns as it should.
+    Resting r;
+    Body* arm = DynamicCircle(r.world, Vector2(0, -5));
+    FixtureBuilder::AttachCircle(0.25f, 1, arm, Vector2(10, 0));
+    arm->SetAngularVelocity(1);
+    r.world.Step(Dt);
+    EXPECT_GT(arm->GetInertia() - arm->Mass() * arm->LocalCenter().LengthSquared(), 0.0f);
+    ExpectFiniteState(arm);
 }
 
 TEST(HostileValues, JointsRefuseOneBodyTwiceAndNonFiniteValues) {

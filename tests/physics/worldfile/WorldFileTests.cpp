@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -251,6 +252,32 @@ TEST(WorldFile, RefusesWhatItCannotHoldOrRead) {
     DynamicBox(tagged, Vector2::Zero)->UserData = std::vector<int>{1};
     tagged.ProcessChanges();
     EXPECT_THROW(Save(tagged), Corbel::Framework::NotSupportedException);
+}
+
+namespace {
+
+// One body holding one circle.
+std::string OneCircle(const std::string& bodyKind, const std::string& radius, const std::string& centre) {
+    return "<World Version=\"1\"><Gravity>0 10</Gravity><Shapes><Shape Type=\"Circle\"><Radius>" + radius +
+           "</Radius><Position>" + centre +
+           "</Position></Shape></Shapes><Fixtures><Fixture><Shape>0</Shape><Density>1</Density></Fixture></Fixtures>"
+           "<Bodies><Body Type=\"" + bodyKind + "\"><Position>0 0</Position><Fixtures><ID>0</ID></Fixtures></Body>"
+           "</Bodies><Joints></Joints></World>";
+}
+
+}  // namespace
+
+TEST(WorldFile, ADynamicBodyWithAShapeItsMassCannotHoldIsRefused) {
+    EXPECT_THROW(Load(OneCircle("Dynamic", "0.25", "1000 0")), Corbel::Framework::ArgumentException);
+    EXPECT_THROW(Load(OneCircle("Dynamic", "1", "0 -3e38")), Corbel::Framework::ArgumentException);
+    // A static body has no mass to hold, and one nearer in keeps its inertia.
+    for (auto [kind, centre] : {std::pair{"Static", "1000 0"}, std::pair{"Dynamic", "10 0"}}) {
+        auto world = Load(OneCircle(kind, "0.25", centre));
+        world->Step(1.0f / 60.0f);
+        ASSERT_EQ(world->BodyList().size(), 1u) << kind;
+        Vector2 position = world->BodyList()[0]->Position();
+        EXPECT_TRUE(std::isfinite(position.X) && std::isfinite(position.Y)) << kind;
+    }
 }
 
 TEST(WorldFile, SavesCrashSafelyAndLoadsFromTheFile) {
