@@ -70,8 +70,11 @@ const RayExplosion::ResultMap& RayExplosion::Activate(Vector2 position, float ra
     World()->QueryAABB([&](Fixture* f) { return Collect(query, position, f); }, box);
     if (query.Inside) return results_;
     FindSpans(position, radius, query.Near);
-    PushAlongSpans(position, radius, maxForce);
-    PushContaining(position, maxForce, query.Containing);
+    std::vector<Push> pushes;
+    PushAlongSpans(position, radius, maxForce, pushes);
+    PushContaining(position, maxForce, query.Containing, pushes);
+    CheckPushes(pushes);
+    Apply(pushes);
     return results_;
 }
 
@@ -154,7 +157,7 @@ void RayExplosion::FindSpans(Vector2 centre, float radius, const std::vector<Fix
     }
 }
 
-void RayExplosion::PushAlongSpans(Vector2 centre, float radius, float maxForce) {
+void RayExplosion::PushAlongSpans(Vector2 centre, float radius, float maxForce, std::vector<Push>& pushes) const {
     for (const ShapeData& span : spans_) {
         if (!IsActiveOn(span.Body)) continue;
         float arc = span.Max - span.Min;
@@ -184,15 +187,15 @@ void RayExplosion::PushAlongSpans(Vector2 centre, float radius, float maxForce) 
                 float size = arc / float(rays) * maxForce * 180.0f / Pi * (1 - std::min(1.0f, closest));
                 Vector2 normal(output.normal.x, output.normal.y);
                 Vector2 impulse = direction * (Vector2::Dot(direction * size, -normal));
-                span.Body->ApplyLinearImpulse(impulse, hitPoint);
-                results_[fixture].push_back(Vector2(std::fabs(impulse.X), std::fabs(impulse.Y)));
+                pushes.push_back(Push{fixture, impulse, hitPoint, true});
                 if (closest > 1) hitPoint = p2;
             }
         }
     }
 }
 
-void RayExplosion::PushContaining(Vector2 centre, float maxForce, const std::vector<Fixture*>& containing) {
+void RayExplosion::PushContaining(Vector2 centre, float maxForce, const std::vector<Fixture*>& containing,
+                                  std::vector<Push>& pushes) const {
     for (Fixture* fixture : containing) {
         Body* body = fixture->GetBody();
         if (!IsActiveOn(body)) continue;
@@ -205,9 +208,42 @@ void RayExplosion::PushContaining(Vector2 centre, float maxForce, const std::vec
             local = Vector2(c.x, c.y);
         }
         Vector2 point = body->GetWorldPoint(local);
-        Vector2 impulse = (point - centre) * size;
-        body->ApplyLinearImpulse(impulse, point);
-        if (!results_.count(fixture)) results_[fixture].push_back(impulse);
+        pushes.push_back(Push{fixture, (point - centre) * size, point, false});
+    }
+}
+
+// Every impulse finite, and every pushed body's speed and spin, summed as the engine adds them in any order,
+// small enough that their squares stay finite in the step.
+void RayExplosion::CheckPushes(const std::vector<Push>& pushes) {
+    constexpr double Limit = 0x1p62;
+    struct Reach {
+        double speed, spin;
+    };
+    std::map<const Body*, Reach> reach;
+    for (const Push& push : pushes) {
+        if (!IsFinite(push.Impulse) || !IsFinite(push.Point))
+            throw Corbel::Framework::ArgumentOutOfRangeException("maxForce", "The explosion's impulses leave float's range.");
+        const Body* body = push.Fixture->GetBody();
+        if (body->GetBodyType() != BodyType::Dynamic || push.Impulse == Vector2::Zero) continue;
+        auto [it, added] = reach.try_emplace(body, Reach{double(body->LinearVelocity().Length()),
+                                                         std::fabs(double(body->AngularVelocity()))});
+        Vector2 r = push.Point - body->WorldCenter();
+        double jx = push.Impulse.X, jy = push.Impulse.Y;
+        it->second.speed += double(body->InverseMass()) * std::hypot(jx, jy);
+        it->second.spin += double(body->InverseInertia()) * std::fabs(double(r.X) * jy - double(r.Y) * jx);
+        if (!(it->second.speed <= Limit && it->second.spin <= Limit))
+            throw Corbel::Framework::ArgumentOutOfRangeException("maxForce",
+                                                                 "The explosion would push a body beyond the engine's range.");
+    }
+}
+
+void RayExplosion::Apply(const std::vector<Push>& pushes) {
+    for (const Push& push : pushes) {
+        push.Fixture->GetBody()->ApplyLinearImpulse(push.Impulse, push.Point);
+        if (push.AlongSpan)
+            results_[push.Fixture].push_back(Vector2(std::fabs(push.Impulse.X), std::fabs(push.Impulse.Y)));
+        else if (!results_.count(push.Fixture))
+            results_[push.Fixture].push_back(push.Impulse);
     }
 }
 

@@ -55,7 +55,9 @@ public:
     int32_t MaxShapes = 100;
     int32_t MinRays = 5;
 
-    // The impulses given per fixture, as (|x|, |y|); the same map each time, cleared first.
+    // The impulses given per fixture, as (|x|, |y|); the same map each time, cleared first. A force so large
+    // that an impulse, or the speed it gives a body, would leave float's range is refused before any body is
+    // pushed.
     const ResultMap& Activate(Vector2 position, float radius, float maxForce);
 
     // The query callback of one activation: records the fixture and always goes on, until the near list is full.
@@ -64,9 +66,20 @@ public:
     const std::vector<ShapeData>& Spans() const { return spans_; }
 
 private:
+    // One impulse to give, and how the result map records it.
+    struct Push {
+        Dynamics::Fixture* Fixture;
+        Vector2 Impulse;
+        Vector2 Point;
+        bool AlongSpan;
+    };
+
     void FindSpans(Vector2 centre, float radius, const std::vector<Dynamics::Fixture*>& near);
-    void PushAlongSpans(Vector2 centre, float radius, float maxForce);
-    void PushContaining(Vector2 centre, float maxForce, const std::vector<Dynamics::Fixture*>& containing);
+    void PushAlongSpans(Vector2 centre, float radius, float maxForce, std::vector<Push>& pushes) const;
+    void PushContaining(Vector2 centre, float maxForce, const std::vector<Dynamics::Fixture*>& containing,
+                        std::vector<Push>& pushes) const;
+    static void CheckPushes(const std::vector<Push>& pushes);
+    void Apply(const std::vector<Push>& pushes);
 
     std::vector<ShapeData> spans_;
     ResultMap results_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "framework/core/Exceptions.h"
@@ -157,4 +158,34 @@ TEST(RayExplosion, RefusesANonFiniteCentreRadiusOrForce) {
     }
     EXPECT_EQ(box->LinearVelocity(), Vector2::Zero);
     EXPECT_FALSE(blast.Go().empty());
+}
+
+// A finite force can still give impulses, or speeds summed from them, beyond float: nothing is pushed then.
+TEST(RayExplosion, RefusesAForceTooLargeForTheEngineBeforePushingAnything) {
+    for (float force : {1e37f, 3e37f, 1e38f}) {
+        SCOPED_TRACE(force);
+        Blast blast;
+        // The small far box's span comes first and takes the smaller impulses.
+        Body* far = blast.Box(Vector2(0, -8), 0, 0.5f);
+        Body* near = blast.Box(Vector2(0, 2.5f), 0, 3.0f);
+        try {
+            blast.Go(10, force);
+            ADD_FAILURE() << "no error";
+        } catch (const Corbel::Framework::ArgumentException& e) {
+            EXPECT_EQ(e.ParamName, "maxForce");
+        }
+        for (const Body* body : {near, far}) {
+            EXPECT_EQ(body->LinearVelocity(), Vector2::Zero);
+            EXPECT_EQ(body->AngularVelocity(), 0.0f);
+        }
+        blast.world.Step(1.0f / 60.0f);
+        EXPECT_EQ(near->Position(), Vector2(0, 2.5f));
+    }
+    // A large force that the engine can carry still pushes, and the step stays finite.
+    Blast blast;
+    Body* box = blast.Box(Vector2(3, 0));
+    EXPECT_FALSE(blast.Go(10, 1e12f).empty());
+    blast.world.Step(1.0f / 60.0f);
+    EXPECT_GT(box->Position().X, 3.0f);
+    EXPECT_TRUE(std::isfinite(box->Position().Y));
 }
