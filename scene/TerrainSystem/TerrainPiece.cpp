@@ -59,6 +59,36 @@ const char* FixtureProblem(const TerrainPiece::VertexList& polygon) {
     return GirderPhysics::Common::PolygonAcceptance::Problem(local);
 }
 
+// How many times the closed outline winds round the point, counted in double.
+int WindingNumber(const TerrainPiece::VertexList& outline, double x, double y) {
+    int winding = 0;
+    for (int i = 0; i < outline.Count(); ++i) {
+        const TerrainPiece::Vector2 a = outline[static_cast<size_t>(i)], b = outline.NextVertex(i);
+        const double side = (double(b.X) - a.X) * (y - a.Y) - (x - a.X) * (double(b.Y) - a.Y);
+        if (a.Y <= y) {
+            if (b.Y > y && side > 0) ++winding;
+        } else if (b.Y <= y && side < 0) {
+            --winding;
+        }
+    }
+    return winding;
+}
+
+// An outline that touches itself without crossing can still go round some ground twice (the same square
+// drawn two times over): a polygon cut there lies where the outline winds other than once.
+bool CoversGroundTwice(const TerrainPiece::VertexList& outline, const std::vector<TerrainPiece::VertexList>& polygons) {
+    for (const auto& polygon : polygons) {
+        double x = 0, y = 0;
+        for (const auto& v : polygon) {
+            x += v.X;
+            y += v.Y;
+        }
+        const double n = polygon.Count();
+        if (std::abs(WindingNumber(outline, x / n, y / n)) != 1) return true;
+    }
+    return false;
+}
+
 std::shared_ptr<BodyTag> TerrainTag(const TerrainPiece::VertexList& polygon, int32_t code) {
     return std::make_shared<BodyTag>(Format::TerrainBodyTag, static_cast<float>(polygon.Count()), code);
 }
@@ -105,11 +135,13 @@ TerrainPiece::TerrainPiece(PhysicsWorld* world, const std::string& text, Vector2
     // Ground other than the outline drawn is never kept: a crossing outline, or pieces that leave part of it out.
     if (!Outline.IsSimple()) throw FormatException("terrain outline crosses itself");
     Rebuild(Outline);
-    if (PartitionIncomplete) {
+    const bool twice = CoversGroundTwice(Outline, Polygons);
+    if (PartitionIncomplete || twice) {
         if (World)
             for (Body* body : Bodies) World->RemoveBody(body);
         Bodies.clear();
-        throw FormatException("terrain outline is not covered by the polygons ear clipping cut");
+        throw FormatException(twice ? "terrain outline crosses itself"
+                                    : "terrain outline is not covered by the polygons ear clipping cut");
     }
 }
 

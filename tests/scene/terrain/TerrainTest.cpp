@@ -264,6 +264,31 @@ TEST_F(TerrainTest, PolygonsThePhysicsRefusesAreDroppedAndTheRestOfThePieceKept)
     EXPECT_EQ(flat.Bounds, Corbel::Framework::Rectangle(0, 0, 3000, 0));
 }
 
+// Outlines that meet themselves without crossing: going twice round one square (from the same corner, or
+// starting the second lap halfway along an edge) is refused; a sliver pinched onto a square's corner is kept.
+TEST_F(TerrainTest, AnOutlineThatGoesRoundItsGroundTwiceIsRefused) {
+    const char* twice[] = {
+        "0 (1,1) (0,0) (100,0) (100,100) (0,100) (0,0) (100,0) (100,100) (0,100) types",
+        "0 (1,1) (0,0) (100,0) (100,100) (0,100) (0,0) (50,0) (100,0) (100,100) (0,100) (0,50) types",
+        "0 (1,1) (0,0) (100,0) (100,100) (0,100) (0,0) (60,20) (50,50) (20,60) types",
+    };
+    for (const char* record : twice) {
+        try {
+            TerrainPiece piece(&world, record);
+            ADD_FAILURE() << "kept " << piece.Polygons.size() << " polygons of " << record;
+        } catch (const Corbel::Framework::FormatException& e) {
+            EXPECT_NE(std::string(e.what()).find("crosses itself"), std::string::npos) << e.what();
+        }
+    }
+    world.ProcessChanges();
+    EXPECT_TRUE(world.BodyList().empty());
+
+    TerrainPiece pinched(&world, "0 (1,1) (0,0) (-50,10) (-50,-10) (0,0) (100,0) (100,100) (0,100) types");
+    double covered = 0;
+    for (const VertexList& polygon : pinched.Polygons) covered += polygon.GetArea();
+    EXPECT_NEAR(covered, 100 * 100 + 500, 1e-3);
+}
+
 TEST_F(TerrainTest, OnlyPolygonsThatCoverTheirOutlineAreKept) {
     const std::string star = " (1,1) (700,300) (524,318) (562,490) (491,329) (338,418) (470,300) (338,182) (491,271) "
                              "(562,110) (524,282) types";
