@@ -113,16 +113,21 @@ void Body::Release(b2World& world) {
 
 BodyType Body::GetBodyType() const { return BodyType(engine_ ? engine_->GetType() : def_.type); }
 
+const char* Body::ShapeMassProblem() const {
+    for (const Fixture* f : fixtureList_)
+        if (const char* problem = f->Shape().MassProblem()) return problem;
+    return nullptr;
+}
+
 void Body::SetBodyType(BodyType type) {
     if (type == BodyType::Dynamic)
-        for (const Fixture* f : fixtureList_)
-            if (const char* problem = f->Shape().MassProblem())
-                throw Corbel::Framework::ArgumentException(problem, "type");
+        if (const char* problem = ShapeMassProblem()) throw Corbel::Framework::ArgumentException(problem, "type");
     if (Locked()) {
         dynamicPending_ = type == BodyType::Dynamic;
         world_->Defer([this, type] {
             dynamicPending_ = false;
-            SetBodyType(type);
+            // A shape taken meanwhile that a dynamic body refuses keeps the body as it is.
+            if (type != BodyType::Dynamic || !ShapeMassProblem()) SetBodyType(type);
         });
         return;
     }

@@ -140,6 +140,7 @@ public:
 
 private:
     b2MassData PendingMass() const;
+    const char* ShapeMassProblem() const;
     bool Locked() const;
     void Realise(b2World& world);
     void Release(b2World& world);

@@ -174,6 +174,27 @@ TEST(HostileValues, DynamicBodiesRefuseShapesWhoseMassTheEngineCannotHold) {
     r.world.Step(Dt);
     EXPECT_GT(arm->GetInertia() - arm->Mass() * arm->LocalCenter().LengthSquared(), 0.0f);
     ExpectFiniteState(arm);
+
+    // Made dynamic inside a step, a body already keeps to the rule while the change waits.
+    PhysicsWorld world(Vector2(0, 10));
+    BodyBuilder::CreateRectangleAt(world, 10, 1, 1, Vector2(0, 1));
+    Body* ball = DynamicCircle(world, Vector2(0, 0));
+    Body* late = BodyBuilder::CreateBodyAt(world, Vector2(5, -5));
+    int refusals = 0;
+    ball->AddCollisionBegan([&](Fixture*, Fixture*, Contacts::Contact*) {
+        late->SetBodyType(BodyType::Dynamic);
+        try {
+            FixtureBuilder::AttachCircle(0.25f, 1, late, Vector2(1000, 0));
+        } catch (const ArgumentException&) {
+            ++refusals;
+        }
+        FixtureBuilder::AttachCircle(0.25f, 1, late);
+        return true;
+    });
+    for (int i = 0; i < 3; ++i) world.Step(Dt);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(late->GetBodyType(), BodyType::Dynamic);
+    ExpectFiniteState(late);
 }
 
 TEST(HostileValues, JointsRefuseOneBodyTwiceAndNonFiniteValues) {
