@@ -78,13 +78,10 @@ void AudioManager::LoadContent(Content::ContentCache& cache) {
     LoadFolder<Corbel::Framework::Audio::SoundEffect>(cache, SoundFolder, sounds_);
 }
 
-bool AudioManager::IsMusicMuted() {
-    return KeyValueStore::ContainsKey(MusicMutedKey) && KeyValueStore::GetAs<bool>(MusicMutedKey);
-}
+// A flag of another kind (an older build's, or a damaged store) reads as not muted.
+bool AudioManager::IsMusicMuted() { return KeyValueStore::GetOr(MusicMutedKey, false); }
 
-bool AudioManager::IsSoundMuted() {
-    return KeyValueStore::ContainsKey(SoundsMutedKey) && KeyValueStore::GetAs<bool>(SoundsMutedKey);
-}
+bool AudioManager::IsSoundMuted() { return KeyValueStore::GetOr(SoundsMutedKey, false); }
 
 void AudioManager::StartSong(const std::string& key) { MediaPlayer::Play(Find(songs_, key)); }
 

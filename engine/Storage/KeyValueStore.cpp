@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <set>
 
 #include "engine/Storage/StoreFileFormat.h"
 #include "platform/host/Folders.h"
@@ -248,6 +247,7 @@ void KeyValueStore::Add(std::string key, StoreValue value) {
 }
 
 void KeyValueStore::Load() {
+    reportedWrongKinds_.clear();
     std::string keyPath = Join(DocumentsPath, KeyFileName);
     std::string valuePath = Join(DocumentsPath, ValueFileName);
     try {
@@ -329,8 +329,7 @@ const StoreValue& KeyValueStore::Get(const std::string& key) {
 }
 
 void KeyValueStore::ReportWrongKind(const std::string& key) {
-    static std::set<std::string> reported;
-    if (reported.insert(key).second)
+    if (reportedWrongKinds_.insert(key).second)
         std::fprintf(stderr, "KeyValueStore: the value of '%s' is not of the kind expected; it is read as missing\n", key.c_str());
 }
 

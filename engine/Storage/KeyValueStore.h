@@ -14,6 +14,7 @@
 // load finds the same damaged pair, or the repaired one, on the next start.
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -59,7 +60,8 @@ public:
     template <typename T>
     static const T& GetAs(const std::string& key) { return Get(key).As<T>(); }
     // The value as T, or null when the key is missing or holds another kind. A value of another kind
-    // (one an older build saved differently) is read as missing, with one line logged for the key.
+    // (one an older build saved differently) is read as missing, with one line logged for the key
+    // in each load of the store.
     template <typename T>
     static const T* Find(const std::string& key) {
         if (!ContainsKey(key)) return nullptr;
@@ -102,6 +104,7 @@ private:
     static inline std::unordered_map<std::string, size_t> index_;
     static inline bool dirty_ = false;
     static inline std::function<void(SaveStep)> saveStepHook_;
+    static inline std::set<std::string> reportedWrongKinds_;
 };
 
 }  // namespace Quenby::Storage

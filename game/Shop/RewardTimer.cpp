@@ -13,7 +13,6 @@ TimeSpan Duration(int hours, int minutes) { return TimeSpan(hours, minutes, 0); 
 }  // namespace
 
 bool RewardTimer::IsReady(const std::string& key, int hours, int minutes) {
-    if (!KeyValueStore::ContainsKey(key) || !KeyValueStore::Get(key).Is<DateTime>()) return true;
     return GetElapsed(key).Ticks > Duration(hours, minutes).Ticks;
 }
 
@@ -26,7 +25,8 @@ bool RewardTimer::StampIfReady(const std::string& key, int hours, int minutes) {
 void RewardTimer::SetNow(const std::string& key) { KeyValueStore::Set(key, DateTime::UtcNow()); }
 
 TimeSpan RewardTimer::GetElapsed(const std::string& key) {
-    return DateTime::UtcNow() - KeyValueStore::GetAs<DateTime>(key);
+    if (const DateTime* stamp = KeyValueStore::Find<DateTime>(key)) return DateTime::UtcNow() - *stamp;
+    return TimeSpan::MaxValue();
 }
 
 TimeSpan RewardTimer::GetRemaining(const std::string& key, int hours, int minutes) {

@@ -15,7 +15,7 @@ public:
     // Stamps now when ready; false (and nothing stored) otherwise.
     static bool StampIfReady(const std::string& key, int hours, int minutes = 0);
     static void SetNow(const std::string& key);
-    // Now minus the stamp; the key must exist.
+    // Now minus the stamp; the longest span when there is no stamp (or one of another kind).
     static Corbel::Framework::TimeSpan GetElapsed(const std::string& key);
     static Corbel::Framework::TimeSpan GetRemaining(const std::string& key, int hours, int minutes = 0);
 };

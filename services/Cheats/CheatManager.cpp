@@ -17,17 +17,12 @@ void CheatManager::Init() {
         icons.emplace(Cheat(n), icon);
     }
     activeCheat = Cheat::None;
-    if (KeyValueStore::ContainsKey(ActiveCheatKey)) {
-        const auto& stored = KeyValueStore::Get(ActiveCheatKey);
-        if (stored.Kind() == Quenby::Storage::StoreValueKind::Enum &&
-            stored.As<Quenby::Storage::EnumValue>().TypeName == CheatTypeName &&
-            stored.As<Quenby::Storage::EnumValue>().Value >= 0 && stored.As<Quenby::Storage::EnumValue>().Value <= 4) {
-            activeCheat = Cheat(stored.As<Quenby::Storage::EnumValue>().Value);
-        } else {
-            std::fprintf(stderr, "CheatManager: the stored active cheat is not a cheat; none is active\n");
-            SetActiveCheat(Cheat::None);
-        }
+    // A value of another kind is logged by the store; an enumeration of another type or range here.
+    const auto* stored = KeyValueStore::Find<Quenby::Storage::EnumValue>(ActiveCheatKey);
+    if (stored && stored->TypeName == CheatTypeName && stored->Value >= 0 && stored->Value <= 4) {
+        activeCheat = Cheat(stored->Value);
     } else {
+        if (stored) std::fprintf(stderr, "CheatManager: the stored active cheat is not a cheat; none is active\n");
         SetActiveCheat(Cheat::None);
     }
 }

@@ -13,10 +13,7 @@ namespace Quenby::APIs::GameKit::PendingQueues {
 template <typename Queue>
 Queue Read(const std::string& key) {
     using Storage::KeyValueStore;
-    if (!KeyValueStore::ContainsKey(key)) return {};
-    const auto& value = KeyValueStore::Get(key);
-    if (value.Is<Queue>()) return value.As<Queue>();
-    std::fprintf(stderr, "GameKit: \"%s\" holds no report queue; starting an empty one\n", key.c_str());
+    if (const Queue* queue = KeyValueStore::Find<Queue>(key)) return *queue;
     return {};
 }
 

@@ -42,7 +42,7 @@ public:
     static Reporter Report;
 
     // Reads the table (a file that cannot be read or parsed throws ContentLoadException naming it), then the
-    // stored progress of each achievement (a stored value that is not a 32-bit integer throws).
+    // stored progress of each achievement (a stored value that is not a 32-bit integer reads as none).
     static void Load(const std::string& fileName, const std::string& idPrefix);
     static void AddProgress(const std::string& key, int32_t amount);
     static void Add(const std::string& key) { AddProgress(key, 1); }

@@ -87,8 +87,8 @@ std::pair<std::string, std::optional<std::string>> UpgradePage::ReturnTarget(con
 }
 
 void UpgradePage::OnBack() {
-    if (KeyValueStore::ContainsKey(ReturnKey) && KeyValueStore::Get(ReturnKey).Is<std::string>()) {
-        auto [name, argument] = ReturnTarget(KeyValueStore::GetAs<std::string>(ReturnKey));
+    if (const std::string* stored = KeyValueStore::Find<std::string>(ReturnKey)) {
+        auto [name, argument] = ReturnTarget(*stored);
         SetNextScreen(name);
         SetArgument(argument);
     } else {
