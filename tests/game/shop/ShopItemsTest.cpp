@@ -351,6 +351,24 @@ TEST_F(ShopTest, ASocialOfferPaysOnSuccessOnlyThenWaitsStrictlyMoreThanFiveMinut
     EXPECT_EQ(PlayerProgress::GetCoins(), 2 * CooldownOffer::Reward);
 }
 
+// A stamp of another kind (an older build's) is no stamp: the offer is ready, and the key is logged once.
+TEST_F(ShopTest, ACoolDownStampOfAnotherKindReadsAsNoStamp) {
+    ZellCore::Social::TwitterHelper::Available = true;
+    KeyValueStore::Set(Shop::TweetOfferItem::Key, std::string("2013-06-01 11:59"));
+    testing::internal::CaptureStderr();
+    for (int press = 0; press < 2; ++press) {
+        auto tweet = std::make_shared<Shop::TweetOfferItem>(nullptr, 240.0f, 100.0f);
+        EXPECT_NO_THROW(tweet->OnBuyPressed());
+        ASSERT_TRUE(AlertView::IsShown());
+        EXPECT_EQ(AlertView::Current().Title, std::string("Tweet"));
+        ASSERT_TRUE(AlertView::Answer(0));
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = std::string("the value of '") + Shop::TweetOfferItem::Key + "' is not of the kind expected";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
+}
+
 TEST_F(ShopTest, ALinkOfferPaysOnceOpensItsLinkAndStaysOwnedAfterARelaunch) {
     SetCoins(0);
     auto link = std::make_shared<Shop::UrlOfferItemA>(nullptr, 240.0f, 100.0f);
