@@ -97,7 +97,9 @@ public:
     Vector2 BodyOrigin{0.0f, 0.0f};
     float AirTime = 0.0f;
     float GroundTime = 0.0f;
-    float BoostStartTime = 0.0f;  // ms of total game time
+    // ms of total game time, kept as the clock keeps it: rounded to a float, the boost's 100 ms would end
+    // an update early or late by where the race sits on the clock.
+    double BoostStartTime = 0.0;
     float BoostStrength = 0.0f;
     Color ParticleColour = Color::White;
     float Alpha = 0.0f;

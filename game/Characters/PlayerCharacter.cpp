@@ -52,7 +52,7 @@ int32_t ActiveCheat() { return Gameplay::RaceServices::Current().ActiveCheat(); 
 
 PlayerCharacter::PlayerCharacter(PhysicsWorld* world, Gameplay::TimeCounter* points)
     : CharacterBase(world), Points(points) {
-    BoostStartTime = -std::numeric_limits<float>::infinity();
+    BoostStartTime = -std::numeric_limits<double>::infinity();
     const double p = DeviceInfo::PerformanceFactor;
     DustEmitter = std::make_unique<Quenby::Particles::BurstEmitter>(TruncateToInt(2.0 * p * p), false);
     DustEmitter->FadeInEnd = 0.1f;
@@ -166,7 +166,7 @@ void PlayerCharacter::SetStart(Vector2 simPosition) {
     AirTime = GroundTime = 0.0f;
     Fuel = FuelCapacity = 1.5f;
     BoostStrength = 0.0f;
-    BoostStartTime = 0.0f;
+    BoostStartTime = 0.0;
 }
 
 void PlayerCharacter::Respawn(Vector2 displayPosition) {
@@ -282,7 +282,7 @@ void PlayerCharacter::HandleTouch(const GameClock& clock, const Quenby::Input::I
 
 void PlayerCharacter::UpdateBoost(const GameClock& clock) {
     if (BoostTriggered) {
-        BoostStartTime = static_cast<float>(clock.TotalMilliseconds());
+        BoostStartTime = clock.TotalMilliseconds();
         BoostTriggered = false;
     }
     if (!body || GetSpeed() == 0.0f) return;

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "engine/Input/InputState.h"
+#include "framework/host/FrameTimer.h"
+#include "framework/host/GameTime.h"
 #include "framework/input/KeyboardState.h"
 #include "framework/input/TouchPanel.h"
 #include "game/Objects/ObjectNames.h"
@@ -253,6 +255,33 @@ TEST_F(TouchControlTest, TheStartDelayFadesTheRacerInAfterTwoPointTwoSeconds) {
     EXPECT_EQ(racer->Alpha, 0.0f);
     racer->UpdateStartDelay(clock);
     EXPECT_NEAR(racer->Alpha, 0.1f, 1e-6f);
+}
+
+// The boost rises for 100 ms of game time after its pickup: six updates of the game's fixed step,
+// wherever on the game clock the pickup falls (a float stamp made that six or seven by its rounding,
+// so the same race went differently by how long the player had spent in the menus).
+TEST_F(TouchControlTest, ABoostRisesForSixUpdatesWhereverItStartsOnTheGameClock) {
+    const Corbel::Framework::TimeSpan step = Corbel::Framework::FrameTimer::DefaultTarget;
+    Corbel::Framework::GameTime time;
+    Quenby::Utilities::GameClock gameClock;
+    racer->GetBody()->SetLinearVelocity(Vector2(10.0f, 0.0f));
+    for (int startUpdate = 0; startUpdate < 1500; ++startUpdate) {
+        time.Advance(step);
+        gameClock.Update(time);
+        racer->BoostStrength = 0.0f;
+        racer->BoostPower = 1.0f;
+        racer->BoostTriggered = true;
+        Corbel::Framework::GameTime boost = time;
+        Quenby::Utilities::GameClock boostClock = gameClock;
+        int rising = 0;
+        for (float before = -1.0f; racer->BoostStrength > before; ++rising) {
+            before = racer->BoostStrength;
+            racer->UpdateBoost(boostClock);
+            boost.Advance(step);
+            boostClock.Update(boost);
+        }
+        ASSERT_EQ(rising - 1, 6) << "a boost taken at " << gameClock.TotalMilliseconds() << " ms";
+    }
 }
 
 }  // namespace
