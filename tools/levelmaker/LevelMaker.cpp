@@ -240,7 +240,9 @@ void PlaceObjects(LevelPlan& plan, const std::vector<Feature>& features, Random&
         const double after = f.X + f.Width;
         switch (f.What) {
         case Feature::Kind::Pit:
-            if (f.Width >= 300) add(K::KindDirectionPickup, f.X - 350, SurfaceAt(plan, f.X - 350) - 60, {{"Angle", -0.35}});
+            // A boost up towards the far bank; none before a gap, where it carried a racer left to itself
+            // to within a few units of the far bank.
+            if (f.Width >= 300 && f.Width < GapWidth) add(K::KindDirectionPickup, f.X - 350, SurfaceAt(plan, f.X - 350) - 60, {{"Angle", -0.35}});
             // A stepping stone in a wide pit; a gap has none.
             if (f.Width >= 400 && f.Width < GapWidth) add(K::KindFloatingBlock, (f.X + after) / 2, SurfaceAt(plan, f.X - 1) + 10, {{"Scale", 0.8}});
             break;

@@ -8,10 +8,9 @@
 #include <utility>
 
 #include "content/ContentNames.h"
-#include "engine/Content/ContentCache.h"
-#include "engine/Input/InputState.h"
 #include "engine/Storage/KeyValueStore.h"
-#include "engine/Utilities/GameClock.h"
+#include "framework/graphics/SpriteBatch.h"
+#include "framework/host/FrameTimer.h"
 #include "framework/host/GameTime.h"
 #include "framework/input/KeyboardState.h"
 #include "game/Characters/PlayerCharacter.h"
@@ -101,8 +100,6 @@ Session::~Session() {
 }
 
 Result Session::Race(int world, int level, const Options& options) {
-    const bool drawn = options.Drawn;
-    const float maxSeconds = options.MaxSeconds;
     using Corbel::Framework::Input::Keyboard;
     using Corbel::Framework::Input::Keys;
     Result result;
@@ -111,28 +108,39 @@ Result Session::Race(int world, int level, const Options& options) {
     // A player who has seen the level's step-by-step help: the race runs straight on from the intro.
     Quenby::Storage::KeyValueStore::Set(N::LevelPath(world, level) + N::StepsSeenSuffix, true);
     const std::string argument = std::to_string(world) + ZellCore::ScreenNames::ArgumentSeparator + std::to_string(level);
-    std::unique_ptr<Quenby::Screens::Screen> screen;
-    GameplayScreen* race = nullptr;
-    if (drawn) {
-        game.CurrentScreen()->RequestScreen(ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Race), argument);
-        for (int tick = 0; tick < 600 && !race; ++tick) {
+    if (!game.CurrentScreen() || options.FrameSeconds.empty()) return result;
+    Corbel::Framework::FrameTimer& timer = game.Timer();
+    // Undrawn, the game has no sprite batch: its draw only moves the screen fader on.
+    std::unique_ptr<Corbel::Framework::Graphics::SpriteBatch> batch;
+    if (!options.Drawn) batch = std::move(game.SpriteBatch);
+    Corbel::Framework::GameTime drawTime;
+    size_t tick = 0;
+    double ticked = 0.0;
+    auto step = [&] {
+        if (options.Drawn) {
             Platform::RunLoop::Main().RunOne();
-            race = dynamic_cast<GameplayScreen*>(game.CurrentScreen());
+            ticked += 1.0 / 60.0;
+            return;
         }
-    } else {
-        screen = game.CreateScreen(ZellCore::ScreenNames::Race, argument);
-        race = dynamic_cast<GameplayScreen*>(screen.get());
-        if (race) {
-            game.ContentCache->Unload(Quenby::Content::CachePriority::Screen);
-            race->Enter(*game.ContentCache);
-        }
+        // One firing of the game view: the frame timer's updates, then the draw.
+        const double seconds = options.FrameSeconds[tick++ % options.FrameSeconds.size()];
+        const auto elapsed = Corbel::Framework::TimeSpan::FromMilliseconds(seconds * 1000.0);
+        timer.Tick(elapsed);
+        drawTime.Advance(elapsed);
+        game.DrawFrame(drawTime);
+        ticked += seconds;
+    };
+    game.CurrentScreen()->RequestScreen(ZellCore::ScreenNames::Name(ZellCore::ScreenNames::Race), argument);
+    const auto* before = game.CurrentScreen();
+    GameplayScreen* race = nullptr;
+    while (!race && ticked < 10.0) {
+        step();
+        if (game.CurrentScreen() != before) race = dynamic_cast<GameplayScreen*>(game.CurrentScreen());
     }
-    if (!race) return result;
-    Quenby::Utilities::GameClock clock;
-    Corbel::Framework::GameTime time;
-    Quenby::Input::InputState& input = *game.Input;
-    const int limit = int((maxSeconds + 4.0f) * 60.0f);
-    for (int frame = 0; frame < limit; ++frame) {
+    const float maxSeconds = options.MaxSeconds;
+    // The intro, and the steps a player might be shown, come before the race clock starts.
+    const double limit = ticked + maxSeconds + 10.0;
+    for (int frame = 0; race && ticked < limit; ++frame) {
         ZellCore::Characters::PlayerCharacter& racer = race->Racer();
         const auto at = racer.GetDisplayPosition();
         result.X = at.X;
@@ -140,6 +148,7 @@ Result Session::Race(int world, int level, const Options& options) {
         result.Frames = frame;
         result.Coins = race->RaceScore().GetPoints();
         result.Items = int(ZellCore::Characters::PlayerCharacter::GetSparklesCollected());
+        result.RaceTime = GameplayScreen::RaceClock().GetTime();
         const int s = race->GetState();
         if (s == GameplayScreen::Finishing || s == GameplayScreen::Results) {
             result.Finished = true;
@@ -151,23 +160,15 @@ Result Session::Race(int world, int level, const Options& options) {
             result.Fell = racer.GetFell();
             break;
         }
-        result.RaceTime = GameplayScreen::RaceClock().GetTime();
         if (s == GameplayScreen::Running && result.RaceTime > maxSeconds) break;
         // The level's step-by-step help is stepped through with Enter, a press every few frames.
         Keyboard::SetKeyState(Keys::Enter, s == GameplayScreen::Steps && frame % 6 < 2);
         Keyboard::SetKeyState(Keys::Up, !options.Idle && s == GameplayScreen::Running && driver.Thrust(at.X, at.Y, racer.GetLinearVelocity().X));
-        if (drawn) {
-            Platform::RunLoop::Main().RunOne();
-            continue;
-        }
-        time.Advance(Corbel::Framework::TimeSpan(166667));
-        clock.Update(time);
-        input.Update(clock);
-        race->Update(clock, input);
+        step();
     }
     Keyboard::SetKeyState(Keys::Up, false);
     Keyboard::SetKeyState(Keys::Enter, false);
-    input.Update(clock);
+    if (batch) game.SpriteBatch = std::move(batch);
     return result;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // Drives the race screen through a generated level the way a careful player would, headless and on the
-// virtual clock: the game is launched once without a window, each level is built as the game builds it
-// and stepped frame by frame without drawing. The driver knows the level's plan (its pits and objects)
-// and holds the thrust key only to clear what lies ahead: pits, blocks and bumpers; it keeps low under
+// virtual clock: the game is launched once without a window, each race is asked for from the game's
+// current screen and reached by the game's own screen change, and the game is stepped as its view steps
+// it: the frame timer's fixed updates for a tick of a given frame time, then the draw (with no sprite
+// batch it only moves the screen fader on). The driver knows the level's plan (its pits and objects) and
+// holds the thrust key only to clear what lies ahead: pits, blocks and bumpers; it keeps low under
 // swinging bars, floating blocks and mines. The level's reference time is taken from its result.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/levelmaker/LevelMaker.h"
 
@@ -47,9 +50,12 @@ public:
 
     struct Options {
         float MaxSeconds = 120.0f;  // of race clock
-        // Undrawn, the race screen is built and updated alone; drawn, the game switches to it and runs
-        // whole frames, drawing included.
+        // Undrawn, the game view's firings are made here at FrameSeconds, with no sprite batch; drawn, the
+        // host runs whole frames of 1/60 s, drawing included.
         bool Drawn = false;
+        // The measured length of each tick, taken in turn (a window's frames vary; the host reads them in
+        // whole milliseconds).
+        std::vector<double> FrameSeconds{1.0 / 60.0};
         bool Idle = false;  // never thrust: the racer drives itself
     };
     // Races world, level until the finish, a failure or the time limit.
