@@ -1,5 +1,6 @@
 #include "sdk/protocol/VLServerDataKinds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -119,7 +120,8 @@ std::optional<VLJson> VLPlayerData::giftsLeft() const {
 }
 int VLPlayerData::badge() const {
     const VLJson* v = Read(*this, "badge", Want::Number, "[VLPlayerData] wrong class in badge");
-    return v ? Integer(*v) : 0;
+    // A badge count is never below 0.
+    return v ? std::max(0, Integer(*v)) : 0;
 }
 std::optional<std::string> VLPlayerData::velluminplayerid() const {
     const VLJson* v = Read(*this, "velluminplayerid", Want::Number, "[VLPlayerData] wrong class in velluminPlayerId");

@@ -207,15 +207,16 @@ Rect VLSkinnedView::popoverRectForSkinItem(const std::string& id, int direction,
 // ---- drawing ----
 
 namespace {
-// A tab's badge number from the server, clamped to the range of an int (a huge or fractional value never overflows).
+// A tab's badge number from the server, clamped to 0 .. INT_MAX (a negative, huge, fractional or non-finite value
+// never shows or counts below 0 or overflows).
 int BadgeCount(const Json& value) {
     if (value.is_number_unsigned()) return int(std::min<uint64_t>(value.get<uint64_t>(), INT_MAX));
-    if (value.is_number_integer()) return int(std::clamp<int64_t>(value.get<int64_t>(), INT_MIN, INT_MAX));
+    if (value.is_number_integer()) return int(std::clamp<int64_t>(value.get<int64_t>(), 0, INT_MAX));
     double d = value.get<double>();
-    return std::isfinite(d) ? int(std::clamp(std::trunc(d), double(INT_MIN), double(INT_MAX))) : 0;
+    return std::isfinite(d) ? int(std::clamp(std::trunc(d), 0.0, double(INT_MAX))) : 0;
 }
 // The badge total with one more tab's count, clamped the same way.
-int AddBadge(int total, long long count) { return int(std::clamp<long long>(total + std::clamp<long long>(count, INT_MIN, INT_MAX), INT_MIN, INT_MAX)); }
+int AddBadge(int total, long long count) { return int(std::min<long long>(total + std::clamp<long long>(count, 0, INT_MAX), INT_MAX)); }
 }  // namespace
 
 void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
@@ -284,7 +285,9 @@ void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
                 std::optional<std::string> badge;
                 if (value->is_string()) {
                     badge = value->get<std::string>();
-                    *badgeTotal = AddBadge(*badgeTotal, std::strtoll(badge->c_str(), nullptr, 10));
+                    long long n = std::strtoll(badge->c_str(), nullptr, 10);
+                    if (n < 0) badge = "0";
+                    *badgeTotal = AddBadge(*badgeTotal, n);
                 } else if (value->is_number()) {
                     int n = BadgeCount(*value);
                     badge = std::to_string(n);

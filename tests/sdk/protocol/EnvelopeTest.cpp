@@ -1,4 +1,5 @@
 // The envelope, its factory and archive form, page description readers and the kinds' typed readers.
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -91,6 +92,11 @@ TEST_F(EnvelopeTest, EqualityOrderingAndKinds) {
     EXPECT_FALSE(player.velluminUser());
     EXPECT_EQ(player.velluminFriends(), -1);
     EXPECT_TRUE(Logged("[VLPlayerData] wrong class in velluminFriends"));
+    // A badge count from the server is never below 0.
+    for (auto [badge, kept] : {std::pair{VLJson(-3), 0}, {VLJson(-1e300), 0}, {VLJson(1e300), INT_MAX}, {VLJson(7.9), 7}}) {
+        player.set_mainDataDictionary(std::make_shared<VLJson>(VLJson{{"badge", badge}}));
+        EXPECT_EQ(player.badge(), kept) << badge.dump();
+    }
 }
 
 TEST_F(EnvelopeTest, ACachedImageKeepsItsBytesAcrossArchiveRoundTrips) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 
 #include "sdk/views/VLOriginActivityIndicatorView.h"
 #include "sdk/views/VLSkinnedItemRenderer.h"
@@ -97,16 +98,18 @@ TEST_F(SkinnedViewTest, TabBadgesAddUpToTheIconBadgeUnlessSettingSevenSaysYes) {
     EXPECT_EQ(services->applicationIconBadgeNumber(), 0);
 }
 
-// Badge values from the server are clamped to an int, and so is their total.
-TEST_F(SkinnedViewTest, HugeTabBadgesClampTheIconBadgeInsteadOfOverflowing) {
+// Badge values from the server are clamped to 0 .. INT_MAX, and so is their total; a negative one reads "0".
+TEST_F(SkinnedViewTest, TabBadgesClampToZeroAndAboveWithoutOverflowing) {
     struct Case {
         Json news, friends;
         int total;
     } cases[] = {
         {1e300, "3", INT_MAX},
         {"99999999999999999999", 1, INT_MAX},
-        {-1e300, "-5", INT_MIN},
-        {uint64_t(18446744073709551615ull), int64_t(-9000000000), -1},  // INT_MAX + INT_MIN
+        {-1e300, "-5", 0},
+        {-7, "4", 4},
+        {uint64_t(18446744073709551615ull), int64_t(-9000000000), INT_MAX},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), 0},
         {2.9, "1", 3},
     };
     for (const auto& c : cases) {
