@@ -21,6 +21,7 @@
 #include "platform/ui/ImageView.h"
 #include "sdk/navigation/VLGenericTableViewController.h"
 #include "sdk/navigation/VLHelperControllers.h"
+#include "sdk/navigation/VLLegacySocialDelegates.h"
 #include "sdk/navigation/VLModalViewController.h"
 #include "sdk/navigation/VLNavControllerBase.h"
 #include "sdk/navigation/VLSMSViewController.h"
@@ -31,7 +32,9 @@ class VLUIDescription;
 class VLGlobalNavController : public VLNavControllerBase,
                               public VLSkinnedViewDelegate,
                               public VLPageUI::VLModalViewDelegate,
-                              public VLSMSDelegate {
+                              public VLSMSDelegate,
+                              public VLLegacyTwitterDelegate,
+                              public VLLegacyFacebookDelegate {
 public:
     using Json = nlohmann::json;
     using Rect = Platform::UI::Rect;
@@ -114,12 +117,12 @@ public:
     void imagePickerFinished(std::shared_ptr<Platform::DecodedImage> picture);
     void clearUnderlayTimerMethod();
     void doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture);
-    void twitterSessionRequiredPageRefresh();
-    void twitterSessionRequiredPageRefreshWithUrl(const std::string& url);
-    void twitterUserLogin(const std::string& url);
-    void facebookSessionRequiredPageRefresh();
-    void facebookSessionRequiredPageRefreshWithUrl(const std::string& url);
-    void facebookUserLogin(const std::string& url);
+    void twitterSessionRequiredPageRefresh() override;
+    void twitterSessionRequiredPageRefreshWithUrl(const std::string& url) override;
+    void twitterUserLogin(const std::string& url) override;
+    void facebookSessionRequiredPageRefresh() override;
+    void facebookSessionRequiredPageRefreshWithUrl(const std::string& url) override;
+    void facebookUserLogin(const std::string& url) override;
 
     // ---- fields ----
     VLSkinnedView* _portraitNavBarView() const { return portraitNavBarView_.get(); }

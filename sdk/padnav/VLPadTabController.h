@@ -22,6 +22,7 @@
 #include "platform/ui/View.h"
 #include "sdk/navigation/VLGenericTableViewController.h"
 #include "sdk/navigation/VLHelperControllers.h"
+#include "sdk/navigation/VLLegacySocialDelegates.h"
 #include "sdk/navigation/VLNavControllerBase.h"
 #include "sdk/navigation/VLSMSViewController.h"
 #include "sdk/views/VLSkinnedView.h"
@@ -40,7 +41,9 @@ struct VLPopoverInfo {
 class VLPadTabController : public VLNavControllerBase,
                            public VLSkinnedViewDelegate,
                            public Platform::UI::PopoverControllerDelegate,
-                           public VLSMSDelegate {
+                           public VLSMSDelegate,
+                           public VLLegacyTwitterDelegate,
+                           public VLLegacyFacebookDelegate {
 public:
     using Rect = Platform::UI::Rect;
 
@@ -145,12 +148,12 @@ public:
     void initiateImagePickerWithType(int type, const std::string& url, const VLRectF& rect, const void* view) override;
     void imagePickerFinished(std::shared_ptr<Platform::DecodedImage> picture);
     void doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture);
-    void twitterSessionRequiredPageRefresh();
-    void twitterSessionRequiredPageRefreshWithUrl(const std::string& url);
-    void twitterUserLogin(const std::string& url);
-    void facebookSessionRequiredPageRefresh();
-    void facebookSessionRequiredPageRefreshWithUrl(const std::string& url);
-    void facebookUserLogin(const std::string& url);
+    void twitterSessionRequiredPageRefresh() override;
+    void twitterSessionRequiredPageRefreshWithUrl(const std::string& url) override;
+    void twitterUserLogin(const std::string& url) override;
+    void facebookSessionRequiredPageRefresh() override;
+    void facebookSessionRequiredPageRefreshWithUrl(const std::string& url) override;
+    void facebookUserLogin(const std::string& url) override;
 
     // ---- fields ----
     VLSkinnedView* _leftBarView() const { return leftBarView_.get(); }

@@ -20,6 +20,7 @@
 #include "platform/ui/View.h"
 #include "sdk/navigation/VLGenericTableViewController.h"
 #include "sdk/navigation/VLHelperControllers.h"
+#include "sdk/navigation/VLLegacySocialDelegates.h"
 #include "sdk/navigation/VLNavControllerBase.h"
 #include "sdk/navigation/VLSMSViewController.h"
 #include "sdk/pulltab/VLPullTabViewController.h"
@@ -67,7 +68,9 @@ class VLPullTabContainer : public VLNavControllerBase,
                            public VLPullTabHost,
                            public VLSkinnedViewDelegate,
                            public VLSMSDelegate,
-                           public Platform::UI::PopoverControllerDelegate {
+                           public Platform::UI::PopoverControllerDelegate,
+                           public VLLegacyTwitterDelegate,
+                           public VLLegacyFacebookDelegate {
 public:
     using Json = nlohmann::json;
 
@@ -117,12 +120,12 @@ public:
     void setBackButtonDisabled(bool disabled, bool lazy);
     // The social accounts' refresh hooks: the shown page (or the given one) fetched anew in its place, and a
     // login page fetched and shown in place of the current one.
-    void twitterSessionRequiredPageRefresh();
-    void twitterSessionRequiredPageRefreshWithUrl(const std::string& url);
-    void twitterUserLogin(const std::string& url);
-    void facebookSessionRequiredPageRefresh();
-    void facebookSessionRequiredPageRefreshWithUrl(const std::string& url);
-    void facebookUserLogin(const std::string& url);
+    void twitterSessionRequiredPageRefresh() override;
+    void twitterSessionRequiredPageRefreshWithUrl(const std::string& url) override;
+    void twitterUserLogin(const std::string& url) override;
+    void facebookSessionRequiredPageRefresh() override;
+    void facebookSessionRequiredPageRefreshWithUrl(const std::string& url) override;
+    void facebookUserLogin(const std::string& url) override;
     // Asks the fetch manager to fetch ahead every page the tab strip links to.
     void prefetchUrls();
 

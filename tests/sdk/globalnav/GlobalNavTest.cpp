@@ -549,12 +549,12 @@ TEST_F(GlobalNavTest, TheBlockerRedirectsDialogsSocialCallbacksAndContactsOfText
 
     // A social sign-in's refresh fetches the page on screen afresh in its place; a sign-in page is queued and shown.
     auto* old = n._primaryViewController();
-    n.twitterSessionRequiredPageRefresh();
+    static_cast<VLLegacyTwitterDelegate&>(n).twitterSessionRequiredPageRefresh();
     EXPECT_TRUE(Logged("[VLGlobalNavController] refreshing page due to Twitter input URL " + Url("friends.cuid")));
     EXPECT_NE(n._primaryViewController(), old);
     EXPECT_FALSE(n._primaryViewController()->_currentUIDescription()->dataAvailable());
     EXPECT_EQ(n.urlHistoryCount(), 1u);
-    n.facebookUserLogin(Url("fb_done.cuid"));
+    static_cast<VLLegacyFacebookDelegate&>(n).facebookUserLogin(Url("fb_done.cuid"));
     EXPECT_EQ(Top(), "fb_done.cuid");
     EXPECT_EQ(n.urlHistoryCount(), 1u);
     auto& queue = VLFetchManager::sharedInstance()._fetchQueue();

@@ -372,7 +372,7 @@ TEST_F(PadTest, FetchAnswersRedrawTheBarAndStartTheRoutersFlows) {
 TEST_F(PadTest, NoticesPicturesAndRefreshes) {
     const std::string base = VLServerConfig::pageBase();
     auto pad = FullPad();
-    pad->facebookSessionRequiredPageRefresh();  // no page on top: nothing
+    static_cast<VLLegacyFacebookDelegate&>(*pad).facebookSessionRequiredPageRefresh();  // no page on top: nothing
     EXPECT_EQ(pad->urlHistoryCount(), 0u);
     ASSERT_TRUE(RunUntil([&] { return TopPage(*pad) == base + "profile.cuid"; }));
 
@@ -398,7 +398,7 @@ TEST_F(PadTest, NoticesPicturesAndRefreshes) {
     EXPECT_TRUE(answers.last.UserInfo.count("waspost"));
     Platform::ImagePicker::SetFolder("");
 
-    pad->twitterSessionRequiredPageRefresh();
+    static_cast<VLLegacyTwitterDelegate&>(*pad).twitterSessionRequiredPageRefresh();
     EXPECT_EQ(pad->currentDisplayedUiDescription()->_url(), base + "twitter_settings.cuid");
     EXPECT_EQ(pad->urlHistoryCount(), 1u);
     EXPECT_EQ(pad->_popoverInfoStack().size(), 1u);

@@ -130,35 +130,50 @@ TEST_F(PullTabLiveTest, TheSocialAccountsRefreshHooksFetchThePageAgainInItsPlace
     Opened();
     VLPullTabContainer* tab = Tab();
     ASSERT_TRUE(tab);
+    // The hooks are reached through the two social delegates the pull tab adopts.
+    VLLegacyTwitterDelegate& twitter = *tab;
+    VLLegacyFacebookDelegate& facebook = *tab;
     // Without a page shown the refresh does nothing.
-    tab->twitterSessionRequiredPageRefresh();
-    tab->facebookSessionRequiredPageRefreshWithUrl(Page("inbox.cuid"));
+    twitter.twitterSessionRequiredPageRefresh();
+    facebook.facebookSessionRequiredPageRefreshWithUrl(Page("inbox.cuid"));
     ASSERT_TRUE(RunUntil([&] { return Shows("News") && tab->tab()._state() == VLPullTabStateBanner; }));
     EXPECT_EQ(Requests(*server, "/lite/inbox.cuid"), 0u);
     ASSERT_EQ(Requests(*server, "/lite/newsfeed.cuid"), 1u);
+    const size_t received = server->ReceivedRequests().size();
     const std::string feed = tab->lastUrlHistoryItem()->_url();
 
+    // The Twitter client's other callbacks change nothing: no request, the same page.
+    twitter.twitterAuthoriseTokenWithVerifier("1234");
+    twitter.twitterRequestPin();
+    twitter.twitterRequestTokenDidSucceed("token");
+    twitter.twitterRequestTokenDidFail("refused");
+    twitter.twitterAuthorizeTokenDidSucceed("token");
+    twitter.twitterAuthorizeTokenDidFail("refused");
+    EXPECT_EQ(server->ReceivedRequests().size(), received);
+    EXPECT_EQ(tab->urlHistoryCount(), 1u);
+    EXPECT_TRUE(Shows("News"));
+
     // The shown page is fetched anew in its place, as from the tab.
-    tab->twitterSessionRequiredPageRefresh();
+    twitter.twitterSessionRequiredPageRefresh();
     ASSERT_TRUE(RunUntil([&] { return Requests(*server, "/lite/newsfeed.cuid") == 2 && Shows("News"); }));
     EXPECT_EQ(Last(*server, "/lite/newsfeed.cuid").headers["x-vellumin-uiview"], "vellumin-tab");
     EXPECT_EQ(tab->urlHistoryCount(), 1u);
     EXPECT_EQ(tab->lastUrlHistoryItem()->_url(), feed);
 
     // A given page replaces the shown one.
-    tab->facebookSessionRequiredPageRefreshWithUrl(Page("inbox.cuid"));
+    facebook.facebookSessionRequiredPageRefreshWithUrl(Page("inbox.cuid"));
     ASSERT_TRUE(RunUntil([&] { return Shows("Inbox"); }));
     EXPECT_EQ(Last(*server, "/lite/inbox.cuid").headers.count("x-vellumin-uiview"), 0u);
     EXPECT_EQ(tab->urlHistoryCount(), 1u);
 
     // A login page is fetched and shown in place of the current one.
-    for (const bool twitter : {true, false}) {
-        const std::string page = twitter ? "race_tips.cuid" : "profile.cuid";
+    for (const bool twitterLogin : {true, false}) {
+        const std::string page = twitterLogin ? "race_tips.cuid" : "profile.cuid";
         SCOPED_TRACE(page);
-        if (twitter)
-            tab->twitterUserLogin(Page(page));
+        if (twitterLogin)
+            twitter.twitterUserLogin(Page(page));
         else
-            tab->facebookUserLogin(Page(page));
+            facebook.facebookUserLogin(Page(page));
         ASSERT_TRUE(RunUntil([&] { return !tab->incomingController() && tab->lastUrlHistoryItem()->_url() == Page(page); }));
         EXPECT_EQ(Requests(*server, "/lite/" + page), 1u);
         EXPECT_EQ(tab->urlHistoryCount(), 1u);
