@@ -21,11 +21,20 @@ std::optional<int64_t> Notification::Integer(const std::string& key) const {
         if (*d != *d || *d > 9.2e18 || *d < -9.2e18) return std::nullopt;
         return static_cast<int64_t>(*d);
     }
-    const std::string& s = std::get<std::string>(it->second);
+    const std::string* text = std::get_if<std::string>(&it->second);
+    if (!text) return std::nullopt;
+    const std::string& s = *text;
     int64_t value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end == s.data()) return std::nullopt;
     return value;
+}
+
+const NotificationDictionary* Notification::Dictionary(const std::string& key) const {
+    auto it = UserInfo.find(key);
+    if (it == UserInfo.end()) return nullptr;
+    auto d = std::get_if<std::shared_ptr<const NotificationDictionary>>(&it->second);
+    return d ? d->get() : nullptr;
 }
 
 NotificationCenter& NotificationCenter::Default() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,7 +14,12 @@
 
 namespace Platform {
 
-using NotificationValue = std::variant<std::string, int64_t, double, bool>;
+struct NotificationDictionary;
+// A user-info value: text, a number, a flag, or a dictionary of further values (an object the poster hands over).
+using NotificationValue = std::variant<std::string, int64_t, double, bool, std::shared_ptr<const NotificationDictionary>>;
+struct NotificationDictionary : std::map<std::string, NotificationValue> {
+    using std::map<std::string, NotificationValue>::map;
+};
 
 struct Notification {
     std::string Name;
@@ -24,6 +30,8 @@ struct Notification {
     std::optional<std::string> String(const std::string& key) const;
     // The entry as a whole number (a number or a decimal text), or nothing.
     std::optional<int64_t> Integer(const std::string& key) const;
+    // The entry as a dictionary, or null when absent or of another kind.
+    const NotificationDictionary* Dictionary(const std::string& key) const;
 };
 
 class NotificationCenter {

@@ -171,14 +171,17 @@ void VLCloudDataSharingStore::attemptDocumentConflictResolve() {
 // ---- metadata query ----
 
 namespace {
-std::string InfoText(const Platform::Notification& n) {
+template <typename Map>
+std::string InfoText(const Map& info) {
     std::string text;
-    for (const auto& [key, value] : n.UserInfo) {
+    for (const auto& [key, value] : info) {
         std::string v = std::visit(
             [](const auto& x) -> std::string {
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, std::string>) return x;
                 else if constexpr (std::is_same_v<T, bool>) return x ? "YES" : "NO";
+                else if constexpr (std::is_same_v<T, std::shared_ptr<const Platform::NotificationDictionary>>)
+                    return x ? InfoText(*x) : "{}";
                 else return std::to_string(x);
             },
             value);
@@ -186,6 +189,7 @@ std::string InfoText(const Platform::Notification& n) {
     }
     return "{" + text + "}";
 }
+std::string InfoText(const Platform::Notification& n) { return InfoText(n.UserInfo); }
 }  // namespace
 
 void VLCloudDataSharingStore::metadataQueryDidStart(const Platform::Notification& n) {

@@ -144,12 +144,12 @@ void VLGameSession::initialiseConfigurationWithDataString(const std::string& tex
 
 void VLGameSession::postConfigurationUpdatedNotificationWithSuccess(bool success) {
     std::map<std::string, Platform::NotificationValue> info{{"success", success}};
-    // The held configuration, field by field (a notification carries flat values): its name, type and document.
-    if (gameConfig_)
-        for (const auto& [field, key] : {std::pair{"name", VLGameSessionConfigNameKey},
-                                         {"type", VLGameSessionConfigTypeKey},
-                                         {"configuration", VLGameSessionConfigDocumentKey}})
-            if (auto text = Text(*gameConfig_, field)) info[key] = *text;
+    if (gameConfig_) {
+        auto config = std::make_shared<Platform::NotificationDictionary>();
+        for (const char* field : {"name", "type", "configuration"})
+            if (auto text = Text(*gameConfig_, field)) (*config)[field] = *text;
+        info[VLGameSessionConfigKey] = std::shared_ptr<const Platform::NotificationDictionary>(std::move(config));
+    }
     Platform::NotificationCenter::Default().Post(VLGameSessionConfigurationUpdateNotification, this, std::move(info));
 }
 

@@ -13,11 +13,9 @@
 #include "sdk/data/VLValue.h"
 
 inline constexpr const char* VLGameSessionConfigurationUpdateNotification = "KVLGameSessionConfigurationUpdate";
-// The notification's user info: "success", and while a configuration is held its name under "config", its type
-// ("json" or "xml") and its document.
-inline constexpr const char* VLGameSessionConfigNameKey = "config";
-inline constexpr const char* VLGameSessionConfigTypeKey = "configtype";
-inline constexpr const char* VLGameSessionConfigDocumentKey = "configuration";
+// The notification's user info: "success", and while a configuration is held the configuration under "config": a
+// dictionary of its "name", its "type" ("json" or "xml") and its document under "configuration".
+inline constexpr const char* VLGameSessionConfigKey = "config";
 
 class VLGameSession {
 public:

@@ -41,6 +41,14 @@ TEST(NotificationCenter, UserInfoReadersKeepKinds) {
     EXPECT_FALSE(n.String("i"));
     EXPECT_EQ(n.String("t"), "x");
     EXPECT_FALSE(n.String("missing"));
+    EXPECT_FALSE(n.Dictionary("t"));
+    // A dictionary value is handed over whole, and the other readers pass it by.
+    auto inner = std::make_shared<const NotificationDictionary>(NotificationDictionary{{"name", std::string("b")}, {"n", int64_t(2)}});
+    n.UserInfo["o"] = inner;
+    ASSERT_EQ(n.Dictionary("o"), inner.get());
+    EXPECT_EQ(std::get<std::string>(n.Dictionary("o")->at("name")), "b");
+    EXPECT_FALSE(n.Integer("o"));
+    EXPECT_FALSE(n.String("o"));
 }
 
 TEST(Identifiers, UuidFormAndMd5KnownDigests) {

@@ -4,13 +4,21 @@ class GameSessionTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        Platform::NotificationCenter::Default().AddObserver(this, VLGameSessionConfigurationUpdateNotification, nullptr,
-                                                            [this](const Platform::Notification& n) {
-                                                                announced.push_back(std::string(*n.Integer("success") ? "yes " : "no ") +
-                                                                                    n.String("config").value_or("-"));
-                                                                carried.push_back(n.String("configtype").value_or("-") + " " +
-                                                                                  n.String("configuration").value_or("-"));
-                                                            });
+        Platform::NotificationCenter::Default().AddObserver(
+            this, VLGameSessionConfigurationUpdateNotification, nullptr, [this](const Platform::Notification& n) {
+                // "config" is the configuration itself, never a flat text beside others.
+                EXPECT_FALSE(n.String("config"));
+                EXPECT_FALSE(n.UserInfo.count("configtype"));
+                EXPECT_FALSE(n.UserInfo.count("configuration"));
+                const Platform::NotificationDictionary* config = n.Dictionary(VLGameSessionConfigKey);
+                auto field = [config](const char* key) {
+                    if (!config || !config->count(key)) return std::string("-");
+                    auto text = std::get_if<std::string>(&config->at(key));
+                    return text ? *text : std::string("?");
+                };
+                announced.push_back(std::string(*n.Integer("success") ? "yes " : "no ") + field("name"));
+                carried.push_back(field("type") + " " + field("configuration"));
+            });
     }
     void TearDown() override {
         Platform::NotificationCenter::Default().RemoveObserver(this);
@@ -62,6 +70,18 @@ TEST_F(GameSessionTest, DownloadedOnceEnabledCachedAndServedNextLaunch) {
     now -= 2 * 86400 + 10;  // a time stamp 2 days in the future also fetches
     again.setDownloadConfigurationsEnabled(true);
     EXPECT_EQ(net->queued.size(), 3u);
+}
+
+// Without a configuration a failed fetch announces no success and no "config"; a configuration made from text is
+// announced with its whole content.
+TEST_F(GameSessionTest, AnnouncementsCarryTheConfigurationOnlyWhileOneIsHeld) {
+    Activated();
+    auto& g = VLGameSession::sharedInstance();
+    g.setDownloadConfigurationsEnabled(true);
+    net->arrive(g.urlForConfigurationData(), 3);
+    g.initialiseConfigurationWithDataString("<speed>2</speed>", "xml");
+    EXPECT_EQ(announced, (std::vector<std::string>{"no -", "yes default"}));
+    EXPECT_EQ(carried, (std::vector<std::string>{"- -", "xml <speed>2</speed>"}));
 }
 
 TEST_F(GameSessionTest, UsageEventsAndTheInstallEventOnce) {
