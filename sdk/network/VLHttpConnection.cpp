@@ -3,9 +3,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <map>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -93,8 +99,8 @@ struct VLHttpConnection::Impl {
     bool post = false;
     int hops = 0;
     bool active = false;
-    // The engine's perform count when the transfer (or its latest hop) was added.
-    uint64_t addedAtPerform = 0;
+    // Virtual clock: the time before which its answer is not handed over (0: as soon as it has come).
+    int64_t deliverAt = 0;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Impl();
@@ -103,73 +109,173 @@ struct VLHttpConnection::Impl {
 
 namespace {
 
+std::atomic<bool> g_holdTheClock{false};
+
+// Transfers run on a network thread of their own, in wall time, so no frame ever waits for a server; their ends
+// are handed to the owners on the main thread by the pump, a run-loop timer. On the virtual clock an answer is
+// handed over a fixed time after its request (or at the first pump after that once it has come), whatever the
+// server took, so a run is repeatable while the server keeps up.
 class Engine {
 public:
+    // Virtual clock: what a request takes at the least, and how often a late answer is looked for (a frame).
+    static constexpr int64_t Latency = Platform::HostClock::TicksPerSecond / 10;
+    static constexpr int64_t LateStep = Platform::HostClock::TicksPerSecond / 60;
+
     static Engine& Get() {
-        static Engine engine;
-        return engine;
+        // Never destroyed: transfers may end during static destruction. The thread stops at exit.
+        static Engine* engine = new Engine();
+        return *engine;
     }
     bool add(VLHttpConnection::Impl* c) {
-        if (curl_multi_add_handle(multi_, c->easy) != CURLM_OK) return false;
+        bool virtualClock = Platform::HostClock::IsVirtual();
+        c->deliverAt = virtualClock && !g_holdTheClock ? Platform::HostClock::NowTicks() + Latency : 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return false;
+            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+            adding_.push_back(c);
+        }
         c->active = true;
-        c->addedAtPerform = performs_;
-        live_[c->easy] = c;
-        schedule();
+        curl_multi_wakeup(multi_);
+        schedule(c->deliverAt);
         return true;
     }
+    // Returns once the network thread has let go of the transfer.
     void remove(VLHttpConnection::Impl* c) {
         if (!c->active) return;
-        curl_multi_remove_handle(multi_, c->easy);
-        live_.erase(c->easy);
         c->active = false;
+        std::unique_lock lock(mutex_);
+        if (std::erase(adding_, c) || std::erase_if(done_, [c](const Done& d) { return d.c == c; })) return;
+        if (!running_.count(c)) return;
+        if (stopped_) {
+            curl_multi_remove_handle(multi_, c->easy);
+            running_.erase(c);
+            return;
+        }
+        removing_.push_back(c);
+        curl_multi_wakeup(multi_);
+        changed_.wait(lock, [&] { return !running_.count(c); });
     }
 
 private:
+    struct Done {
+        VLHttpConnection::Impl* c;
+        CURLcode result;
+    };
+
     Engine() {
         GlobalInit();
         multi_ = curl_multi_init();
+        // Before libcurl's own clean-up at exit (registered during its initialisation, so run after this).
+        std::atexit([] { Get().stop(); });
     }
-    void schedule() {
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        curl_multi_wakeup(multi_);
+        if (worker_.joinable()) worker_.join();
+    }
+    // The network thread: adds and removes what the main thread asks, moves the transfers on and keeps the ends.
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!stopped_) {
+            for (auto* c : adding_) {
+                if (curl_multi_add_handle(multi_, c->easy) == CURLM_OK)
+                    running_.insert(c);
+                else
+                    done_.push_back({c, CURLE_FAILED_INIT});
+            }
+            adding_.clear();
+            for (auto* c : removing_) {
+                curl_multi_remove_handle(multi_, c->easy);
+                running_.erase(c);
+            }
+            removing_.clear();
+            if (!running_.empty()) {
+                int left = 0;
+                curl_multi_perform(multi_, &left);
+                while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
+                    if (m->msg != CURLMSG_DONE) continue;
+                    auto it = std::find_if(running_.begin(), running_.end(), [&](auto* c) { return c->easy == m->easy_handle; });
+                    if (it == running_.end()) continue;
+                    curl_multi_remove_handle(multi_, (*it)->easy);
+                    done_.push_back({*it, m->data.result});
+                    running_.erase(it);
+                }
+            }
+            changed_.notify_all();
+            lock.unlock();
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            lock.lock();
+        }
+    }
+    // Makes sure the pump runs by the given time (0: soon).
+    void schedule(int64_t at) {
         auto& loop = Platform::RunLoop::Main();
+        int64_t now = Platform::HostClock::NowTicks();
+        if (at == 0) at = now + (Platform::HostClock::IsVirtual() ? 1 : Platform::HostClock::TicksPerSecond / 100);
+        at = std::max(at, now);
+        if (timer_ && timerDue_ <= at) return;
         if (timer_) loop.Invalidate(timer_);
-        // On the virtual clock the pump waits on the sockets itself; on the real one it never blocks a frame.
-        timer_ = loop.PerformAfter(Platform::HostClock::IsVirtual() ? 1 : Platform::HostClock::TicksPerSecond / 100,
-                                   [this] {
-                                       timer_ = 0;
-                                       pump();
-                                   });
+        timerDue_ = at;
+        timer_ = loop.PerformAfter(at - now, [this] {
+            timer_ = 0;
+            pump();
+        });
     }
     void pump();
     void finish(VLHttpConnection::Impl* c, CURLcode result);
 
     CURLM* multi_ = nullptr;
-    std::map<CURL*, VLHttpConnection::Impl*> live_;
-    uint64_t performs_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread worker_;
+    bool stopped_ = false;
+    // Guarded by the mutex: waiting to be added, running on the network thread, asked to be removed, ended.
+    std::vector<VLHttpConnection::Impl*> adding_, removing_;
+    std::set<VLHttpConnection::Impl*> running_;
+    std::vector<Done> done_;
     Platform::RunLoop::TimerId timer_ = 0;
+    int64_t timerDue_ = 0;
 };
 
 void Engine::pump() {
-    int running = 0;
-    curl_multi_perform(multi_, &running);
-    ++performs_;
-    if (running > 0 && Platform::HostClock::IsVirtual()) {
-        curl_multi_poll(multi_, nullptr, 0, 50, nullptr);
-        curl_multi_perform(multi_, &running);
-        ++performs_;
+    const int64_t now = Platform::HostClock::NowTicks();
+    if (g_holdTheClock && Platform::HostClock::IsVirtual()) {
+        // The clock stands until a transfer ends (bounded by the transfers' own time-out).
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(65), [&] { return !done_.empty() || (adding_.empty() && running_.empty()); });
     }
-    // One finished transfer at a time, each looked up only after the callbacks before it ran: a callback may drop
-    // transfers (their messages leave the queue with them) and start new ones, which can reuse a dropped handle's
-    // address but have not run yet. A handle that is no longer live, or was added after the last perform (so it
-    // cannot have finished), is skipped.
-    int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi_, &left)) {
-        if (m->msg != CURLMSG_DONE) continue;
-        CURL* easy = m->easy_handle;
-        CURLcode result = m->data.result;
-        auto it = live_.find(easy);
-        if (it != live_.end() && it->second->addedAtPerform < performs_) finish(it->second, result);
+    // One ended transfer at a time, in the order they ended: a callback may drop transfers (they leave the list
+    // with them) and start new ones.
+    for (;;) {
+        Done next{};
+        {
+            std::lock_guard lock(mutex_);
+            auto it = std::find_if(done_.begin(), done_.end(), [&](const Done& d) { return d.c->deliverAt <= now; });
+            if (it == done_.end()) break;
+            next = *it;
+            done_.erase(it);
+        }
+        next.c->active = false;
+        finish(next.c, next.result);
     }
-    if (!live_.empty()) schedule();
+    // Next: when the earliest answer is due, or a frame on while one that is due has not come.
+    std::optional<int64_t> at;
+    {
+        std::lock_guard lock(mutex_);
+        auto consider = [&](const VLHttpConnection::Impl* c, bool ended) {
+            int64_t t = c->deliverAt > now ? c->deliverAt : ended ? now : now + LateStep;
+            if (!Platform::HostClock::IsVirtual() || c->deliverAt == 0) t = 0;
+            at = at ? std::min(*at, t) : t;
+        };
+        for (auto* c : adding_) consider(c, false);
+        for (auto* c : running_) consider(c, false);
+        for (const auto& d : done_) consider(d.c, true);
+    }
+    if (at) schedule(*at);
 }
 
 void Engine::finish(VLHttpConnection::Impl* c, CURLcode result) {
@@ -322,6 +428,8 @@ void VLNetworkConfig::setBundleNameAndVersion(const std::string& name, const std
     std::lock_guard lock(g_configMutex);
     g_bundle = {name, version};
 }
+
+void VLNetworkConfig::setTransfersHoldTheClock(bool on) { g_holdTheClock = on; }
 
 std::optional<std::string> VLNetworkConfig::blockingGet(const std::string& url, const std::string& protocols, long* status) {
     GlobalInit();

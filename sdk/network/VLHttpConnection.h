@@ -1,6 +1,6 @@
 #pragma once
-// One HTTP exchange over libcurl, run from the main run loop: transfers progress in a pump that the run loop
-// calls while any is active, and every callback reaches its owner on the main thread. TLS verification is always
+// One HTTP exchange over libcurl: transfers run on a network thread, and a pump on the main run loop hands each
+// one's end to its owner, so every callback reaches its owner on the main thread. TLS verification is always
 // on: the configured SDK server is trusted through its pinned certificate file when one is set, every other host
 // through the system's store. Only the allowed protocols are fetched, redirects included. Redirects are followed
 // here, hop by hop, so that the identity headers go only to the configured server over HTTPS and never to
@@ -60,6 +60,10 @@ struct VLNetworkConfig {
     // The application's name and version for the user agent.
     static std::pair<std::string, std::string> bundleNameAndVersion();
     static void setBundleNameAndVersion(const std::string& name, const std::string& version);
+    // On the virtual clock a transfer never holds the run loop: its answer is handed over a fixed 0.1 s after the
+    // request, or at the first pump after that once it has come. Runs without frames (in-process tests) may let
+    // each transfer hold the clock instead, until it ends, and take its answer at once.
+    static void setTransfersHoldTheClock(bool on);
     // Runs the transfers to their end without the run loop (the theme's blocking download).
     static std::optional<std::string> blockingGet(const std::string& url, const std::string& protocols, long* status);
 };

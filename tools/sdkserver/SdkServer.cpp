@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,29 @@ void Server::ClearRoutes() {
     routes_.clear();
 }
 
+void Server::HoldAnswers() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+}
+
+void Server::ReleaseAnswers() {
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+    }
+    released_.notify_all();
+}
+
+bool Server::Holding() const {
+    std::lock_guard lock(mutex_);
+    return holding_;
+}
+
+size_t Server::WaitingAnswers() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
 std::vector<Received> Server::ReceivedRequests() const {
     std::lock_guard lock(mutex_);
     return received_;
@@ -151,6 +175,17 @@ struct Handler {
         if (body.is_object() && body.contains("meta") && body["meta"].is_object() && body["meta"].contains("type") &&
             body["meta"]["type"].is_string())
             r.bodyType = body["meta"]["type"].get<std::string>();
+        {
+            std::unique_lock lock(s.mutex_);
+            if (s.holding_) {
+                ++s.waiting_;
+                if (!s.released_.wait_for(lock, std::chrono::seconds(10), [&] { return !s.holding_; })) {
+                    s.holding_ = false;
+                    s.released_.notify_all();
+                }
+                --s.waiting_;
+            }
+        }
         r.refusal = Check(req);
         if (!r.refusal.empty()) {
             res.status = 403;
@@ -246,6 +281,7 @@ bool Server::Start(int port) {
 
 void Server::Stop() {
     if (!thread_.joinable()) return;
+    ReleaseAnswers();
     impl_->server.stop();
     thread_.join();
 }

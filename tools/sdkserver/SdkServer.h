@@ -4,6 +4,7 @@
 // request's identity headers and signatures the way the SDK makes them (the session secret, the Game Center
 // secret, and the "sig" of the signed report, challenge and configuration requests). A request that fails a check
 // is answered 403. Everything it receives is recorded (secrets and signatures only as whether they checked).
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,12 @@ public:
     void ClearRoutes();
     std::vector<Received> ReceivedRequests() const;
     size_t Count(const std::string& path) const;
+    // Answers wait from now until released (at most ten seconds, after which the server lets them all go).
+    void HoldAnswers();
+    void ReleaseAnswers();
+    // Whether answers are still held, and how many requests wait for theirs.
+    bool Holding() const;
+    size_t WaitingAnswers() const;
     // Appends each received request as one JSON line to this file.
     void RecordTo(const std::string& path) { recordFile_ = path; }
 
@@ -65,6 +72,9 @@ private:
     int port_ = 0;
     std::string recordFile_;
     mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool holding_ = false;
+    size_t waiting_ = 0;
     std::vector<Received> received_;
     std::map<std::string, Route> routes_;
     std::thread thread_;

@@ -300,3 +300,33 @@ TEST_F(ServerExchangeTest, ANewsfeedNestedTooDeepIsAFailedAnswer) {
     EXPECT_EQ(fetch.statusForURL(news), 0);
     EXPECT_TRUE(Logged("Unable to decode data"));
 }
+
+// As the game runs: frames go on while the server holds its answer, and the answer is handed over at a pump, never
+// before a tenth of a second of the virtual clock has passed since the request.
+TEST_F(ServerExchangeTest, FramesGoOnWhileTheServerHoldsItsAnswer) {
+    VLNetworkConfig::setTransfersHoldTheClock(false);
+    Live();
+    auto& loop = Platform::RunLoop::Main();
+    int frames = 0;
+    loop.AddRepeatingTimer(Platform::HostClock::TicksPerSecond / 60, [&] { ++frames; });
+    const std::string url = Page("profile.cuid");
+    Watch watch(url);
+    server->HoldAnswers();
+    const int64_t asked = Platform::HostClock::NowTicks();
+    VLFetchManager::sharedInstance().queueServerDataForFetch(PageRequests::Make(url, 10), 10, 0);
+    // The frames that pass while the request travels, then sixty more while the server sits on it.
+    while (server->WaitingAnswers() == 0 && server->Holding()) loop.RunOne();
+    const int reached = frames;
+    while (frames < reached + 60) loop.RunOne();
+    EXPECT_TRUE(server->Holding());
+    EXPECT_EQ(server->WaitingAnswers(), 1u);
+    EXPECT_TRUE(watch.statuses.empty());
+
+    server->ReleaseAnswers();
+    const int64_t released = Platform::HostClock::NowTicks();
+    const int64_t hour = 3600 * Platform::HostClock::TicksPerSecond;
+    while (watch.statuses.empty() && Platform::HostClock::NowTicks() < released + hour) loop.RunOne();
+    ASSERT_EQ(watch.statuses, std::vector<int64_t>{1});
+    EXPECT_GE(Platform::HostClock::NowTicks(), std::max(released, asked + Platform::HostClock::TicksPerSecond / 10));
+    EXPECT_EQ(PageRequests::Title(VLFetchManager::sharedInstance().serverDataForURL(url)), "Profile");
+}

@@ -17,6 +17,7 @@
 #include "sdk/core/VLFailure.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLDataStore.h"
+#include "sdk/network/VLHttpConnection.h"
 
 class SdkTest : public ::testing::Test {
 protected:
@@ -26,6 +27,8 @@ protected:
         Platform::Folders::SetDocuments(dir.string());
         Platform::Keychain::SetPath((dir / "Keychain").string());
         Platform::HostClock::SetVirtual(true);
+        // Without frames, a transfer holds the clock until it ends.
+        VLNetworkConfig::setTransfersHoldTheClock(true);
         Platform::RunLoop::Main().Reset();
         Platform::WallClock::SetSource([this] { return now; });
         VLLogSink::Set([this](const std::string& line) { log.push_back(line); });
@@ -37,6 +40,7 @@ protected:
         Platform::RunLoop::Main().Reset();
         Platform::WallClock::SetSource(nullptr);
         Platform::HostClock::SetVirtual(false);
+        VLNetworkConfig::setTransfersHoldTheClock(false);
         Platform::Keychain::SetPath("");
         Platform::Keychain::ClearRefusals();
         VLLogSink::Set(nullptr);
