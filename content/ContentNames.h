@@ -207,6 +207,8 @@ inline constexpr const char* HudWaiting = "HUD/waiting_opponent";
 inline constexpr const char* RatingIconPrefix = "UI/rating";  // + 1 .. 4
 inline constexpr const char* RatingShine = "UI/ratingshine";
 inline constexpr const char* CheatIconPrefix = "Cheats/icon";    // + 1 .. 4
+// The scale each cheat's icon is drawn at; the pictures are sized so that all four show the same size.
+inline constexpr float CheatIconScales[4] = {0.8f, 0.8f, 0.35f, 0.35f};
 inline constexpr const char* CoinIcon = "UI/coin_icon";
 inline constexpr const char* ToastIcon = "Icons/toast_coin";
 inline constexpr const char* ToastBackground = "UI/toast";  // the toast banner, 640 x 96: two lines of the toast font

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "services/Alerts/QBAlert.h"
 #include "services/Content/OptionalContent.h"
@@ -13,7 +14,7 @@ using Quenby::Storage::KeyValueStore;
 void CheatManager::Init() {
     icons.clear();
     for (int n = 1; n <= 4; ++n) {
-        Quenby::Display::QBAsset icon(Corbel::Framework::Vector2(0.0f, 0.0f), 0.0f, n <= 2 ? 0.8f : 0.35f);
+        Quenby::Display::QBAsset icon(Corbel::Framework::Vector2(0.0f, 0.0f), 0.0f, ContentNames::CheatIconScales[n - 1]);
         icons.emplace(Cheat(n), icon);
     }
     activeCheat = Cheat::None;

@@ -155,4 +155,23 @@ TEST(FrontendLayoutTest, TheSeriesResultButtonsStandBetweenTheCards) {
     }
 }
 
+// The cheat icons, each drawn at its own scale: all four show one size, in the shop's rows and in the
+// race's cheat overlay (1.3 times, at 0.2, 0.4, 0.6 and 0.8 of the width), where neighbours stay apart.
+TEST(FrontendLayoutTest, TheCheatIconsShowOneSize) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const double first = Size(d, N::CheatIconPrefix + std::string("1")).first * N::CheatIconScales[0];
+        for (int cheat = 1; cheat <= 4; ++cheat) {
+            SCOPED_TRACE(cheat);
+            const std::string name = N::CheatIconPrefix + std::to_string(cheat);
+            const double scale = N::CheatIconScales[cheat - 1];
+            EXPECT_NEAR(Size(d, name).first * scale, first, first * 0.03);
+            if (cheat < 4)
+                EXPECT_APART(Centred(d, name, 0.2 * cheat * d.W, 0.4 * d.H, 1.3 * scale),
+                             Centred(d, N::CheatIconPrefix + std::to_string(cheat + 1), 0.2 * (cheat + 1) * d.W, 0.4 * d.H,
+                                     1.3 * N::CheatIconScales[cheat]));
+        }
+    }
+}
+
 }  // namespace

@@ -207,9 +207,16 @@ void AddInterfacePictures(std::vector<Picture>& out) {
                        cairo_fill(cr);
                        cairo_pattern_destroy(g);
                    }});
-    for (int cheat = 1; cheat <= 4; ++cheat)
-        out.push_back({N::CheatIconPrefix + std::to_string(cheat), 128, 128,
-                       [cheat](cairo_t* cr, double w, double) { CheatIcon(cr, w, cheat); }});
+    // Each icon's picture makes up for the scale it is drawn at, so that all four show one size: the same
+    // drawing of a 128-pixel icon, enlarged.
+    for (int cheat = 1; cheat <= 4; ++cheat) {
+        const double shown = 128 * N::CheatIconScales[0];
+        const int side = int(std::lround(shown / N::CheatIconScales[cheat - 1] / 2)) * 2;
+        out.push_back({N::CheatIconPrefix + std::to_string(cheat), side, side, [cheat](cairo_t* cr, double w, double) {
+                           cairo_scale(cr, w / 128, w / 128);
+                           CheatIcon(cr, 128, cheat);
+                       }});
+    }
     out.push_back({N::CoinIcon, 48, 48, [](cairo_t* cr, double w, double) {
                        Circle(cr, w / 2, w / 2, w / 2 - 2);
                        FillOutlined(cr, Palette::Gold, 0, w, 3);
