@@ -174,4 +174,20 @@ TEST(FrontendLayoutTest, TheCheatIconsShowOneSize) {
     }
 }
 
+// A locked world's shade, over the world's button in the middle of its page (0.45 of the height on a phone,
+// 0.5 on a tablet), stays within the button's frame and clear of the unlock button at (0.155, 0.275).
+TEST(FrontendLayoutTest, ALockedWorldsShadeStaysOnItsButton) {
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const double y = (d.Tablet() ? 0.5 : 0.45) * d.H;
+        const Box shade = Centred(d, N::WorldLocked, 0.5 * d.W, y);
+        const Box frame = Centred(d, F::WorldFrame, 0.5 * d.W, y);
+        EXPECT_APART(shade, Centred(d, F::UnlockWorldsButton, 0.155 * d.W, 0.275 * d.H));
+        EXPECT_GE(shade.X0, frame.X0);
+        EXPECT_LE(shade.X1, frame.X1);
+        EXPECT_GE(shade.Y0, frame.Y0);
+        EXPECT_LE(shade.Y1, frame.Y1);
+    }
+}
+
 }  // namespace

@@ -193,8 +193,9 @@ void AddScreenPictures(std::vector<Picture>& out) {
                            Text(cr, world < N::WorldCount ? "A NEW WORLD IS OPEN" : "ALL WORLDS DONE", w / 2, h * 0.62, 44, Palette::White);
                        }});
     }
-    out.push_back({N::WorldLocked, 480, 320, [](cairo_t* cr, double w, double h) {
-                       RoundedRect(cr, 3, 3, w - 6, h - 6, 24);
+    // A locked world's shade: a dark disc over the world's round button, inside its frame.
+    out.push_back({N::WorldLocked, 300, 300, [](cairo_t* cr, double w, double h) {
+                       Circle(cr, w / 2, h / 2, w / 2 - 2);
                        cairo_set_source_rgba(cr, 0.05, 0.05, 0.12, 0.6);
                        cairo_fill(cr);
                        Ball(cr, w / 2, h / 2, h * 0.2, Palette::Slate);
