@@ -10,7 +10,7 @@ namespace ZellCore::FrontendNames {
 inline constexpr const char* SplashStudio = "Screens/splash_studio";
 inline constexpr const char* SplashPresents = "Screens/splash_presents";
 
-// Story sequences: one shared background, the captions that run over it and the world pictures.
+// Story sequences: one shared background, the captions that run over it and the story's pictures.
 inline constexpr const char* StoryBackground = "Screens/story_background";
 inline constexpr const char* StoryCaptionPrefix = "Screens/story_caption_";  // + 1 .. 11
 inline constexpr int StoryCaptionCount = 11;
@@ -19,6 +19,10 @@ inline constexpr const char* StoryCaptions[StoryCaptionCount] = {
     "THANK YOU FOR PLAYING",      "ZELL HAS A ROCKET WHEEL",   "IT FLIES OVER THE HILLS",   "BUT FUEL RUNS OUT",
     "LAND ON YOUR WHEEL",         "RACE THE CLOCK",            "A NEW WORLD AWAITS"};
 inline std::string StoryCaption(int n) { return StoryCaptionPrefix + std::to_string(n); }
+// The story's own full-screen pictures, + 1 .. StoryPictureCount: each covers the page before it whole.
+inline constexpr const char* StoryPicturePrefix = "Screens/story_picture_";
+inline constexpr int StoryPictureCount = 3;
+inline std::string StoryPicture(int n) { return StoryPicturePrefix + std::to_string(n); }
 
 // Start-up scene: the five burst particles, + 1 .. 5.
 inline constexpr const char* BackdropBurstPrefix = "Particles/backdrop_burst_";

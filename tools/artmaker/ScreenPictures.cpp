@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "content/ContentNames.h"
+#include "content/FrontendNames.h"
 #include "tools/artmaker/Draw.h"
 #include "tools/artmaker/Pictures.h"
 #include "tools/artmaker/Worlds.h"
@@ -13,6 +14,7 @@ namespace ArtMaker {
 namespace {
 
 namespace N = ZellCore::ContentNames;
+namespace F = ZellCore::FrontendNames;
 constexpr double Pi = std::numbers::pi;
 
 void Sky(cairo_t* cr, double w, double h, const WorldLook& look) {
@@ -191,6 +193,19 @@ void AddScreenPictures(std::vector<Picture>& out) {
                            for (int i = 0; i < 5; ++i) StarShape(cr, w * (0.2 + 0.15 * i), h * 0.42 - 30 * std::sin(i * Pi / 4), 40, Palette::Gold);
                            Text(cr, world < N::WorldCount ? "WORLD COMPLETE!" : "YOU WIN!", w / 2, h * 0.2, 80, Palette::Gold);
                            Text(cr, world < N::WorldCount ? "A NEW WORLD IS OPEN" : "ALL WORLDS DONE", w / 2, h * 0.62, 44, Palette::White);
+                       }});
+    }
+    // The story's pictures, the size of the screen: the first world's hills with the racer on its wheel,
+    // the frost world's ice fields, and the racer flying over the hills.
+    const struct {
+        int World;
+        double X, Y, Lean, Flame;
+    } story[F::StoryPictureCount] = {{1, 0.42, 0.86, 0.1, 0.0}, {3, 0.6, 0.86, 0.2, 0.3}, {1, 0.55, 0.4, 0.5, 1.0}};
+    for (int i = 0; i < F::StoryPictureCount; ++i) {
+        const auto page = story[i];
+        out.push_back({F::StoryPicture(i + 1), 1024, 768, [page, i](cairo_t* cr, double w, double h) {
+                           Landscape(cr, w, h, LookOf(page.World), 20 + i);
+                           RacerFigure(cr, w * page.X, h * page.Y, h / 240, page.Lean, page.Flame);
                        }});
     }
     // A locked world's shade: a dark disc over the world's round button, inside its frame.

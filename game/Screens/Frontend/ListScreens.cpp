@@ -1,6 +1,5 @@
 #include "game/Screens/Frontend/ListScreens.h"
 
-#include "content/ContentNames.h"
 #include "content/FrontendNames.h"
 #include "engine/Audio/AudioManager.h"
 #include "engine/Content/ContentCache.h"
@@ -20,7 +19,7 @@ using UI::ScrollListEntry;
 namespace F = FrontendNames;
 
 std::string Caption(int n) { return F::StoryCaption(n); }
-std::string World(int n) { return ContentNames::WorldPicturePrefix + std::to_string(n); }
+std::string Picture(int n) { return F::StoryPicture(n); }
 }  // namespace
 
 ListScreen::ListScreen(GraphicsDevice* graphicsDevice, const std::string& levelName)
@@ -79,8 +78,8 @@ void TextListScreen::DrawHud(SpriteBatch& batch) {
 InfoListScreenA::InfoListScreenA(GraphicsDevice* graphicsDevice)
     : TextListScreen(graphicsDevice, ScreenNames::Name(ScreenNames::EndingStory)) {
     sequence->Add(ScrollListEntry(7.0f, F::StoryBackground, Caption(1)));
-    sequence->Add(ScrollListEntry(11.0f, World(1), Caption(2), 0.5f, 0.9f, 1.0f, 1.3f, 0.0f, 0.2f));
-    sequence->Add(ScrollListEntry(11.0f, World(2), Caption(3), 0.5f, 0.9f, 1.3f, 1.0f, 0.0f, 0.0f));
+    sequence->Add(ScrollListEntry(11.0f, Picture(1), Caption(2), 0.5f, 0.9f, 1.0f, 1.3f, 0.0f, 0.2f));
+    sequence->Add(ScrollListEntry(11.0f, Picture(2), Caption(3), 0.5f, 0.9f, 1.3f, 1.0f, 0.0f, 0.0f));
     sequence->Add(ScrollListEntry(7.0f, F::StoryBackground, Caption(4)));
     sequence->Add(ScrollListEntry(7.0f, F::StoryBackground, Caption(5)));
 }
@@ -90,9 +89,9 @@ void InfoListScreenA::OnSequenceEnd() { RequestScreen(ScreenNames::Name(ScreenNa
 InfoListScreenB::InfoListScreenB(GraphicsDevice* graphicsDevice)
     : TextListScreen(graphicsDevice, ScreenNames::Name(ScreenNames::IntroStory)) {
     sequence->Add(ScrollListEntry(7.0f, F::StoryBackground, Caption(6)));
-    sequence->Add(ScrollListEntry(9.0f, World(3), Caption(7), 0.5f, 0.9f, 1.0f, 1.1f, 0.0f, 0.0f));
+    sequence->Add(ScrollListEntry(9.0f, Picture(3), Caption(7), 0.5f, 0.9f, 1.0f, 1.1f, 0.0f, 0.0f));
     sequence->Add(ScrollListEntry(7.0f, F::StoryBackground, Caption(8)));
-    sequence->Add(ScrollListEntry(11.0f, World(1), Caption(9), 0.5f, 0.9f, 1.0f, 1.3f, 0.0f, 0.2f));
+    sequence->Add(ScrollListEntry(11.0f, Picture(1), Caption(9), 0.5f, 0.9f, 1.0f, 1.3f, 0.0f, 0.2f));
     sequence->Add(ScrollListEntry(10.0f, F::StoryBackground, Caption(10)));
 }
 
@@ -103,7 +102,7 @@ void InfoListScreenB::OnSequenceEnd() {
 InfoListScreenC::InfoListScreenC(GraphicsDevice* graphicsDevice, std::optional<std::string> screenArgument)
     : TextListScreen(graphicsDevice, ScreenNames::Name(ScreenNames::WorldStory)), argument(std::move(screenArgument)) {
     sequence->Add(ScrollListEntry(7.0f, F::StoryBackground, Caption(1)));
-    sequence->Add(ScrollListEntry(11.0f, World(1), Caption(2), 0.5f, 0.9f, 1.0f, 1.3f, 0.0f, 0.2f));
+    sequence->Add(ScrollListEntry(11.0f, Picture(1), Caption(2), 0.5f, 0.9f, 1.0f, 1.3f, 0.0f, 0.2f));
     sequence->Add(ScrollListEntry(10.0f, F::StoryBackground, Caption(11)));
 }
 

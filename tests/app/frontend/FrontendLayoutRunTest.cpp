@@ -137,4 +137,26 @@ TEST(FrontendLayoutRunTest, TheStartupSceneShowsItsArt) {
     }
 }
 
+// The introduction story: once its second page has faded in, the first page's caption (a wide box across the
+// middle of the screen) is covered whole, not left showing round a smaller picture: along the middle rows
+// hardly a pixel is as it was on the first page.
+TEST(FrontendLayoutRunTest, TheStorysSecondPageCoversTheFirstCaption) {
+    using Quenby::Storage::KeyValueStore;
+    for (const Device& d : {Phone, Tablet}) {
+        SCOPED_TRACE(d.Name);
+        const fs::path dir = fs::path(ZELL_RUN_DIR), documents = dir / (std::string("documents_story_") + d.Name);
+        const fs::path script = dir / (std::string("story_") + d.Name + ".txt");
+        std::ofstream(script) << "260 key down Enter\n262 key up Enter\n" << Tap(d, 330, 0.35, 0.775);
+        AppTest::SeedDocuments(documents, [] { KeyValueStore::Remove(ZellCore::Screens::TitleScreen::FirstPlayKey); });
+        const auto shots = AppTest::RunSteps(documents, script, {{"first", 420}, {"second", 805}}, dir,
+                                             std::string("story_") + d.Name + "_", std::string("--device ") + d.Name);
+        ASSERT_EQ(shots[0].Rgba.size(), shots[1].Rgba.size());
+        size_t same = 0, all = 0;
+        for (double y = 0.47; y <= 0.53; y += 0.01)
+            for (double x = 0.15; x <= 0.85; x += 0.005, ++all)
+                if (At(shots[0], d, x * d.Width, y * d.Height) == At(shots[1], d, x * d.Width, y * d.Height)) ++same;
+        EXPECT_LT(same, all / 20) << same << " of " << all;
+    }
+}
+
 }  // namespace
