@@ -18,6 +18,7 @@ namespace {
 namespace N = ZellCore::ContentNames;
 namespace F = ZellCore::FrontendNames;
 namespace Format = Quenby::LayerSystem::LevelFormat;
+constexpr double HillsWidth = 1024;  // the hills picture's width
 
 struct Placed {
     std::string Texture;
@@ -57,7 +58,10 @@ std::string BackdropAssetFile() {
     std::string out = "<level>\n  <info version=\"5\"/>\n";
     out += DepthBlock("5", {{F::BackdropSun, 300, -190, 1}});
     out += DepthBlock("4", {{F::BackdropCloud, -360, -230, 1}, {F::BackdropCloud, 380, -20, 0.8}});
-    out += DepthBlock("3", {{F::BackdropHills, -500, 250, 1}, {F::BackdropHills, 500, 250, 1}});
+    // The hills side by side, one picture width apart, across all the glide shows of them.
+    std::vector<Placed> hills;
+    for (int k = -3; k <= 2; ++k) hills.push_back({F::BackdropHills, HillsWidth * k, 290, 1});
+    out += DepthBlock("3", hills);
     out += DepthBlock("2", {{F::BackdropRacer, -300, 90, 1}});
     std::vector<Placed> stars;
     const double ring[8][2] = {{-300, -190}, {-160, -250}, {110, -250}, {250, -190}, {280, -40}, {130, 20}, {-180, 20}, {-330, -40}};

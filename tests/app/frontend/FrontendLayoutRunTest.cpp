@@ -159,4 +159,34 @@ TEST(FrontendLayoutRunTest, TheStorysSecondPageCoversTheFirstCaption) {
     }
 }
 
+// The start-up scene at frame 300, in its glide: along the screen's lower edge its hills run all across, with
+// no seam where two of their pictures meet (a column where many of those rows change colour at once).
+TEST(FrontendLayoutRunTest, TheStartupHillsJoinWithoutASeam) {
+    for (const Device& d : {Phone, Tablet}) {
+        SCOPED_TRACE(d.Name);
+        RunLayout(d, std::string("hills_") + d.Name, "", 300, {}, false);
+        const auto shot = Shot(std::string("hills_") + d.Name);
+        ASSERT_GT(shot.Rgba.size(), 0u);
+        const int w = shot.PixelWidth, h = shot.PixelHeight, top = h * 17 / 20;  // below the racer
+        auto pixel = [&](int x, int y) {
+            const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+            return std::array<int, 3>{shot.Rgba[i], shot.Rgba[i + 1], shot.Rgba[i + 2]};
+        };
+        int blank = 0, seams = 0;
+        for (int x = 0; x < w; ++x) {
+            const auto c = pixel(x, h - 1);
+            if (c[0] > 235 && c[1] > 235 && c[2] > 235) ++blank;
+            if (x + 1 == w) continue;
+            int changed = 0;
+            for (int y = top; y < h; ++y) {
+                const auto a = pixel(x, y), b = pixel(x + 1, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) ++changed;
+            }
+            if (changed > (h - top) / 4) ++seams;
+        }
+        EXPECT_EQ(blank, 0);
+        EXPECT_EQ(seams, 0);
+    }
+}
+
 }  // namespace
