@@ -167,6 +167,14 @@ inline constexpr const char* TerrainSurfaceMetal = "Terrain/surface_metal";  // 
 inline constexpr const char* TerrainSurfaceMud = "Terrain/surface_mud";      // terrain type 4
 inline constexpr int SurfaceStripWidth = 128, SurfaceStripHeight = 112, SurfaceLine = 12;
 inline constexpr int GroundColumnWidth = 128, GroundColumnHeight = 512;
+// Below a fill column's first picture the ground goes on in "ground_deep_wW" (128 x 512) and below the
+// pit liquid's surface picture (128 x 256) in "hazard_deep_wW" (128 x 256), both plain enough to stack
+// without seams; a pit's sides are "pitwall_wW" (32 x 256, the ground on the left, its outline at the right
+// edge; mirrored for a pit's far side).
+inline constexpr const char* TerrainGroundDeep = "Terrain/ground_deep_w";  // + world
+inline constexpr const char* TerrainHazardDeep = "Terrain/hazard_deep_w";  // + world
+inline constexpr const char* TerrainPitWall = "Terrain/pitwall_w";         // + world
+inline constexpr int HazardTileHeight = 256, PitWallWidth = 32, PitWallHeight = 256;
 // Scenery/wW_{farhills1,farhills2,prop_a,prop_b,prop_c,bgcloud1,bgcloud2,fogbank,mistway,sunrays}; the game
 // skips the names with "farhills", "bgcloud", "fogbank", "mistway" and "sunrays" on slow devices.
 // Sprite sets: SpriteSets/sprite_set_number_N/sprites/{top,inner,...}, below.

@@ -87,3 +87,66 @@ TEST(LevelShotTest, TheFirstLevelOfEveryWorldDrawsAFullScene) {
         EXPECT_GT(colours, 200u) << out;
     }
 }
+
+// A racer that falls into a level's gap (its widest liquid piece) passes down through the liquid, and the
+// race screen leaves the camera where it came out, at the terrain's bottom. Round that point, at either side
+// of the gap and in its middle, the racing depth alone (over a clear of magenta) covers the widest view a
+// device has there (a phone, 1920 x 1280 units; here 2048 x 1536) below the surface: no magenta, so no sky
+// shows under the banks or the liquid; and below the liquid's surface no outline colour, so its pictures
+// stack without seams. A level of each world; the middle shot is kept as a build output to look at.
+TEST(LevelShotTest, AGapIsDressedBelowWhereAFallenRacerLeavesTheCamera) {
+    using Quenby::TerrainSystem::TerrainPiece;
+    BundleDevice device;
+    const int levels[N::WorldCount] = {1, 6, 11, 15};
+    for (int world = 1; world <= N::WorldCount; ++world) {
+        const std::string path = N::LevelPath(world, levels[world - 1]);
+        SCOPED_TRACE(path);
+        LevelScene scene(device.cache.get(), path);
+        const TerrainPiece* gap = nullptr;
+        for (const auto& piece : scene.terrain->Pieces()) {
+            const auto& types = piece->PolygonTypes;
+            const bool liquid = !types.empty() && std::all_of(types.begin(), types.end(), [](int32_t t) { return t == 2; });
+            if (liquid && (!gap || piece->Width > gap->Width)) gap = piece.get();
+        }
+        ASSERT_NE(gap, nullptr);
+        const float bottom = *scene.terrain->LowestGround();
+        constexpr float Zoom = 0.5f;
+        const float halfW = BundleDevice::Width / 2 / Zoom, halfH = BundleDevice::Height / 2 / Zoom;
+        for (const float x : {float(gap->Left), (gap->Left + gap->Right) / 2.0f, float(gap->Right)}) {
+            SCOPED_TRACE(x);
+            // The deepest surface point in the view: the ground is dressed below it.
+            float surface = float(gap->Top);
+            for (const auto& piece : scene.terrain->Pieces())
+                for (const Vector2& p : piece->Outline)
+                    if (p.Y < bottom - 1 && std::abs(p.X - x) <= halfW) surface = std::max(surface, p.Y);
+            scene.camera.SetZoomMultiplier(Zoom);
+            scene.camera.JumpTo(Vector2(x, bottom));
+            scene.camera.Update(nullptr, nullptr);
+            scene.assets->UpdateVisible(1.0f / 60.0f, scene.camera);
+            device.device->Clear(Color(255, 0, 255));
+            device.batch->Begin(SpriteSortMode::Deferred, &BlendState::AlphaBlend, nullptr, nullptr, nullptr, nullptr,
+                                scene.camera.GetTransform(1.0f));
+            scene.manager.DrawDepth(*device.batch, 1.0f);
+            device.batch->End();
+            const std::vector<uint8_t> pixels = device.gl->ReadPixels();
+            auto rowOf = [&](float y) { return int((y - (bottom - halfH)) * Zoom); };
+            int holes = 0, seams = 0;
+            for (int row = std::max(0, rowOf(surface + 120)); row < BundleDevice::Height; ++row)
+                for (int col = 0; col < BundleDevice::Width; ++col) {
+                    const uint8_t* c = &pixels[(size_t(row) * BundleDevice::Width + size_t(col)) * 4];
+                    if (c[0] == 255 && c[1] == 0 && c[2] == 255) ++holes;
+                    const float at = x - halfW + col / Zoom;
+                    const bool inLiquid = at > gap->Left + 40 && at < gap->Right - 40 && row > rowOf(gap->Top + 40);
+                    if (inLiquid && std::abs(c[0] - 41) + std::abs(c[1] - 28) + std::abs(c[2] - 56) < 40) ++seams;
+                }
+            EXPECT_EQ(holes, 0);
+            EXPECT_EQ(seams, 0);
+            if (x != float(gap->Left) && x != float(gap->Right)) {
+                std::filesystem::create_directories(ShotFolder());
+                std::string error;
+                const std::string out = ShotFolder() + "/gap-world" + std::to_string(world) + ".png";
+                EXPECT_TRUE(Platform::WritePng(out, BundleDevice::Width, BundleDevice::Height, pixels, &error)) << error;
+            }
+        }
+    }
+}

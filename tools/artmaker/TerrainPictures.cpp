@@ -17,10 +17,50 @@ namespace {
 namespace N = ZellCore::ContentNames;
 constexpr double Pi = std::numbers::pi;
 
+// Stones over a w x h picture; a stone near an edge is drawn on the far side too, so pictures side by side
+// join, and with wrapY pictures one above another.
+void Stones(cairo_t* cr, double w, double h, const WorldLook& look, int seed, bool wrapY) {
+    for (int i = 0; i < 22; ++i) {
+        const double x = Hash(i, 1, seed) * w, y = wrapY ? Hash(i, 2, seed) * h : 20 + Hash(i, 2, seed) * (h - 40);
+        const double r = 4 + Hash(i, 3, seed) * 9;
+        const Colour c = look.Stone.Darker(Hash(i, 4, seed) * 0.3).WithAlpha(0.9);
+        for (double dx : {-w, 0.0, w})
+            for (double dy : {-h, 0.0, h}) {
+                if (dy != 0 && !wrapY) continue;
+                cairo_save(cr);
+                cairo_translate(cr, x + dx, y + dy);
+                cairo_scale(cr, 1.0, 0.7);
+                Circle(cr, 0, 0, r);
+                cairo_restore(cr);
+                FillOutlined(cr, c, y + dy - r, y + dy + r, 2);
+            }
+    }
+}
+
+// The glowing cracks of a world whose ground glows, away from the picture's edges.
+void Cracks(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
+    if (!look.Glow) return;
+    for (int i = 0; i < 5; ++i) {
+        double x = Hash(i, 7, seed) * w, y = 60 + Hash(i, 8, seed) * (h - 120);
+        cairo_move_to(cr, x, y);
+        for (int k = 0; k < 4; ++k) {
+            x += (Hash(i, 10 + k, seed) - 0.5) * 30;
+            y += 14;
+            cairo_line_to(cr, x, y);
+        }
+        SetColour(cr, Palette::Lava.WithAlpha(0.8));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }
+}
+
+// The shade the ground reaches at the bottom of a fill column, and the deep ground's colour.
+Colour DeepGround(const WorldLook& look) { return look.Ground.Darker(0.45); }
+
 // A fill column: the ground's body, with stones and strata that repeat across the column's width.
 void Fill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    const Colour top = look.Ground, bottom = look.Ground.Darker(0.45);
+    const Colour top = look.Ground, bottom = DeepGround(look);
     cairo_pattern_add_color_stop_rgb(g, 0, top.R, top.G, top.B);
     cairo_pattern_add_color_stop_rgb(g, 1, bottom.R, bottom.G, bottom.B);
     cairo_rectangle(cr, 0, 0, w, h);
@@ -36,34 +76,18 @@ void Fill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
         cairo_set_line_width(cr, 6);
         cairo_stroke(cr);
     }
-    // Stones; a stone near an edge is drawn on both sides so the columns join.
-    for (int i = 0; i < 22; ++i) {
-        const double x = Hash(i, 1, seed) * w, y = 20 + Hash(i, 2, seed) * (h - 40);
-        const double r = 4 + Hash(i, 3, seed) * 9;
-        const Colour c = look.Stone.Darker(Hash(i, 4, seed) * 0.3).WithAlpha(0.9);
-        for (double dx : {-w, 0.0, w}) {
-            cairo_save(cr);
-            cairo_translate(cr, x + dx, y);
-            cairo_scale(cr, 1.0, 0.7);
-            Circle(cr, 0, 0, r);
-            cairo_restore(cr);
-            FillOutlined(cr, c, y - r, y + r, 2);
-        }
-    }
-    if (look.Glow) {
-        for (int i = 0; i < 5; ++i) {
-            double x = Hash(i, 7, seed) * w, y = 60 + Hash(i, 8, seed) * (h - 120);
-            cairo_move_to(cr, x, y);
-            for (int k = 0; k < 4; ++k) {
-                x += (Hash(i, 10 + k, seed) - 0.5) * 30;
-                y += 14;
-                cairo_line_to(cr, x, y);
-            }
-            SetColour(cr, Palette::Lava.WithAlpha(0.8));
-            cairo_set_line_width(cr, 3);
-            cairo_stroke(cr);
-        }
-    }
+    Stones(cr, w, h, look, seed, false);
+    Cracks(cr, w, h, look, seed);
+}
+
+// The ground below a fill column: its bottom shade all through, so it stacks under a column or under
+// itself without a seam at any height.
+void DeepFill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
+    cairo_rectangle(cr, 0, 0, w, h);
+    SetColour(cr, DeepGround(look));
+    cairo_fill(cr);
+    Stones(cr, w, h, look, seed, true);
+    Cracks(cr, w, h, look, seed);
 }
 
 // A surface strip: a wavy cap of the surface material with an outline on top, blending into the fill.
@@ -102,7 +126,15 @@ void Edge(cairo_t* cr, double w, double h, const Colour& cap, const Colour& belo
     cairo_stroke(cr);
 }
 
-// Hazard liquid surface with bubbles.
+void Bubbles(cairo_t* cr, double w, double h, double top, int seed) {
+    for (int i = 0; i < 6; ++i) {
+        Circle(cr, Hash(i, 1, seed) * w, top + Hash(i, 2, seed) * (h - top - 10), 3 + Hash(i, 3, seed) * 5);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+        cairo_fill(cr);
+    }
+}
+
+// Hazard liquid surface with bubbles, shaded down to the deep liquid's colour.
 void Liquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
     cairo_move_to(cr, 0, 14);
     for (int x = 0; x <= int(w); x += 8) cairo_line_to(cr, x, 14 + 4 * std::sin(x / w * 4 * Pi));
@@ -116,11 +148,30 @@ void Liquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
     SetColour(cr, Palette::Outline);
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
-    for (int i = 0; i < 6; ++i) {
-        Circle(cr, Hash(i, 1, seed) * w, 30 + Hash(i, 2, seed) * (h - 40), 3 + Hash(i, 3, seed) * 5);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-        cairo_fill(cr);
-    }
+    Bubbles(cr, w, h, 30, seed);
+}
+
+// The liquid below its surface: the surface picture's bottom shade all through.
+void DeepLiquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
+    cairo_rectangle(cr, 0, 0, w, h);
+    SetColour(cr, c.Darker(0.22));
+    cairo_fill(cr);
+    Bubbles(cr, w, h, 10, seed + 50);
+}
+
+// A pit's side: the ground's outline down its right edge, the ground shaded darker towards it; clear
+// elsewhere, over the fill columns.
+void PitWall(cairo_t* cr, double w, double h) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0.35);
+    cairo_rectangle(cr, 0, 0, w - 3, h);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_rectangle(cr, w - 6, 0, 5, h);
+    SetColour(cr, Palette::Outline);
+    cairo_fill(cr);
 }
 
 // A row of mountains or hills across the picture; the picture repeats side by side.
@@ -229,9 +280,14 @@ void AddTerrainPictures(std::vector<Picture>& out) {
         out.push_back({N::TerrainSurface + std::to_string(world), 128, 112, [look, world](cairo_t* cr, double w, double h) {
                            Edge(cr, w, h, look.Surface, look.Ground, 26, world);
                        }});
-        out.push_back({N::TerrainHazard + std::to_string(world), 128, 256, [look, world](cairo_t* cr, double w, double h) {
-                           Liquid(cr, w, h, look.Hazard, world);
-                       }});
+        out.push_back({N::TerrainGroundDeep + std::to_string(world), N::GroundColumnWidth, N::GroundColumnHeight,
+                       [look, world](cairo_t* cr, double w, double h) { DeepFill(cr, w, h, look, world + 60); }});
+        out.push_back({N::TerrainHazard + std::to_string(world), N::GroundColumnWidth, N::HazardTileHeight,
+                       [look, world](cairo_t* cr, double w, double h) { Liquid(cr, w, h, look.Hazard, world); }});
+        out.push_back({N::TerrainHazardDeep + std::to_string(world), N::GroundColumnWidth, N::HazardTileHeight,
+                       [look, world](cairo_t* cr, double w, double h) { DeepLiquid(cr, w, h, look.Hazard, world); }});
+        out.push_back({N::TerrainPitWall + std::to_string(world), N::PitWallWidth, N::PitWallHeight,
+                       [](cairo_t* cr, double w, double h) { PitWall(cr, w, h); }});
         out.push_back({name("Scenery", "farhills1"), 1024, 512, [look, world](cairo_t* cr, double w, double h) {
                            Ridge(cr, w, h, look.Far, 5, look.SharpPeaks ? 1 : 0, look.SnowCaps, world * 3);
                        }});

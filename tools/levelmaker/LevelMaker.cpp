@@ -9,6 +9,7 @@
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "content/ContentNames.h"
 #include "engine/Display/GradientBackground.h"
@@ -74,6 +75,11 @@ double Difficulty(int world, int level) {
     if (level <= 0) return 0;
     return std::min(1.0, (level - 1) / 14.0 * 0.75 + (world - 1) * 0.08);
 }
+
+// The ground's dressing near a pit reaches this far below the terrain's bottom, and this far to each side
+// of the pit: the view round a racer that has fallen through the pit.
+constexpr double DressBelow = 1200;
+constexpr double PitViewMargin = 1200;
 
 // Every race level has one gap of this width: too wide to roll or bounce over, so a racer left to itself
 // never finishes and no rating is had without the player.
@@ -451,6 +457,14 @@ std::string AssetFile(const LevelPlan& plan) {
     const int w = plan.World;
     const double right = plan.Runs.empty() ? plan.Length : plan.Runs.back().Points.back().X;
     AssetDepth ground, hills, mountains, clouds, haze;
+    // Near a pit the ground and the liquid go on down past the terrain's bottom, where a racer that falls in
+    // leaves the camera; elsewhere the fill goes two pictures deep.
+    const double bottom = GroundBottom + DressBelow;
+    // Pictures from top down to at least `to`: the first, then the deep one that stacks under it.
+    auto column = [&](const std::string& first, const std::string& deep, double x, double top, double to, double height, double sx) {
+        ground.Add(first, x, top + height / 2, sx, 1, 0);
+        for (double y = top + height; y < to; y += height) ground.Add(deep, x, y + height / 2, sx, 1, 0);
+    };
     // Fill columns under every run: each column's top just under the lowest surface point above it.
     for (const GroundRun& run : plan.Runs) {
         const double x0 = run.Points.front().X, x1 = run.Points.back().X;
@@ -458,9 +472,10 @@ std::string AssetFile(const LevelPlan& plan) {
             const double c1 = std::min(x1, c + N::GroundColumnWidth);
             double lowest = 0;
             for (double x = c; x <= c1; x += 16) lowest = std::max(lowest, SurfaceAt(plan, std::min(x, c1)));
-            const double sx = (c1 - c + 2) / N::GroundColumnWidth;
-            for (int k = 0; k < 2; ++k)
-                ground.Add(N::TerrainGround + std::to_string(w), (c + c1) / 2, lowest + 14 + N::GroundColumnHeight * (k + 0.5), sx, 1, 0);
+            const double top = lowest + 14;
+            const double to = OverPit(plan, (c + c1) / 2, PitViewMargin) ? bottom : top + 2 * N::GroundColumnHeight;
+            column(N::TerrainGround + std::to_string(w), N::TerrainGroundDeep + std::to_string(w), (c + c1) / 2, top, to,
+                   N::GroundColumnHeight, (c1 - c + 2) / N::GroundColumnWidth);
         }
         // Surface strips along every segment.
         for (size_t i = 0; i + 1 < run.Points.size(); ++i) {
@@ -472,12 +487,19 @@ std::string AssetFile(const LevelPlan& plan) {
                        (len + 14) / N::SurfaceStripWidth, 1, angle);
         }
     }
-    for (const Pit& pit : plan.Pits)
-        for (double c = pit.Left; c < pit.Right - 1; c += 128) {
-            const double c1 = std::min(pit.Right, c + 128);
-            for (int k = 0; k < 4; ++k)
-                ground.Add(N::TerrainHazard + std::to_string(w), (c + c1) / 2, pit.LiquidY - 14 + 128 + 256 * k, (c1 - c + 2) / 128, 1, 0);
+    // A pit: its liquid from side to side, its surface on top, down to the bottom; its two sides outlined
+    // from each bank's lip down.
+    for (const Pit& pit : plan.Pits) {
+        for (double c = pit.Left; c < pit.Right - 1; c += N::GroundColumnWidth) {
+            const double c1 = std::min(pit.Right, c + N::GroundColumnWidth);
+            column(N::TerrainHazard + std::to_string(w), N::TerrainHazardDeep + std::to_string(w), (c + c1) / 2, pit.LiquidY - 14, bottom,
+                   N::HazardTileHeight, (c1 - c + 2) / N::GroundColumnWidth);
         }
+        for (const auto& [x, lip, effects] : {std::tuple{pit.Left - N::PitWallWidth / 2.0, SurfaceAt(plan, pit.Left - 1), 0},
+                                              {pit.Right + N::PitWallWidth / 2.0, SurfaceAt(plan, pit.Right + 1), 1}})
+            for (double y = lip; y < bottom; y += N::PitWallHeight)
+                ground.Add(N::TerrainPitWall + std::to_string(w), x, y + N::PitWallHeight / 2.0, 1, 1, 0, effects);
+    }
     // Props on the ground, away from pits and the start.
     Random random(uint32_t(w * 1000 + plan.Level * 7 + 3));
     for (double x = StartX + 500; x < right - 200; x += random.Range(260, 700)) {
