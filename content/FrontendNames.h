@@ -41,6 +41,7 @@ inline constexpr const char* Credits[CreditCount][2] = {
     {"ART", "DRAWN BY THE ART TOOL"},     {"MUSIC AND SOUND", "THE ZELL TEAM"}, {"TESTED BY", "OUR FRIENDS AND FAMILIES"},
     {"THANK YOU", "FOR PLAYING"}};
 inline std::string Credit(int n) { return CreditPrefix + std::to_string(n); }
+inline constexpr int CreditWidth = 800, CreditHeight = 240;  // full-size pixels, the scene's units
 
 // World selection.
 inline constexpr const char* WorldButtonPrefix = "Screens/world_button_";  // + 1 .. 4

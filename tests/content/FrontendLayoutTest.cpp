@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "content/ContentNames.h"
 #include "content/FrontendNames.h"
 #include "content/VersusNames.h"
+#include "scene/LayerSystem/LevelFormat.h"
 #include "tests/content/BundleScene.h"
 
 namespace {
@@ -187,6 +190,74 @@ TEST(FrontendLayoutTest, ALockedWorldsShadeStaysOnItsButton) {
         EXPECT_LE(shade.X1, frame.X1);
         EXPECT_GE(shade.Y0, frame.Y0);
         EXPECT_LE(shade.Y1, frame.Y1);
+    }
+}
+
+// The sprites of one depth of a scene's asset file, as placed: centre and the two scale factors.
+struct Sprite {
+    std::string Name;
+    double X, Y, ScaleX, ScaleY;
+};
+std::vector<Sprite> SpritesAt(const std::string& assetFile, const std::string& depth) {
+    namespace Format = Quenby::LayerSystem::LevelFormat;
+    std::ifstream in(assetFile);
+    EXPECT_TRUE(in.good()) << assetFile;
+    std::vector<Sprite> sprites;
+    std::string name;
+    bool inDepth = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first)) continue;
+        if (first == "<depth") inDepth = line.find("\"" + depth + "\"") != std::string::npos;
+        if (first == "<depth" || first == "</depth>" || !inDepth) continue;
+        if (first == Format::AssetHeaderKeyword) {
+            words >> name;
+            continue;
+        }
+        // Records of five fields: x y scale (one factor, or x,y) rotation flip.
+        std::istringstream records(line);
+        for (std::string x, y, scale, rotation, flip; records >> x >> y >> scale >> rotation >> flip;) {
+            const size_t comma = scale.find(',');
+            const double sx = std::stod(scale.substr(0, comma)), sy = comma == std::string::npos ? sx : std::stod(scale.substr(comma + 1));
+            sprites.push_back({name, std::stod(x), std::stod(y), sx, sy});
+        }
+    }
+    return sprites;
+}
+
+// The information screen's credit plates, as its scene places them: the camera scrolls at 650 units down
+// (zoom 0.6 / scale, so it sees half the screen height / zoom above and below) and rests at x 14900. Each
+// plate lies whole within the view's height, the last within the view at the rest, and no prop of the
+// plates' depth rises behind one. Scene units are full-size pixels.
+TEST(FrontendLayoutTest, TheCreditPlatesLieWholeInTheInformationViewAndClearOfTheProps) {
+    const auto sprites = SpritesAt(ContentTest::Bundle() + "/" + N::LevelPathPrefix + N::InfoScene + "/" +
+                                       Quenby::LayerSystem::LevelFormat::AssetLayerFile, "1");
+    const Device& fullSize = Devices[1];
+    auto box = [&](const Sprite& s) {
+        const auto [w, h] = Size(fullSize, s.Name);
+        return Box{s.X - w * s.ScaleX / 2, s.Y - h * s.ScaleY / 2, s.X + w * s.ScaleX / 2, s.Y + h * s.ScaleY / 2};
+    };
+    std::vector<Sprite> plates, props;
+    for (const Sprite& s : sprites) {
+        if (s.Name.rfind(F::CreditPrefix, 0) == 0) plates.push_back(s);
+        if (s.Name.rfind("Scenery/", 0) == 0) props.push_back(s);
+    }
+    ASSERT_EQ(plates.size(), size_t(F::CreditCount));
+    ASSERT_FALSE(props.empty());
+    for (const Sprite& plate : plates)
+        for (const Sprite& prop : props) EXPECT_APART(box(plate), box(prop)) << plate.Name << " " << prop.Name;
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const double zoom = 0.6 / d.Scale, halfW = d.W / 2 / zoom, halfH = d.H / 2 / zoom;
+        const Box view{14900 - halfW, 650 - halfH, 14900 + halfW, 650 + halfH};
+        for (const Sprite& p : plates) {
+            SCOPED_TRACE(p.Name);
+            EXPECT_GE(box(p).Y0, view.Y0) << box(p);
+            EXPECT_LE(box(p).Y1, view.Y1) << box(p);
+        }
+        EXPECT_GE(box(plates.back()).X0, view.X0);
+        EXPECT_LE(box(plates.back()).X1, view.X1);
     }
 }
 

@@ -92,7 +92,7 @@ void AddScenePictures(std::vector<Picture>& out) {
                    }});
     out.push_back({F::BackdropStar, 64, 64, [](cairo_t* cr, double w, double) { StarShape(cr, w / 2, w / 2, w / 2 - 4, Palette::Gold); }});
     for (int i = 0; i < F::CreditCount; ++i)
-        out.push_back({F::Credit(i + 1), 800, 240, CreditPlate(F::Credits[i][0], F::Credits[i][1])});
+        out.push_back({F::Credit(i + 1), F::CreditWidth, F::CreditHeight, CreditPlate(F::Credits[i][0], F::Credits[i][1])});
 }
 
 }  // namespace ArtMaker

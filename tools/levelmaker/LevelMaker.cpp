@@ -205,6 +205,12 @@ void SplitRuns(LevelPlan& plan, const std::vector<SurfacePoint>& points, const s
     }
 }
 
+bool TreeFreeAt(const LevelPlan& plan, double x) {
+    for (const auto& [from, to] : plan.TreeFree)
+        if (from <= x && x <= to) return true;
+    return false;
+}
+
 bool OverPit(const LevelPlan& plan, double x, double margin) {
     return std::any_of(plan.Pits.begin(), plan.Pits.end(),
                        [&](const Pit& p) { return x > p.Left - margin && x < p.Right + margin; });
@@ -505,7 +511,10 @@ std::string AssetFile(const LevelPlan& plan) {
     for (double x = StartX + 500; x < right - 200; x += random.Range(260, 700)) {
         if (OverPit(plan, x, 200)) continue;
         const double s = SurfaceAt(plan, x);
-        if (random.Next() < 0.55) ground.Add(N::WorldTexture("Scenery", w, "prop_a"), x, s - 128 + 10, random.Range(0.8, 1.15), random.Range(0.8, 1.15), 0, random.Next() < 0.5);
+        const bool tree = random.Next() < 0.55;
+        if (tree && TreeFreeAt(plan, x)) {
+            for (int i = 0; i < 3; ++i) random.Next();  // the tree's draws, so the props after it stay as they were
+        } else if (tree) ground.Add(N::WorldTexture("Scenery", w, "prop_a"), x, s - 128 + 10, random.Range(0.8, 1.15), random.Range(0.8, 1.15), 0, random.Next() < 0.5);
         else ground.Add(N::WorldTexture("Scenery", w, "prop_b"), x, s - 48 + 12, random.Range(0.8, 1.2), 1, 0, random.Next() < 0.5);
     }
     ground.Add(N::WorldTexture("Scenery", w, "prop_c"), StartX - 120, SurfaceAt(plan, StartX - 120) - 64 + 8, 1, 1, 0);
@@ -634,7 +643,9 @@ int WriteAllLevels(const std::string& bundleRoot) {
                                                   {N::InfoScene, 3},     {N::LinksScene, 4},
                                                   {N::ShopScene, 2},      {N::StartupScene, 4}};
     for (const auto& [name, world] : scenes) {
-        WriteLevel(PlanLevel(world, 0), root + N::LevelPathPrefix + name);
+        LevelPlan plan = PlanLevel(world, 0);
+        if (std::string(name) == N::InfoScene) plan.TreeFree = CreditSpans();
+        WriteLevel(plan, root + N::LevelPathPrefix + name);
         ++count;
     }
     // Each world's level list over a scene of that world.

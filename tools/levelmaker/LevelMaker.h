@@ -5,6 +5,7 @@
 // the menu screens. Everything is a pure function of the world and level numbers, so a build always
 // writes the same files.
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace LevelMaker {
@@ -38,6 +39,8 @@ struct LevelPlan {
     std::vector<Pit> Pits;
     std::vector<PlacedObject> Objects;
     bool HasSteps = false;
+    // Spans of X where no tree stands (it would rise behind the information screen's credit plates).
+    std::vector<std::pair<double, double>> TreeFree;
 };
 
 inline constexpr double GroundBottom = 1600;  // the terrain pieces reach down to here

@@ -40,18 +40,31 @@ std::string DepthBlock(const char* depth, const std::vector<Placed>& sprites) {
     return out.str();
 }
 
-// The credits along the scroll: the camera's target runs from x 0 to its rest at 14900, 650 units down;
-// the plates ride in the upper part of the view, above the ground and its props, the last at the rest.
+// The credits along the scroll: the camera's target runs from x 0 to its rest at 14900, 650 units down.
+// The lowest view, a phone's 320 points at zoom 0.3, reaches 160 / 0.3 units above the target; the plates
+// hang a little below that edge, over the hills and above the ground, the last at the rest.
 std::vector<Placed> CreditSprites() {
+    constexpr double viewTop = 650.0 - 160.0 / 0.3, gap = 20.0;
+    const double y = viewTop + gap + F::CreditHeight / 2.0;
     std::vector<Placed> credits;
     for (int i = 0; i < F::CreditCount; ++i) {
         const bool last = i + 1 == F::CreditCount;
-        credits.push_back({F::Credit(i + 1), last ? 14900.0 : 600.0 + 2300.0 * i, 150.0, 1.0});
+        credits.push_back({F::Credit(i + 1), last ? 14900.0 : 600.0 + 2300.0 * i, y, 1.0});
     }
     return credits;
 }
 
 }  // namespace
+
+std::vector<std::pair<double, double>> CreditSpans() {
+    constexpr double treeHalfWidth = 192 * 1.15 / 2;  // the widest tree the level maker plants
+    std::vector<std::pair<double, double>> spans;
+    for (const Placed& p : CreditSprites()) {
+        const double half = F::CreditWidth * p.Scale / 2 + treeHalfWidth;
+        spans.emplace_back(p.X - half, p.X + half);
+    }
+    return spans;
+}
 
 std::string BackdropAssetFile() {
     // The camera glides to (0, 0); the burst goes off round (-25, -110), where the logo stays.
