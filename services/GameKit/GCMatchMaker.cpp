@@ -116,8 +116,9 @@ void GCMatchMaker::QueryActivity(ZellCore::ServiceCallback callback) {
 }
 
 // The other player is gone: reported once, unless the game ended the match itself.
-void GCMatchMaker::PeerLeft() {
+void GCMatchMaker::PeerLeft(const std::string& reason) {
     if (!expectDisconnect && InMatch) {
+        std::fprintf(stderr, "match: %s left the match: %s\n", RemotePlayerAlias.c_str(), reason.c_str());
         InMatch = false;
         if (onPlayerDisconnected) onPlayerDisconnected(std::nullopt);
     }
@@ -149,7 +150,7 @@ void GCMatchMaker::Poll() {
                              MaxQueued);
                 match->Disconnect();
                 match.reset();
-                PeerLeft();
+                PeerLeft("too many messages");
                 return;
             }
             if (!event.Reliable && (++unreliable > MaxQueued || receivedQueue.size() >= 2 * MaxQueued)) {
@@ -163,7 +164,7 @@ void GCMatchMaker::Poll() {
                 std::fprintf(stderr, "match: search ended: %s\n", event.Reason.c_str());
                 if (findMatchCallback) findMatchCallback(-1);
             }
-            PeerLeft();
+            PeerLeft(event.Reason);
             // The link is done; it goes at the next search or disconnect (the loop still holds its events).
         }
     }

@@ -66,7 +66,7 @@ public:
 
 private:
     static void StartSearch(ZellCore::ServiceCallback callback, int32_t group);
-    static void PeerLeft();
+    static void PeerLeft(const std::string& reason);
 
     static inline ZellCore::ServiceCallback onMatchStarted, onPlayerDisconnected, findMatchCallback;
     static inline bool expectDisconnect = false;
