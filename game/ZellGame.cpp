@@ -260,7 +260,6 @@ void ZellGame::OnSignInResult(std::optional<int32_t> result) {
 void ZellGame::Update(const Corbel::Framework::GameTime& gameTime) {
     fader->Update(Clock->ElapsedSeconds());
     Quenby::APIs::Vellumin::VelluminHelper::Update(*Clock);
-    Quenby::APIs::GameKit::GCMatchMaker::Poll();
     Multiplayer::RaceSession::Update(*Clock);
     UI::IconSheet::Update(*Clock);
     if (!fader->TimerRunning() && currentScreen && currentScreen->IsRequested()) {

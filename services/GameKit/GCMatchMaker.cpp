@@ -32,7 +32,7 @@ void GCMatchMaker::Init(ZellCore::ServiceCallback started, ZellCore::ServiceCall
 }
 
 void GCMatchMaker::Reset() {
-    CurrentMatch().reset();
+    Hold(nullptr);
     receivedQueue.clear();
     onMatchStarted = onPlayerDisconnected = findMatchCallback = nullptr;
     InMatch = expectDisconnect = initialised = searching = autoMatched = false;
@@ -45,7 +45,7 @@ void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group
     findMatchCallback = std::move(callback);
     playerGroup = group;
     RemotePlayerId.clear();
-    CurrentMatch().reset();
+    Hold(nullptr);
     expectDisconnect = false;
     std::string error;
     std::unique_ptr<Platform::MatchLink> link;
@@ -62,8 +62,16 @@ void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group
         if (findMatchCallback) findMatchCallback(-1);
         return;
     }
-    CurrentMatch() = std::move(link);
+    Hold(std::move(link));
     searching = true;
+}
+
+void GCMatchMaker::Hold(std::unique_ptr<Platform::MatchLink> link) {
+    auto& loop = Platform::RunLoop::Main();
+    if (pollTimer != 0) loop.Invalidate(pollTimer);
+    pollTimer = 0;
+    CurrentMatch() = std::move(link);
+    if (CurrentMatch()) pollTimer = loop.AddRepeatingTimer(PollPeriodTicks, [] { Poll(); });
 }
 
 void GCMatchMaker::FindAutoMatch(int, int group, ZellCore::ServiceCallback callback) {
@@ -83,13 +91,13 @@ void GCMatchMaker::ShowMatchmakerUI(int) {
 void GCMatchMaker::CancelMatchmaking() {
     if (!searching) return;
     searching = false;
-    CurrentMatch().reset();
+    Hold(nullptr);
 }
 
 void GCMatchMaker::Disconnect() {
     if (auto& match = CurrentMatch()) {
         match->Disconnect();
-        match.reset();
+        Hold(nullptr);
     }
     searching = false;
     InMatch = false;
@@ -149,7 +157,7 @@ void GCMatchMaker::Poll() {
                 std::fprintf(stderr, "match: the peer sent more than %zu reliable messages in one frame; the match is dropped\n",
                              MaxQueued);
                 match->Disconnect();
-                match.reset();
+                Hold(nullptr);
                 PeerLeft("too many messages");
                 return;
             }
@@ -168,7 +176,7 @@ void GCMatchMaker::Poll() {
             // The link is done; it goes at the next search or disconnect (the loop still holds its events).
         }
     }
-    if (match && !match->IsConnected() && !searching) match.reset();
+    if (match && !match->IsConnected() && !searching) Hold(nullptr);
 }
 
 }  // namespace Quenby::APIs::GameKit

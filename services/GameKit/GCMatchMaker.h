@@ -1,9 +1,11 @@
 #pragma once
 // Finding a second player and exchanging race messages with that player's device. One match at a time;
-// the link is polled once a frame (Poll), and what arrives waits in a queue until the race session takes
-// it. The start of a match and the loss of the other player reach the game through the two callbacks
-// given to Init. Only the player the match was formed with is heard: the peer's id is known from its
-// arrival, and each received message carries its sender's id for the session to check.
+// the link is polled once a frame (Poll) by a timer of the main run loop, which ticks whatever the game's
+// frame loop does (an alert or a modal view stops that one), so the peer is never left unanswered. What
+// arrives waits in a queue until the race session takes it, at its next update. The start of a match and
+// the loss of the other player reach the game through the two callbacks given to Init. Only the player the
+// match was formed with is heard: the peer's id is known from its arrival, and each received message
+// carries its sender's id for the session to check.
 // The stand-in has no matchmaker or invitation view: showing it starts the same search as auto-matching,
 // without a player group (group 0). A search meets only a search of its own player group.
 #include <cstdint>
@@ -29,6 +31,8 @@ public:
     // flood); reliable ones are all kept, since the race needs every one, unless there are more than
     // MaxQueued of them, which no race sends: the match is then dropped as if the peer had left.
     static constexpr size_t MaxQueued = 4096;
+    // The polling timer's period: a frame at 60 frames a second, in 100 ns ticks.
+    static constexpr int64_t PollPeriodTicks = 166'667;
 
     struct Received {
         std::string PlayerId;
@@ -48,7 +52,7 @@ public:
     static Received DequeueReceived();
     // The number of players searching: the stand-in answers 0 (it knows no others), later.
     static void QueryActivity(ZellCore::ServiceCallback callback);
-    // Once a frame: takes what the link has and reports arrivals and departures.
+    // Takes what the link has and reports arrivals and departures (the polling timer's turn).
     static void Poll();
 
     static bool IsSearching() { return searching; }
@@ -67,6 +71,8 @@ public:
 private:
     static void StartSearch(ZellCore::ServiceCallback callback, int32_t group);
     static void PeerLeft(const std::string& reason);
+    // Holds the link (none: lets the held one go) and polls it while there is one.
+    static void Hold(std::unique_ptr<::Platform::MatchLink> link);
 
     static inline ZellCore::ServiceCallback onMatchStarted, onPlayerDisconnected, findMatchCallback;
     static inline bool expectDisconnect = false;
@@ -75,6 +81,7 @@ private:
     static inline bool autoMatched = false;
     static inline int32_t playerGroup = 0;
     static inline int64_t droppedQueued = 0;
+    static inline uint64_t pollTimer = 0;
     static inline std::deque<Received> receivedQueue;
     static std::unique_ptr<::Platform::MatchLink>& CurrentMatch();
     static LinkFactory& Factory();

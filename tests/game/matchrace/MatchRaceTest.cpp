@@ -46,6 +46,10 @@ protected:
     void SetUp() override {
         OpenHost("match_race");
         fs::create_directories(documents);
+        Platform::GLView::AfterFiring = [this](Platform::GLView& v) {
+            view = &v;
+            ++firings;
+        };
         GCMatchMaker::Reset();
         ASSERT_NO_FATAL_FAILURE(Launch());
         // The title, once the start-up scene has started the online services.
@@ -57,16 +61,18 @@ protected:
         KeyValueStore::Set(ZellCore::Screens::TitleScreen::VersusNoticeKey, true);
     }
     void TearDown() override {
+        Platform::GLView::AfterFiring = nullptr;
         program.Game.reset();
         GCMatchMaker::Reset();
         GCMatchMaker::SetLinkFactory(nullptr);
         CloseHost();
     }
-    // One frame tick; the peer answers what the game sent: it echoes the setup and the pings and
-    // acknowledges the latency, and is ready as soon as the game is.
+    // One frame tick of the game view (the match's polling timer runs beside it); the peer answers what the
+    // game sent: it echoes the setup and the pings and acknowledges the latency, and is ready as soon as the
+    // game is.
     void Fire(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+            for (const int64_t frame = firings; firings == frame;) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
             if (!peer) continue;
             for (auto& e : peer->Poll()) {
                 if (e.Type != Platform::MatchEvent::Kind::Data) continue;
@@ -112,10 +118,7 @@ protected:
     }
     GameplayScreen* RaceScreen() { return dynamic_cast<GameplayScreen*>(game->CurrentScreen()); }
     std::vector<uint8_t> LastFrame() {
-        Platform::GLView* view = nullptr;
-        Platform::GLView::AfterFiring = [&](Platform::GLView& v) { view = &v; };
         Fire();
-        Platform::GLView::AfterFiring = nullptr;
         if (!view) return {};
         width = view->RenderbufferWidth();
         height = view->RenderbufferHeight();
@@ -134,6 +137,8 @@ protected:
     }
 
     std::unique_ptr<Platform::LoopbackLink> peer;
+    Platform::GLView* view = nullptr;
+    int64_t firings = 0;
     int width = 0, height = 0;
 };
 

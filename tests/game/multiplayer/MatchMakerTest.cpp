@@ -1,5 +1,5 @@
 // The match maker's queue of what the peer sent, per frame: a flood loses only unreliable messages; a flood
-// of reliable ones ends the match. Searches carry their player group.
+// of reliable ones ends the match. The run loop polls the match by itself. Searches carry their player group.
 #include "tests/game/multiplayer/SessionFixture.h"
 
 namespace ZellCore::Multiplayer::Testing {
@@ -49,6 +49,30 @@ TEST_F(MatchMakerTest, MoreReliableMessagesInOneFrameThanAnyRaceSendsDropTheMatc
     EXPECT_EQ(State(), int32_t(S::Idle));
     EXPECT_NE(log.find("the match is dropped"), std::string::npos) << log;
     EXPECT_FALSE(peer->IsConnected());
+}
+
+// Nothing but the run loop runs here, as while an alert or a modal view stops the game's frames: the match
+// is still polled a frame apart, the peer's message is queued and its leaving reported, and the polling
+// goes with the link.
+TEST_F(MatchMakerTest, TheRunLoopPollsTheMatchEveryFrameWithoutTheGame) {
+    StartMatch("Z");
+    auto& loop = Platform::RunLoop::Main();
+    const int64_t start = Platform::HostClock::NowTicks();
+    Send(RacePacket::Of(RaceMessageType::Ready), true, 1);
+    while (!GCMatchMaker::HasReceivedData() && loop.RunOne()) {
+    }
+    ASSERT_TRUE(GCMatchMaker::HasReceivedData());
+    EXPECT_EQ(Platform::HostClock::NowTicks() - start, GCMatchMaker::PollPeriodTicks);
+
+    peer->Disconnect();
+    testing::internal::CaptureStderr();
+    while (GCMatchMaker::InMatch && loop.RunOne()) {
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(GCMatchMaker::InMatch);
+    EXPECT_EQ(lost, std::vector<std::string>{"lost"});
+    EXPECT_NE(log.find("Peer left the match: the peer left"), std::string::npos) << log;
+    EXPECT_FALSE(loop.HasTimers());
 }
 
 TEST_F(MatchMakerTest, AQuickMatchSearchesInItsPlayerGroupAndTheMatchmakerViewInNone) {
