@@ -47,22 +47,23 @@ struct Player {
         KeyValueStore::Save();
     }
 
-    std::string Command(const std::string& address, int frames) const {
+    std::string Command(const std::string& address, int frames, const fs::path& script = SeriesScript()) const {
         return std::string("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \"") + ZELL_EXECUTABLE +
                "\" --headless --frames " + std::to_string(frames) + " --documents \"" + documents.string() +
-               "\" --input \"" + ZELL_FIXTURES_DIR + "/app/versus-series.txt\" --player " + name + " --match-address " +
-               address + " 2>\"" + log.string() + "\"";
+               "\" --input \"" + script.string() + "\" --player " + name + " --match-address " + address + " 2>\"" +
+               log.string() + "\"";
     }
+    static fs::path SeriesScript() { return fs::path(ZELL_FIXTURES_DIR) / "app" / "versus-series.txt"; }
 
-    // The session's lines of the log, without their prefix.
-    std::vector<std::string> SessionLines() const {
+    // The lines of the log that start with the prefix, without it.
+    std::vector<std::string> Lines(const std::string& prefix = "RaceSession: ") const {
         std::ifstream in(log);
         std::vector<std::string> lines;
-        const std::string prefix = "RaceSession: ";
         for (std::string line; std::getline(in, line);)
             if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
         return lines;
     }
+    std::vector<std::string> SessionLines() const { return Lines(); }
 
     // Best scores on the service's leaderboards: category -> value (the local player's).
     std::map<std::string, int64_t> Scores() const {
@@ -107,6 +108,12 @@ std::vector<Round> Rounds(const std::vector<std::string>& lines) {
     return rounds;
 }
 
+// Runs both games at once to their frame counts; true when both ended with status 0.
+bool RunBoth(const std::string& first, const std::string& second) {
+    const std::string both = "( " + first + " ) & a=$!; ( " + second + " ) & b=$!; wait $a; sa=$?; wait $b; sb=$?; [ $sa -eq 0 ] && [ $sb -eq 0 ]";
+    return std::system(("sh -c '" + std::regex_replace(both, std::regex("'"), "'\\''") + "'").c_str()) == 0;
+}
+
 int64_t Score(const std::map<std::string, int64_t>& scores, const char* category) {
     const auto found = scores.find(category);
     return found == scores.end() ? 0 : found->second;
@@ -121,9 +128,7 @@ TEST(VersusRunTest, TwoGamesMeetRaceAndAgreeOnEveryRoundAndTheSeriesResult) {
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const Player ann("Ann"), bob("Bob");
     const int frames = 12000;
-    const std::string both = "( " + ann.Command(address, frames) + " ) & a=$!; ( " + bob.Command(address, frames) +
-                             " ) & b=$!; wait $a; sa=$?; wait $b; sb=$?; [ $sa -eq 0 ] && [ $sb -eq 0 ]";
-    ASSERT_EQ(std::system(("sh -c '" + std::regex_replace(both, std::regex("'"), "'\\''") + "'").c_str()), 0) << both;
+    ASSERT_TRUE(RunBoth(ann.Command(address, frames), bob.Command(address, frames)));
 
     const auto a = Rounds(ann.SessionLines()), b = Rounds(bob.SessionLines());
     ASSERT_GE(a.size(), 1u) << "Ann's log: " << ann.log;
@@ -180,6 +185,53 @@ TEST(VersusRunTest, TwoGamesMeetRaceAndAgreeOnEveryRoundAndTheSeriesResult) {
             EXPECT_EQ(Score(*s, VersusRatingBoard), 0);
         }
     }
+}
+
+// The series' script with more lines, written beside the logs.
+fs::path SeriesScriptWith(const std::string& name, const std::string& more) {
+    const fs::path script = fs::path(ZELL_RUN_DIR) / (name + ".txt");
+    std::ifstream in(Player::SeriesScript());
+    std::ofstream out(script);
+    out << in.rdbuf() << more;
+    return script;
+}
+
+// After the series Ann asks for a rematch (she taps the button's place every half second from the first race
+// on; in a race a tap only thrusts), and Bob's game shows the question and holds it open until frame 11,000,
+// over a minute (3,600 frames) after a series of two rounds is over, before he accepts. The link is served
+// all that time, so the two games stay together: both start the rematch, and Ann, who stops first, never
+// sees Bob leave. Were Bob's frames to run on without serving the link, his run would get ahead of hers by
+// the alert's length and end while hers still races.
+TEST(VersusRunTest, ARematchQuestionHeldOpenAMinuteKeepsTheMatchOnBothSides) {
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const Player ann("AnnAsks"), bob("BobHolds");
+    const int answer = 11000, annFrames = answer + 1500, bobFrames = annFrames + 600;
+    std::string taps;
+    for (int frame = 3000; frame < annFrames; frame += 30)
+        taps += std::to_string(frame) + " touch down 0 240 128\n" + std::to_string(frame + 2) + " touch up 0 240 128\n";
+    const auto annScript = SeriesScriptWith("rematch-ask", "# the rematch button, again and again\n" + taps);
+    const auto bobScript = SeriesScriptWith("rematch-hold", std::to_string(answer) + " alert 1  # accepts the rematch\n");
+    ASSERT_TRUE(RunBoth(ann.Command(address, annFrames, annScript), bob.Command(address, bobFrames, bobScript)));
+
+    // Bob never left, and his frames kept counting to Ann's run the whole time.
+    for (const auto& line : ann.Lines("match: ")) {
+        EXPECT_EQ(line.find("left the match"), std::string::npos) << line;
+        EXPECT_EQ(line.find("no longer hold"), std::string::npos) << line;
+    }
+    const auto starts = [](const Player& p) {
+        std::vector<std::string> levels;
+        const std::regex first(R"(round 1 on level (\d+-\d+))");
+        for (const auto& line : p.SessionLines()) {
+            std::smatch m;
+            if (std::regex_match(line, m, first)) levels.push_back(m[1]);
+        }
+        return levels;
+    };
+    const auto a = starts(ann), b = starts(bob);
+    ASSERT_EQ(a.size(), 2u) << "Ann's log: " << ann.log;
+    EXPECT_EQ(a, b) << "Bob's log: " << bob.log;
 }
 
 }  // namespace
