@@ -65,6 +65,29 @@ void ShopItem::SetTexture(Quenby::Content::ContentCache& cache) {
     Texture = Selected ? selectedTexture : normalTexture;
     Origin = Selected ? selectedOrigin : normalOrigin;
     buyButton->SetTexture(cache);
+    const double buttonWidth = buyButton->Texture ? buyButton->Texture->Width() : 0;
+    const float buttonLeft = float(RowLayout::Width() / 2.0 - 200.0 / RowLayout::Scale() - buttonWidth / 2.0);
+    const float width = buttonLeft - DescriptionGap / RowLayout::Scale() - (DescriptionAnchor().X - Position.X);
+    descriptionLines = Quenby::Utilities::TextHelper::WrapLines(*BodyFont, description, width);
+}
+
+Vector2 ShopItem::DescriptionAnchor() const {
+    const double rowWidth = (normalTexture ? normalTexture->Width() : 0) * double(Scale.X);
+    return Vector2(float(Position.X - rowWidth / 2.0 + DescriptionInset / RowLayout::Scale()), Position.Y + 25.0f);
+}
+
+std::vector<Corbel::Framework::Rectangle> ShopItem::DescriptionBounds() const {
+    std::vector<Rectangle> bounds;
+    if (!BodyFont) return bounds;
+    const float lineHeight = BodyFont->MeasureString("X").Y;
+    const Vector2 first = DescriptionAnchor();
+    for (size_t i = 0; i < descriptionLines.size(); ++i) {
+        const Vector2 size = BodyFont->MeasureString(descriptionLines[i]);
+        bounds.emplace_back(Quenby::Utilities::TruncateToInt(first.X),
+                            Quenby::Utilities::TruncateToInt(first.Y + lineHeight * float(i) - size.Y / 2.0f),
+                            Quenby::Utilities::TruncateToInt(size.X), Quenby::Utilities::TruncateToInt(size.Y));
+    }
+    return bounds;
 }
 
 void ShopItem::SetPosition(Vector2 p) {
@@ -109,11 +132,12 @@ void ShopItem::Draw(SpriteBatch& batch, SpriteEffects effects, float alpha) {
 }
 
 void ShopItem::DrawDetails(SpriteBatch& batch) {
-    const float s = RowLayout::Scale();
-    if (BodyFont)
-        TextHelper::DrawString(batch, *BodyFont, description,
-                               Vector2(float(Position.X - RowLayout::Width() / 2.0 + 50.0 / s), Position.Y + 25.0f),
-                               BodyColour, 0, 1.0f);
+    if (!BodyFont) return;
+    const float lineHeight = BodyFont->MeasureString("X").Y;
+    const Vector2 first = DescriptionAnchor();
+    for (size_t i = 0; i < descriptionLines.size(); ++i)
+        TextHelper::DrawString(batch, *BodyFont, descriptionLines[i], first + Vector2(0.0f, lineHeight * float(i)), BodyColour, 0,
+                               1.0f);
 }
 
 BuyItem::BuyItem(Quenby::UI::WidgetCallback callback, float x, float y, std::string itemTitle,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Display/QBAsset.h"
 #include "engine/Particles/BurstEmitter.h"
@@ -46,6 +47,9 @@ public:
 class ShopItem : public ShopItemBase, public std::enable_shared_from_this<ShopItem> {
 public:
     static constexpr const char* SelectedTexture = "Shop/row_selected";
+    // The description's distance from the row's left edge and from the action button (tablet units).
+    static constexpr float DescriptionInset = 30.0f;
+    static constexpr float DescriptionGap = 20.0f;
 
     ShopItem(Quenby::UI::WidgetCallback callback, float x, float y, std::string title, std::string description,
              std::string buyTexture);
@@ -69,6 +73,9 @@ public:
     Vector2 TopOfRow() const { return Position - Vector2(0.0f, RowHeight() / 2.0f); }
     // Whether the touch is over one of this row's buttons (offset as given to HandleInput).
     bool TouchOver(const Quenby::UI::Widget& button, const Quenby::Input::InputState& input, Point offset) const;
+    // The opened row's description, each line where it is drawn: from inside the row's left edge to short of
+    // the action button, wrapped to that width when the fonts and pictures are loaded.
+    std::vector<Rectangle> DescriptionBounds() const;
 
     const std::string& Title() const { return title; }
     const std::string& Description() const { return description; }
@@ -92,7 +99,12 @@ protected:
     Vector2 selectedOrigin{0.0f, 0.0f};
     std::string title;
     std::string description;
+    std::vector<std::string> descriptionLines;
     std::shared_ptr<Quenby::UI::RectWidget> buyButton;
+
+private:
+    // The first line's anchor (left, vertically centred) for the row at its position.
+    Vector2 DescriptionAnchor() const;
 };
 
 class BuyItem : public ShopItem {

@@ -5,7 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "framework/input/TouchPanel.h"
 #include "game/ScreenNames.h"
+#include "game/Screens/Shop/ShopPages.h"
+#include "game/Shop/ItemScrollList.h"
+#include "game/Shop/ShopItem.h"
 #include "game/Screens/Screen.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
@@ -32,6 +36,16 @@ protected:
         Fire(30);
         return dynamic_cast<S*>(game->CurrentScreen());
     }
+    // A finger down and up again: a tick may run other work than a frame, so a few of them.
+    void Tap(int x, int y) {
+        using Corbel::Framework::Input::Touch::TouchPanel;
+        TouchPanel::TouchPressed(3, x, y);
+        Fire(2);
+        TouchPanel::TouchReleased(3, x, y, false);
+        Fire(4);
+    }
+    std::string Shot(const std::string& what) const { return what + "-" + GetParam(); }
+    bool Tablet() const { return std::string(GetParam()) == "tablet"; }
 };
 
 using Corbel::Framework::Rectangle;
@@ -54,6 +68,30 @@ TEST_P(ScreenLayoutTest, TheEditorsLeavePromptMarksItsAnswersOnItsBox) {
     const Rectangle box = prompt.EntriesRect;
     EXPECT_NEAR(box.X + box.Width / 2.0, prompt.Position.X, 1.0);
     for (int32_t answer = 0; answer < 2; ++answer) EXPECT_TRUE(Within(prompt.SelectionBar(answer), box)) << answer;
+}
+
+// A shop row opened by a tap: its description starts inside the row's rim and wraps short of the row's
+// button (the coins page's offers have GET, the catalogues BUY), within the opened row.
+TEST_P(ScreenLayoutTest, AnOpenedShopRowsDescriptionStaysInsideTheRowAndOffItsButton) {
+    const double rim = 16.0 / (Tablet() ? 1.0 : 2.0);
+    for (const int page : {ZellCore::ScreenNames::CoinsShop, ZellCore::ScreenNames::LookShopA}) {
+        SCOPED_TRACE(page);
+        auto* shop = Open<ZellCore::Shop::ListPage>(page);
+        ASSERT_NE(shop, nullptr);
+        ASSERT_FALSE(shop->List().Items().empty());
+        ZellCore::Shop::ShopItem& row = *shop->List().Items().front();
+        Tap(int(row.Position.X), int(row.Position.Y));
+        ASSERT_TRUE(row.Selected);
+        const Rectangle bounds = row.GetBoundsAt({0, 0}), button = row.BuyButton().GetBoundsAt({0, 0});
+        const auto lines = row.DescriptionBounds();
+        ASSERT_FALSE(lines.empty());
+        for (const Rectangle& line : lines) {
+            EXPECT_GE(line.X, bounds.X + rim);
+            EXPECT_TRUE(Within(line, bounds));
+            EXPECT_FALSE(line.Intersects(button)) << line.X << " " << line.Y << " " << line.Width;
+        }
+        Screenshot(Shot("shop-row-" + std::to_string(page)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
