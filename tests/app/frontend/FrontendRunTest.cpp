@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,29 @@ TEST(FrontendRunTest, SplashTitleWorldsLevelsRaceResultsAndBackToTheLevels) {
     using namespace ZellCore::ProgressKeys;
     EXPECT_TRUE(KeyValueStore::ContainsKey(LevelTime(1, 1)));
     EXPECT_TRUE(KeyValueStore::ContainsKey(LevelScore(1, 2)));
+}
+
+// The script's thrust is what clears level 1's gap: the same script without its Up lines, run to the frame
+// at which the results panel shows, ends the race in the gap and records no time.
+TEST(FrontendRunTest, WithoutItsThrustTheRaceEndsInTheGap) {
+    const fs::path documents = fs::path(ZELL_RUN_DIR) / "documents_frontend_idle";
+    const fs::path script = fs::path(ZELL_RUN_DIR) / "frontend-run-idle.txt";
+    std::ifstream in(fs::path(ZELL_FIXTURES_DIR) / "app" / "frontend-run.txt");
+    std::ofstream out(script);
+    int thrusts = 0;
+    for (std::string line; std::getline(in, line);) {
+        const bool up = line.size() > 3 && line.compare(line.size() - 3, 3, " Up") == 0;
+        thrusts += up;
+        if (!up) out << line << "\n";
+    }
+    out.close();
+    ASSERT_GT(thrusts, 0);
+    AppTest::SeedDocuments(documents);
+    AppTest::RunGameScript(documents, script, 2150, fs::path(ZELL_RUN_DIR) / "frontend_idle.png");
+    KeyValueStore::Initialize();
+    using namespace ZellCore::ProgressKeys;
+    EXPECT_FALSE(KeyValueStore::ContainsKey(LevelTime(1, 1)));
+    EXPECT_FALSE(KeyValueStore::ContainsKey(LevelScore(1, 2)));
 }
 
 }  // namespace
