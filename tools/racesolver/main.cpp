@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
     int onlyWorld = 0, onlyLevel = 0;
     RaceSolver::Session::Options options;
     for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--times") && i + 1 < argc) timesFile = argv[++i];
+        // The session works from the bundle's folder: the table's path is taken from here first.
+        if (!std::strcmp(argv[i], "--times") && i + 1 < argc) timesFile = std::filesystem::absolute(argv[++i]).string();
         else if (!std::strcmp(argv[i], "--drawn")) options.Drawn = true;
         else if (!std::strcmp(argv[i], "--idle")) options.Idle = true;
         else if (!std::strcmp(argv[i], "--level") && i + 2 < argc) {
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
                "// the current level maker; the content check fails when the solver's times drift from these.\n"
                "namespace LevelMaker {\ninline constexpr double ReferenceTimes[4][15] = {\n"
             << table << "};\n}  // namespace LevelMaker\n";
+        if (!out) {
+            std::fprintf(stderr, "racesolver: %s could not be written\n", timesFile.c_str());
+            return 1;
+        }
     }
     return failures == 0 ? 0 : 1;
 }
