@@ -21,11 +21,19 @@ PanelControl::PanelControl(float x, float y, Quenby::UI::WidgetCallback callback
     : ImagePanel(x, y), world(worldNumber), level(levelNumber) {
     if (!inMatch) {
         const bool tablet = IsTablet();
-        Add(std::make_shared<Quenby::UI::RectWidget>(callback, tablet ? 150 : 75, tablet ? 100 : 50, UpgradeTexture));
+        upgrade = std::make_shared<Quenby::UI::RectWidget>(callback, tablet ? 150 : 75, tablet ? 100 : 50, UpgradeTexture);
+        Add(upgrade);
         Add(std::make_shared<Quenby::UI::RoundWidget>(callback, 0.35f, tablet ? 0.77f : 0.85f, LevelsTexture));
         Add(std::make_shared<Quenby::UI::RoundWidget>(callback, 0.5f, tablet ? 0.81f : 0.88f, RestartTexture));
         Add(std::make_shared<Quenby::UI::RoundWidget>(callback, 0.65f, tablet ? 0.77f : 0.85f, NextTexture));
     }
+}
+
+void PanelControl::LoadContent(Quenby::Content::ContentCache& cache, const std::string& textureName) {
+    ImagePanel::LoadContent(cache, textureName);
+    if (!upgrade || !Image.Texture) return;
+    const double below = double(Image.Position.Y) + Image.Texture->Height() / 2.0;
+    upgrade->SetPosition(Vector2(upgrade->Position.X, float((below + Quenby::Display::Screen::Height) / 2.0)));
 }
 
 void PanelControl::Show() {

@@ -24,6 +24,9 @@ public:
 
     PanelControl(float x, float y, Quenby::UI::WidgetCallback callback, int world, int level, bool inMatch);
 
+    // The image and the buttons; then the shop button goes to the strip between the image's lower edge and
+    // the screen's, left of the bottom row (its corner place lay over the image).
+    void LoadContent(Quenby::Content::ContentCache& cache, const std::string& textureName);
     void Show() override;
     void Draw(SpriteBatch& batch) override;
     void HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) override;
@@ -31,6 +34,7 @@ public:
     std::string LevelLabel() const { return std::to_string(world) + DisplaySeparator + std::to_string(level); }
 
 protected:
+    std::shared_ptr<Quenby::UI::Widget> upgrade;
     int world;
     int level;
     float fadeDuration = 0.35f;

@@ -2,15 +2,20 @@
 // parts of a screen laid out where they are drawn, nothing cut at the screen's edges or lying over another.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
+#include "engine/Display/Screen.h"
 #include "framework/input/TouchPanel.h"
 #include "game/ScreenNames.h"
+#include "game/Screens/GameplayScreen.h"
+#include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/ShopItem.h"
-#include "game/Screens/Screen.h"
+#include "game/UI/HudPanelB.h"
+#include "game/UI/PanelControl.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
 #include "tests/game/HeadlessGameFixture.h"
@@ -57,6 +62,11 @@ using Corbel::Framework::Rectangle;
                                          << outer.Height << ")";
 }
 
+// Whether two rectangles share more than an edge.
+bool Overlap(const Rectangle& a, const Rectangle& b) {
+    return a.X < b.GetRight() && b.X < a.GetRight() && a.Y < b.GetBottom() && b.Y < a.GetBottom();
+}
+
 // The editor's leave prompt: its title is wider than Yes and No; the bar that marks the chosen answer lies on
 // the dark box behind them, and the box stands centred under the title.
 TEST_P(ScreenLayoutTest, TheEditorsLeavePromptMarksItsAnswersOnItsBox) {
@@ -91,6 +101,28 @@ TEST_P(ScreenLayoutTest, AnOpenedShopRowsDescriptionStaysInsideTheRowAndOffItsBu
             EXPECT_FALSE(line.Intersects(button)) << line.X << " " << line.Y << " " << line.Width;
         }
         Screenshot(Shot("shop-row-" + std::to_string(page)));
+    }
+}
+
+// The end-of-race panels of a race (results and failed): their four buttons (shop, levels, retry, next) lie
+// on the screen and apart from one another, and the shop button, which is not on the panel's face, lies
+// clear of the panel.
+TEST_P(ScreenLayoutTest, TheEndOfRacePanelsShopButtonLiesClearOfThePanel) {
+    auto* race = Open<ZellCore::Screens::GameplayScreen>(ZellCore::ScreenNames::Race, std::string("1 1"));
+    ASSERT_NE(race, nullptr);
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    for (ZellCore::UI::PanelControl* panel : std::initializer_list<ZellCore::UI::PanelControl*>{&race->ResultsPanel(), &race->FailedPanel()}) {
+        ASSERT_NE(panel->Image.Texture, nullptr);
+        const int w = panel->Image.Texture->Width(), h = panel->Image.Texture->Height();
+        const Rectangle image(int(panel->Image.Position.X) - w / 2, int(panel->Image.Position.Y) - h / 2, w, h);
+        ASSERT_EQ(panel->Count(), 4);
+        const Rectangle shop = panel->GetWidget(0).GetBoundsAt({0, 0});
+        EXPECT_FALSE(Overlap(shop, image)) << shop.X << " " << shop.Y << " " << shop.Width << " " << shop.Height;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(Within(panel->GetWidget(i).GetBoundsAt({0, 0}), screen));
+            if (i > 0) EXPECT_FALSE(Overlap(shop, panel->GetWidget(i).GetBoundsAt({0, 0})));
+        }
     }
 }
 
