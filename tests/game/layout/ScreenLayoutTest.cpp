@@ -2,12 +2,15 @@
 // parts of a screen laid out where they are drawn, nothing cut at the screen's edges or lying over another.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
 
 #include "engine/Display/Screen.h"
+#include "engine/UI/ToastQueue.h"
 #include "framework/input/TouchPanel.h"
+#include "game/Multiplayer/RaceSession.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Screen.h"
@@ -18,6 +21,7 @@
 #include "game/UI/PanelControl.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
+#include "services/Progress/PlayerProgress.h"
 #include "tests/game/HeadlessGameFixture.h"
 
 namespace {
@@ -60,6 +64,44 @@ using Corbel::Framework::Rectangle;
     return ::testing::AssertionFailure() << "(" << inner.X << ", " << inner.Y << ", " << inner.Width << ", " << inner.Height
                                          << ") is not within (" << outer.X << ", " << outer.Y << ", " << outer.Width << ", "
                                          << outer.Height << ")";
+}
+
+// A coin toast of a title and one or more lines of text (the series result's, and one with a larger sum),
+// fully shown: down the banner's middle, inside its rim, the white text shows as one band of rows per line,
+// the title's first, and the title does not reach up to the rim.
+TEST_P(ScreenLayoutTest, AToastOfSeveralLinesShowsEveryLineInsideItsBanner) {
+    using ZellCore::UI::ToastQueue;
+    const char* title = ZellCore::Multiplayer::RaceSession::CoinsTitle;
+    for (const int coins : {1234, 123456}) {
+        SCOPED_TRACE(coins);
+        ZellCore::PlayerProgress::AddRaceCoins(coins, title);
+        for (int i = 0; i < 400 && (!ToastQueue::Current() || ToastQueue::Current()->Title != title); ++i) Fire();
+        const auto toast = ToastQueue::Current();
+        ASSERT_NE(toast, nullptr);
+        for (int i = 0; i < 200 && !toast->IsShown(); ++i) Fire();
+        ASSERT_TRUE(toast->IsShown());
+        const size_t lines = toast->GetLines().size() + 1;
+        const auto pixels = Screenshot(Shot("toast-" + std::to_string(lines) + "-lines"));
+        // The screenshot's pixels per point (2 on a phone), the banner's rows and its rim, in pixels.
+        const int width = Quenby::Display::Screen::Width, height = Quenby::Display::Screen::Height;
+        const int px = int(std::lround(std::sqrt(double(pixels.size() / 4) / double(width * height))));
+        const int bottom = int(toast->GetBackground().Height() * toast->GetBackground().Scale.Y * float(px));
+        const int rim = int(std::ceil(toast->GetBackground().Height() * float(px) / 12.0f));
+        auto white = [&](int row) {
+            int n = 0;
+            for (int x = (width / 2 - 80) * px; x < (width / 2 + 80) * px; ++x) {
+                const size_t i = (size_t(row) * size_t(width * px) + size_t(x)) * 4;
+                if (pixels[i] > 235 && pixels[i + 1] > 235 && pixels[i + 2] > 235) ++n;
+            }
+            return n >= 2;
+        };
+        EXPECT_FALSE(white(rim)) << "the title reaches the banner's rim";
+        size_t bands = 0;
+        for (int row = rim; row < bottom - rim && row < height * px; ++row)
+            if (white(row) && !white(row - 1)) ++bands;
+        EXPECT_EQ(bands, lines);
+        for (int i = 0; i < 600 && ToastQueue::Current(); ++i) Fire();
+    }
 }
 
 // Whether two rectangles share more than an edge.
