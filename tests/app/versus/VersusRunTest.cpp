@@ -119,18 +119,27 @@ int64_t Score(const std::map<std::string, int64_t>& scores, const char* category
     return found == scores.end() ? 0 : found->second;
 }
 
-// Both games start together with the same script: the title's two-player button, then the quick match.
-// The first to search waits at the address, the other connects; from there the race session runs the
-// series (notice, race, between rounds) by itself while the racers drive on their own.
-TEST(VersusRunTest, TwoGamesMeetRaceAndAgreeOnEveryRoundAndTheSeriesResult) {
-    const int port = FreePort();
-    ASSERT_GT(port, 0);
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    const Player ann("Ann"), bob("Bob");
-    const int frames = 12000;
-    ASSERT_TRUE(RunBoth(ann.Command(address, frames), bob.Command(address, frames)));
+// The series' script with more lines, written beside the logs.
+fs::path SeriesScriptWith(const std::string& name, const std::string& more) {
+    const fs::path script = fs::path(ZELL_RUN_DIR) / (name + ".txt");
+    std::ifstream in(Player::SeriesScript());
+    std::ofstream out(script);
+    out << in.rdbuf() << more;
+    return script;
+}
 
-    const auto a = Rounds(ann.SessionLines()), b = Rounds(bob.SessionLines());
+// The series' own checks, on each side's session lines up to the first series' end: both sides agree on every
+// round and on the result, the series ends as the rules say, and both services keep the result.
+void ExpectTheSeriesAgrees(const Player& ann, const Player& bob) {
+    const auto firstSeries = [](const Player& p) {
+        std::vector<std::string> lines;
+        for (const auto& line : p.SessionLines()) {
+            lines.push_back(line);
+            if (line.rfind("series over", 0) == 0) break;
+        }
+        return lines;
+    };
+    const auto a = Rounds(firstSeries(ann)), b = Rounds(firstSeries(bob));
     ASSERT_GE(a.size(), 1u) << "Ann's log: " << ann.log;
     ASSERT_TRUE(a[0].scored) << "Ann's log: " << ann.log;
     ASSERT_EQ(a.size(), b.size());
@@ -144,9 +153,9 @@ TEST(VersusRunTest, TwoGamesMeetRaceAndAgreeOnEveryRoundAndTheSeriesResult) {
         EXPECT_EQ(a[i].ownWins, b[i].opponentWins);
         EXPECT_EQ(a[i].opponentWins, b[i].ownWins);
     }
-    const auto endLines = [](const Player& p) {
+    const auto endLines = [&firstSeries](const Player& p) {
         std::vector<std::string> over;
-        for (const auto& line : p.SessionLines())
+        for (const auto& line : firstSeries(p))
             if (line.rfind("series over", 0) == 0) over.push_back(line);
         return over;
     };
@@ -187,22 +196,17 @@ TEST(VersusRunTest, TwoGamesMeetRaceAndAgreeOnEveryRoundAndTheSeriesResult) {
     }
 }
 
-// The series' script with more lines, written beside the logs.
-fs::path SeriesScriptWith(const std::string& name, const std::string& more) {
-    const fs::path script = fs::path(ZELL_RUN_DIR) / (name + ".txt");
-    std::ifstream in(Player::SeriesScript());
-    std::ofstream out(script);
-    out << in.rdbuf() << more;
-    return script;
-}
-
+// Both games start together with the same script: the title's two-player button, then the quick match.
+// The first to search waits at the address, the other connects; from there the race session runs the
+// series (notice, race, between rounds) by itself while the racers drive on their own, and the two sides
+// agree on every round and the series' result.
 // After the series Ann asks for a rematch (she taps the button's place every half second from the first race
 // on; in a race a tap only thrusts), and Bob's game shows the question and holds it open until frame 11,000,
 // over a minute (3,600 frames) after a series of two rounds is over, before he accepts. The link is served
 // all that time, so the two games stay together: both start the rematch, and Ann, who stops first, never
 // sees Bob leave. Were Bob's frames to run on without serving the link, his run would get ahead of hers by
-// the alert's length and end while hers still races.
-TEST(VersusRunTest, ARematchQuestionHeldOpenAMinuteKeepsTheMatchOnBothSides) {
+// the alert's length and end while hers still races. One run of the two games serves both checks.
+TEST(VersusRunTest, TwoGamesRaceASeriesAgreeOnItAndStayTogetherWhileTheRematchQuestionIsHeldOpenAMinute) {
     const int port = FreePort();
     ASSERT_GT(port, 0);
     const std::string address = "127.0.0.1:" + std::to_string(port);
@@ -214,6 +218,9 @@ TEST(VersusRunTest, ARematchQuestionHeldOpenAMinuteKeepsTheMatchOnBothSides) {
     const auto annScript = SeriesScriptWith("rematch-ask", "# the rematch button, again and again\n" + taps);
     const auto bobScript = SeriesScriptWith("rematch-hold", std::to_string(answer) + " alert 1  # accepts the rematch\n");
     ASSERT_TRUE(RunBoth(ann.Command(address, annFrames, annScript), bob.Command(address, bobFrames, bobScript)));
+
+    ExpectTheSeriesAgrees(ann, bob);
+    if (HasFatalFailure()) return;
 
     // Bob never left, and his frames kept counting to Ann's run the whole time.
     for (const auto& line : ann.Lines("match: ")) {
