@@ -147,10 +147,12 @@ bool TextureOutliner::IsSolid(Vector2 v) {
 }
 
 bool TextureOutliner::IsSolid(int x, int y) const {
+    ++work_;
     return x >= 0 && x < width_ && y >= 0 && y < height_ && data_[size_t(x) + size_t(y) * size_t(width_)] >= alphaTolerance_;
 }
 
 bool TextureOutliner::IsSolid(int index) const {
+    ++work_;
     return index >= 0 && size_t(index) < data_.size() && data_[size_t(index)] >= alphaTolerance_;
 }
 
@@ -268,6 +270,7 @@ bool TextureOutliner::FindFarPoint(const VertexList& hullArea, Vector2& point) c
 
 bool TextureOutliner::HullDistanceAcceptable(const VertexList& polygon, Vector2 point, bool higherDetail) const {
     if (polygon.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "polygon");
+    work_ += polygon.size();
     for (int i = 0; i < polygon.Count(); ++i) {
         Vector2 edgeEnd = polygon[size_t(i)], edgeStart = polygon.PreviousVertex(i);
         if (LineMath::DistanceToSegment(point, edgeStart, edgeEnd) <= hullTolerance_) return false;
@@ -287,6 +290,7 @@ bool TextureOutliner::HullDistanceAcceptable(const DetectedOutline& outline, Vec
 bool TextureOutliner::InOutline(const DetectedOutline& outline, Vector2 point) const {
     if (!HullDistanceAcceptable(outline, point, true)) return true;
     std::vector<float> xs = CrossingXs(outline, point.Y);
+    work_ += xs.size() + outline.size();
     if (xs.empty() || xs.size() % 2 != 0) return false;
     for (size_t k = 0; k + 1 < xs.size(); k += 2)
         if (xs[k] <= point.X && point.X <= xs[k + 1]) return true;
@@ -467,6 +471,9 @@ std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& 
     for (int y = startY; y <= endY; ++y) {
         // With the holes found so far, so that the scan goes on past a known hole.
         std::vector<float> xs = CrossingXs(outline, float(y));
+        work_ += outline.size();
+        if (outline.Holes)
+            for (const VertexList& hole : *outline.Holes) work_ += hole.size();
         if (xs.size() < 2 || xs.size() % 2 != 0) continue;
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             bool foundSolid = false, foundGap = false;
@@ -505,6 +512,7 @@ void TextureOutliner::ReverseWinding(std::vector<DetectedOutline>& outlines) {
 
 std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
     if (data_.empty()) throw InvalidOperationException("The outliner has no image.");
+    work_ = 0;
     std::vector<DetectedOutline> outlines;
     std::optional<Vector2> polygonEntrance, holeEntrance;
     std::vector<Vector2> usedHoleEntrances;
@@ -549,6 +557,7 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
                     VertexList& hole = holes[h];
                     hole.Add(hole[0]);
                     int i1, i2;
+                    work_ += polygon.size();
                     if (SplitEdgeAt(polygon, splicedEntrances[h], i1, i2))
                         polygon.insert(polygon.begin() + i2, hole.begin(), hole.end());
                 }

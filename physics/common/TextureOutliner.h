@@ -66,6 +66,10 @@ public:
     Corbel::Framework::Matrix Transform() const { return transform_; }
     void SetTransform(const Corbel::Framework::Matrix& transform) { transform_ = transform; }
 
+    // The pixels read and the outline edges and pixels looked at since the last detection began: what
+    // detection costs, counted.
+    uint64_t Work() const { return work_; }
+
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -105,6 +109,7 @@ private:
     float hullTolerance_ = 1.5f;
     Corbel::Framework::Matrix transform_ = Corbel::Framework::Matrix::Identity;
     int workingX_ = 0, workingY_ = 0;
+    mutable uint64_t work_ = 0;
 };
 
 }  // namespace GirderPhysics::Common
