@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <unordered_set>
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
@@ -87,6 +89,264 @@ private:
 
 // How many of a run's last ends are looked at for its corner.
 constexpr size_t CornerSearch = 64;
+
+// v as an index from lo to hi: nearer ends for what lies beyond them (and for no number).
+int Clamped(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo;
+    if (!(v <= hi)) return hi;
+    return int(v);
+}
+
+// More than a float position or distance computed from positions inside an image of this extent may lie
+// from the exact one.
+double Slop(int extent) { return double(extent) / double(1 << 21); }
+
+// A vertex list seen as a ring.
+struct ListRing {
+    const VertexList& list;
+    Vector2 At(int i) const { return list[size_t(i)]; }
+    int Previous(int i) const { return list.PreviousIndex(i); }
+    int Next(int i) const { return list.NextIndex(i); }
+    int Count() const { return list.Count(); }
+};
+
+// Where the edge that ends at vertex `at` of a closed ring crosses the row y, by CrossingsAtRow's rule: an
+// edge that ends on the row counts when the outline goes back to the side it came from (the next edge
+// counts too), not when it goes on through; a run along the row is looked past to where the outline
+// leaves it. By that rule a row crosses a closed outline an even number of times.
+template <class Ring>
+std::optional<float> EdgeCrossing(const Ring& ring, int at, float y) {
+    const Vector2 previous = ring.At(ring.Previous(at)), v = ring.At(at);
+    const bool spans = (v.Y >= y && previous.Y <= y) || (v.Y <= y && previous.Y >= y);
+    if (!spans || v.Y == previous.Y) return std::nullopt;
+    const Vector2 slope = previous - v;
+    if (v.Y == y) {
+        int n = ring.Next(at);
+        for (int k = 1; k < ring.Count() && ring.At(n).Y == y; ++k) n = ring.Next(n);
+        const Vector2 nextSlope = v - ring.At(n);
+        if (!(slope.Y > 0 ? nextSlope.Y <= 0 : nextSlope.Y >= 0)) return std::nullopt;
+    }
+    return (y - v.Y) / slope.Y * slope.X + v.X;
+}
+
+// Calls add(y, x) for each crossing that CrossingsAtRow (polygon, y) gives on the rows y = lo ... hi, in
+// time of the rows the polygon's edges span.
+template <class Add>
+void ForEachRowCrossing(const VertexList& polygon, int lo, int hi, uint64_t& work, Add add) {
+    if (polygon.Count() < 3 || lo > hi) return;
+    const ListRing ring{polygon};
+    const double slop = Slop(std::max(std::abs(lo), std::abs(hi)));
+    for (int i = 0; i < polygon.Count(); ++i) {
+        const Vector2 a = polygon.PreviousVertex(i), b = polygon[size_t(i)];
+        const int first = Clamped(std::ceil(std::min(a.Y, b.Y) - slop), lo, hi + 1);
+        const int last = Clamped(std::floor(std::max(a.Y, b.Y) + slop), lo - 1, hi);
+        for (int y = first; y <= last; ++y) {
+            ++work;
+            if (const std::optional<float> x = EdgeCrossing(ring, i, float(y))) add(y, *x);
+        }
+    }
+}
+
+// Calls mark(index) for each pixel of a width by height image within the tolerance of an edge of the
+// closed polygon or of an edge's end (as HullDistanceAcceptable measures with higher detail), passing over
+// the pixels already marked(index); in time of the pixels near the edges.
+template <class Marked, class Mark>
+void ForEachPixelNearEdges(const VertexList& polygon, int width, int height, float tolerance, uint64_t& work,
+                           Marked marked, Mark mark) {
+    const double reach = double(tolerance) + 1.0 / 16 + Slop(std::max(width, height));
+    for (int i = 0; i < polygon.Count(); ++i) {
+        const Vector2 a = polygon.PreviousVertex(i), b = polygon[size_t(i)];
+        const int y0 = Clamped(std::ceil(std::min(a.Y, b.Y) - reach), 0, height);
+        const int y1 = Clamped(std::floor(std::max(a.Y, b.Y) + reach), -1, height - 1);
+        for (int y = y0; y <= y1; ++y) {
+            // The part of the edge within reach of the row, and the pixels within reach of that part.
+            double s0 = 0, s1 = 1;
+            if (a.Y != b.Y) {
+                s0 = (y - reach - a.Y) / (double(b.Y) - a.Y);
+                s1 = (y + reach - a.Y) / (double(b.Y) - a.Y);
+                if (s0 > s1) std::swap(s0, s1);
+                s0 = std::max(s0, 0.0);
+                s1 = std::min(s1, 1.0);
+                if (s0 > s1) continue;
+            }
+            const double xa = a.X + s0 * (double(b.X) - a.X), xb = a.X + s1 * (double(b.X) - a.X);
+            const int x0 = Clamped(std::floor(std::min(xa, xb) - reach), 0, width);
+            const int x1 = Clamped(std::ceil(std::max(xa, xb) + reach), -1, width - 1);
+            for (int x = x0; x <= x1; ++x) {
+                const size_t index = size_t(x) + size_t(y) * size_t(width);
+                if (marked(index)) continue;
+                ++work;
+                const Vector2 p{float(x), float(y)};
+                if (LineMath::DistanceToSegment(p, a, b) <= tolerance || LineMath::DistanceBetweenPoints(p, b) <= tolerance)
+                    mark(index);
+            }
+        }
+    }
+}
+
+// SplitEdgeAt's split point: on the edge from a towards b, as far from a as e is.
+Vector2 SplitPoint(Vector2 a, Vector2 b, Vector2 e) {
+    Vector2 slope = b - a;
+    const float length = slope.Length();
+    if (length > 0) slope = slope * (1.0f / length);
+    return slope * LineMath::DistanceBetweenPoints(a, e) + a;
+}
+
+// A closed outline as a ring of linked vertices for holes to be spliced into, each splice in time of the
+// hole's size and of the edges near the split: every edge is kept in the cells of a grid that it passes
+// through (an edge a splice shortens stays where it was as well). The vertices of one splice are a block
+// that stands just before the vertex it went in before, after the blocks put there earlier; of two
+// vertices, which comes first along the ring from its first vertex is found in their blocks' tree.
+class SplicedRing {
+public:
+    SplicedRing(const VertexList& outline, uint64_t& work) {
+        const AABB box = outline.GetBounds();
+        left_ = std::floor(box.LowerBound.X) - Cell;
+        top_ = std::floor(box.LowerBound.Y) - Cell;
+        columns_ = Clamped(std::ceil((double(box.UpperBound.X) - left_) / Cell) + 1, 1, 1 << 16);
+        rows_ = Clamped(std::ceil((double(box.UpperBound.Y) - top_) / Cell) + 1, 1, 1 << 16);
+        margin_ = 0.5 + Slop(int(std::min(1e9, std::max(std::fabs(double(left_)) + columns_ * Cell,
+                                                        std::fabs(double(top_)) + rows_ * Cell))));
+        cells_.resize(size_t(columns_) * size_t(rows_));
+        const int n = outline.Count();
+        vertices_.resize(size_t(n));
+        for (int i = 0; i < n; ++i) vertices_[size_t(i)] = {outline[size_t(i)], i == 0 ? n - 1 : i - 1, i + 1 == n ? 0 : i + 1, 0, i};
+        blocks_.push_back({-1, 0});
+        for (int i = 0; i < n; ++i) Register(i, work);
+    }
+
+    Vector2 At(int v) const { return vertices_[size_t(v)].point; }
+    int Previous(int v) const { return vertices_[size_t(v)].previous; }
+    int Next(int v) const { return vertices_[size_t(v)].next; }
+    int Count() const { return int(vertices_.size()); }
+
+    // SplitEdgeAt's choice for a hole entered at p: e, of the crossings of the row truncate(p.y) strictly
+    // left of p.x the nearest (the first on ties), at height p.y; and `end`, the vertex that ends the edge
+    // nearest e (the first on ties). False when no crossing lies left of p; since a row crosses the ring an
+    // even number of times, that is also when there are fewer than two or an odd number.
+    bool FindSplit(Vector2 p, int& end, Vector2& e, uint64_t& work) const {
+        if (Count() < 3) return false;
+        const float y = float(Truncate(p.Y));
+        // The cells of the row from p's leftwards, until everything farther left is farther from p.
+        const int row = Row(y);
+        std::optional<float> bestKey;
+        float bestX = 0;
+        int crossing = -1;
+        for (int c = Column(p.X); c >= 0; --c) {
+            for (int v : cells_[size_t(row) * size_t(columns_) + size_t(c)]) {
+                ++work;
+                const std::optional<float> x = EdgeCrossing(*this, v, y);
+                if (!x || !(*x < p.X)) continue;
+                const float key = p.X - *x;
+                if (!bestKey || key < *bestKey || (key == *bestKey && *x < bestX)) {
+                    bestKey = key;
+                    bestX = *x;
+                    crossing = v;
+                }
+            }
+            if (bestKey && p.X - (left_ + float(c) * Cell) > *bestKey) break;
+        }
+        if (!bestKey) return false;
+        e = Vector2(bestX, p.Y);
+        // Any edge as near e as the crossing's own passes through the cells around e.
+        end = crossing;
+        float nearest = LineMath::DistanceToSegment(e, At(Previous(end)), At(end));
+        const double reach = double(nearest) + margin_;
+        for (int r = Row(e.Y - reach); r <= Row(e.Y + reach); ++r)
+            for (int c = Column(e.X - reach); c <= Column(e.X + reach); ++c)
+                for (int v : cells_[size_t(r) * size_t(columns_) + size_t(c)]) {
+                    ++work;
+                    const float d = LineMath::DistanceToSegment(e, At(Previous(v)), At(v));
+                    if (d < nearest || (d == nearest && Precedes(v, end, work))) {
+                        nearest = d;
+                        end = v;
+                    }
+                }
+        return true;
+    }
+
+    // Puts the points, in order, before vertex v.
+    void InsertBefore(int v, const std::vector<Vector2>& points, uint64_t& work) {
+        if (points.empty()) return;
+        const int before = Previous(v), first = Count(), block = int(blocks_.size());
+        blocks_.push_back({v, blocks_[size_t(vertices_[size_t(v)].block)].depth + 1});
+        for (size_t k = 0; k < points.size(); ++k)
+            vertices_.push_back({points[k], k == 0 ? before : first + int(k) - 1,
+                                 k + 1 == points.size() ? v : first + int(k) + 1, block, int(k)});
+        vertices_[size_t(before)].next = first;
+        vertices_[size_t(v)].previous = Count() - 1;
+        if (v == head_) head_ = first;
+        for (int k = first; k < Count(); ++k) Register(k, work);
+        Register(v, work);
+    }
+
+    VertexList ToList() const {
+        VertexList list(Count());
+        for (int v = head_, k = 0; k < Count(); ++k, v = Next(v)) list.Add(At(v));
+        return list;
+    }
+
+private:
+    static constexpr float Cell = 8;
+
+    int Column(double x) const { return Clamped(std::floor((x - left_) / Cell), 0, columns_ - 1); }
+    int Row(double y) const { return Clamped(std::floor((y - top_) / Cell), 0, rows_ - 1); }
+
+    // Keeps the edge that ends at v in every cell within the margin of it: in pieces no longer than half a
+    // cell, each in the cells of its box.
+    void Register(int v, uint64_t& work) {
+        const Vector2 a = At(Previous(v)), b = At(v);
+        const double length = std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
+        const int pieces = Clamped(std::ceil(length / (Cell / 2)), 1, 2 * (columns_ + rows_));
+        for (int k = 0; k < pieces; ++k) {
+            const double t0 = double(k) / pieces, t1 = double(k + 1) / pieces;
+            const double x0 = a.X + t0 * (double(b.X) - a.X), x1 = a.X + t1 * (double(b.X) - a.X);
+            const double y0 = a.Y + t0 * (double(b.Y) - a.Y), y1 = a.Y + t1 * (double(b.Y) - a.Y);
+            for (int r = Row(std::min(y0, y1) - margin_); r <= Row(std::max(y0, y1) + margin_); ++r)
+                for (int c = Column(std::min(x0, x1) - margin_); c <= Column(std::max(x0, x1) + margin_); ++c) {
+                    std::vector<int>& cell = cells_[size_t(r) * size_t(columns_) + size_t(c)];
+                    ++work;
+                    if (cell.empty() || cell.back() != v) cell.push_back(v);
+                }
+        }
+    }
+
+    // Whether vertex a comes before vertex b along the ring. A vertex seen from an enclosing block is the
+    // vertex its block went in before, with the block's number (a later block stands nearer that vertex);
+    // the vertex itself comes after every block before it.
+    bool Precedes(int a, int b, uint64_t& work) const {
+        int blockA = vertices_[size_t(a)].block, blockB = vertices_[size_t(b)].block;
+        int keyA = std::numeric_limits<int>::max(), keyB = keyA;
+        for (; blockA != blockB; ++work)
+            if (blocks_[size_t(blockA)].depth >= blocks_[size_t(blockB)].depth) {
+                keyA = blockA;
+                a = blocks_[size_t(blockA)].anchor;
+                blockA = vertices_[size_t(a)].block;
+            } else {
+                keyB = blockB;
+                b = blocks_[size_t(blockB)].anchor;
+                blockB = vertices_[size_t(b)].block;
+            }
+        if (a != b) return vertices_[size_t(a)].index < vertices_[size_t(b)].index;
+        return keyA < keyB;
+    }
+
+    struct Vertex {
+        Vector2 point;
+        int previous, next;
+        int block, index;  // the splice it came in with (0: the outline) and its place in it
+    };
+    struct Block {
+        int anchor, depth;  // the vertex it went in before, and how many blocks enclose it
+    };
+    std::vector<Vertex> vertices_;
+    std::vector<Block> blocks_;
+    int head_ = 0;
+    float left_ = 0, top_ = 0;
+    int columns_ = 1, rows_ = 1;
+    double margin_ = 0.5;
+    std::vector<std::vector<int>> cells_;
+};
 
 }  // namespace
 
@@ -173,6 +433,13 @@ bool TextureOutliner::SearchHullEntrance(Vector2& entrance) const {
 
 bool TextureOutliner::SearchNextHullEntrance(const std::vector<DetectedOutline>& outlines, Vector2 start,
                                              std::optional<Vector2>& entrance) const {
+    std::vector<bool> inside(data_.size());
+    for (const DetectedOutline& outline : outlines) MarkInside(outline, inside);
+    return NextHullEntrance(inside, start, entrance);
+}
+
+bool TextureOutliner::NextHullEntrance(const std::vector<bool>& inside, Vector2 start,
+                                       std::optional<Vector2>& entrance) const {
     entrance.reset();
     int64_t from = int64_t(Truncate(start.X)) + int64_t(Truncate(start.Y)) * width_;
     bool afterEmpty = false;
@@ -183,15 +450,52 @@ bool TextureOutliner::SearchNextHullEntrance(const std::vector<DetectedOutline>&
         }
         if (!afterEmpty) continue;
         afterEmpty = false;
-        Vector2 candidate(float(i % width_), float(i / width_));
-        bool inside = std::any_of(outlines.begin(), outlines.end(),
-                                  [&](const DetectedOutline& o) { return InOutline(o, candidate); });
-        if (!inside) {
-            entrance = candidate;
+        if (!inside[size_t(i)]) {
+            entrance = Vector2(float(i % width_), float(i / width_));
             return true;
         }
     }
     return false;
+}
+
+void TextureOutliner::MarkInside(const DetectedOutline& outline, std::vector<bool>& inside) const {
+    if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
+    std::vector<const VertexList*> rings{&outline};
+    if (outline.Holes)
+        for (const VertexList& hole : *outline.Holes) {
+            if (hole.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "polygon");
+            rings.push_back(&hole);
+        }
+    // Near an edge or a vertex of the outline or of a hole.
+    float top = Settings::MaxFloat, bottom = -Settings::MaxFloat;
+    for (const VertexList* ring : rings) {
+        ForEachPixelNearEdges(*ring, width_, height_, hullTolerance_, work_, [&](size_t i) { return bool(inside[i]); },
+                              [&](size_t i) { inside[i] = true; });
+        top = std::min(top, GetTopMostCoord(*ring));
+        bottom = std::max(bottom, GetBottomMostCoord(*ring));
+    }
+    // Between a pair of the row's crossings, ends included.
+    const double slop = Slop(height_);
+    const int lo = Clamped(std::ceil(top - slop), 0, height_), hi = Clamped(std::floor(bottom + slop), -1, height_ - 1);
+    if (lo > hi) return;
+    std::vector<std::vector<float>> rows(size_t(hi - lo + 1));
+    for (const VertexList* ring : rings)
+        ForEachRowCrossing(*ring, lo, hi, work_, [&](int y, float x) { rows[size_t(y - lo)].push_back(x); });
+    for (int y = lo; y <= hi; ++y) {
+        std::vector<float>& xs = rows[size_t(y - lo)];
+        if (xs.size() < 2 || xs.size() % 2 != 0) continue;
+        std::sort(xs.begin(), xs.end());
+        for (size_t k = 0; k + 1 < xs.size(); k += 2) {
+            int x0 = Clamped(std::ceil(xs[k]), 0, width_), x1 = Clamped(std::floor(xs[k + 1]), -1, width_ - 1);
+            // Far out a float stands for several pixels.
+            while (x0 > 0 && float(x0 - 1) >= xs[k]) --x0;
+            while (x1 + 1 < width_ && float(x1 + 1) <= xs[k + 1]) ++x1;
+            if (x0 > x1) continue;
+            const auto row = inside.begin() + int64_t(y) * width_;
+            std::fill(row + x0, row + x1 + 1, true);
+            work_ += uint64_t(x1 - x0 + 1);
+        }
+    }
 }
 
 bool TextureOutliner::SearchNearPixels(bool searchingSolid, Vector2 current, Vector2& found) const {
@@ -312,26 +616,9 @@ std::vector<float> TextureOutliner::CrossingXs(const DetectedOutline& outline, f
 std::vector<float> TextureOutliner::CrossingsAtRow(const VertexList& polygon, float y) {
     std::vector<float> result;
     if (polygon.Count() >= 3) {
-        Vector2 previous = polygon[polygon.size() - 1];
-        for (int i = 0; i < polygon.Count(); ++i) {
-            Vector2 v = polygon[size_t(i)];
-            bool spans = (v.Y >= y && previous.Y <= y) || (v.Y <= y && previous.Y >= y);
-            if (spans && v.Y != previous.Y) {
-                bool add = true;
-                Vector2 slope = previous - v;
-                if (v.Y == y) {
-                    // An edge that ends on the row counts when the outline goes back to the side it came
-                    // from (the next edge counts too), not when it goes on through; a run along the row is
-                    // looked past to where the outline leaves it.
-                    int n = polygon.NextIndex(i);
-                    for (int k = 1; k < polygon.Count() && polygon[size_t(n)].Y == y; ++k) n = polygon.NextIndex(n);
-                    Vector2 nextSlope = v - polygon[size_t(n)];
-                    add = slope.Y > 0 ? nextSlope.Y <= 0 : nextSlope.Y >= 0;
-                }
-                if (add) result.push_back((y - v.Y) / slope.Y * slope.X + v.X);
-            }
-            previous = v;
-        }
+        const ListRing ring{polygon};
+        for (int i = 0; i < polygon.Count(); ++i)
+            if (const std::optional<float> x = EdgeCrossing(ring, i, y)) result.push_back(*x);
     }
     std::sort(result.begin(), result.end());
     return result;
@@ -339,32 +626,15 @@ std::vector<float> TextureOutliner::CrossingsAtRow(const VertexList& polygon, fl
 
 bool TextureOutliner::SplitEdgeAt(VertexList& polygon, Vector2 p, int& firstIndex, int& secondIndex) {
     firstIndex = secondIndex = 0;
-    std::vector<float> xs = CrossingsAtRow(polygon, float(Truncate(p.Y)));
-    if (xs.size() < 2 || xs.size() % 2 != 0) return false;
-    std::optional<float> nearest;
-    for (float x : xs)
-        if (x < p.X && (!nearest || p.X - x < p.X - *nearest)) nearest = x;
-    if (!nearest) return false;
-    Vector2 e(*nearest, p.Y);
-    float best = Settings::MaxFloat;
-    int n1 = 0, n2 = 0;
-    for (int i = 0; i < polygon.Count(); ++i) {
-        int previous = polygon.PreviousIndex(i);
-        float d = LineMath::DistanceToSegment(e, polygon[size_t(previous)], polygon[size_t(i)]);
-        if (d < best) {
-            best = d;
-            n1 = i;
-            n2 = previous;
-        }
-    }
-    Vector2 slope = polygon[size_t(n2)] - polygon[size_t(n1)];
-    float length = slope.Length();
-    if (length > 0) slope = slope * (1.0f / length);
-    float d = LineMath::DistanceBetweenPoints(polygon[size_t(n1)], e);
+    int n1;
+    Vector2 e;
+    uint64_t work = 0;
+    if (!SplicedRing(polygon, work).FindSplit(p, n1, e, work)) return false;
+    const Vector2 split = SplitPoint(polygon[size_t(n1)], polygon.PreviousVertex(n1), e);
     firstIndex = n1;
     secondIndex = n1 + 1;
-    polygon.Insert(n1, slope * d + polygon[size_t(n1)]);
-    polygon.Insert(n1, slope * d + polygon[size_t(n1 + 1)]);
+    polygon.Insert(n1, split);
+    polygon.Insert(n1, split);
     return true;
 }
 
@@ -461,41 +731,119 @@ std::vector<Vector2> TextureOutliner::WalkBoundary(Vector2 entrance, Vector2 bef
     return walk;
 }
 
-std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& outline,
-                                                         std::optional<Vector2> lastEntrance) const {
-    if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
-    int startY = Truncate(lastEntrance ? lastEntrance->Y : GetTopMostCoord(outline));
-    int endY = Truncate(GetBottomMostCoord(outline));
-    if (!(startY > 0 && startY < height_ && endY > 0 && endY < height_)) return std::nullopt;
-    int lastSolidX = 0;
-    for (int y = startY; y <= endY; ++y) {
-        // With the holes found so far, so that the scan goes on past a known hole.
-        std::vector<float> xs = CrossingXs(outline, float(y));
-        work_ += outline.size();
-        if (outline.Holes)
-            for (const VertexList& hole : *outline.Holes) work_ += hole.size();
-        if (xs.size() < 2 || xs.size() % 2 != 0) continue;
-        for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            bool foundSolid = false, foundGap = false;
-            const int x1 = std::min(Truncate(xs[i + 1]), width_);
-            for (int x = std::max(Truncate(xs[i]), -1); x <= x1; ++x) {
-                if (IsSolid(x, y)) {
-                    if (!foundGap) {
-                        foundSolid = true;
-                        lastSolidX = x;
+// FindHoleEntrance asked again and again for one outline as its holes are added: each search goes on from
+// the row of the last entrance, at the pair of crossings where it was found unless a hole added since
+// crosses that row before the pair. The pairs before it gave no entrance, and a hole more only takes
+// candidates away. Each row's crossings are found once (the outline's and then each hole's as it comes),
+// and sorted when the search first reaches the row; the pixels near the outline and its holes carry the
+// search's marks in `near`, a bit a pixel of the image, clear again once the search is over.
+class TextureOutliner::HoleSearch {
+public:
+    HoleSearch(const TextureOutliner& outliner, const DetectedOutline& outline, std::optional<Vector2> lastEntrance,
+               std::vector<bool>& near)
+        : o_(outliner), outline_(outline), near_(near) {
+        if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
+        const int startY = Truncate(lastEntrance ? lastEntrance->Y : GetTopMostCoord(outline));
+        const int endY = Truncate(GetBottomMostCoord(outline));
+        done_ = !(startY > 0 && startY < o_.height_ && endY > 0 && endY < o_.height_);
+        if (!done_) {
+            lo_ = startY;
+            rows_.resize(size_t(std::max(0, endY - startY + 1)));
+        }
+        sorted_ = lo_ - 1;
+        Add(outline);
+    }
+    HoleSearch(const HoleSearch&) = delete;
+    HoleSearch& operator=(const HoleSearch&) = delete;
+    ~HoleSearch() {
+        for (size_t i : marked_) near_[i] = false;
+    }
+
+    std::optional<Vector2> Next() {
+        if (done_) return std::nullopt;
+        while (outline_.Holes && holes_ < outline_.Holes->size()) {
+            const VertexList& hole = (*outline_.Holes)[holes_++];
+            if (hole.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "polygon");
+            Add(hole);
+        }
+        const int width = o_.width_, hi = lo_ + int(rows_.size()) - 1;
+        for (int y = resumeRow_ >= 0 ? resumeRow_ : lo_; y <= hi; ++y) {
+            std::vector<float>& xs = rows_[size_t(y - lo_)];
+            if (y > sorted_) {
+                std::sort(xs.begin(), xs.end());
+                o_.work_ += xs.size();
+                sorted_ = y;
+            }
+            if (xs.size() < 2 || xs.size() % 2 != 0) continue;
+            for (size_t i = y == resumeRow_ ? resumeIndex_ : 0; i + 1 < xs.size(); i += 2) {
+                bool foundSolid = false, foundGap = false;
+                int lastSolidX = 0;
+                const int x1 = std::min(Truncate(xs[i + 1]), width);
+                for (int x = std::max(Truncate(xs[i]), -1); x <= x1; ++x) {
+                    if (o_.IsSolid(x, y)) {
+                        if (!foundGap) {
+                            foundSolid = true;
+                            lastSolidX = x;
+                        }
+                        if (foundSolid && foundGap) {
+                            // Far enough from the outline and the holes found so far.
+                            if (near_[size_t(lastSolidX) + size_t(y) * size_t(width)]) break;
+                            resumeRow_ = y;
+                            resumeIndex_ = i;
+                            resumeX_ = xs[i];
+                            return Vector2(float(lastSolidX), float(y));
+                        }
+                    } else if (foundSolid) {
+                        foundGap = true;
                     }
-                    if (foundSolid && foundGap) {
-                        const Vector2 candidate{float(lastSolidX), float(y)};
-                        if (HullDistanceAcceptable(outline, candidate, true)) return candidate;
-                        break;
-                    }
-                } else if (foundSolid) {
-                    foundGap = true;
                 }
             }
         }
+        done_ = true;
+        return std::nullopt;
     }
-    return std::nullopt;
+
+private:
+    void Add(const VertexList& polygon) {
+        if (done_) return;
+        ForEachPixelNearEdges(polygon, o_.width_, o_.height_, o_.hullTolerance_, o_.work_,
+                              [&](size_t i) { return bool(near_[i]); },
+                              [&](size_t i) {
+                                  near_[i] = true;
+                                  marked_.push_back(i);
+                              });
+        // Rows above the last entrance's are not searched again.
+        const int from = resumeRow_ >= 0 ? resumeRow_ : lo_;
+        ForEachRowCrossing(polygon, from, lo_ + int(rows_.size()) - 1, o_.work_, [&](int y, float x) {
+            std::vector<float>& xs = rows_[size_t(y - lo_)];
+            if (y > sorted_) {
+                xs.push_back(x);
+                return;
+            }
+            if (y == resumeRow_ && x < resumeX_) resumeIndex_ = 0;
+            const auto at = std::upper_bound(xs.begin(), xs.end(), x);
+            o_.work_ += uint64_t(xs.end() - at);
+            xs.insert(at, x);
+        });
+    }
+
+    const TextureOutliner& o_;
+    const DetectedOutline& outline_;
+    std::vector<bool>& near_;
+    std::vector<size_t> marked_;
+    bool done_ = false;
+    int lo_ = 0, sorted_ = -1;
+    std::vector<std::vector<float>> rows_;
+    size_t holes_ = 0;
+    int resumeRow_ = -1;
+    size_t resumeIndex_ = 0;
+    float resumeX_ = 0;
+};
+
+std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& outline,
+                                                         std::optional<Vector2> lastEntrance) const {
+    std::vector<bool> near(data_.size());
+    return HoleSearch(*this, outline, lastEntrance, near).Next();
 }
 
 void TextureOutliner::TransformAll(std::vector<DetectedOutline>& outlines) const {
@@ -515,7 +863,11 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
     work_ = 0;
     std::vector<DetectedOutline> outlines;
     std::optional<Vector2> polygonEntrance, holeEntrance;
-    std::vector<Vector2> usedHoleEntrances;
+    // Hole entrances by pixel; the hole searches' marks; the pixels inside the first `marked` outlines. The
+    // grids are made when first needed.
+    std::unordered_set<size_t> usedHoleEntrances;
+    std::vector<bool> near, inside;
+    size_t marked = 0;
     for (bool searchOn = true, first = true; searchOn; first = false) {
         DetectedOutline polygon;
         if (first) {
@@ -535,12 +887,16 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
             // Spliced holes go in once all are found, so the search sees the outline and its holes as they
             // are rather than through the bridges of the splices.
             std::vector<Vector2> splicedEntrances;
-            while (HoleDetection) {
-                holeEntrance = FindHoleEntrance(polygon, holeEntrance);
-                if (!holeEntrance || std::find(usedHoleEntrances.begin(), usedHoleEntrances.end(), *holeEntrance) !=
-                                         usedHoleEntrances.end())
+            std::optional<HoleSearch> search;
+            if (HoleDetection) {
+                if (near.empty()) near.resize(data_.size());
+                search.emplace(*this, polygon, holeEntrance, near);
+            }
+            while (search) {
+                holeEntrance = search->Next();
+                if (!holeEntrance ||
+                    !usedHoleEntrances.insert(size_t(holeEntrance->X) + size_t(holeEntrance->Y) * size_t(width_)).second)
                     break;
-                usedHoleEntrances.push_back(*holeEntrance);
                 VertexList hole = TraceOutline(*holeEntrance, Vector2(holeEntrance->X + 1, holeEntrance->Y));
                 if (hole.Count() < 3) continue;
                 if (DetectionMode != OutlineDetectionMode::Spliced &&
@@ -553,20 +909,28 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
             if (!splicedEntrances.empty()) {
                 std::vector<VertexList> holes = std::move(*polygon.Holes);
                 polygon.Holes.reset();
+                // As SplitEdgeAt and an insertion of the closed hole between the two copies of the split point.
+                SplicedRing ring(polygon, work_);
                 for (size_t h = 0; h < holes.size(); ++h) {
-                    VertexList& hole = holes[h];
-                    hole.Add(hole[0]);
-                    int i1, i2;
-                    work_ += polygon.size();
-                    if (SplitEdgeAt(polygon, splicedEntrances[h], i1, i2))
-                        polygon.insert(polygon.begin() + i2, hole.begin(), hole.end());
+                    int end;
+                    Vector2 e;
+                    if (!ring.FindSplit(splicedEntrances[h], end, e, work_)) continue;
+                    const Vector2 split = SplitPoint(ring.At(end), ring.At(ring.Previous(end)), e);
+                    std::vector<Vector2> points{split};
+                    points.insert(points.end(), holes[h].begin(), holes[h].end());
+                    points.push_back(holes[h][0]);
+                    points.push_back(split);
+                    ring.InsertBefore(end, points, work_);
                 }
+                polygon = DetectedOutline(ring.ToList());
             }
             outlines.push_back(polygon);
         }
         if ((MultipartDetection || polygon.Count() < 3) && polygonEntrance) {
+            if (inside.empty()) inside.resize(data_.size());
+            for (; marked < outlines.size(); ++marked) MarkInside(outlines[marked], inside);
             std::optional<Vector2> next;
-            if (SearchNextHullEntrance(outlines, *polygonEntrance, next)) {
+            if (NextHullEntrance(inside, *polygonEntrance, next)) {
                 polygonEntrance = next;
                 searchOn = true;
             }

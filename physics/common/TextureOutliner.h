@@ -4,8 +4,12 @@
 // an eight-neighbour search (clockwise on screen, the region on the walk's right) until it repeats itself;
 // the closed walk is cut into straight runs, each ending at a corner and keeping every walked pixel within
 // the hull tolerance of its edge; holes inside an outline are found and spliced into it or kept beside it,
-// and further regions are found when asked. A walk and its runs cost a bounded amount a walked pixel, and a
-// region too small to give an outline is passed over, so detection takes time in proportion to the image.
+// and further regions are found when asked. Detection takes time in proportion to the image: a walk and its
+// runs cost a bounded amount a walked pixel; each outline found marks the pixels inside it or near it in a
+// grid of the image once, so the search for further regions costs the same a pixel however many outlines
+// there are; an outline's hole search goes on from its last hole, each row's crossings and the pixels near
+// the outline and its holes kept as they are found; and holes are spliced into a ring of linked vertices
+// whose edges are kept in cells.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -67,7 +71,7 @@ public:
     void SetTransform(const Corbel::Framework::Matrix& transform) { transform_ = transform; }
 
     // The pixels read and the outline edges and pixels looked at since the last detection began: what
-    // detection costs, counted.
+    // detection costs, counted (so even the const members are not for two threads at once).
     uint64_t Work() const { return work_; }
 
     int Width() const { return width_; }
@@ -100,8 +104,14 @@ public:
     void TransformAll(std::vector<DetectedOutline>& outlines) const;
 
 private:
+    class HoleSearch;
+
     // The closed walk round the entrance's region, the entrance first; empty when the walk does not close.
     std::vector<Vector2> WalkBoundary(Vector2 entrance, Vector2 before) const;
+    // Sets inside[pixel] for every pixel of the image that InOutline (outline, pixel) holds for.
+    void MarkInside(const DetectedOutline& outline, std::vector<bool>& inside) const;
+    // SearchNextHullEntrance with the pixels inside the outlines found so far marked.
+    bool NextHullEntrance(const std::vector<bool>& inside, Vector2 start, std::optional<Vector2>& entrance) const;
 
     std::vector<uint32_t> data_;
     int width_ = 0, height_ = 0;

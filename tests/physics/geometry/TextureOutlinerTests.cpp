@@ -344,3 +344,45 @@ TEST(TextureOutliner, AWalkFromTheLeftEdgeClosesRoundItsEntrance) {
                 EXPECT_FALSE(outliner.HullDistanceAcceptable(outline, Vector2(float(x), float(y)), false))
                     << "(" << x << ", " << y << ")";
 }
+
+TEST(TextureOutliner, DetectionWorkGrowsOnlyWithThePixels) {
+    // Images of many regions or many holes, each at two sizes: n by n dots of 3 by 3 pixels 3 apart; a solid
+    // square with n by n holes of 3 by 3 pixels 3 apart; pixels solid one in two at random. With multipart
+    // and hole detection on, every dot is an outline and every hole a hole, and the work counted a pixel is
+    // about the same at either size.
+    struct Case {
+        const char* name;
+        int margin;  // the side is 6 n + margin
+        std::function<bool(int x, int y, int side)> solid;
+        bool dotsAreOutlines, holesAreHoles;
+    };
+    const Case cases[] = {
+        {"dots", 1, [](int x, int y, int) { return x % 6 >= 1 && x % 6 <= 3 && y % 6 >= 1 && y % 6 <= 3; }, true, false},
+        {"holes", 5,
+         [](int x, int y, int side) {
+             return InBox(x, y, 1, 1, side - 2, side - 2) && !(InBox(x, y, 4, 4, side - 5, side - 5) && (x - 4) % 6 < 3 && (y - 4) % 6 < 3);
+         },
+         false, true},
+        {"noise", 0, [](int x, int y, int) { return ((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) * 2654435761u) >> 31; }, false, false},
+    };
+    for (const Case& c : cases)
+        for (OutlineDetectionMode mode : {OutlineDetectionMode::Spliced, OutlineDetectionMode::SeparateHoles}) {
+            double perPixel[2];
+            for (int k = 0; k < 2; ++k) {
+                const int n = k == 0 ? 5 : 20, side = 6 * n + c.margin;
+                TextureOutliner outliner(Image(side, side, [&](int x, int y) { return c.solid(x, y, side); }), side, {},
+                                         {}, true, true);
+                outliner.DetectionMode = mode;
+                auto outlines = outliner.DetectVertices();
+                perPixel[k] = double(outliner.Work()) / (double(side) * side);
+                if (c.dotsAreOutlines) EXPECT_EQ(outlines.size(), size_t(n * n)) << c.name << " " << n;
+                if (c.holesAreHoles && mode == OutlineDetectionMode::SeparateHoles) {
+                    ASSERT_EQ(outlines.size(), 1u);
+                    ASSERT_TRUE(outlines[0].Holes.has_value());
+                    EXPECT_EQ(outlines[0].Holes->size(), size_t(n * n)) << c.name << " " << n;
+                }
+            }
+            EXPECT_LT(perPixel[1], 1.5 * perPixel[0])
+                << c.name << ", mode " << int(mode) << ": " << perPixel[0] << " then " << perPixel[1] << " a pixel";
+        }
+}
