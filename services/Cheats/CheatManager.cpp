@@ -49,11 +49,14 @@ void CheatManager::ShowHelpOnce() {
     KeyValueStore::Set(HelpShownKey, true);
 }
 
+const Quenby::Display::QBAsset* CheatManager::Icon(Cheat cheat) {
+    auto found = icons.find(cheat);
+    return found == icons.end() ? nullptr : &found->second;
+}
+
 void CheatManager::DrawIcon(Corbel::Framework::Graphics::SpriteBatch& batch, Cheat cheat, float x, float y,
                             float scaleFactor) {
-    auto found = icons.find(cheat);
-    if (found == icons.end()) return;
-    found->second.Draw(batch, Corbel::Framework::Vector2(x, y), scaleFactor);
+    if (const auto* icon = Icon(cheat)) icon->Draw(batch, Corbel::Framework::Vector2(x, y), scaleFactor);
 }
 
 }  // namespace ZellCore::Cheats

@@ -44,6 +44,8 @@ public:
     static void ShowHelpOnce();
     // Cheats 1..4 only; no icon is drawn for another value.
     static void DrawIcon(Corbel::Framework::Graphics::SpriteBatch& batch, Cheat cheat, float x, float y, float scaleFactor);
+    // The icon drawn for the cheat; null for another value.
+    static const Quenby::Display::QBAsset* Icon(Cheat cheat);
 
 private:
     static inline std::map<Cheat, Quenby::Display::QBAsset> icons;

@@ -78,13 +78,21 @@ void CheatTrigger::Update(const Quenby::Utilities::GameClock& clock, Quenby::Inp
     if (enabled) closeButton->HandleInput(clock, input, Corbel::Framework::Point(0, 0));
 }
 
+Corbel::Framework::Vector2 CheatTrigger::IconPosition(Cheat cheat) const {
+    // High enough above the button that the button, drawn after it, leaves the icon whole on a phone too.
+    const Corbel::Framework::Vector2 button = positions.at(cheat);
+    return Corbel::Framework::Vector2(button.X, button.Y - 0.25f * float(Quenby::Display::Screen::Height));
+}
+
 void CheatTrigger::Draw(Corbel::Framework::Graphics::SpriteBatch& batch) {
     if (Quenby::Content::ContentCache::Pixel)
         batch.Draw(Quenby::Content::ContentCache::Pixel, Quenby::Display::Screen::Bounds(),
                    Corbel::Framework::Color::Black * alpha);
     closeButton->Draw(batch);
-    const float lift = 0.15f * float(Quenby::Display::Screen::Height);
-    for (const auto& [cheat, position] : positions) CheatManager::DrawIcon(batch, cheat, position.X, position.Y - lift, 1.3f);
+    for (const auto& entry : positions) {
+        const Corbel::Framework::Vector2 icon = IconPosition(entry.first);
+        CheatManager::DrawIcon(batch, entry.first, icon.X, icon.Y, IconFactor);
+    }
     panel.Draw(batch);
 }
 

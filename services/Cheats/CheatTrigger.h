@@ -29,6 +29,8 @@ public:
     static constexpr const char* LockedTexture = "Cheats/button_locked";
     static constexpr const char* ClickSound = "click";
     static constexpr const char* BackSound = "back";
+    // The icons are drawn this much larger than their own scale, above their buttons.
+    static constexpr float IconFactor = 1.3f;
 
     CheatTrigger(Callback onClose, Callback onLocked);
 
@@ -41,6 +43,8 @@ public:
     Quenby::UI::WidgetPanel& Buttons() { return panel; }
     Quenby::UI::RectWidget& CloseButton() { return *closeButton; }
     float Alpha() const { return alpha; }
+    // Where the cheat's icon is drawn (cheats 1..4).
+    Corbel::Framework::Vector2 IconPosition(Cheat cheat) const;
     // The handlers the buttons call (cheat button ids are cheat - 1).
     void SwitchOn(int id);
     void SwitchOff(int id);

@@ -170,8 +170,8 @@ TEST(FrontendLayoutTest, TheCheatIconsShowOneSize) {
             const double scale = N::CheatIconScales[cheat - 1];
             EXPECT_NEAR(Size(d, name).first * scale, first, first * 0.03);
             if (cheat < 4)
-                EXPECT_APART(Centred(d, name, 0.2 * cheat * d.W, 0.4 * d.H, 1.3 * scale),
-                             Centred(d, N::CheatIconPrefix + std::to_string(cheat + 1), 0.2 * (cheat + 1) * d.W, 0.4 * d.H,
+                EXPECT_APART(Centred(d, name, 0.2 * cheat * d.W, 0.3 * d.H, 1.3 * scale),
+                             Centred(d, N::CheatIconPrefix + std::to_string(cheat + 1), 0.2 * (cheat + 1) * d.W, 0.3 * d.H,
                                      1.3 * N::CheatIconScales[cheat]));
         }
     }

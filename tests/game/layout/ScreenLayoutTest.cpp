@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Display/Screen.h"
+#include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/ToastQueue.h"
 #include "framework/input/TouchPanel.h"
 #include "game/Multiplayer/RaceSession.h"
@@ -21,6 +22,7 @@
 #include "game/UI/PanelControl.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
+#include "services/Cheats/CheatTrigger.h"
 #include "services/Progress/PlayerProgress.h"
 #include "tests/game/HeadlessGameFixture.h"
 
@@ -53,17 +55,20 @@ protected:
         TouchPanel::TouchReleased(3, x, y, false);
         Fire(4);
     }
+    void Tap(const Corbel::Framework::Rectangle& r) { Tap(r.X + r.Width / 2, r.Y + r.Height / 2); }
     std::string Shot(const std::string& what) const { return what + "-" + GetParam(); }
     bool Tablet() const { return std::string(GetParam()) == "tablet"; }
 };
 
 using Corbel::Framework::Rectangle;
+std::string Describe(const Rectangle& r) {
+    return "(" + std::to_string(r.X) + ", " + std::to_string(r.Y) + ", " + std::to_string(r.Width) + ", " +
+           std::to_string(r.Height) + ")";
+}
 ::testing::AssertionResult Within(const Rectangle& inner, const Rectangle& outer) {
     if (inner.X >= outer.X && inner.Y >= outer.Y && inner.GetRight() <= outer.GetRight() && inner.GetBottom() <= outer.GetBottom())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << inner.X << ", " << inner.Y << ", " << inner.Width << ", " << inner.Height
-                                         << ") is not within (" << outer.X << ", " << outer.Y << ", " << outer.Width << ", "
-                                         << outer.Height << ")";
+    return ::testing::AssertionFailure() << Describe(inner) << " is not within " << Describe(outer);
 }
 
 // A coin toast of a title and one or more lines of text (the series result's, and one with a larger sum),
@@ -166,6 +171,42 @@ TEST_P(ScreenLayoutTest, TheEndOfRacePanelsShopButtonLiesClearOfThePanel) {
             if (i > 0) EXPECT_FALSE(Overlap(shop, panel->GetWidget(i).GetBoundsAt({0, 0})));
         }
     }
+}
+
+// The race screen's menus and panels, opened the way a player opens them.
+
+using Corbel::Framework::Vector2;
+
+// The box a picture covers drawn at `at`: its origin there, at its scale times the factor.
+Rectangle Drawn(const Quenby::Display::QBAsset& a, Vector2 at, float factor = 1.0f) {
+    const float sx = a.Scale.X * factor, sy = a.Scale.Y * factor;
+    const float x = at.X - a.Origin.X * sx, y = at.Y - a.Origin.Y * sy;
+    return Rectangle(int(std::floor(x)), int(std::floor(y)), int(std::ceil(x + float(a.Width()) * sx)) - int(std::floor(x)),
+                     int(std::ceil(y + float(a.Height()) * sy)) - int(std::floor(y)));
+}
+
+// The cheat menu, opened by its button during the intro: each cheat's icon lies whole on the screen and
+// clear of its button, which is drawn over it.
+TEST_P(ScreenLayoutTest, TheCheatMenusButtonsLeaveTheirIconsWhole) {
+    using namespace ZellCore::Cheats;
+    Quenby::Storage::KeyValueStore::Set(CheatManager::HelpShownKey, true);
+    auto* race = Open<ZellCore::Screens::GameplayScreen>(ZellCore::ScreenNames::Race, std::string("1 1"));
+    ASSERT_NE(race, nullptr);
+    Tap(race->CheatsButton().GetBounds());
+    CheatTrigger& menu = race->CheatMenu();
+    ASSERT_TRUE(menu.GetEnabled());
+    ASSERT_EQ(menu.Buttons().Count(), 4);
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        const auto* icon = CheatManager::Icon(Cheat(n));
+        ASSERT_TRUE(icon && icon->Texture);
+        const Rectangle drawn = Drawn(*icon, menu.IconPosition(Cheat(n)), CheatTrigger::IconFactor);
+        const Rectangle button = menu.Buttons().GetWidget(n - 1).GetBounds();
+        EXPECT_TRUE(Within(drawn, screen));
+        EXPECT_FALSE(Overlap(drawn, button)) << "icon " << Describe(drawn) << ", button " << Describe(button);
+    }
+    Screenshot(Shot("race-cheats"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
