@@ -127,7 +127,9 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     pauseMenu->Add(round(&GameplayScreen::OnLevels, Wi() - 80, 160, 0.82f, 0.5f, CN::ButtonLevels));
     pauseMenu->Add(round(&GameplayScreen::OnMenu, Wi() - 80, 230, 0.82f, 0.7f, CN::ButtonMenu));
     pauseMenu->Add(std::make_shared<Quenby::UI::RectWidget>(bind(&GameplayScreen::OnUpgrade), 0.15f, 0.9f, CN::ButtonUpgrade));
-    musicToggle = std::make_shared<Quenby::UI::RoundToggleWidget>(bind(&GameplayScreen::OnMusicToggle), 0.95f, 0.92f,
+    // On a phone the panel reaches down into the screen's corner: the music button stands under resume instead.
+    const float musicX = tablet ? 0.95f : (W() - 165.0f) / W();
+    musicToggle = std::make_shared<Quenby::UI::RoundToggleWidget>(bind(&GameplayScreen::OnMusicToggle), musicX, 0.92f,
                                                                   CN::ButtonMusicOn, CN::ButtonMusicOff,
                                                                   AudioManager::IsMusicMuted());
     pauseMenu->Add(musicToggle);

@@ -146,6 +146,7 @@ public:
     UI::HudPanelA& FailedPanel() { return *failedPanel; }
     UI::HudPanelB& ResultsPanel() { return *resultsPanel; }
     UI::ImagePanel& PauseMenu() { return *pauseMenu; }
+    Quenby::UI::RoundToggleWidget& MusicToggle() { return *musicToggle; }
     Cheats::CheatTrigger& CheatMenu() { return *cheatMenu; }
     Quenby::UI::RoundWidget& PauseButton() { return *pauseButton; }
     Quenby::UI::RectWidget& CheatsButton() { return *cheatsButton; }

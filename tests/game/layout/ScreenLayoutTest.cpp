@@ -6,12 +6,16 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Display/Screen.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/ToastQueue.h"
+#include "framework/graphics/Texture2D.h"
+#include "framework/input/KeyboardState.h"
 #include "framework/input/TouchPanel.h"
 #include "game/Multiplayer/RaceSession.h"
+#include "game/Overlays/XmlLayoutLoader.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Screen.h"
@@ -19,6 +23,7 @@
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/ShopItem.h"
 #include "game/UI/HudPanelB.h"
+#include "game/UI/ImagePanel.h"
 #include "game/UI/PanelControl.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
@@ -56,6 +61,23 @@ protected:
         Fire(4);
     }
     void Tap(const Corbel::Framework::Rectangle& r) { Tap(r.X + r.Width / 2, r.Y + r.Height / 2); }
+    void Press(Corbel::Framework::Input::Keys key) {
+        using Corbel::Framework::Input::Keyboard;
+        Keyboard::SetKeyState(key, true);
+        Fire();
+        Keyboard::SetKeyState(key, false);
+        Fire(2);
+    }
+    // The race of world 1, level 1, past its intro and its steps (Enter goes through them): running.
+    ZellCore::Screens::GameplayScreen* RunningRace() {
+        using ZellCore::Screens::GameplayScreen;
+        auto* race = Open<GameplayScreen>(ZellCore::ScreenNames::Race, std::string("1 1"));
+        for (int i = 0; race && i < 600 && race->GetState() != GameplayScreen::Running; ++i) {
+            Fire();
+            if (race->StepOverlay().GetEnabled()) Press(Corbel::Framework::Input::Keys::Enter);
+        }
+        return race && race->GetState() == GameplayScreen::Running ? race : nullptr;
+    }
     std::string Shot(const std::string& what) const { return what + "-" + GetParam(); }
     bool Tablet() const { return std::string(GetParam()) == "tablet"; }
 };
@@ -185,6 +207,20 @@ Rectangle Drawn(const Quenby::Display::QBAsset& a, Vector2 at, float factor = 1.
                      int(std::ceil(y + float(a.Height()) * sy)) - int(std::floor(y)));
 }
 
+// The screen points, one per pixel, at which a picture drawn from `at` at `scale` shows ink (alpha above a
+// quarter).
+std::vector<Vector2> Ink(const Corbel::Framework::Graphics::Texture2D& t, Vector2 at, float scale) {
+    std::vector<Corbel::Framework::Color> data;
+    t.GetData(data);
+    const float kx = float(t.Width()) * scale / float(t.PixelWidth()), ky = float(t.Height()) * scale / float(t.PixelHeight());
+    std::vector<Vector2> points;
+    for (int y = 0; y < t.PixelHeight(); ++y)
+        for (int x = 0; x < t.PixelWidth(); ++x)
+            if (data[size_t(y) * size_t(t.PixelWidth()) + size_t(x)].GetA() > 64)
+                points.emplace_back(at.X + (float(x) + 0.5f) * kx, at.Y + (float(y) + 0.5f) * ky);
+    return points;
+}
+
 // The cheat menu, opened by its button during the intro: each cheat's icon lies whole on the screen and
 // clear of its button, which is drawn over it.
 TEST_P(ScreenLayoutTest, TheCheatMenusButtonsLeaveTheirIconsWhole) {
@@ -207,6 +243,27 @@ TEST_P(ScreenLayoutTest, TheCheatMenusButtonsLeaveTheirIconsWhole) {
         EXPECT_FALSE(Overlap(drawn, button)) << "icon " << Describe(drawn) << ", button " << Describe(button);
     }
     Screenshot(Shot("race-cheats"));
+}
+
+// The pause menu, opened by the pause button in a running race: the buttons on its panel (restart, levels,
+// menu) lie within the panel's picture, and the round music button, on the screen, covers none of its ink.
+TEST_P(ScreenLayoutTest, ThePauseMenusMusicButtonLeavesThePanelWhole) {
+    auto* race = RunningRace();
+    ASSERT_NE(race, nullptr);
+    Tap(race->PauseButton().GetBounds());
+    const ZellCore::UI::ImagePanel& menu = race->PauseMenu();
+    ASSERT_TRUE(menu.IsVisible);
+    ASSERT_NE(menu.Image.Texture, nullptr);
+    const Rectangle panel = Drawn(menu.Image, menu.Image.Position);
+    for (int i : {1, 2, 3}) EXPECT_TRUE(Within(menu.GetWidget(i).GetBounds(), panel)) << i;
+    const Rectangle music = race->MusicToggle().GetBounds();
+    EXPECT_TRUE(Within(music, Rectangle(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height)));
+    const float r = float(music.Width) / 2.0f, cx = float(music.X) + r, cy = float(music.Y) + float(music.Height) / 2.0f;
+    size_t covered = 0;
+    for (const Vector2& p : Ink(*menu.Image.Texture, menu.Image.Position - menu.Image.Origin, 1.0f))
+        if ((p.X - cx) * (p.X - cx) + (p.Y - cy) * (p.Y - cy) < r * r) ++covered;
+    EXPECT_EQ(covered, 0u) << "music " << Describe(music) << ", panel " << Describe(panel);
+    Screenshot(Shot("race-pause"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
