@@ -147,6 +147,7 @@ public:
     UI::HudPanelB& ResultsPanel() { return *resultsPanel; }
     UI::ImagePanel& PauseMenu() { return *pauseMenu; }
     Quenby::UI::RoundToggleWidget& MusicToggle() { return *musicToggle; }
+    UI::HudDial& Dial() { return *dial; }
     Cheats::CheatTrigger& CheatMenu() { return *cheatMenu; }
     Quenby::UI::RoundWidget& PauseButton() { return *pauseButton; }
     Quenby::UI::RectWidget& CheatsButton() { return *cheatsButton; }

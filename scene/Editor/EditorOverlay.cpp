@@ -1,6 +1,7 @@
 #include "scene/Editor/EditorOverlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Display/Screen.h"
 #include "engine/Utilities/TextHelper.h"
@@ -35,17 +36,31 @@ EditorOverlay::Vector2 EditorOverlay::Place(Vector2 position, float width, int a
     return Vector2(x, position.Y * Scale());
 }
 
-void EditorOverlay::Text(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
-                         const std::string& text, Vector2 position, int alignment, Color colour) {
+EditorOverlay::Line EditorOverlay::Fit(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text,
+                                       Vector2 position, int alignment) {
     float scale = Scale();
     const float natural = font.MeasureString(text).X;
     const float room = W() - 2.0f * Margin;
     if (natural * scale > room && natural > 0.0f) scale = room / natural;
-    const Vector2 at = Place(position, natural * scale, alignment);
+    return {Place(position, natural * scale, alignment), scale};
+}
+
+void EditorOverlay::Text(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
+                         const std::string& text, Vector2 position, int alignment, Color colour) {
+    const Line line = Fit(font, text, position, alignment);
     using Utilities::TextHelper;
-    const float shadow = std::max(1.0f, 2.0f * scale);
-    TextHelper::DrawString(batch, font, text, Vector2(at.X + shadow, at.Y + shadow), Color::Black, alignment, scale);
-    TextHelper::DrawString(batch, font, text, at, colour, alignment, scale);
+    const float shadow = std::max(1.0f, 2.0f * line.Scale);
+    TextHelper::DrawString(batch, font, text, Vector2(line.At.X + shadow, line.At.Y + shadow), Color::Black, alignment, line.Scale);
+    TextHelper::DrawString(batch, font, text, line.At, colour, alignment, line.Scale);
+}
+
+Corbel::Framework::Rectangle EditorOverlay::Bounds(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text,
+                                                   Vector2 position, int alignment) {
+    const Line line = Fit(font, text, position, alignment);
+    const Vector2 size = Vector2::Multiply(font.MeasureString(text), line.Scale);
+    const Vector2 topLeft = line.At - Utilities::TextHelper::AlignOffset(size, alignment);
+    return Corbel::Framework::Rectangle(int(std::floor(topLeft.X)), int(std::floor(topLeft.Y)), int(std::ceil(size.X)),
+                                        int(std::ceil(size.Y)));
 }
 
 }  // namespace Quenby::Editor

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/math/Color.h"
+#include "framework/math/Rectangle.h"
 #include "framework/math/Vector2.h"
 
 namespace Corbel::Framework::Graphics {
@@ -33,6 +34,17 @@ public:
     // One line: alignment as TextHelper's (0 left, 1 centre, 2 right, 3 top-left).
     static void Text(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
                      const std::string& text, Vector2 position, int alignment, Color colour = Color::White);
+    // The screen rectangle that line covers (its shadow left out).
+    static Corbel::Framework::Rectangle Bounds(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text,
+                                               Vector2 position, int alignment);
+
+private:
+    struct Line {
+        Vector2 At;
+        float Scale;
+    };
+    static Line Fit(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text, Vector2 position,
+                    int alignment);
 };
 
 }  // namespace Quenby::Editor

@@ -32,19 +32,23 @@ constexpr int ButtonDelete = 0x2000;
 
 float W() { return static_cast<float>(Display::Screen::Width); }
 float H() { return static_cast<float>(Display::Screen::Height); }
+// The leave prompt's answers: 100 above the middle of a screen 640 or more high, less on a lower one (a
+// phone), so the prompt stays below the race's clock. Its title and message keep their distances above,
+// since the panel's font does not shrink.
+float PromptY() { return H() / 2.0f - 100.0f * EditorOverlay::Scale(); }
 }  // namespace
 
 LevelEditor::LevelEditor(EditorEventHandler eventHandler, LayerSystem::LayerManager& manager)
     : layerManager(manager),
       layerMenu([this](const std::string& e) { OnLayerChosen(e); }, LayerMenuTitle, Vector2(W() / 2.0f, 0.3f * H()), 1),
       confirmPanel([this](const std::string& e) { OnConfirmChosen(e); }, ConfirmTitle,
-                   Vector2(W() / 2.0f, H() / 2.0f - 100.0f), 1),
-      messagePosition(W() / 2.0f, H() / 2.0f - 150.0f),
+                   Vector2(W() / 2.0f, PromptY()), 1),
+      messagePosition(W() / 2.0f, PromptY() - 50.0f),
       depthBox(0.5f * W(), 0.4f * H(), [this](const std::string& text) { return OnDepthEntered(text); }, DepthPrompt,
                DepthLength),
       callback(std::move(eventHandler)) {
     layerMenu.SetTitle(LayerMenuTitle, Vector2(W() / 2.0f, 0.3f * H() - 40.0f));
-    confirmPanel.SetTitle(ConfirmTitle, Vector2(W() / 2.0f, H() / 2.0f - 125.0f));
+    confirmPanel.SetTitle(ConfirmTitle, Vector2(W() / 2.0f, PromptY() - 25.0f));
     confirmPanel.AddEntry(YesEntry);
     confirmPanel.AddEntry(NoEntry);
 }
@@ -243,6 +247,16 @@ LevelEditor::Vector2 LevelEditor::GetCursorSimPosition() const {
     return Physics::UnitConverter::ToSimUnits(grid.GetCursorPosition());
 }
 
+LevelEditor::Vector2 LevelEditor::ConfirmMessagePlace() const {
+    // The panel is placed in screen units, and the message with it.
+    return Vector2(messagePosition.X, messagePosition.Y / EditorOverlay::Scale());
+}
+
+LevelEditor::Rectangle LevelEditor::ConfirmMessageBounds() const {
+    const auto& font = Content::ContentCache::DebugFont;
+    return font ? EditorOverlay::Bounds(*font, ConfirmMessage, ConfirmMessagePlace(), 1) : Rectangle();
+}
+
 void LevelEditor::Draw(SpriteBatch& batch) {
     if (depthBox.IsActive()) {
         depthBox.Draw(batch);
@@ -254,10 +268,8 @@ void LevelEditor::Draw(SpriteBatch& batch) {
     }
     if (confirmPanel.Active) {
         confirmPanel.Draw(batch);
-        // The panel is placed in screen units: the message keeps its height and is fitted to the width.
         if (const auto& font = Content::ContentCache::DebugFont)
-            EditorOverlay::Text(batch, *font, ConfirmMessage,
-                                Vector2(messagePosition.X, messagePosition.Y / EditorOverlay::Scale()), 1);
+            EditorOverlay::Text(batch, *font, ConfirmMessage, ConfirmMessagePlace(), 1);
         return;
     }
     if (Platform::DeviceInfo::HideEditorOverlay || layers.empty()) return;

@@ -90,6 +90,8 @@ public:
     EditorGrid& Grid() { return grid; }
     UI::Menus::MenuPanel& LayerMenu() { return layerMenu; }
     UI::Menus::MenuPanel& ConfirmPanel() { return confirmPanel; }
+    // The screen rectangle of the leave prompt's message (empty before the font is loaded).
+    Rectangle ConfirmMessageBounds() const;
     UI::TextBox& DepthBox() { return depthBox; }
     int32_t GetDepthIndex() const { return depthIndex; }
     int32_t GetCurrentLayer() const { return currentLayer; }
@@ -101,6 +103,8 @@ public:
 private:
     IEditableLayer& Current() const { return *layers[static_cast<size_t>(currentLayer)]; }
     Corbel::Framework::GameTime FrameTime(const Utilities::GameClock& clock) const;
+    // The message's place in the overlay's terms: it keeps its screen height and is fitted to the width.
+    Vector2 ConfirmMessagePlace() const;
 
     LayerSystem::LayerManager& layerManager;
     EditorGrid grid;

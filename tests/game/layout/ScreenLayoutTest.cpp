@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Display/GlyphFont.h"
 #include "engine/Display/Screen.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/ToastQueue.h"
@@ -22,11 +23,15 @@
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/ShopItem.h"
+#include "game/UI/HudDial.h"
 #include "game/UI/HudPanelB.h"
+#include "game/UI/HudText.h"
 #include "game/UI/ImagePanel.h"
 #include "game/UI/PanelControl.h"
+#include "game/UI/RaceHudMarker.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
+#include "scene/TerrainSystem/TerrainLayer.h"
 #include "services/Cheats/CheatTrigger.h"
 #include "services/Progress/PlayerProgress.h"
 #include "tests/game/HeadlessGameFixture.h"
@@ -264,6 +269,42 @@ TEST_P(ScreenLayoutTest, ThePauseMenusMusicButtonLeavesThePanelWhole) {
         if ((p.X - cx) * (p.X - cx) + (p.Y - cy) * (p.Y - cy) < r * r) ++covered;
     EXPECT_EQ(covered, 0u) << "music " << Describe(music) << ", panel " << Describe(panel);
     Screenshot(Shot("race-pause"));
+}
+
+// The level editor's leave prompt in a running race (a terrain piece picked up, then E twice): its message
+// and its panel (title and answers) lie clear of the race's clock, fuel gauge and pause button.
+TEST_P(ScreenLayoutTest, TheEditorsLeavePromptInARaceLiesClearOfTheHud) {
+    using Corbel::Framework::Input::Keys;
+    auto* race = RunningRace();
+    ASSERT_NE(race, nullptr);
+    auto& editor = race->GetEditor();
+    Press(Keys::E);
+    for (int i = 0; i < 6; ++i) Press(Keys::Up);
+    Press(Keys::Down);
+    Press(Keys::Down);
+    Press(Keys::Enter);
+    ASSERT_EQ(editor.GetCurrentLayer(), 2);  // the terrain pieces
+    ASSERT_FALSE(race->GetTerrain().Pieces().empty());
+    editor.Grid().SetCursorPosition(race->GetTerrain().Pieces().front()->Centre);
+    Fire();
+    Press(Keys::Space);
+    Press(Keys::E);
+    Press(Keys::E);
+    ASSERT_TRUE(editor.ConfirmPanel().Active);
+    ASSERT_EQ(race->GetState(), ZellCore::Screens::GameplayScreen::Running);
+    const auto& clock = ZellCore::Screens::GameplayScreen::RaceClock();
+    const Vector2 digits = Quenby::Display::GlyphFont::MeasureString(ZellCore::UI::FormatTime(clock.GetTime(), 1),
+                                                                     0.8f * clock.Icon().Scale.X);
+    const Rectangle hud[] = {Drawn(clock.Icon(), clock.Icon().Position),
+                             Rectangle(int(clock.TextPosition().X), int(clock.TextPosition().Y - digits.Y / 2),
+                                       int(std::ceil(digits.X)), int(std::ceil(digits.Y))),
+                             Drawn(race->Dial().Dial(), race->Dial().Dial().Position), race->PauseButton().GetBounds()};
+    const Rectangle prompt[] = {editor.ConfirmMessageBounds(), editor.ConfirmPanel().PanelRect};
+    for (const Rectangle& p : prompt) {
+        EXPECT_GT(p.Width, 0);
+        for (const Rectangle& h : hud) EXPECT_FALSE(Overlap(p, h)) << "prompt " << Describe(p) << ", HUD " << Describe(h);
+    }
+    Screenshot(Shot("race-leave-prompt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
