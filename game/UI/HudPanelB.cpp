@@ -103,6 +103,16 @@ HudPanelB::Vector2 HudPanelB::RatingIconPosition() const {
     return IsTablet() ? Vector2(640.0f, 375.0f) : Vector2(CentreX() + 70.0f, 160.0f);
 }
 
+HudPanelB::Vector2 HudPanelB::LevelLabelPosition() const {
+    // Low enough to clear the panel's rim, above the item slots.
+    return IsTablet() ? Vector2(527.0f, 165.0f) : Vector2(0.51f * W(), 0.19f * H());
+}
+
+HudPanelB::Vector2 HudPanelB::ItemSlotPosition(int i) const {
+    const float y = 0.265f * H() - (DeviceInfo::Family == DeviceInfo::FamilyPhone ? 0.01f * H() : 0.0f);
+    return Vector2(W() * (0.458f + 0.05f * float(i)), y);
+}
+
 HudPanelB::Vector2 HudPanelB::CheatIconPosition() const {
     return IsTablet() ? Vector2(512.0f, 350.0f) : Vector2(0.5f * W(), 155.0f);
 }
@@ -215,12 +225,11 @@ void HudPanelB::Draw(SpriteBatch& batch) {
             batch.Draw(frameTexture, p, std::nullopt, white, 0.0f, frameHalfSize, 1.0f,
                        Corbel::Framework::SpriteEffects::None, 0.0f);
     }
-    GlyphFont::DrawString(batch, LevelLabel(), tablet ? Vector2(527.0f, 150.0f) : Vector2(0.51f * W(), 0.17f * H()), 0.8f, 1);
-    const float slotY = 0.265f * H() - (DeviceInfo::Family == DeviceInfo::FamilyPhone ? 0.01f * H() : 0.0f);
+    GlyphFont::DrawString(batch, LevelLabel(), LevelLabelPosition(), LevelLabelScale, 1);
     for (int i = 0; i < 3; ++i) {
         const auto& texture = i < itemsShown ? itemTexture : slotTexture;
         if (!texture) continue;
-        batch.Draw(texture, Vector2(W() * (0.458f + 0.05f * float(i)), slotY), std::nullopt, white, 0.0f, itemHalfSize,
+        batch.Draw(texture, ItemSlotPosition(i), std::nullopt, white, 0.0f, itemHalfSize,
                    0.75f, Corbel::Framework::SpriteEffects::None, 0.0f);
     }
     bursts->Draw(batch);

@@ -56,6 +56,9 @@ public:
     const Screens::SparkleRing& Sparkles() const { return sparkles; }
     // Whether the best label (previous best) or the new-best label is drawn once the rating shows.
     bool ShowsNewBest() const { return previousRating <= 0; }
+    // The level label's centre, and the centre of item slot i (0..2).
+    Vector2 LevelLabelPosition() const;
+    Vector2 ItemSlotPosition(int i) const;
 
 private:
     float FinalTime() const;

@@ -73,7 +73,7 @@ void HudPanelA::Draw(SpriteBatch& batch) {
     if (!IsFadedIn()) return;
     Title.Draw(batch);
     const Vector2 label = IsTablet() ? Vector2(512.0f, 190.0f) : Vector2(Quenby::Display::Screen::Center.X, 70.0f);
-    Quenby::Display::GlyphFont::DrawString(batch, LevelLabel(), label, 0.8f, 1);
+    Quenby::Display::GlyphFont::DrawString(batch, LevelLabel(), label, LevelLabelScale, 1);
 }
 
 }  // namespace ZellCore::UI

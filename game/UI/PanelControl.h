@@ -21,6 +21,8 @@ public:
     static constexpr const char* NextTexture = "Buttons/next";
     // The level label: world, this, level.
     static constexpr const char* DisplaySeparator = "-";
+    // The glyph font's scale for the level label.
+    static constexpr float LevelLabelScale = 0.8f;
 
     PanelControl(float x, float y, Quenby::UI::WidgetCallback callback, int world, int level, bool inMatch);
 

@@ -2,12 +2,14 @@
 // parts of a screen laid out where they are drawn, nothing cut at the screen's edges or lying over another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Content/ContentCache.h"
 #include "engine/Display/GlyphFont.h"
 #include "engine/Display/Screen.h"
 #include "engine/Storage/KeyValueStore.h"
@@ -305,6 +307,31 @@ TEST_P(ScreenLayoutTest, TheEditorsLeavePromptInARaceLiesClearOfTheHud) {
         for (const Rectangle& h : hud) EXPECT_FALSE(Overlap(p, h)) << "prompt " << Describe(p) << ", HUD " << Describe(h);
     }
     Screenshot(Shot("race-leave-prompt"));
+}
+
+// The results panel of a race: the level label's letters lie inside the rim of the panel's picture and
+// above the item slots under them.
+TEST_P(ScreenLayoutTest, TheResultsPanelsLevelLabelLiesInsideItsRim) {
+    using Quenby::Display::GlyphFont;
+    auto* race = Open<ZellCore::Screens::GameplayScreen>(ZellCore::ScreenNames::Race, std::string("1 1"));
+    ASSERT_NE(race, nullptr);
+    const ZellCore::UI::HudPanelB& panel = race->ResultsPanel();
+    ASSERT_NE(panel.Image.Texture, nullptr);
+    // Each glyph is drawn centred on the label's height.
+    const float scale = ZellCore::UI::PanelControl::LevelLabelScale, y = panel.LevelLabelPosition().Y;
+    float top = 1e9f, bottom = -1e9f;
+    for (const char c : panel.LevelLabel()) {
+        ASSERT_TRUE(GlyphFont::Glyphs.count(c)) << c;
+        for (const Vector2& p : Ink(*GlyphFont::Glyphs.at(c), Vector2(0.0f, y - GlyphFont::Origins[c].Y * scale), scale)) {
+            top = std::min(top, p.Y);
+            bottom = std::max(bottom, p.Y);
+        }
+    }
+    const float rim = Tablet() ? 16.0f : 8.0f;
+    EXPECT_GE(top, float(Drawn(panel.Image, panel.Image.Position).Y) + rim) << "the label reaches into the panel's rim";
+    const auto slot = game->ContentCache->Load<Corbel::Framework::Graphics::Texture2D>(ZellCore::UI::HudPanelB::SlotTexture,
+                                                                                       Quenby::Content::CachePriority::Shared);
+    EXPECT_LE(bottom, panel.ItemSlotPosition(1).Y - float(slot->Height()) * 0.75f / 2.0f) << "the label runs into the slots";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
