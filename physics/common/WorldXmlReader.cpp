@@ -184,14 +184,14 @@ Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
     if (!Is(e, F::Body)) throw Exception("The bodies section holds '" + e.Name + "'.");
     BodyType type = ParseBodyType(Kind(e));
     Body* body = world.CreateBody();
-    body->SetBodyType(type);
     Vector2 velocity = Vector2::Zero;
+    float spin = 0.0f;
     for (const auto& c : e.Children) {
         if (Is(*c, F::Active)) body->SetEnabled(F::ParseBool(c->Value));
         else if (Is(*c, F::AllowSleep)) body->SetSleepingAllowed(F::ParseBool(c->Value));
         else if (Is(*c, F::Angle)) body->SetTransform(body->Position(), F::ParseFloat(c->Value));
         else if (Is(*c, F::AngularDamping)) body->SetAngularDamping(NonNegative(*c));
-        else if (Is(*c, F::AngularVelocity)) body->SetAngularVelocity(F::ParseFloat(c->Value));
+        else if (Is(*c, F::AngularVelocity)) spin = F::ParseFloat(c->Value);
         else if (Is(*c, F::Awake)) body->SetAwake(F::ParseBool(c->Value));
         else if (Is(*c, F::Bullet)) body->SetIsBullet(F::ParseBool(c->Value));
         else if (Is(*c, F::FixedRotation)) body->SetFixedRotation(F::ParseBool(c->Value));
@@ -214,8 +214,10 @@ Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
             }
         }
     }
-    // The file keeps the mass centre's velocity.
-    body->SetCentreMotion(velocity, body->AngularVelocity());
+    // The type once the body holds all its fixtures, so that its mass is judged as a whole. The file keeps the
+    // mass centre's velocity.
+    body->SetBodyType(type);
+    body->SetCentreMotion(velocity, spin);
     return body;
 }
 

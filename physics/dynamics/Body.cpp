@@ -42,9 +42,9 @@ bool Body::Locked() const { return engine_ && world_->IsLocked(); }
 
 Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any userData) {
     RequireFinite(shape.Density, "density");
-    if (GetBodyType() == BodyType::Dynamic || dynamicPending_)
-        if (const char* problem = shape.MassProblem()) throw Corbel::Framework::ArgumentException(problem, "shape");
-    fixtures_.push_back(std::unique_ptr<Fixture>(new Fixture(this, shape, std::move(userData))));
+    ShapeMass mass(shape);
+    if (def_.type == b2_dynamicBody) RequireHoldable(&mass, nullptr, def_.fixedRotation, "shape");
+    fixtures_.push_back(std::unique_ptr<Fixture>(new Fixture(this, shape, mass, std::move(userData))));
     Fixture* fixture = fixtures_.back().get();
     fixtureList_.push_back(fixture);
     if (engine_) {
@@ -52,20 +52,27 @@ Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any use
             world_->Defer([this, fixture] {
                 if (engine_ && !fixture->engine_ &&
                     std::find(fixtureList_.begin(), fixtureList_.end(), fixture) != fixtureList_.end())
-                    fixture->Realise(engine_);
+                    fixture->Realise(engine_, fixture->Density());
             });
         else
-            fixture->Realise(engine_);
+            fixture->Realise(engine_, fixture->Density());
     }
     world_->FixtureAdded.Raise(fixture);
     return fixture;
 }
 
 void Body::DestroyFixture(Fixture* fixture) {
+    if (std::find(fixtureList_.begin(), fixtureList_.end(), fixture) == fixtureList_.end() || fixture->leaving_) return;
+    if (def_.type == b2_dynamicBody) RequireHoldable(nullptr, fixture, def_.fixedRotation, "fixture");
     if (Locked()) {
-        world_->Defer([this, fixture] { DestroyFixture(fixture); });
+        fixture->leaving_ = true;
+        world_->Defer([this, fixture] { RetireFixture(fixture); });
         return;
     }
+    RetireFixture(fixture);
+}
+
+void Body::RetireFixture(Fixture* fixture) {
     auto it = std::find_if(fixtures_.begin(), fixtures_.end(), [&](auto& f) { return f.get() == fixture; });
     if (it == fixtures_.end()) return;
     if (engine_ && fixture->engine_) engine_->DestroyFixture(fixture->engine_);
@@ -78,7 +85,14 @@ void Body::DestroyFixture(Fixture* fixture) {
 void Body::Realise(b2World& world) {
     def_.userData.pointer = reinterpret_cast<uintptr_t>(this);
     engine_ = world.CreateBody(&def_);
-    for (Fixture* f : fixtureList_) f->Realise(engine_);
+    // A dynamic body's fixtures join without density and get it afterwards, so that the engine works the mass
+    // out once, over all of them, as it was judged (and not once for each fixture on the way).
+    const bool dynamic = def_.type == b2_dynamicBody;
+    for (Fixture* f : fixtureList_) f->Realise(engine_, dynamic ? 0.0f : f->Density());
+    if (dynamic) {
+        for (Fixture* f : fixtureList_) f->engine_->SetDensity(f->Density());
+        engine_->ResetMassData();
+    }
     if (forced_) {
         engine_->ApplyForceToCenter(force_, true);
         engine_->ApplyTorque(torque_, true);
@@ -113,28 +127,31 @@ void Body::Release(b2World& world) {
 
 BodyType Body::GetBodyType() const { return BodyType(engine_ ? engine_->GetType() : def_.type); }
 
-const char* Body::ShapeMassProblem() const {
-    for (const Fixture* f : fixtureList_)
-        if (const char* problem = f->Shape().MassProblem()) return problem;
-    return nullptr;
+std::vector<const ShapeMass*> Body::MassesAfter(const ShapeMass* added, const Fixture* removed) const {
+    // The engine puts a new fixture first.
+    std::vector<const ShapeMass*> masses;
+    masses.reserve(fixtureList_.size() + 1);
+    if (added) masses.push_back(added);
+    for (auto it = fixtureList_.rbegin(); it != fixtureList_.rend(); ++it)
+        if (*it != removed && !(*it)->leaving_) masses.push_back(&(*it)->mass_);
+    return masses;
+}
+
+void Body::RequireHoldable(const ShapeMass* added, const Fixture* removed, bool fixedRotation, const char* name) const {
+    if (const char* problem = BodyMassProblem(MassesAfter(added, removed), fixedRotation))
+        throw Corbel::Framework::ArgumentException(problem, name);
 }
 
 void Body::SetBodyType(BodyType type) {
-    if (type == BodyType::Dynamic)
-        if (const char* problem = ShapeMassProblem()) throw Corbel::Framework::ArgumentException(problem, "type");
-    if (Locked()) {
-        dynamicPending_ = type == BodyType::Dynamic;
+    if (type == BodyType::Dynamic) RequireHoldable(nullptr, nullptr, def_.fixedRotation, "type");
+    def_.type = b2BodyType(type);
+    if (!engine_) return;
+    if (Locked())
         world_->Defer([this, type] {
-            dynamicPending_ = false;
-            // A shape taken meanwhile that a dynamic body refuses keeps the body as it is.
-            if (type != BodyType::Dynamic || !ShapeMassProblem()) SetBodyType(type);
+            if (engine_) engine_->SetType(b2BodyType(type));
         });
-        return;
-    }
-    if (engine_)
-        engine_->SetType(b2BodyType(type));
     else
-        def_.type = b2BodyType(type);
+        engine_->SetType(b2BodyType(type));
 }
 
 Vector2 Body::Position() const { return FromB2(engine_ ? engine_->GetPosition() : def_.position); }
@@ -244,10 +261,15 @@ void Body::SetEnabled(bool flag) {
 }
 bool Body::FixedRotation() const { return engine_ ? engine_->IsFixedRotation() : def_.fixedRotation; }
 void Body::SetFixedRotation(bool flag) {
-    if (engine_)
-        engine_->SetFixedRotation(flag);
+    if (!flag && def_.type == b2_dynamicBody) RequireHoldable(nullptr, nullptr, false, "flag");
+    def_.fixedRotation = flag;
+    if (!engine_) return;
+    if (Locked())
+        world_->Defer([this, flag] {
+            if (engine_) engine_->SetFixedRotation(flag);
+        });
     else
-        def_.fixedRotation = flag;
+        engine_->SetFixedRotation(flag);
 }
 bool Body::IsBullet() const { return engine_ ? engine_->IsBullet() : def_.bullet; }
 void Body::SetIsBullet(bool flag) {
@@ -258,23 +280,9 @@ void Body::SetIsBullet(bool flag) {
 }
 
 b2MassData Body::PendingMass() const {
-    b2MassData total{0.0f, b2Vec2(0, 0), 0.0f};
-    if (def_.type != b2_dynamicBody) return total;
-    b2Vec2 center(0, 0);
-    for (Fixture* f : fixtureList_) {
-        if (!(f->Density() > 0)) continue;
-        b2MassData m;
-        f->Shape().Engine().ComputeMass(&m, f->Density());
-        total.mass += m.mass;
-        center += m.mass * m.center;
-        total.I += m.I;
-    }
-    if (total.mass > 0)
-        center *= 1.0f / total.mass;
-    else
-        total.mass = 1.0f;
-    total.center = center;
-    if (def_.fixedRotation) total.I = total.mass * b2Dot(center, center);
+    if (def_.type != b2_dynamicBody) return b2MassData{0.0f, b2Vec2(0, 0), 0.0f};
+    b2MassData total = EngineMassSums(MassesAfter(nullptr, nullptr));
+    if (def_.fixedRotation) total.I = total.mass * b2Dot(total.center, total.center);
     return total;
 }
 

@@ -44,13 +44,17 @@ public:
     Controllers::ControllerIgnoreMask ControllerFilter;
     Common::PhysicsLogic::PhysicsLogicIgnoreMask PhysicsLogicFilter;
 
-    // The shape is copied. A body in a stepping world gets its engine fixture after the step. A dynamic body
-    // refuses a shape whose mass the engine cannot hold (Shape::MassProblem).
+    // The shape is copied. A body in a stepping world gets its engine fixture after the step, and loses one it
+    // destroys then after the step too.
+    //
+    // A dynamic body keeps to a mass the engine can hold (BodyMassProblem), judged over all its shapes as they
+    // will be once the step's waiting changes are made: adding or destroying a fixture, making the body dynamic
+    // or letting it turn again is a bad-argument error, and changes nothing, when the body's inertia would be
+    // lost or badly wrong, its mass out of range, or a density negative.
     Fixture* CreateFixture(const Collision::Shapes::Shape& shape, std::any userData = {});
     void DestroyFixture(Fixture* fixture);
 
     BodyType GetBodyType() const;
-    // Refuses to make a body dynamic while one of its shapes has a mass problem.
     void SetBodyType(BodyType type);
     Vector2 Position() const;
     void SetPosition(Vector2 position);
@@ -78,6 +82,7 @@ public:
     bool Enabled() const;
     void SetEnabled(bool flag);
     bool FixedRotation() const;
+    // Within a step the change waits for the step's end.
     void SetFixedRotation(bool flag);
     bool IsBullet() const;
     void SetIsBullet(bool flag);
@@ -140,7 +145,10 @@ public:
 
 private:
     b2MassData PendingMass() const;
-    const char* ShapeMassProblem() const;
+    // The fixtures' masses in the order the engine sums them, with a shape added or a fixture taken away.
+    std::vector<const ShapeMass*> MassesAfter(const ShapeMass* added, const Fixture* removed) const;
+    void RequireHoldable(const ShapeMass* added, const Fixture* removed, bool fixedRotation, const char* name) const;
+    void RetireFixture(Fixture* fixture);
     bool Locked() const;
     void Realise(b2World& world);
     void Release(b2World& world);
@@ -151,6 +159,8 @@ private:
 
     PhysicsWorld* world_;
     int serial_;
+    // Until the body joins the world, its state; from then on the type and the fixed-rotation flag it will have
+    // once the step's waiting changes are made.
     b2BodyDef def_;
     b2Body* engine_ = nullptr;
     std::vector<std::unique_ptr<Fixture>> fixtures_;
@@ -165,8 +175,6 @@ private:
     float torque_ = 0;
     bool forced_ = false;
     bool inPending_ = false;
-    // A change to dynamic waits for the step's end: new shapes are held to the dynamic rule meanwhile.
-    bool dynamicPending_ = false;
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;

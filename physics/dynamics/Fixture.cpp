@@ -9,15 +9,19 @@ namespace {
 int nextFixtureSerial = 0;
 }
 
-Fixture::Fixture(Body* body, const Collision::Shapes::Shape& shape, std::any userData)
-    : UserData(std::move(userData)), body_(body), shape_(shape.Clone()), serial_(nextFixtureSerial++) {}
+Fixture::Fixture(Body* body, const Collision::Shapes::Shape& shape, ShapeMass mass, std::any userData)
+    : UserData(std::move(userData)),
+      body_(body),
+      shape_(shape.Clone()),
+      mass_(mass),
+      serial_(nextFixtureSerial++) {}
 
 Fixture::~Fixture() = default;
 
-void Fixture::Realise(b2Body* body) {
+void Fixture::Realise(b2Body* body, float density) {
     b2FixtureDef def;
     def.shape = &shape_->Engine();
-    def.density = shape_->Density;
+    def.density = density;
     def.friction = friction_;
     def.restitution = restitution_;
     def.isSensor = isSensor_;

@@ -8,6 +8,7 @@
 
 #include "framework/core/Event.h"
 #include "physics/collision/shapes/Shapes.h"
+#include "physics/dynamics/BodyMass.h"
 #include "physics/dynamics/Handlers.h"
 
 namespace GirderPhysics::Dynamics {
@@ -60,12 +61,16 @@ public:
 private:
     friend class Body;
     friend class PhysicsWorld;
-    Fixture(Body* body, const Collision::Shapes::Shape& shape, std::any userData);
-    void Realise(b2Body* body);
+    Fixture(Body* body, const Collision::Shapes::Shape& shape, ShapeMass mass, std::any userData);
+    // The engine fixture takes the given density, which may differ from the shape's while the body is made.
+    void Realise(b2Body* body, float density);
     void Release();
 
     Body* body_;
     std::unique_ptr<Collision::Shapes::Shape> shape_;
+    ShapeMass mass_;
+    // Destroyed during a step: it goes when the step is over, and counts for nothing meanwhile.
+    bool leaving_ = false;
     int serial_;
     int categories_ = 1;
     int collisionMask_ = 0x7FFFFFFF;

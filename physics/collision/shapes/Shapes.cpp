@@ -41,61 +41,7 @@ double HullArea(std::vector<b2Vec2> points) {
     return area / 2;
 }
 
-// Mass per unit density, centre, and inertia about the centre per unit mass, in double.
-struct UnitMass {
-    double area = 0, cx = 0, cy = 0, gyration = 0;
-};
-
-UnitMass PolygonUnitMass(const b2PolygonShape& polygon) {
-    // Triangles fanned from the first vertex, which keeps the products small.
-    const b2Vec2 s = polygon.m_vertices[0];
-    double area = 0, cx = 0, cy = 0, polar = 0;
-    for (int i = 1; i + 1 < polygon.m_count; ++i) {
-        double x1 = double(polygon.m_vertices[i].x) - s.x, y1 = double(polygon.m_vertices[i].y) - s.y;
-        double x2 = double(polygon.m_vertices[i + 1].x) - s.x, y2 = double(polygon.m_vertices[i + 1].y) - s.y;
-        double d = x1 * y2 - y1 * x2;
-        area += d / 2;
-        cx += d * (x1 + x2) / 6;
-        cy += d * (y1 + y2) / 6;
-        polar += d * (x1 * x1 + x1 * x2 + x2 * x2 + y1 * y1 + y1 * y2 + y2 * y2) / 12;
-    }
-    UnitMass m;
-    if (!(area > 0)) return m;
-    m.area = area;
-    double ox = cx / area, oy = cy / area;
-    m.cx = s.x + ox;
-    m.cy = s.y + oy;
-    m.gyration = polar / area - (ox * ox + oy * oy);
-    return m;
-}
-
 }  // namespace
-
-const char* Shape::MassProblem() const {
-    if (Density == 0) return nullptr;  // no mass: Box2D leaves the shape out
-    if (!(Density > 0)) return "A shape's density must not be negative.";
-    UnitMass unit;
-    if (type_ == ShapeType::Circle) {
-        const auto& circle = static_cast<const b2CircleShape&>(Engine());
-        double r = circle.m_radius;
-        unit = UnitMass{3.14159265358979 * r * r, circle.m_p.x, circle.m_p.y, r * r / 2};
-    } else if (type_ == ShapeType::Polygon) {
-        unit = PolygonUnitMass(static_cast<const b2PolygonShape&>(Engine()));
-    } else {
-        return nullptr;  // edges and chains have no mass
-    }
-    // Float keeps its precision well inside 2^-100 ... 2^100, and the sums of many shapes stay in range.
-    const double low = 0x1p-100, high = 0x1p100;
-    double mass = double(Density) * unit.area;
-    double reach = unit.gyration + unit.cx * unit.cx + unit.cy * unit.cy;
-    if (!(mass >= low && mass * unit.gyration >= low)) return "A shape's mass is too small for the engine.";
-    if (!(mass <= high && reach <= high && mass * reach <= high)) return "A shape's mass is too large for the engine.";
-    // Rounding costs the body's inertia a few float epsilons of its inertia about the origin per shape; the
-    // shape's own inertia is to outweigh that many times over, for any set of such shapes on one body.
-    if (!(unit.gyration >= 256 * double(b2_epsilon) * reach))
-        return "A shape is too far from its body's origin for its size: its inertia would be lost in rounding.";
-    return nullptr;
-}
 
 const char* PolygonShape::Problem(const VertexList& vertices) {
     if (vertices.Count() < 3) return "A polygon needs at least 3 vertices.";

@@ -22,12 +22,6 @@ public:
     int ChildCount() const { return Engine().GetChildCount(); }
     float Radius() const { return Engine().m_radius; }
 
-    // Why a dynamic body could not take this shape at its density, or null when it can. Box2D takes a body's
-    // inertia about its origin and then subtracts mass x |centre|^2 in float: a shape whose own inertia is lost
-    // in that rounding (small and far from the origin), or whose mass or inertia leave float's range, would
-    // leave the body with no inertia or a NaN one, and Box2D asserts on that.
-    const char* MassProblem() const;
-
     float Density = 0.0f;
 
 protected:

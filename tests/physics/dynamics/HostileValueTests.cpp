@@ -9,6 +9,8 @@
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
 #include "physics/common/JointBuilder.h"
+#include "physics/common/ShapeOutlines.h"
+#include "physics/common/decomposition/DelaunayPartition.h"
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Dynamics;
@@ -16,6 +18,7 @@ using namespace GirderPhysics::Dynamics::Joints;
 using Common::BodyBuilder;
 using Common::FixtureBuilder;
 using Common::JointBuilder;
+using Common::VertexList;
 using Corbel::Framework::ArgumentException;
 using Corbel::Framework::Vector2;
 
@@ -132,9 +135,29 @@ TEST(HostileValues, ShapesAndBuildersRefuseNonFiniteRadiiSizesAndPoints) {
     }
 }
 
-// Box2D takes a dynamic body's inertia about the body's origin and then subtracts mass x |centre|^2 in float;
-// a shape whose own inertia is lost in that rounding, or whose mass leaves float's range, makes it assert.
-TEST(HostileValues, DynamicBodiesRefuseShapesWhoseMassTheEngineCannotHold) {
+// Box2D sums a dynamic body's inertia about its origin in float and then takes mass x |centre|^2 off it: shapes
+// far out for their size, many of them or one, lose the inertia in that rounding (the engine asserts when
+// nothing is left), and masses out of float's range break it. Such a body is refused, whatever its way there.
+namespace {
+
+// At this density the engine's own sums lose the inertia at the 776th of these circles and assert; the 775
+// before keep under 1 % of it.
+void AttachFarCircles(Body* body, int count) {
+    for (int i = 0; i < count; ++i) FixtureBuilder::AttachCircle(1.54f, 28.941f, body, Vector2(191.4f, 38.07f));
+}
+
+// The inertia about the centre that the engine turns the body with.
+float EngineInertia(Body* body) {
+    body->SetAngularVelocity(0);
+    body->ApplyAngularImpulse(1);
+    float inertia = 1 / body->AngularVelocity();
+    body->SetAngularVelocity(0);
+    return inertia;
+}
+
+}  // namespace
+
+TEST(HostileValues, DynamicBodiesRefuseMassesTheEngineCannotHold) {
     struct Case {
         const char* name;
         std::function<void(Body*)> attach;
@@ -146,40 +169,61 @@ TEST(HostileValues, DynamicBodiesRefuseShapesWhoseMassTheEngineCannotHold) {
         {"square 2,000 out", [](Body* b) { FixtureBuilder::AttachRectangle(0.1f, 0.1f, 1, Vector2(2000, 0), b); }},
         {"circle too wide for float", [](Body* b) { FixtureBuilder::AttachCircle(1e20f, 1, b); }},
         {"next to no density", [](Body* b) { FixtureBuilder::AttachCircle(1, 1e-44f, b); }},
-        // Less mass and inertia about the origin than the body's circle, but the centre moved out past both;
-        // the engine works the mass out again at the next shape with a density.
-        {"negative density", [](Body* b) {
-             FixtureBuilder::AttachCircle(0.1f, -23.87f, b, Vector2(0.352f, 0));
-             FixtureBuilder::AttachCircle(0.01f, 1, b);
-         }},
+        {"negative density", [](Body* b) { FixtureBuilder::AttachCircle(0.1f, -23.87f, b, Vector2(0.352f, 0)); }},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        ExpectRefusedOnADynamicBody(c.attach);
+        // A dynamic body of that shape alone, before it joins the world and after.
+        PhysicsWorld world(Vector2(0, 10));
+        Body* early = BodyBuilder::CreateBody(world);
+        early->SetBodyType(BodyType::Dynamic);
+        Body* joined = BodyBuilder::CreateBody(world);
+        joined->SetBodyType(BodyType::Dynamic);
+        world.Step(Dt);
+        for (Body* body : {early, joined}) {
+            EXPECT_THROW(c.attach(body), ArgumentException);
+            EXPECT_TRUE(body->FixtureList().empty());
+        }
+        for (int i = 0; i < 3; ++i) world.Step(Dt);
+        ExpectFiniteState(early);
+        ExpectFiniteState(joined);
 
         // A static body holds it, but is not made dynamic with it.
-        Resting r;
-        Body* wall = BodyBuilder::CreateBody(r.world);
+        Body* wall = BodyBuilder::CreateBody(world);
         c.attach(wall);
         EXPECT_THROW(wall->SetBodyType(BodyType::Dynamic), ArgumentException);
-        r.world.Step(Dt);
+        world.Step(Dt);
         EXPECT_EQ(wall->GetBodyType(), BodyType::Static);
     }
 
-    // Nearer in, the shape keeps its inertia and the body turns as it should.
-    Resting r;
-    Body* arm = DynamicCircle(r.world, Vector2(0, -5));
-    FixtureBuilder::AttachCircle(0.25f, 1, arm, Vector2(10, 0));
-    arm->SetAngularVelocity(1);
-    r.world.Step(Dt);
-    EXPECT_GT(arm->GetInertia() - arm->Mass() * arm->LocalCenter().LengthSquared(), 0.0f);
-    ExpectFiniteState(arm);
+    // Out of float's range, or with a negative density, a shape is refused beside any other.
+    for (const Case& c : {refused[2], refused[4], refused[6]}) {
+        SCOPED_TRACE(c.name);
+        ExpectRefusedOnADynamicBody(c.attach);
+    }
+
+    // Many shapes, each of which the engine holds alone: the rounding grows with their number.
+    PhysicsWorld world(Vector2(0, 10));
+    Body* wall = BodyBuilder::CreateBody(world);
+    AttachFarCircles(wall, 776);
+    EXPECT_THROW(wall->SetBodyType(BodyType::Dynamic), ArgumentException);
+    Body* heap = BodyBuilder::CreateBodyAt(world, Vector2(1000, 0));
+    heap->SetBodyType(BodyType::Dynamic);
+    EXPECT_THROW(AttachFarCircles(heap, 776), ArgumentException);
+    const size_t held = heap->FixtureList().size();
+    EXPECT_GT(held, 1u);
+    world.Step(Dt);
+    EXPECT_EQ(wall->GetBodyType(), BodyType::Static);
+    EXPECT_EQ(heap->FixtureList().size(), held);
+    ExpectFiniteState(heap);
+    const float own = float(held) * 28.941f * 3.14159265f * 1.54f * 1.54f * (1.54f * 1.54f / 2);
+    EXPECT_NEAR(EngineInertia(heap), own, own / 4);
 
     // Made dynamic inside a step, a body already keeps to the rule while the change waits.
-    PhysicsWorld world(Vector2(0, 10));
-    BodyBuilder::CreateRectangleAt(world, 10, 1, 1, Vector2(0, 1));
-    Body* ball = DynamicCircle(world, Vector2(0, 0));
-    Body* late = BodyBuilder::CreateBodyAt(world, Vector2(5, -5));
+    PhysicsWorld stepping(Vector2(0, 10));
+    BodyBuilder::CreateRectangleAt(stepping, 10, 1, 1, Vector2(0, 1));
+    Body* ball = DynamicCircle(stepping, Vector2(0, 0));
+    Body* late = BodyBuilder::CreateBodyAt(stepping, Vector2(5, -5));
     int refusals = 0;
     ball->AddCollisionBegan([&](Fixture*, Fixture*, Contacts::Contact*) {
         late->SetBodyType(BodyType::Dynamic);
@@ -191,10 +235,105 @@ TEST(HostileValues, DynamicBodiesRefuseShapesWhoseMassTheEngineCannotHold) {
         FixtureBuilder::AttachCircle(0.25f, 1, late);
         return true;
     });
-    for (int i = 0; i < 3; ++i) world.Step(Dt);
+    for (int i = 0; i < 3; ++i) stepping.Step(Dt);
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(late->GetBodyType(), BodyType::Dynamic);
     ExpectFiniteState(late);
+}
+
+// A body is judged as a whole: shapes far from its origin are held when the body's inertia about its centre
+// outweighs what the engine's rounding can take from it.
+TEST(HostileValues, DynamicBodiesHoldWhatTheEngineHolds) {
+    struct Case {
+        const char* name;
+        std::function<Body*(PhysicsWorld&)> make;
+        // About the centre; 0: half the mass times the square of a radius of 200.
+        float inertia;
+    };
+    const Case held[] = {
+        {"ring of 36 boxes 100 out", [](PhysicsWorld& w) {
+             std::vector<VertexList> boxes;
+             for (int i = 0; i < 36; ++i) {
+                 float a = float(i) * 2 * 3.14159265f / 36;
+                 boxes.push_back(Common::ShapeOutlines::CreateRectangle(0.5f, 0.5f));
+                 boxes.back().Translate(Vector2(100 * std::cos(a), 100 * std::sin(a)));
+             }
+             return BodyBuilder::CreateCompoundPolygon(w, boxes, 1);
+         }, 36 * (1.0f / 6 + 10000)},
+        // The outline of BodyBuilder::CreateGear (w, 200, 400, 50, 1, 1), split by a partition that is quicker
+        // on 1,600 vertices than the builder's ear clipping.
+        {"gear of radius 200", [](PhysicsWorld& w) {
+             VertexList gear = Common::ShapeOutlines::CreateGear(200, 400, 50, 1);
+             auto parts = Common::Decomposition::DelaunayPartition::ConvexPartition(gear);
+             return BodyBuilder::CreateCompoundPolygon(w, parts, 1);
+         }, 0},
+        {"box 100 out", [](PhysicsWorld& w) {
+             Body* b = BodyBuilder::CreateBody(w);
+             FixtureBuilder::AttachRectangle(1, 1, 1, Vector2(100, 0), b);
+             return b;
+         }, 1.0f / 6},
+        {"corner of 0.1 cut off a 4 by 4 box 10 out", [](PhysicsWorld& w) {
+             return BodyBuilder::CreatePolygon(w, VertexList{{12, 1.9f}, {12, 2}, {11.9f, 2}}, 1);
+         }, 0.005f * 0.02f / 18},
+        {"circle 1,000 out beside a wider one at the origin", [](PhysicsWorld& w) {
+             Body* b = BodyBuilder::CreateCircle(w, 0.5f, 1);
+             FixtureBuilder::AttachCircle(0.25f, 1, b, Vector2(1000, 0));
+             return b;
+         }, 157080.1f},
+    };
+    for (const Case& c : held) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world(Vector2::Zero);
+        Body* body = c.make(world);
+        body->SetBodyType(BodyType::Dynamic);
+        world.Step(Dt);
+        float expected = c.inertia > 0 ? c.inertia : body->Mass() * 200 * 200 / 2;
+        EXPECT_NEAR(EngineInertia(body), expected, expected * 0.01f);
+        body->SetAngularVelocity(1);
+        for (int i = 0; i < 3; ++i) world.Step(Dt);
+        ExpectFiniteState(body);
+    }
+}
+
+// Taking a fixture away, or letting a fixed body turn, is judged like adding one, also inside a step.
+TEST(HostileValues, ChangesThatWouldLeaveABodyTheEngineCannotHoldAreRefused) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* pair = BodyBuilder::CreateCircle(world, 0.5f, 1);
+    Fixture* hub = pair->FixtureList()[0];
+    FixtureBuilder::AttachCircle(0.25f, 1, pair, Vector2(1000, 0));
+    pair->SetBodyType(BodyType::Dynamic);
+    Body* fixed = BodyBuilder::CreateBodyAt(world, Vector2(0, 50));
+    fixed->SetBodyType(BodyType::Dynamic);
+    fixed->SetFixedRotation(true);
+    // Without turning the body needs no inertia.
+    FixtureBuilder::AttachCircle(0.25f, 1, fixed, Vector2(1000, 0));
+    const std::function<void()> refused[] = {
+        [&] { pair->DestroyFixture(hub); },
+        [&] { fixed->SetFixedRotation(false); },
+    };
+    for (const auto& call : refused) EXPECT_THROW(call(), ArgumentException);
+    world.Step(Dt);
+    int refusals = 0;
+    Body* ball = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(-50, -3));
+    ball->SetBodyType(BodyType::Dynamic);
+    ball->SetLinearVelocity(Vector2(0, 100));
+    Body* wall = BodyBuilder::CreateRectangleAt(world, 10, 1, 1, Vector2(-50, 1));
+    wall->AddCollisionBegan([&](Fixture*, Fixture*, Contacts::Contact*) {
+        for (const auto& call : refused) {
+            try {
+                call();
+            } catch (const ArgumentException&) {
+                ++refusals;
+            }
+        }
+        return true;
+    });
+    for (int i = 0; i < 3; ++i) world.Step(Dt);
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(pair->FixtureList().size(), 2u);
+    EXPECT_TRUE(fixed->FixedRotation());
+    ExpectFiniteState(pair);
+    ExpectFiniteState(fixed);
 }
 
 TEST(HostileValues, JointsRefuseOneBodyTwiceAndNonFiniteValues) {

@@ -256,23 +256,27 @@ TEST(WorldFile, RefusesWhatItCannotHoldOrRead) {
 
 namespace {
 
-// One body holding one circle.
-std::string OneCircle(const std::string& bodyKind, const std::string& radius, const std::string& centre) {
+// One body holding a circle, listed the given number of times.
+std::string Circles(const std::string& bodyKind, const std::string& radius, const std::string& centre, int count = 1,
+                    const std::string& density = "1") {
+    std::string fixtures;
+    for (int i = 0; i < count; ++i) fixtures += "<ID>0</ID>";
     return "<World Version=\"1\"><Gravity>0 10</Gravity><Shapes><Shape Type=\"Circle\"><Radius>" + radius +
-           "</Radius><Position>" + centre +
-           "</Position></Shape></Shapes><Fixtures><Fixture><Shape>0</Shape><Density>1</Density></Fixture></Fixtures>"
-           "<Bodies><Body Type=\"" + bodyKind + "\"><Position>0 0</Position><Fixtures><ID>0</ID></Fixtures></Body>"
-           "</Bodies><Joints></Joints></World>";
+           "</Radius><Position>" + centre + "</Position></Shape></Shapes><Fixtures><Fixture><Shape>0</Shape><Density>" +
+           density + "</Density></Fixture></Fixtures><Bodies><Body Type=\"" + bodyKind +
+           "\"><Position>0 0</Position><Fixtures>" + fixtures + "</Fixtures></Body></Bodies><Joints></Joints></World>";
 }
 
 }  // namespace
 
-TEST(WorldFile, ADynamicBodyWithAShapeItsMassCannotHoldIsRefused) {
-    EXPECT_THROW(Load(OneCircle("Dynamic", "0.25", "1000 0")), Corbel::Framework::ArgumentException);
-    EXPECT_THROW(Load(OneCircle("Dynamic", "1", "0 -3e38")), Corbel::Framework::ArgumentException);
+TEST(WorldFile, ADynamicBodyWhoseMassTheEngineCannotHoldIsRefused) {
+    EXPECT_THROW(Load(Circles("Dynamic", "0.25", "1000 0")), Corbel::Framework::ArgumentException);
+    EXPECT_THROW(Load(Circles("Dynamic", "1", "0 -3e38")), Corbel::Framework::ArgumentException);
+    // Each copy alone is held; together the engine's rounding takes the body's inertia.
+    EXPECT_THROW(Load(Circles("Dynamic", "1.54", "191.4 38.07", 776, "28.941")), Corbel::Framework::ArgumentException);
     // A static body has no mass to hold, and one nearer in keeps its inertia.
     for (auto [kind, centre] : {std::pair{"Static", "1000 0"}, std::pair{"Dynamic", "10 0"}}) {
-        auto world = Load(OneCircle(kind, "0.25", centre));
+        auto world = Load(Circles(kind, "0.25", centre));
         world->Step(1.0f / 60.0f);
         ASSERT_EQ(world->BodyList().size(), 1u) << kind;
         Vector2 position = world->BodyList()[0]->Position();
