@@ -1,11 +1,13 @@
 #include "physics/common/PolygonCutter.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "physics/Settings.h"
-#include "physics/common/BodyBuilder.h"
+#include "physics/common/BodyPiece.h"
 #include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
@@ -60,6 +62,9 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
         end, start);
     if (entries.size() + exits.size() <= 1) return;
 
+    // Every piece is made and judged before the world changes, so that a refusal leaves it as it was.
+    std::vector<std::pair<Body*, BodyPiece>> pieces;
+    std::vector<Body*> cut;
     for (const auto& [fixture, entry] : entries) {
         // The exit of the same fixture; the two rays need not report fixtures in the same order.
         auto exit = exits.end();
@@ -76,17 +81,23 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
         if (fixture->ShapeType() != ShapeType::Polygon || body->GetBodyType() == BodyType::Static) continue;
         VertexList first, second;
         SplitShape(fixture, entry, exitPoint, splitSize, first, second);
-        for (const VertexList* piece : {&first, &second}) {
-            if (!IsUsablePiece(*piece) || PolygonShape::Problem(*piece)) continue;
-            Body* made = BodyBuilder::CreatePolygonAt(world, *piece, fixture->Density(), body->Position());
-            made->SetRotation(body->Rotation());
-            made->SetBodyType(BodyType::Dynamic);
-            // The cut body's rigid motion, taken at the piece's own centre.
-            made->SetCentreMotion(body->GetLinearVelocityFromWorldPoint(made->WorldCenter()),
-                                  body->AngularVelocity());
+        for (const VertexList* outline : {&first, &second}) {
+            if (!IsUsablePiece(*outline)) continue;
+            std::optional<BodyPiece> piece = BodyPiece::FromOutline(*outline, fixture->Density());
+            if (!piece) continue;
+            if (const char* problem = piece->MassProblem())
+                throw Corbel::Framework::ArgumentException(std::string("A piece of the cut would be a body the engine "
+                                                                       "cannot hold: ") + problem);
+            pieces.emplace_back(body, std::move(*piece));
         }
-        world.RemoveBody(body);
+        cut.push_back(body);
     }
+    for (const auto& [body, piece] : pieces) {
+        Body* made = piece.Make(world, *body, {}, {});
+        // The cut body's rigid motion, taken at the piece's own centre.
+        made->SetCentreMotion(body->GetLinearVelocityFromWorldPoint(made->WorldCenter()), body->AngularVelocity());
+    }
+    for (Body* body : cut) world.RemoveBody(body);
 }
 
 void PolygonCutter::SplitShape(const Fixture* fixture, Vector2 entryPoint, Vector2 exitPoint, float splitSize,

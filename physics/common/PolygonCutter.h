@@ -14,8 +14,9 @@ namespace GirderPhysics::Common {
 class PolygonCutter {
 public:
     // Nothing happens when either end lies inside a fixture. The cut bodies leave at the next step; each piece
-    // moves as the cut body did at the piece's centre. Non-finite ends and a non-finite or negative split size
-    // are bad-argument errors, raised before the world is touched.
+    // is a body at its own centre, turned and moving as the cut body was there. Non-finite ends, a non-finite
+    // or negative split size, and a piece whose mass the engine could not hold are bad-argument errors, raised
+    // before the world is touched.
     static void Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 end, float splitSize);
     // The two outlines, in the fixture's body frame, on either side of the line through the world points entry
     // and exit; both empty for a shape that is not a polygon.

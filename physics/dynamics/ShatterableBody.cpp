@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
+#include "physics/dynamics/BodyMass.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
 namespace GirderPhysics::Dynamics {
@@ -17,17 +19,27 @@ ShatterableBody::ShatterableBody(const std::vector<Common::VertexList>& polygons
                                  float density, std::any userData)
     : world_(world) {
     if (!world) throw Corbel::Framework::ArgumentNullException("world");
-    // Shapes first, so that an outline the engine refuses leaves nothing behind.
+    // Shapes first, and the body and each piece it breaks into judged, so that a refusal leaves nothing behind.
     std::vector<Collision::Shapes::PolygonShape> shapes;
     shapes.reserve(polygons.size());
     for (const Common::VertexList& polygon : polygons) shapes.emplace_back(polygon, density);
+    std::vector<ShapeMass> masses(shapes.begin(), shapes.end());
+    // In the order the engine sums them: the newest first.
+    std::vector<const ShapeMass*> order;
+    for (auto it = masses.rbegin(); it != masses.rend(); ++it) order.push_back(&*it);
+    if (const char* problem = BodyMassProblem(order, false))
+        throw Corbel::Framework::ArgumentException(problem, "polygons");
+    for (const auto& shape : shapes)
+        if (!Piece(shape))
+            throw Corbel::Framework::ArgumentException("A part would break off as a body the engine cannot hold.",
+                                                       "polygons");
     // Sized to the parts, so that a break before the first update reads defined entries.
     angularVelocitiesCache_.assign(shapes.size(), 0.0f);
     velocitiesCache_.assign(shapes.size(), Vector2::Zero);
     Parts.reserve(std::max<size_t>(8, shapes.size()));
     MainBody = world->CreateBody();
-    MainBody->SetBodyType(BodyType::Dynamic);
     for (const auto& shape : shapes) Parts.push_back(MainBody->CreateFixture(shape, userData));
+    MainBody->SetBodyType(BodyType::Dynamic);
     postSolveToken_ = world->GetContactManager().PostSolve.Add(
         [this](Contacts::Contact* contact, const b2ContactImpulse* impulse) {
             if (Broken || !impulse) return;
@@ -49,11 +61,18 @@ void ShatterableBody::Unsubscribe() {
     postSolveToken_ = 0;
 }
 
+std::optional<Common::BodyPiece> ShatterableBody::Piece(const Collision::Shapes::Shape& part) {
+    if (part.Type() != Collision::Shapes::ShapeType::Polygon) return std::nullopt;
+    auto piece = Common::BodyPiece::FromOutline(static_cast<const Collision::Shapes::PolygonShape&>(part).Vertices(),
+                                                part.Density);
+    if (piece && piece->MassProblem()) return std::nullopt;
+    return piece;
+}
+
 void ShatterableBody::Update() {
     if (breakRequested_) {
-        Decompose();
-        Broken = true;
         breakRequested_ = false;
+        if (Decompose()) Broken = true;
     }
     if (Broken) return;
     if (angularVelocitiesCache_.size() < Parts.size()) angularVelocitiesCache_.resize(Parts.size(), 0.0f);
@@ -66,27 +85,28 @@ void ShatterableBody::Update() {
     }
 }
 
-void ShatterableBody::Decompose() {
+bool ShatterableBody::Decompose() {
+    // Every piece first: the body breaks into all of them or stays whole.
+    std::vector<Common::BodyPiece> pieces;
+    for (const Fixture* part : Parts) {
+        std::optional<Common::BodyPiece> piece = Piece(part->Shape());
+        if (!piece) return false;
+        pieces.push_back(std::move(*piece));
+    }
     Unsubscribe();
-    Vector2 position = MainBody->Position();
-    float rotation = MainBody->Rotation();
-    Vector2 centre = MainBody->WorldCenter();
-    for (size_t i = 0; i < Parts.size(); ++i) {
-        Fixture* part = Parts[i];
-        std::unique_ptr<Collision::Shapes::Shape> shape = part->Shape().Clone();
-        std::any userData = part->UserData;
-        MainBody->DestroyFixture(part);
-        Body* piece = Common::BodyBuilder::CreateBody(*world_, MainBody->UserData);
-        piece->SetBodyType(BodyType::Dynamic);
-        piece->SetTransform(position, rotation);
-        piece->CreateFixture(*shape, std::move(userData));
+    // The parts leave with the main body, at once rather than one by one: the engine would weigh the main body
+    // again after each, and what is left of a body far from its origin need not be a body it can hold.
+    const Vector2 centre = MainBody->WorldCenter();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Body* made = pieces[i].Make(*world_, *MainBody, MainBody->UserData, Parts[i]->UserData);
         // The body's rigid motion, taken at the piece's own centre.
         float w = angularVelocitiesCache_[i];
-        Vector2 r = piece->WorldCenter() - centre;
-        piece->SetCentreMotion(velocitiesCache_[i] + Vector2(-w * r.Y, w * r.X), w);
+        Vector2 r = made->WorldCenter() - centre;
+        made->SetCentreMotion(velocitiesCache_[i] + Vector2(-w * r.Y, w * r.X), w);
     }
     world_->RemoveBody(MainBody);
     world_->RemoveShatterableBody(this);
+    return true;
 }
 
 }  // namespace GirderPhysics::Dynamics

@@ -1,12 +1,15 @@
 #pragma once
 // One dynamic body of convex polygon parts that falls apart into one body per part when a contact on it
 // carries a normal impulse above its strength, or when told to break. The break happens at the update after
-// the hit, and the pieces take the velocities the body had before the step of the hit.
+// the hit; each piece is a body at its own centre, turned as the body was and moving with the body's rigid
+// motion of before the step of the hit.
 #include <any>
+#include <optional>
 #include <vector>
 
 #include "framework/core/Event.h"
 #include "framework/math/Vector2.h"
+#include "physics/common/BodyPiece.h"
 #include "physics/common/VertexList.h"
 
 namespace GirderPhysics::Dynamics {
@@ -20,7 +23,8 @@ class ShatterableBody {
 public:
     ShatterableBody(const std::vector<Common::VertexList>& polygons, PhysicsWorld* world);
     // Creates the main body (queued, dynamic) with one polygon fixture per outline. Listing the body in the
-    // world (PhysicsWorld::AddShatterableBody) and placing it are the caller's.
+    // world (PhysicsWorld::AddShatterableBody) and placing it are the caller's. Outlines whose body, or one of
+    // whose pieces, the engine could not hold are a bad-argument error, raised before anything is made.
     ShatterableBody(const std::vector<Common::VertexList>& polygons, PhysicsWorld* world, float density,
                     std::any userData);
     // A body never handed to its world must go before the world.
@@ -29,7 +33,7 @@ public:
     ShatterableBody& operator=(const ShatterableBody&) = delete;
 
     Body* MainBody = nullptr;
-    // In the order given; after the break they name the destroyed fixtures of the main body.
+    // In the order given; after the break they name the fixtures that left with the main body.
     std::vector<Fixture*> Parts;
     bool Broken = false;
     float Strength = 500.0f;
@@ -41,7 +45,10 @@ public:
     void Update();
 
 private:
-    void Decompose();
+    // The body a part breaks off as, or none when the engine could not hold it.
+    static std::optional<Common::BodyPiece> Piece(const Collision::Shapes::Shape& part);
+    // False, with nothing changed, when a part could not break off.
+    bool Decompose();
     void Unsubscribe();
 
     PhysicsWorld* world_;

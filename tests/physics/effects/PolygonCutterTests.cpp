@@ -74,7 +74,7 @@ TEST(PolygonCutter, SplitSizeOpensAGapBetweenThePieces) {
     for (Body* piece : pieces) {
         VertexList v = static_cast<const PolygonShape&>(piece->FixtureList()[0]->Shape()).Vertices();
         float nearest = 10;
-        for (Vector2 p : v) nearest = std::min(nearest, std::fabs(p.X));
+        for (Vector2 p : v) nearest = std::min(nearest, std::fabs(piece->GetWorldPoint(p).X));
         EXPECT_NEAR(nearest, 0.1f, 1e-5f);
         EXPECT_NEAR(PolygonArea(piece), 1.8f, 1e-4f);
     }
@@ -162,4 +162,48 @@ TEST(PolygonCutter, RefusesANonFiniteOrNegativeSplitSizeBeforeTouchingTheWorld) 
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], box);
     EXPECT_TRUE(box->InWorld());
+}
+
+// The box's vertices lie 145 out from its body's origin; the corner's piece could not be a body there. Each piece
+// is a body at its own centre, turned and moving as the box was there.
+TEST(PolygonCutter, ACornerCutFarFromTheBodysOriginGivesPiecesAtTheirOwnCentres) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* box = BodyBuilder::CreatePolygon(world, VertexList{{140, -5}, {150, -5}, {150, 5}, {140, 5}}, 1.0f);
+    box->SetBodyType(BodyType::Dynamic);
+    box->SetRotation(0.3f);
+    world.ProcessChanges();
+    box->SetLinearVelocity(Vector2(1, 2));
+    box->SetAngularVelocity(0.5f);
+    const Vector2 velocity = box->LinearVelocity(), centre = box->WorldCenter();
+    PolygonCutter::Cut(world, box->GetWorldPoint(Vector2(148, 6)), box->GetWorldPoint(Vector2(151, 3)), 0.0f);
+    world.ProcessChanges();
+    EXPECT_FALSE(box->InWorld());
+    ASSERT_EQ(world.BodyList().size(), 2u);
+    float total = 0, small = 100;
+    for (Body* piece : world.BodyList()) {
+        EXPECT_EQ(piece->GetBodyType(), BodyType::Dynamic);
+        EXPECT_LT((piece->Position() - piece->WorldCenter()).Length(), 1e-3f);
+        EXPECT_FLOAT_EQ(piece->Rotation(), 0.3f);
+        Vector2 r = piece->WorldCenter() - centre;
+        EXPECT_NEAR(piece->LinearVelocity().X, velocity.X - 0.5f * r.Y, 1e-3f);
+        EXPECT_NEAR(piece->LinearVelocity().Y, velocity.Y + 0.5f * r.X, 1e-3f);
+        EXPECT_FLOAT_EQ(piece->AngularVelocity(), 0.5f);
+        total += PolygonArea(piece);
+        small = std::min(small, PolygonArea(piece));
+    }
+    EXPECT_NEAR(total, 100.0f, 1e-3f);
+    EXPECT_NEAR(small, 0.5f, 1e-3f);
+}
+
+TEST(PolygonCutter, APieceTheEngineCouldNotHoldLeavesTheWorldAsItWas) {
+    // A kinematic body holds any mass; a dynamic piece of it this heavy leaves float's range.
+    PhysicsWorld world(Vector2::Zero);
+    Body* slab = BodyBuilder::CreateRectangle(world, 2, 2, 1e38f);
+    slab->SetBodyType(BodyType::Kinematic);
+    world.ProcessChanges();
+    EXPECT_THROW(PolygonCutter::Cut(world, Vector2(0.3f, -5), Vector2(0.3f, 5), 0.0f),
+                 Corbel::Framework::ArgumentException);
+    world.ProcessChanges();
+    ASSERT_EQ(world.BodyList().size(), 1u);
+    EXPECT_EQ(world.BodyList()[0], slab);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/dynamics/ShatterableBody.h"
 
@@ -84,9 +85,16 @@ TEST(ShatterableBody, PiecesKeepPlaceAndThePreImpactVelocity) {
     for (Body* piece : pieces) {
         EXPECT_EQ(piece->FixtureList().size(), 1u);
         EXPECT_EQ(std::any_cast<int>(piece->FixtureList()[0]->UserData), 7);
-        // Placed where the main body stood when it broke, moving as it did before that step.
+        // A body at its own centre, where the part lay on the main body when it broke, turned as that was and
+        // moving as it did before that step.
         EXPECT_FLOAT_EQ(piece->Rotation(), rotation);
-        EXPECT_EQ(piece->Position(), position);
+        EXPECT_LT((piece->Position() - piece->WorldCenter()).Length(), 1e-4f);
+        // The parts' centres lie at (-1, 0.5), (0, 0.5) and (1, 0.5) on the main body.
+        const float c = std::cos(rotation), s = std::sin(rotation);
+        const Vector2 d = piece->Position() - position;
+        const Vector2 local(c * d.X + s * d.Y, c * d.Y - s * d.X);
+        EXPECT_NEAR(local.Y, 0.5f, 1e-4f);
+        EXPECT_NEAR(local.X - std::round(local.X), 0.0f, 1e-4f);
         EXPECT_NEAR(piece->LinearVelocity().X, before.X, 1e-4f);
         EXPECT_NEAR(piece->LinearVelocity().Y, before.Y, 1e-4f);
     }
@@ -118,10 +126,11 @@ TEST(ShatterableBody, BuilderSplitsAConcaveOutlineAndListsTheBody) {
 }
 
 TEST(ShatterableBody, PiecesOfABodySpinningFarFromItsOriginMoveWithItsRigidMotion) {
-    // Two unit squares 10 m from the main body's origin, the centre at rest, turning at 1 rad/s.
+    // Two unit squares 100 m from the main body's origin, the centre at rest, turning at 1 rad/s. Each piece is a
+    // body at its own centre.
     PhysicsWorld world(Vector2::Zero);
-    auto made = std::make_unique<ShatterableBody>(std::vector<VertexList>{Square(10, 0, 1), Square(11, 0, 1)}, &world,
-                                                  1.0f, std::any());
+    auto made = std::make_unique<ShatterableBody>(std::vector<VertexList>{Square(100, 0, 1), Square(101, 0, 1)},
+                                                  &world, 1.0f, std::any());
     ShatterableBody* body = world.AddShatterableBody(std::move(made));
     world.ProcessChanges();
     body->MainBody->SetLinearVelocity(Vector2::Zero);
@@ -137,10 +146,33 @@ TEST(ShatterableBody, PiecesOfABodySpinningFarFromItsOriginMoveWithItsRigidMotio
         if (b->GetBodyType() == BodyType::Dynamic) pieces.push_back(b);
     ASSERT_EQ(pieces.size(), 2u);
     for (Body* piece : pieces) {
+        EXPECT_LT((piece->Position() - piece->WorldCenter()).Length(), 1e-4f);
         Vector2 r = piece->WorldCenter() - centre;
         EXPECT_NEAR(std::fabs(r.X), 0.5f, 1e-3f);
         EXPECT_NEAR(piece->LinearVelocity().X, -r.Y, 1e-4f);
         EXPECT_NEAR(piece->LinearVelocity().Y, r.X, 1e-4f);
         EXPECT_FLOAT_EQ(piece->AngularVelocity(), 1.0f);
     }
+}
+
+// The builder puts the main body at the origin with its parts where the outline lies, however far out; the body
+// and each piece it would break into are judged before anything is made.
+TEST(ShatterableBody, AnOutlineFarFromTheOriginIsHeldAndOneTheEngineCannotHoldLeavesNothing) {
+    PhysicsWorld world(Vector2::Zero);
+    ShatterableBody* body = BodyBuilder::CreateShatterableBody(world, Square(99, -1, 2), 1.0f);
+    for (int i = 0; i < 3; ++i) world.Step(Dt);
+    EXPECT_EQ(body->MainBody->GetBodyType(), BodyType::Dynamic);
+    EXPECT_EQ(body->MainBody->FixtureList().size(), 1u);
+    EXPECT_TRUE(std::isfinite(body->MainBody->AngularVelocity()));
+
+    // A small square far out is no body the engine can hold, and a part too light to be a body of its own
+    // cannot break off.
+    PhysicsWorld refusing(Vector2::Zero);
+    EXPECT_THROW(BodyBuilder::CreateShatterableBody(refusing, Square(2000, 0, 0.1f), 1.0f),
+                 Corbel::Framework::ArgumentException);
+    EXPECT_THROW(ShatterableBody({Square(-5, -5, 10), Square(6, 0, 0.01f)}, &refusing, 1e-29f, {}),
+                 Corbel::Framework::ArgumentException);
+    refusing.ProcessChanges();
+    EXPECT_TRUE(refusing.BodyList().empty());
+    EXPECT_TRUE(refusing.ShatterableBodyList().empty());
 }
