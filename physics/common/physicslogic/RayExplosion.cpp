@@ -212,8 +212,8 @@ void RayExplosion::PushContaining(Vector2 centre, float maxForce, const std::vec
     }
 }
 
-// Every impulse finite, and every pushed body's speed and spin, summed as the engine adds them in any order,
-// small enough that their squares stay finite in the step.
+// Every impulse finite, and every pushed body's speed and spin, with the changes worked out in float as the
+// engine does and summed as it adds them in any order, small enough that their squares stay finite in the step.
 void RayExplosion::CheckPushes(const std::vector<Push>& pushes) {
     constexpr double Limit = 0x1p62;
     struct Reach {
@@ -227,10 +227,14 @@ void RayExplosion::CheckPushes(const std::vector<Push>& pushes) {
         if (body->GetBodyType() != BodyType::Dynamic || push.Impulse == Vector2::Zero) continue;
         auto [it, added] = reach.try_emplace(body, Reach{double(body->LinearVelocity().Length()),
                                                          std::fabs(double(body->AngularVelocity()))});
-        Vector2 r = push.Point - body->WorldCenter();
-        double jx = push.Impulse.X, jy = push.Impulse.Y;
-        it->second.speed += double(body->InverseMass()) * std::hypot(jx, jy);
-        it->second.spin += double(body->InverseInertia()) * std::fabs(double(r.X) * jy - double(r.Y) * jx);
+        // The changes as the engine works them out, in float; one that overflows fails the limit.
+        const Vector2 centre = body->WorldCenter();
+        const b2Vec2 j(push.Impulse.X, push.Impulse.Y);
+        const b2Vec2 r = b2Vec2(push.Point.X, push.Point.Y) - b2Vec2(centre.X, centre.Y);
+        const b2Vec2 speed = body->InverseMass() * j;
+        const float spin = body->InverseInertia() * b2Cross(r, j);
+        it->second.speed += std::hypot(double(speed.x), double(speed.y));
+        it->second.spin += std::fabs(double(spin));
         if (!(it->second.speed <= Limit && it->second.spin <= Limit))
             throw Corbel::Framework::ArgumentOutOfRangeException("maxForce",
                                                                  "The explosion would push a body beyond the engine's range.");

@@ -181,6 +181,16 @@ TEST(RayExplosion, RefusesAForceTooLargeForTheEngineBeforePushingAnything) {
         blast.world.Step(1.0f / 60.0f);
         EXPECT_EQ(near->Position(), Vector2(0, 2.5f));
     }
+    // A heavy body turns little, but the engine's r x J in float overflows before the inverse inertia scales it.
+    {
+        Blast blast;
+        Body* heavy = BodyBuilder::CreateRectangleAt(blast.world, 100, 100, 1e20f, Vector2(60, 0));
+        heavy->SetBodyType(BodyType::Dynamic);
+        EXPECT_THROW(blast.Go(200, 9.6e36f), Corbel::Framework::ArgumentOutOfRangeException);
+        EXPECT_EQ(heavy->AngularVelocity(), 0.0f);
+        for (int i = 0; i < 3; ++i) blast.world.Step(1.0f / 60.0f);
+        EXPECT_EQ(heavy->Position(), Vector2(60, 0));
+    }
     // A large force that the engine can carry still pushes, and the step stays finite.
     Blast blast;
     Body* box = blast.Box(Vector2(3, 0));
