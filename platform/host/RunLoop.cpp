@@ -33,6 +33,10 @@ void RunLoop::Invalidate(TimerId id) {
     std::erase_if(timers_, [id](const Timer& t) { return t.id == id; });
 }
 
+bool RunLoop::IsScheduled(TimerId id) const {
+    return std::any_of(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+}
+
 void RunLoop::Reset() {
     // What a dropped call holds may cancel other timers as it goes: the list is empty by then.
     auto dropped = std::move(timers_);

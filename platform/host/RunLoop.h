@@ -18,6 +18,9 @@ public:
     // Calls once after delayTicks.
     TimerId PerformAfter(int64_t delayTicks, std::function<void()> callback);
     void Invalidate(TimerId id);
+    // Whether the timer is still to fire: not invalidated, not a delayed call that has fired, not dropped by Reset.
+    // Ids are never reused, so a holder can tell its timer is gone.
+    bool IsScheduled(TimerId id) const;
     bool HasTimers() const { return !timers_.empty(); }
 
     // Polled once per loop turn (window events); returns false to end the loop.

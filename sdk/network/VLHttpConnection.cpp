@@ -217,7 +217,8 @@ private:
         int64_t now = Platform::HostClock::NowTicks();
         if (at == 0) at = now + (Platform::HostClock::IsVirtual() ? 1 : Platform::HostClock::TicksPerSecond / 100);
         at = std::max(at, now);
-        if (timer_ && timerDue_ <= at) return;
+        // A reset of the run loop drops the pump with every other timer.
+        if (timer_ && timerDue_ <= at && loop.IsScheduled(timer_)) return;
         if (timer_) loop.Invalidate(timer_);
         timerDue_ = at;
         timer_ = loop.PerformAfter(at - now, [this] {

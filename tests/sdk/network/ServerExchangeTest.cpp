@@ -330,3 +330,18 @@ TEST_F(ServerExchangeTest, FramesGoOnWhileTheServerHoldsItsAnswer) {
     EXPECT_GE(Platform::HostClock::NowTicks(), std::max(released, asked + Platform::HostClock::TicksPerSecond / 10));
     EXPECT_EQ(PageRequests::Title(VLFetchManager::sharedInstance().serverDataForURL(url)), "Profile");
 }
+
+// A reset of the run loop (a test's tear-down, the program's exit) drops the pump with every other timer: a transfer
+// in flight then and one asked after it are still handed over.
+TEST_F(ServerExchangeTest, TransfersAreHandedOverAfterTheRunLoopIsResetWhileOneIsInFlight) {
+    Live();
+    auto& fetch = VLFetchManager::sharedInstance();
+    const std::string first = Page("profile.cuid"), second = Page("leaderboard.cuid");
+    Watch watchFirst(first), watchSecond(second);
+    fetch.queueServerDataForFetch(PageRequests::Make(first, 10), 10, 0);
+    Platform::RunLoop::Main().Reset();
+    fetch.queueServerDataForFetch(PageRequests::Make(second, 10), 10, 0);
+    EXPECT_TRUE(RunUntil([&] { return !watchFirst.statuses.empty() && !watchSecond.statuses.empty(); }));
+    EXPECT_EQ(watchFirst.statuses, std::vector<int64_t>{1});
+    EXPECT_EQ(watchSecond.statuses, std::vector<int64_t>{1});
+}
