@@ -99,8 +99,10 @@ struct VLHttpConnection::Impl {
     bool post = false;
     int hops = 0;
     bool active = false;
-    // Virtual clock: the time before which its answer is not handed over (0: as soon as it has come).
+    // Virtual clock: the time before which its answer is not handed over (0: as soon as it has come), and the
+    // order it was asked in, which answers due together keep.
     int64_t deliverAt = 0;
+    uint64_t asked = 0;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Impl();
@@ -114,7 +116,8 @@ std::atomic<bool> g_holdTheClock{false};
 // Transfers run on a network thread of their own, in wall time, so no frame ever waits for a server; their ends
 // are handed to the owners on the main thread by the pump, a run-loop timer. On the virtual clock an answer is
 // handed over a fixed time after its request (or at the first pump after that once it has come), whatever the
-// server took, so a run is repeatable while the server keeps up.
+// server took, and the answers due together in the order they were asked for, whatever order the network finished
+// them in; so a run is repeatable while the server keeps up.
 class Engine {
 public:
     // Virtual clock: what a request takes at the least, and how often a late answer is looked for (a frame).
@@ -129,6 +132,7 @@ public:
     bool add(VLHttpConnection::Impl* c) {
         bool virtualClock = Platform::HostClock::IsVirtual();
         c->deliverAt = virtualClock && !g_holdTheClock ? Platform::HostClock::NowTicks() + Latency : 0;
+        c->asked = ++asked_;
         {
             std::lock_guard lock(mutex_);
             if (stopped_) return false;
@@ -228,6 +232,15 @@ private:
     }
     void pump();
     void finish(VLHttpConnection::Impl* c, CURLcode result);
+    static bool AskedBefore(const VLHttpConnection::Impl* a, const VLHttpConnection::Impl* b) {
+        return std::pair(a->deliverAt, a->asked) < std::pair(b->deliverAt, b->asked);
+    }
+    // With the mutex held. Virtual clock: whether an answer asked before this one has not come yet (this one waits
+    // for it once it is due).
+    bool waitsForAnEarlierAnswer(const VLHttpConnection::Impl* c) const {
+        auto earlier = [c](const VLHttpConnection::Impl* o) { return o->deliverAt != 0 && AskedBefore(o, c); };
+        return std::any_of(adding_.begin(), adding_.end(), earlier) || std::any_of(running_.begin(), running_.end(), earlier);
+    }
 
     CURLM* multi_ = nullptr;
     std::mutex mutex_;
@@ -240,6 +253,7 @@ private:
     std::vector<Done> done_;
     Platform::RunLoop::TimerId timer_ = 0;
     int64_t timerDue_ = 0;
+    uint64_t asked_ = 0;
 };
 
 void Engine::pump() {
@@ -249,27 +263,33 @@ void Engine::pump() {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, std::chrono::seconds(65), [&] { return !done_.empty() || (adding_.empty() && running_.empty()); });
     }
-    // One ended transfer at a time, in the order they ended: a callback may drop transfers (they leave the list
-    // with them) and start new ones.
+    // One ended transfer at a time, the earliest asked of those due: a callback may drop transfers (they leave the
+    // lists with them) and start new ones.
     for (;;) {
         Done next{};
         {
             std::lock_guard lock(mutex_);
-            auto it = std::find_if(done_.begin(), done_.end(), [&](const Done& d) { return d.c->deliverAt <= now; });
-            if (it == done_.end()) break;
+            auto it = done_.end();
+            for (auto d = done_.begin(); d != done_.end(); ++d)
+                if (d->c->deliverAt <= now && (it == done_.end() || AskedBefore(d->c, it->c))) it = d;
+            if (it == done_.end() || waitsForAnEarlierAnswer(it->c)) break;
             next = *it;
             done_.erase(it);
         }
         next.c->active = false;
         finish(next.c, next.result);
     }
-    // Next: when the earliest answer is due, or a frame on while one that is due has not come.
+    // Next: when the earliest answer is due, or a frame on while one that is due has not come (an ended one that
+    // waits for it waits that long too).
     std::optional<int64_t> at;
     {
         std::lock_guard lock(mutex_);
         auto consider = [&](const VLHttpConnection::Impl* c, bool ended) {
-            int64_t t = c->deliverAt > now ? c->deliverAt : ended ? now : now + LateStep;
-            if (!Platform::HostClock::IsVirtual() || c->deliverAt == 0) t = 0;
+            int64_t t = 0;
+            if (Platform::HostClock::IsVirtual() && c->deliverAt != 0) {
+                if (ended && c->deliverAt <= now && waitsForAnEarlierAnswer(c)) return;
+                t = c->deliverAt > now ? c->deliverAt : ended ? now : now + LateStep;
+            }
             at = at ? std::min(*at, t) : t;
         };
         for (auto* c : adding_) consider(c, false);

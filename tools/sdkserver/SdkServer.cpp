@@ -88,9 +88,10 @@ void Server::ClearRoutes() {
     routes_.clear();
 }
 
-void Server::HoldAnswers() {
+void Server::HoldAnswers(const std::string& path) {
     std::lock_guard lock(mutex_);
     holding_ = true;
+    holdPath_ = path;
 }
 
 void Server::ReleaseAnswers() {
@@ -177,7 +178,7 @@ struct Handler {
             r.bodyType = body["meta"]["type"].get<std::string>();
         {
             std::unique_lock lock(s.mutex_);
-            if (s.holding_) {
+            if (s.holding_ && (s.holdPath_.empty() || s.holdPath_ == req.path)) {
                 ++s.waiting_;
                 if (!s.released_.wait_for(lock, std::chrono::seconds(10), [&] { return !s.holding_; })) {
                     s.holding_ = false;

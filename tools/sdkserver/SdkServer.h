@@ -51,8 +51,9 @@ public:
     void ClearRoutes();
     std::vector<Received> ReceivedRequests() const;
     size_t Count(const std::string& path) const;
-    // Answers wait from now until released (at most ten seconds, after which the server lets them all go).
-    void HoldAnswers();
+    // Answers (to this path only, when one is given) wait from now until released (at most ten seconds, after
+    // which the server lets them all go).
+    void HoldAnswers(const std::string& path = "");
     void ReleaseAnswers();
     // Whether answers are still held, and how many requests wait for theirs.
     bool Holding() const;
@@ -74,6 +75,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool holding_ = false;
+    std::string holdPath_;
     size_t waiting_ = 0;
     std::vector<Received> received_;
     std::map<std::string, Route> routes_;

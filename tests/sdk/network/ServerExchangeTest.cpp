@@ -3,7 +3,16 @@
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "tests/sdk/network/ServerFixture.h"
 
-class ServerExchangeTest : public ServerTest {};
+class ServerExchangeTest : public ServerTest {
+protected:
+    // As the game runs: a live session, frames on the run loop, and transfers that never hold the clock.
+    void LiveWithFrames() {
+        VLNetworkConfig::setTransfersHoldTheClock(false);
+        Live();
+        Platform::RunLoop::Main().AddRepeatingTimer(Platform::HostClock::TicksPerSecond / 60, [this] { ++frames; });
+    }
+    int frames = 0;
+};
 
 TEST_F(ServerExchangeTest, PageIsFetchedCachedServedOfflineAcrossARestartAndRefreshed) {
     Live();
@@ -304,11 +313,8 @@ TEST_F(ServerExchangeTest, ANewsfeedNestedTooDeepIsAFailedAnswer) {
 // As the game runs: frames go on while the server holds its answer, and the answer is handed over at a pump, never
 // before a tenth of a second of the virtual clock has passed since the request.
 TEST_F(ServerExchangeTest, FramesGoOnWhileTheServerHoldsItsAnswer) {
-    VLNetworkConfig::setTransfersHoldTheClock(false);
-    Live();
+    LiveWithFrames();
     auto& loop = Platform::RunLoop::Main();
-    int frames = 0;
-    loop.AddRepeatingTimer(Platform::HostClock::TicksPerSecond / 60, [&] { ++frames; });
     const std::string url = Page("profile.cuid");
     Watch watch(url);
     server->HoldAnswers();
@@ -329,6 +335,33 @@ TEST_F(ServerExchangeTest, FramesGoOnWhileTheServerHoldsItsAnswer) {
     ASSERT_EQ(watch.statuses, std::vector<int64_t>{1});
     EXPECT_GE(Platform::HostClock::NowTicks(), std::max(released, asked + Platform::HostClock::TicksPerSecond / 10));
     EXPECT_EQ(PageRequests::Title(VLFetchManager::sharedInstance().serverDataForURL(url)), "Profile");
+}
+
+// Answers due together are handed over in the order they were asked for, whatever order the network finishes them
+// in, so two identical runs hand them over alike: here the first page's answer is held while the two asked with it
+// come, and frames go on meanwhile.
+TEST_F(ServerExchangeTest, AnswersDueTogetherAreHandedOverInTheOrderTheyWereAskedFor) {
+    LiveWithFrames();
+    auto& loop = Platform::RunLoop::Main();
+    const std::vector<std::string> urls = {Page("profile.cuid"), Page("leaderboard.cuid"), Page("achievements.cuid")};
+    std::vector<std::string> handed;
+    auto& center = Platform::NotificationCenter::Default();
+    for (const auto& url : urls)
+        center.AddObserver(this, url, nullptr, [&handed, url](const Platform::Notification&) { handed.push_back(url); });
+    server->HoldAnswers("/lite/profile.cuid");
+    for (const auto& url : urls) VLFetchManager::sharedInstance().queueServerDataForFetch(PageRequests::Make(url, 10), 10, 0);
+    // The pump that finds them due waits, the clock held, until an answer has come (one asked after the held one), as
+    // after a slow frame; frames go on from there.
+    VLNetworkConfig::setTransfersHoldTheClock(true);
+    loop.PerformAfter(Platform::HostClock::TicksPerSecond / 10, [] { VLNetworkConfig::setTransfersHoldTheClock(false); });
+    while (frames < 60) loop.RunOne();
+    EXPECT_TRUE(server->Holding());
+    EXPECT_EQ(handed, std::vector<std::string>{});
+
+    server->ReleaseAnswers();
+    while (handed.size() < urls.size() && frames < 3600 * 60) loop.RunOne();
+    center.RemoveObserver(this);
+    EXPECT_EQ(handed, urls);
 }
 
 // A reset of the run loop (a test's tear-down, the program's exit) drops the pump with every other timer: a transfer
