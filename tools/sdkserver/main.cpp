@@ -1,5 +1,5 @@
-// sdkserver [--port N] [--fixtures DIR] [--cert FILE] [--key FILE] [--keys FILE] [--record FILE]
-// Runs the SDK's local test server until SIGINT or SIGTERM; --port 0 takes a free port. Prints its address.
+// The SDK's local test server as a program (sdkserver --help lists its options): serves until SIGINT or SIGTERM;
+// --port 0 takes a free port. Prints its address.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -7,12 +7,31 @@
 
 #include "tools/sdkserver/SdkServer.h"
 
+namespace {
+
+constexpr const char* Usage =
+    "usage: sdkserver [--port N] [--fixtures DIR] [--cert FILE] [--key FILE] [--keys FILE] [--record FILE]\n"
+    "Serves the SDK's fixture pages over HTTPS on 127.0.0.1 until SIGINT or SIGTERM.\n"
+    "  --port N         the port to listen on (8443; 0 takes a free one)\n"
+    "  --fixtures DIR   the folder of pages and images to serve\n"
+    "  --cert FILE      the server's certificate (PEM)\n"
+    "  --key FILE       the certificate's private key (PEM)\n"
+    "  --keys FILE      the SDK's keys (keys.env) the requests are checked with\n"
+    "  --record FILE    append each request received to this file, one JSON line each\n"
+    "  --help           print this and exit\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     int port = 8443;
     std::string fixtures = ZELL_SDKSERVER_FIXTURES, cert = ZELL_SDKSERVER_CERT, key = ZELL_SDKSERVER_KEY,
                 keys = ZELL_SDKSERVER_KEYS, record;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "sdkserver: %s needs a value\n", a.c_str());
             return 2;

@@ -1,4 +1,8 @@
 // The test server checks what the SDK sends: the session secret, and the signatures of signed requests.
+#include <sys/wait.h>
+
+#include <cstdio>
+
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "tests/sdk/network/ServerFixture.h"
 
@@ -86,4 +90,29 @@ TEST_F(SdkServerTest, FixturePathsStayInsideTheFixtureFolder) {
             << path;
     }
     for (const auto& r : server->ReceivedRequests()) EXPECT_NE(r.status, 200) << r.path;
+}
+
+// The program's options: --help lists them and succeeds; an option without its value is refused.
+TEST(SdkServerProgramTest, HelpListsTheOptionsAndAMissingValueIsRefused) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--fixtures . --help", 0, "--record FILE"},
+        {"--port", 2, "--port needs a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        std::string command = std::string("\"") + ZELL_EXECUTABLE + "\" " + c.arguments + " 2>&1";
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_TRUE(out);
+        std::string text;
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+        const int status = pclose(out);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
 }
