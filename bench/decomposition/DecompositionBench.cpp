@@ -1,5 +1,5 @@
 // Every convex decomposer on one 500-vertex strip of ground, beside ear clipping, the decomposition the
-// level system uses.
+// level system uses; and ear clipping beside the constrained Delaunay split on a gear of 1,600 vertices.
 #include <benchmark/benchmark.h>
 
 #include "physics/common/decomposition/BayazitPartition.h"
@@ -7,6 +7,7 @@
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/common/decomposition/SeidelPartition.h"
 #include "physics/common/decomposition/SnipTriangulator.h"
+#include "physics/common/ShapeOutlines.h"
 #include "tests/physics/decomposition/Outlines.h"
 
 using namespace GirderPhysics::Common;
@@ -19,11 +20,16 @@ const VertexList& Terrain() {
     return outline;
 }
 
+const VertexList& Gear() {
+    static const VertexList outline = ShapeOutlines::CreateGear(200, 400, 50, 1);
+    return outline;
+}
+
 template <typename Decompose>
-void Run(benchmark::State& state, Decompose decompose) {
+void Run(benchmark::State& state, Decompose decompose, const VertexList& outline = Terrain()) {
     size_t pieces = 0;
     for (auto _ : state) {
-        auto result = decompose(Terrain());
+        auto result = decompose(outline);
         pieces = result.size();
         benchmark::DoNotOptimize(result);
     }
@@ -48,6 +54,12 @@ void SeidelTrapezoids(benchmark::State& state) {
 void ConstrainedDelaunay(benchmark::State& state) {
     Run(state, [](const VertexList& v) { return DelaunayPartition::ConvexPartition(v); });
 }
+void EarClippingGear(benchmark::State& state) {
+    Run(state, [](const VertexList& v) { return EarClippingPartition::ConvexPartition(v); }, Gear());
+}
+void ConstrainedDelaunayGear(benchmark::State& state) {
+    Run(state, [](const VertexList& v) { return DelaunayPartition::ConvexPartition(v); }, Gear());
+}
 void EarSnipping(benchmark::State& state) {
     Run(state, [](const VertexList& v) { return SnipTriangulator::Triangulate(v); });
 }
@@ -60,3 +72,5 @@ BENCHMARK(SeidelTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(SeidelTrapezoids)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConstrainedDelaunay)->Unit(benchmark::kMillisecond);
 BENCHMARK(EarSnipping)->Unit(benchmark::kMillisecond);
+BENCHMARK(EarClippingGear)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConstrainedDelaunayGear)->Unit(benchmark::kMillisecond);

@@ -105,46 +105,54 @@ std::vector<EarTriangle> EarClippingPartition::ClipEars(const VertexList& polygo
         xrem[size_t(i)] = polygon[size_t(i)].X;
         yrem[size_t(i)] = polygon[size_t(i)].Y;
     }
+    // What each vertex's ear test found, kept from step to step: clipping an ear moves no vertex, so a vertex's
+    // result can change only when its own neighbours change, when the vertex that blocked it goes or gets new
+    // neighbours, or (for an ear) when a vertex with new neighbours lies on a side of it.
+    struct EarState {
+        int blocker;  // NotAnEar, Ear or the vertex that blocks
+        float score;
+    };
+    auto test = [&](int i, int m) {
+        EarState state{EarTipBlocker(i, xrem, yrem, m), 0.0f};
+        if (state.blocker == Ear) state.score = EarScore(i, xrem, yrem, m);
+        return state;
+    };
     int m = n;
+    std::vector<EarState> states(static_cast<size_t>(n));
+    for (int i = 0; i < m; ++i) states[size_t(i)] = test(i, m);
     while (m > 3) {
         int earIndex = -1;
         float bestScore = -10.0f;
         for (int i = 0; i < m; ++i) {
-            if (!IsEarTip(i, xrem, yrem, m)) continue;
-            int lower = WrapIndex(i - 1, m), upper = WrapIndex(i + 1, m);
-            auto unit = [&](int from, int to) {
-                Vector2 d(xrem[size_t(to)] - xrem[size_t(from)], yrem[size_t(to)] - yrem[size_t(from)]);
-                d.Normalize();
-                return d;
-            };
-            Vector2 d1 = unit(i, upper), d2 = unit(lower, i), d3 = unit(upper, lower);
-            float c12 = std::fabs(Cross(d1.X, d1.Y, d2.X, d2.Y));
-            float c23 = std::fabs(Cross(d2.X, d2.Y, d3.X, d3.Y));
-            float c31 = std::fabs(Cross(d3.X, d3.Y, d1.X, d1.Y));
-            float score = std::min(c12, std::min(c23, c31));
-            if (score > bestScore) {
+            const EarState& state = states[size_t(i)];
+            if (state.blocker == Ear && state.score > bestScore) {
                 earIndex = i;
-                bestScore = score;
+                bestScore = state.score;
             }
         }
         if (earIndex == -1) {
             if (stuck) *stuck = true;
             return result;
         }
-        --m;
-        std::vector<float> newx(static_cast<size_t>(m)), newy(static_cast<size_t>(m));
-        for (int i = 0, k = 0; i <= m; ++i) {
-            if (i == earIndex) continue;
-            newx[size_t(k)] = xrem[size_t(i)];
-            newy[size_t(k)] = yrem[size_t(i)];
-            ++k;
-        }
-        int under = earIndex == 0 ? m : earIndex - 1;
-        int over = earIndex == m ? 0 : earIndex + 1;
+        int under = earIndex == 0 ? m - 1 : earIndex - 1;
+        int over = earIndex == m - 1 ? 0 : earIndex + 1;
         result.emplace_back(xrem[size_t(earIndex)], yrem[size_t(earIndex)], xrem[size_t(over)], yrem[size_t(over)],
                             xrem[size_t(under)], yrem[size_t(under)]);
-        xrem = std::move(newx);
-        yrem = std::move(newy);
+        --m;
+        xrem.erase(xrem.begin() + earIndex);
+        yrem.erase(yrem.begin() + earIndex);
+        states.erase(states.begin() + earIndex);
+        auto shifted = [&](int index) { return index > earIndex ? index - 1 : index; };
+        int left = shifted(under), right = shifted(over);
+        for (int i = 0; i < m; ++i) {
+            EarState& state = states[size_t(i)];
+            bool again = i == left || i == right || state.blocker == earIndex || state.blocker == under ||
+                         state.blocker == over;
+            if (!again && state.blocker >= 0) state.blocker = shifted(state.blocker);
+            if (!again && state.blocker == Ear)
+                again = !EarClearOf(i, left, xrem, yrem, m) || !EarClearOf(i, right, xrem, yrem, m);
+            if (again) state = test(i, m);
+        }
     }
     result.emplace_back(xrem[1], yrem[1], xrem[2], yrem[2], xrem[0], yrem[0]);
     return result;
@@ -171,12 +179,25 @@ bool EarClippingPartition::SplitAtPinchPoint(const VertexList& polygon, VertexLi
 }
 
 bool EarClippingPartition::IsEarTip(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
-    if (i >= n || i < 0 || n < 3) return false;
+    return EarTipBlocker(i, xs, ys, n) == Ear;
+}
+
+int EarClippingPartition::EarTipBlocker(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
+    if (i >= n || i < 0 || n < 3) return NotAnEar;
     int lower = i == 0 ? n - 1 : i - 1;
     int upper = i == n - 1 ? 0 : i + 1;
     float dx0 = xs[size_t(i)] - xs[size_t(lower)], dy0 = ys[size_t(i)] - ys[size_t(lower)];
     float dx1 = xs[size_t(upper)] - xs[size_t(i)], dy1 = ys[size_t(upper)] - ys[size_t(i)];
-    if (Cross(dx0, dy0, dx1, dy1) > 0) return false;
+    if (Cross(dx0, dy0, dx1, dy1) > 0) return NotAnEar;
+    for (int j = 0; j < n; ++j)
+        if (!EarClearOf(i, j, xs, ys, n)) return j;
+    return Ear;
+}
+
+bool EarClippingPartition::EarClearOf(int i, int j, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
+    int lower = i == 0 ? n - 1 : i - 1;
+    int upper = i == n - 1 ? 0 : i + 1;
+    if (j == i || j == lower || j == upper) return true;
     EarTriangle ear(xs[size_t(i)], ys[size_t(i)], xs[size_t(upper)], ys[size_t(upper)], xs[size_t(lower)],
                     ys[size_t(lower)]);
     // A vertex inside the ear blocks it, and so does one on a side of the ear where the outline crosses or
@@ -184,18 +205,29 @@ bool EarClippingPartition::IsEarTip(int i, const std::vector<float>& xs, const s
     // the side (the middle of a straight edge) does not block.
     const float x[3] = {xs[size_t(lower)], xs[size_t(i)], xs[size_t(upper)]};
     const float y[3] = {ys[size_t(lower)], ys[size_t(i)], ys[size_t(upper)]};
-    for (int j = 0; j < n; ++j) {
-        if (j == i || j == lower || j == upper) continue;
-        float px = xs[size_t(j)], py = ys[size_t(j)];
-        if (ear.Contains(px, py)) return false;
-        for (int s = 0; s < 3; ++s) {
-            float ax = x[s], ay = y[s], bx = x[(s + 1) % 3], by = y[(s + 1) % 3];
-            if (!OnSegment(ax, ay, bx, by, px, py)) continue;
-            auto onLine = [&](int k) { return Cross(bx - ax, by - ay, xs[size_t(k)] - ax, ys[size_t(k)] - ay) == 0; };
-            if (!onLine(j == 0 ? n - 1 : j - 1) || !onLine(j == n - 1 ? 0 : j + 1)) return false;
-        }
+    float px = xs[size_t(j)], py = ys[size_t(j)];
+    if (ear.Contains(px, py)) return false;
+    for (int s = 0; s < 3; ++s) {
+        float ax = x[s], ay = y[s], bx = x[(s + 1) % 3], by = y[(s + 1) % 3];
+        if (!OnSegment(ax, ay, bx, by, px, py)) continue;
+        auto onLine = [&](int k) { return Cross(bx - ax, by - ay, xs[size_t(k)] - ax, ys[size_t(k)] - ay) == 0; };
+        if (!onLine(j == 0 ? n - 1 : j - 1) || !onLine(j == n - 1 ? 0 : j + 1)) return false;
     }
     return true;
+}
+
+float EarClippingPartition::EarScore(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
+    int lower = WrapIndex(i - 1, n), upper = WrapIndex(i + 1, n);
+    auto unit = [&](int from, int to) {
+        Vector2 d(xs[size_t(to)] - xs[size_t(from)], ys[size_t(to)] - ys[size_t(from)]);
+        d.Normalize();
+        return d;
+    };
+    Vector2 d1 = unit(i, upper), d2 = unit(lower, i), d3 = unit(upper, lower);
+    float c12 = std::fabs(Cross(d1.X, d1.Y, d2.X, d2.Y));
+    float c23 = std::fabs(Cross(d2.X, d2.Y, d3.X, d3.Y));
+    float c31 = std::fabs(Cross(d3.X, d3.Y, d1.X, d1.Y));
+    return std::min(c12, std::min(c23, c31));
 }
 
 std::vector<VertexList> EarClippingPartition::MergeTriangles(const std::vector<EarTriangle>& triangles,

@@ -36,6 +36,14 @@ public:
                                                   float tolerance);
     static bool SplitAtPinchPoint(const VertexList& polygon, VertexList& a, VertexList& b);
     static bool IsEarTip(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n);
+    // Ear when vertex i of the first n is an ear tip, NotAnEar when it turns the wrong way, else a vertex
+    // that blocks its ear.
+    static constexpr int Ear = -1, NotAnEar = -2;
+    static int EarTipBlocker(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n);
+    // False when vertex j blocks the ear at vertex i.
+    static bool EarClearOf(int i, int j, const std::vector<float>& xs, const std::vector<float>& ys, int n);
+    // How well shaped the ear at vertex i is: the least sine of its three angles.
+    static float EarScore(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n);
     // The polygon grown by the triangle's third corner, or false when they share fewer than two vertices.
     static bool AttachTriangle(const EarTriangle& triangle, const VertexList& polygon, VertexList& grown);
     static int WrapIndex(int value, int modulus);

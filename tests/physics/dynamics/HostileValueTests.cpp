@@ -10,7 +10,6 @@
 #include "physics/common/FixtureBuilder.h"
 #include "physics/common/JointBuilder.h"
 #include "physics/common/ShapeOutlines.h"
-#include "physics/common/decomposition/DelaunayPartition.h"
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Dynamics;
@@ -260,13 +259,7 @@ TEST(HostileValues, DynamicBodiesHoldWhatTheEngineHolds) {
              }
              return BodyBuilder::CreateCompoundPolygon(w, boxes, 1);
          }, 36 * (1.0f / 6 + 10000)},
-        // The outline of BodyBuilder::CreateGear (w, 200, 400, 50, 1, 1), split by a partition that is quicker
-        // on 1,600 vertices than the builder's ear clipping.
-        {"gear of radius 200", [](PhysicsWorld& w) {
-             VertexList gear = Common::ShapeOutlines::CreateGear(200, 400, 50, 1);
-             auto parts = Common::Decomposition::DelaunayPartition::ConvexPartition(gear);
-             return BodyBuilder::CreateCompoundPolygon(w, parts, 1);
-         }, 0},
+        {"gear of radius 200", [](PhysicsWorld& w) { return BodyBuilder::CreateGear(w, 200, 400, 50, 1, 1); }, 0},
         {"box 100 out", [](PhysicsWorld& w) {
              Body* b = BodyBuilder::CreateBody(w);
              FixtureBuilder::AttachRectangle(1, 1, 1, Vector2(100, 0), b);
