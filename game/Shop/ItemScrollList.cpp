@@ -2,8 +2,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "content/ContentNames.h"
 #include "engine/Display/Screen.h"
+#include "engine/Input/InputState.h"
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/Parser.h"
 #include "framework/core/Exceptions.h"
@@ -76,12 +80,31 @@ void ItemScrollList::Layout() {
     SetContentBounds(contentBounds.X, contentBounds.Y, contentBounds.Width, Quenby::Utilities::TruncateToInt(cursor.Y));
 }
 
+void ItemScrollList::Reveal(int id) {
+    if (id < 0 || id >= Count()) return;
+    const auto* row = dynamic_cast<const ShopItem*>(&GetWidget(id));
+    if (!row || !row->Selected) return;
+    const Corbel::Framework::Rectangle bounds = row->GetBounds();
+    // The window's top in content terms is the content's top plus the offset.
+    float target = offset.Y;
+    target = std::max(target, float(bounds.GetBottom() - contentBounds.Y - window.Height));
+    target = std::min(target, float(bounds.Y - contentBounds.Y));
+    if (target != offset.Y) revealOffset = target;
+}
+
 void ItemScrollList::LoadContent(Quenby::Content::ContentCache& cache) {
     ScrollPanelB::LoadContent(cache);
     Layout();
 }
 
 void ItemScrollList::HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) {
+    if (revealOffset && input.IsTouchDown()) revealOffset.reset();
+    if (revealOffset) {
+        velocity = Vector2(0.0f, 0.0f);
+        const float left = *revealOffset - offset.Y;
+        offset.Y = std::fabs(left) < 0.5f ? *revealOffset : float(double(offset.Y) + double(left) * RevealStep);
+        if (offset.Y == *revealOffset) revealOffset.reset();
+    }
     ScrollPanelB::HandleInput(clock, input);
     int height = 0;
     for (const auto& widget : widgets) height += widget->GetBounds().Height;

@@ -3,9 +3,10 @@
 // from the top of the list area in their order, each as tall as its background now (an opened row is
 // taller); every row's click restacks them. A catalogue is an XML file of the bundle with one item element
 // per row (id, title, description and price attributes; ids and prices integers); elements of another
-// name add no row.
+// name add no row. A row opened where it does not fit the window is scrolled into view.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,16 @@ public:
     void AddWidget(std::shared_ptr<Quenby::UI::Widget> widget) override;
     // Restacks the rows from the top and makes the content as tall as they reach.
     void Layout();
-    // The callback every row is given: restacks.
+    // The callback every row is given (with its id): restacks, then glides an opened row into view.
     Quenby::UI::WidgetCallback LayoutCallback() {
-        return [this](std::any) { Layout(); };
+        return [this](std::any id) {
+            Layout();
+            if (const int* index = std::any_cast<int>(&id)) Reveal(*index);
+        };
     }
     void LoadContent(Quenby::Content::ContentCache& cache) override;
-    // The panel's input, then the content's height follows the rows (they grow when opened).
+    // The glide toward a row being revealed (a touch stops it), the panel's input, then the content's
+    // height follows the rows (they grow when opened).
     void HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) override;
 
     // Builds one row per catalogue element: make(entry, x, y, index) gives the row or null to leave the
@@ -55,7 +60,13 @@ public:
     Corbel::Framework::Vector2 NextRowPlace() const;
 
 private:
+    // Each update the offset goes this part of the way to a revealed row's.
+    static constexpr float RevealStep = 0.25f;
+    // When the widget of that id is an opened row, the least scroll that shows it whole (its top first).
+    void Reveal(int id);
+
     std::vector<std::shared_ptr<ShopItem>> items;
+    std::optional<float> revealOffset;
     float columnX;
     float startY;
     Corbel::Framework::Vector2 cursor{0.0f, 0.0f};

@@ -180,6 +180,38 @@ TEST_P(ScreenLayoutTest, AnOpenedShopRowsDescriptionStaysInsideTheRowAndOffItsBu
     }
 }
 
+// The third wheel row and each below it whose top shows in the list, opened by a tap on what shows of it:
+// once the list has glided, the whole opened row and its BUY lie within the list's window (opened, the
+// third row reaches past a phone's bottom edge, the fourth and fifth past a tablet's); a second tap closes
+// it again.
+TEST_P(ScreenLayoutTest, AShopRowOpenedLowInTheListGlidesIntoView) {
+    auto* shop = Open<ZellCore::Shop::ListPage>(ZellCore::ScreenNames::LookShopA);
+    ASSERT_NE(shop, nullptr);
+    ZellCore::Shop::ItemScrollList& list = shop->List();
+    const Rectangle window = list.GetWindow();
+    size_t shown = 0;
+    while (shown < list.Items().size() && list.Items()[shown]->GetBounds().Y < window.GetBottom()) ++shown;
+    ASSERT_GE(shown, 3u);
+    // A tap on the row where the screen shows it, above its button.
+    auto tapRow = [&](const ZellCore::Shop::ShopItem& row) {
+        const Rectangle at = row.GetBounds(), seen = list.GetWindow();
+        const int top = std::max(at.Y, seen.Y), bottom = std::min(at.GetBottom(), seen.GetBottom());
+        Tap(int(row.Position.X), (top + std::min(bottom, int(row.Position.Y))) / 2 - (seen.Y - window.Y));
+        Fire(30);
+    };
+    for (size_t i = 2; i < shown; ++i) {
+        SCOPED_TRACE(i);
+        ZellCore::Shop::ShopItem& row = *list.Items()[i];
+        tapRow(row);
+        ASSERT_TRUE(row.Selected);
+        EXPECT_TRUE(Within(row.GetBounds(), list.GetWindow()));
+        EXPECT_TRUE(Within(row.BuyButton().GetBounds(), list.GetWindow()));
+        if (i == 2) Screenshot(Shot("shop-third-row-open"));
+        tapRow(row);
+        ASSERT_FALSE(row.Selected);
+    }
+}
+
 // The end-of-race panels of a race (results and failed): their four buttons (shop, levels, retry, next) lie
 // on the screen and apart from one another, and the shop button, which is not on the panel's face, lies
 // clear of the panel.
