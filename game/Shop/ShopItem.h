@@ -31,8 +31,9 @@ struct RowLayout {
 
 class ShopItemBase : public Quenby::UI::RectWidget {
 public:
-    static constexpr const char* TitleFontName = "Fonts/medium";
-    static constexpr const char* BodyFontName = "Fonts/small";
+    // Fonts of each device's own folder, so that the text reads as large beside a row on a tablet.
+    static constexpr const char* TitleFontName = "Fonts/row_title";
+    static constexpr const char* BodyFontName = "Fonts/row_body";
     static constexpr const char* BackgroundTexture = "Shop/row";
 
     ShopItemBase(Quenby::UI::WidgetCallback callback, float x, float y);

@@ -180,6 +180,25 @@ TEST_P(ScreenLayoutTest, AnOpenedShopRowsDescriptionStaysInsideTheRowAndOffItsBu
     }
 }
 
+// A shop row's title and its description's lines, as tall beside the row on a tablet as on a phone (where
+// the title is a third of a collapsed row, a description line near a quarter of it), on a wheel row and an
+// offer row.
+TEST_P(ScreenLayoutTest, AShopRowsTextIsAsLargeBesideTheRowOnATabletAsOnAPhone) {
+    for (const int page : {ZellCore::ScreenNames::LookShopA, ZellCore::ScreenNames::CoinsShop}) {
+        SCOPED_TRACE(page);
+        auto* shop = Open<ZellCore::Shop::ListPage>(page);
+        ASSERT_NE(shop, nullptr);
+        ZellCore::Shop::ShopItem& row = *shop->List().Items().front();
+        ASSERT_NE(row.TitleFont, nullptr);
+        const double height = row.RowHeight();
+        const double title = row.TitleFont->MeasureString(row.Title()).Y / height;
+        const double line = row.BodyFont->MeasureString("X").Y / height;
+        EXPECT_GT(title, 0.3) << title;
+        EXPECT_GT(line, 0.22) << line;
+        Screenshot(Shot("shop-rows-" + std::to_string(page)));
+    }
+}
+
 // The third wheel row and each below it whose top shows in the list, opened by a tap on what shows of it:
 // once the list has glided, the whole opened row and its BUY lie within the list's window (opened, the
 // third row reaches past a phone's bottom edge, the fourth and fifth past a tablet's); a second tap closes
