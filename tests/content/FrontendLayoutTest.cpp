@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "content/ContentNames.h"
 #include "content/FrontendNames.h"
 #include "content/VersusNames.h"
+#include "platform/image/ImageDecoder.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "tests/content/BundleScene.h"
 
@@ -190,6 +192,44 @@ TEST(FrontendLayoutTest, ALockedWorldsShadeStaysOnItsButton) {
         EXPECT_LE(shade.X1, frame.X1);
         EXPECT_GE(shade.Y0, frame.Y0);
         EXPECT_LE(shade.Y1, frame.Y1);
+    }
+}
+
+// A locked world's button with its shade drawn over it, both centred on one point: every mark of the world's
+// number (a pixel of the button's inner disc, above the world's name, that is not the disc's colour) lies
+// under the shade's opaque lock, so no part of the number shows beside it.
+TEST(FrontendLayoutTest, ALockedWorldsNumberIsHiddenUnderItsLock) {
+    auto decode = [](const Device& d, const std::string& name) {
+        Platform::DecodedImage image;
+        std::string error;
+        const std::string file = ContentTest::Bundle() + "/Content/Shared/" + name + (d.Tablet() ? "~hd.png" : ".png");
+        EXPECT_TRUE(Platform::ImageDecoder::DecodeFile(file, image, &error)) << error;
+        return image;
+    };
+    for (const Device& d : Devices) {
+        SCOPED_TRACE(d.Name);
+        const Platform::DecodedImage lock = decode(d, N::WorldLocked);
+        for (int world = 1; world <= N::WorldCount; ++world) {
+            SCOPED_TRACE(world);
+            const Platform::DecodedImage button = decode(d, F::WorldButtonPrefix + std::to_string(world));
+            ASSERT_EQ(button.PixelWidth, lock.PixelWidth);
+            ASSERT_EQ(button.PixelHeight, lock.PixelHeight);
+            const int w = button.PixelWidth, h = button.PixelHeight;
+            auto at = [&](const Platform::DecodedImage& image, int x, int y) { return &image.Rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+            const uint8_t* disc = at(button, w / 2, h / 5);
+            int marks = 0, shown = 0;
+            for (int y = 0; y < h * 2 / 3; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+                    if (dx * dx + dy * dy > 0.34 * 0.34 * w * w) continue;
+                    const uint8_t* p = at(button, x, y);
+                    if (std::abs(p[0] - disc[0]) + std::abs(p[1] - disc[1]) + std::abs(p[2] - disc[2]) < 24) continue;
+                    ++marks;
+                    if (at(lock, x, y)[3] < 250) ++shown;
+                }
+            EXPECT_GT(marks, w * h / 50);
+            EXPECT_EQ(shown, 0) << "of " << marks;
+        }
     }
 }
 

@@ -208,13 +208,18 @@ void AddScreenPictures(std::vector<Picture>& out) {
                            RacerFigure(cr, w * page.X, h * page.Y, h / 240, page.Lean, page.Flame);
                        }});
     }
-    // A locked world's shade: a dark disc over the world's round button, inside its frame.
+    // A locked world's shade: a dark disc over the world's round button, inside its frame, and a plate with
+    // the lock over the world's number (drawn at 0.47 of the button's height, 0.42 of it tall) that ends
+    // above the world's name.
     out.push_back({N::WorldLocked, 300, 300, [](cairo_t* cr, double w, double h) {
                        Circle(cr, w / 2, h / 2, w / 2 - 2);
                        cairo_set_source_rgba(cr, 0.05, 0.05, 0.12, 0.6);
                        cairo_fill(cr);
-                       Ball(cr, w / 2, h / 2, h * 0.2, Palette::Slate);
-                       DrawGlyph(cr, Glyph::Lock, w / 2, h / 2, h * 0.22, Palette::Gold);
+                       const double top = h * 0.255, bottom = h * 0.675;
+                       RoundedRect(cr, w * 0.31, top, w * 0.38, bottom - top, h * 0.09);
+                       FillOutlined(cr, Palette::Slate, top, bottom, 3);
+                       Gloss(cr, w * 0.31, top, w * 0.38, bottom - top);
+                       DrawGlyph(cr, Glyph::Lock, w / 2, (top + bottom) / 2, h * 0.24, Palette::Gold);
                    }});
     out.push_back({N::LevelListHeader, 640, 100, [](cairo_t* cr, double w, double h) { Text(cr, "CHOOSE A LEVEL", w / 2, h / 2, h * 0.5, Palette::Gold); }});
     for (int page = 1; page <= 6; ++page) out.push_back({N::InfoPicturePrefix + std::to_string(page), 640, 400, InfoPage(page)});
