@@ -23,6 +23,13 @@ inline std::string StoryCaption(int n) { return StoryCaptionPrefix + std::to_str
 inline constexpr const char* StoryPicturePrefix = "Screens/story_picture_";
 inline constexpr int StoryPictureCount = 3;
 inline std::string StoryPicture(int n) { return StoryPicturePrefix + std::to_string(n); }
+// Where each story picture shows the racer's wheel: its centre as fractions of the picture's width and
+// height, its radius as a fraction of the height. Standing on a hill top (or flying), it stays clear of the
+// caption that runs along the screen's bottom while its page zooms and turns the picture.
+struct StoryWheel {
+    double X, Y, Radius;
+};
+inline constexpr StoryWheel StoryWheels[StoryPictureCount] = {{0.28, 0.545, 0.094}, {0.24, 0.552, 0.094}, {0.55, 0.4, 0.125}};
 
 // Start-up scene: the five burst particles, + 1 .. 5.
 inline constexpr const char* BackdropBurstPrefix = "Particles/backdrop_burst_";

@@ -195,17 +195,19 @@ void AddScreenPictures(std::vector<Picture>& out) {
                            Text(cr, world < N::WorldCount ? "A NEW WORLD IS OPEN" : "ALL WORLDS DONE", w / 2, h * 0.62, 44, Palette::White);
                        }});
     }
-    // The story's pictures, the size of the screen: the first world's hills with the racer on its wheel,
-    // the frost world's ice fields, and the racer flying over the hills.
+    // The story's pictures, the size of the screen: the first world's hills with the racer on its wheel on a
+    // hill top, the frost world's ice fields, and the racer flying over the hills; the wheel where the
+    // names say (the figure's wheel has a radius of 30 of its units).
     const struct {
         int World;
-        double X, Y, Lean, Flame;
-    } story[F::StoryPictureCount] = {{1, 0.42, 0.86, 0.1, 0.0}, {3, 0.6, 0.86, 0.2, 0.3}, {1, 0.55, 0.4, 0.5, 1.0}};
+        double Lean, Flame;
+    } story[F::StoryPictureCount] = {{1, 0.1, 0.0}, {3, 0.2, 0.3}, {1, 0.5, 1.0}};
     for (int i = 0; i < F::StoryPictureCount; ++i) {
         const auto page = story[i];
-        out.push_back({F::StoryPicture(i + 1), 1024, 768, [page, i](cairo_t* cr, double w, double h) {
+        const F::StoryWheel wheel = F::StoryWheels[i];
+        out.push_back({F::StoryPicture(i + 1), 1024, 768, [page, wheel, i](cairo_t* cr, double w, double h) {
                            Landscape(cr, w, h, LookOf(page.World), 20 + i);
-                           RacerFigure(cr, w * page.X, h * page.Y, h / 240, page.Lean, page.Flame);
+                           RacerFigure(cr, w * wheel.X, h * wheel.Y, wheel.Radius * h / 30, page.Lean, page.Flame);
                        }});
     }
     // A locked world's shade: a dark disc over the world's round button, inside its frame, and a plate with

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/FrontendNames.h"
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/GlyphFont.h"
 #include "engine/Display/Screen.h"
@@ -20,6 +21,7 @@
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Overlays/XmlLayoutLoader.h"
 #include "game/ScreenNames.h"
+#include "game/Screens/Frontend/ListScreens.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
@@ -229,6 +231,51 @@ TEST_P(ScreenLayoutTest, AShopRowOpenedLowInTheListGlidesIntoView) {
         tapRow(row);
         ASSERT_FALSE(row.Selected);
     }
+}
+
+// The introduction, played to the end of its "LAND ON YOUR WHEEL" page: on each page of a story picture,
+// every tenth frame while it is drawn, the racer's wheel (where the picture has it, zoomed and turned with
+// the picture) lies on the screen and clear of the page's caption box.
+TEST_P(ScreenLayoutTest, AStoryPicturesWheelStaysClearOfItsCaption) {
+    namespace F = ZellCore::FrontendNames;
+    const double width = Quenby::Display::Screen::Width, height = Quenby::Display::Screen::Height;
+    auto* screen = Open<ZellCore::Screens::ListScreen>(ZellCore::ScreenNames::IntroStory);
+    ASSERT_NE(screen, nullptr);
+    const ZellCore::UI::ScrollList& sequence = screen->Sequence();
+    const auto& entries = sequence.Entries();
+    const auto land = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.OverlayName() == F::StoryCaption(9); });
+    ASSERT_NE(land, entries.end());
+    const int landIndex = int(land - entries.begin());
+    int checked = 0;
+    // Until the page after it has faded in over it.
+    auto landShows = [&] { return sequence.Current() <= landIndex || entries[size_t(sequence.Current())].Image().Alpha < 1.0f; };
+    for (int frame = 0; landShows(); frame += 10) {
+        ASSERT_TRUE(sequence.IsPlaying());
+        for (const int index : {sequence.Previous(), sequence.Current()}) {
+            if (index < 0) continue;
+            const ZellCore::UI::ScrollListEntry& entry = entries[size_t(index)];
+            const auto& picture = entry.Image();
+            const auto* caption = entry.Overlay();
+            if (picture.Alpha <= 0.0f || !picture.Texture || !caption || !caption->Texture ||
+                entry.ImageName().rfind(F::StoryPicturePrefix, 0) != 0)
+                continue;
+            SCOPED_TRACE(entry.OverlayName() + " at frame " + std::to_string(frame));
+            const F::StoryWheel wheel = F::StoryWheels[std::stoi(entry.ImageName().substr(std::string(F::StoryPicturePrefix).size())) - 1];
+            const double pw = picture.Texture->Width(), ph = picture.Texture->Height();
+            // The point of the picture, scaled about its origin, turned, then put at the picture's place.
+            const double px = (wheel.X * pw - picture.Origin.X) * picture.Scale.X, py = (wheel.Y * ph - picture.Origin.Y) * picture.Scale.Y;
+            const double c = std::cos(picture.Rotation), s = std::sin(picture.Rotation);
+            const double x = picture.Position.X + px * c - py * s, y = picture.Position.Y + px * s + py * c;
+            const double r = wheel.Radius * ph * picture.Scale.Y;
+            EXPECT_TRUE(x - r >= 0 && x + r <= width && y - r >= 0 && y + r <= height) << x << " " << y << " " << r;
+            const double left = caption->Position.X - caption->Origin.X, top = caption->Position.Y - caption->Origin.Y;
+            const double nearX = std::clamp(x, left, left + caption->Texture->Width()), nearY = std::clamp(y, top, top + caption->Texture->Height());
+            EXPECT_GT(std::hypot(x - nearX, y - nearY), r) << x << " " << y << " " << r << " and the caption's top " << top;
+            if (index == landIndex && ++checked == 40) Screenshot(Shot("story-land-on-your-wheel"));
+        }
+        Fire(10);
+    }
+    EXPECT_GT(checked, 40);
 }
 
 // The end-of-race panels of a race (results and failed): their four buttons (shop, levels, retry, next) lie
