@@ -2,6 +2,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -9,7 +12,9 @@
 
 #include "content/ContentNames.h"
 #include "engine/Utilities/Parser.h"
+#include "game/Shop/ItemScrollList.h"
 #include "game/Objects/ObjectNames.h"
+#include "platform/image/ImageDecoder.h"
 #include "tools/levelmaker/LevelMaker.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +164,46 @@ TEST(BundleFilesTest, CataloguesStartFreeAndTheirPricesCanBeEarned) {
     for (int l = 1; l <= N::LevelsPerWorld; ++l)
         for (const auto& o : LevelMaker::PlanLevel(1, l).Objects) worldOne += o.Kind == N::KindSpinningPickup;
     EXPECT_GT(worldOne, N::UnlockPrice);
+}
+
+// A wheel whose shop description counts its spokes shows that many in its picture (the row's icon, and the
+// racer's wheel): round the hub, half way out to the rim, as many dark runs as spokes, on both sizes.
+TEST(BundleFilesTest, AWheelsDescriptionCountsTheSpokesItsPictureShows) {
+    const std::pair<const char*, int> words[] = {{"three", 3}, {"four", 4}, {"five", 5}, {"six", 6}};
+    int counted = 0;
+    for (const auto& wheel : ZellCore::Shop::ReadCatalogue(Bundle() + "/" + N::WheelCatalogueFile, N::CatalogueItemElement)) {
+        std::string text = wheel.Description;
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        if (text.find("spoke") == std::string::npos) continue;
+        int said = 0;
+        for (const auto& [word, n] : words)
+            if (text.find(word) != std::string::npos) said = n;
+        SCOPED_TRACE(wheel.Title + ": " + wheel.Description);
+        ASSERT_GT(said, 0);
+        for (const char* size : {".png", "~hd.png"}) {
+            Platform::DecodedImage picture;
+            std::string error;
+            const std::string file = Bundle() + "/Content/Shared/" + N::RacerWheelPrefix + std::to_string(wheel.Id) + size;
+            ASSERT_TRUE(Platform::ImageDecoder::DecodeFile(file, picture, &error)) << error;
+            // Brightness along the circle; a spoke is far darker than the rim's colour between spokes.
+            const double c = picture.PixelWidth / 2.0, r = picture.PixelWidth * 0.45 * 0.45;
+            std::vector<double> light;
+            for (int i = 0; i < 720; ++i) {
+                const double a = i * 3.14159265358979 / 360;
+                const size_t at = (size_t(c + r * std::sin(a)) * size_t(picture.PixelWidth) + size_t(c + r * std::cos(a))) * 4;
+                light.push_back(0.3 * picture.Rgba[at] + 0.59 * picture.Rgba[at + 1] + 0.11 * picture.Rgba[at + 2]);
+            }
+            std::vector<double> sorted = light;
+            std::sort(sorted.begin(), sorted.end());
+            const double rim = sorted[sorted.size() * 3 / 4];
+            int spokes = 0;
+            for (size_t i = 0; i < light.size(); ++i)
+                if (light[i] < rim / 2 && light[(i + light.size() - 1) % light.size()] >= rim / 2) ++spokes;
+            EXPECT_EQ(spokes, said) << size;
+        }
+        ++counted;
+    }
+    EXPECT_GE(counted, 3);
 }
 
 TEST(BundleFilesTest, LevelObjectsSetOnlyTheirKindsProperties) {
