@@ -185,9 +185,11 @@ void BuyItem::Draw(SpriteBatch& batch, SpriteEffects effects, float alpha) {
 }
 
 void BuyItem::DrawCollapsed(SpriteBatch& batch) {
-    if (Owned) return;
-    Quenby::Display::GlyphFont::DrawString(batch, std::to_string(price),
-                                           coinIcon.Position + Vector2(50.0f / RowLayout::Scale(), 0.0f), 1.0f, 0);
+    if (!Owned)
+        Quenby::Display::GlyphFont::DrawString(batch, std::to_string(price),
+                                               coinIcon.Position + Vector2(50.0f / RowLayout::Scale(), 0.0f), 1.0f, 0);
+    else if (!Equipped && TitleFont)
+        TextHelper::DrawString(batch, *TitleFont, OwnedText, OwnedBadge::PlaceOnRow(Position, RowHeight()), TitleColour, 1, 1.0f);
 }
 
 void BuyItem::DrawDetails(SpriteBatch& batch) {
@@ -197,6 +199,7 @@ void BuyItem::DrawDetails(SpriteBatch& batch) {
         DrawCollapsed(batch);
     } else if (!Equipped) {
         equipButton->Draw(batch);
+        DrawCollapsed(batch);
     }
 }
 

@@ -120,6 +120,8 @@ public:
     static constexpr const char* ConfirmEnd = " coins?";
     static constexpr const char* ConfirmNo = "No";
     static constexpr const char* ConfirmYes = "Yes";
+    // Where a row for sale shows its price and the equipped one its badge, an owned row not equipped says so.
+    static constexpr const char* OwnedText = "OWNED";
 
     BuyItem(Quenby::UI::WidgetCallback callback, float x, float y, std::string title, std::string description,
             int32_t id, int32_t price, Quenby::UI::WidgetCallback needCoins);

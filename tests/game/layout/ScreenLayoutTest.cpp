@@ -26,6 +26,7 @@
 #include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Shop/ItemScrollList.h"
+#include "game/Shop/OwnedBadge.h"
 #include "game/Shop/ShopItem.h"
 #include "game/UI/HudDial.h"
 #include "game/UI/HudPanelB.h"
@@ -38,6 +39,7 @@
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "services/Cheats/CheatTrigger.h"
 #include "services/Progress/PlayerProgress.h"
+#include "services/Progress/ProgressKeys.h"
 #include "tests/game/HeadlessGameFixture.h"
 
 namespace {
@@ -199,6 +201,35 @@ TEST_P(ScreenLayoutTest, AShopRowsTextIsAsLargeBesideTheRowOnATabletAsOnAPhone) 
         EXPECT_GT(line, 0.22) << line;
         Screenshot(Shot("shop-rows-" + std::to_string(page)));
     }
+}
+
+// A wheel that is owned but not worn: where a wheel for sale shows its price and the worn one its badge,
+// its row shows OWNED (dark letters on the row) collapsed, and opened beside its EQUIP.
+TEST_P(ScreenLayoutTest, AnOwnedLookNotWornShowsOwnedOnItsRow) {
+    Quenby::Storage::KeyValueStore::Set(ZellCore::ProgressKeys::OwnedItemA(1), true);
+    auto* shop = Open<ZellCore::Shop::ListPage>(ZellCore::ScreenNames::LookShopA);
+    ASSERT_NE(shop, nullptr);
+    auto* row = dynamic_cast<ZellCore::Shop::BuyItem*>(shop->List().Items().at(1).get());
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->Owned);
+    // Dark pixels round the badge's place on the row, as the screen shows it (two pixels a point on a phone).
+    const int px = Tablet() ? 1 : 2;
+    auto letters = [&](const std::string& name) {
+        const auto pixels = Screenshot(Shot(name));
+        const auto at = ZellCore::Shop::OwnedBadge::PlaceOnRow(row->Position, row->RowHeight());
+        const int width = Quenby::Display::Screen::Width * px;
+        int dark = 0;
+        for (int y = int((at.Y - 24.0f / px) * px); y < int((at.Y + 24.0f / px) * px); ++y)
+            for (int x = int((at.X - 90.0f / px) * px); x < int((at.X + 90.0f / px) * px); ++x) {
+                const size_t k = (size_t(y) * size_t(width) + size_t(x)) * 4;
+                if (pixels[k] + pixels[k + 1] + pixels[k + 2] < 120) ++dark;
+            }
+        return dark;
+    };
+    EXPECT_GT(letters("shop-owned-row"), 100);
+    Tap(int(row->Position.X), int(row->Position.Y) - 10);
+    ASSERT_TRUE(row->Selected);
+    EXPECT_GT(letters("shop-owned-row-open"), 100);
 }
 
 // The third wheel row and each below it whose top shows in the list, opened by a tap on what shows of it:
