@@ -258,7 +258,7 @@ TEST_P(ScreenLayoutTest, AShopRowOpenedLowInTheListGlidesIntoView) {
         ASSERT_TRUE(row.Selected);
         EXPECT_TRUE(Within(row.GetBounds(), list.GetWindow()));
         EXPECT_TRUE(Within(row.BuyButton().GetBounds(), list.GetWindow()));
-        if (i == 2) Screenshot(Shot("shop-third-row-open"));
+        if (i == 2 || i + 1 == shown) Screenshot(Shot("shop-row-" + std::to_string(i + 1) + "-opened"));
         tapRow(row);
         ASSERT_FALSE(row.Selected);
     }
