@@ -3,7 +3,7 @@
 // from the top of the list area in their order, each as tall as its background now (an opened row is
 // taller); every row's click restacks them. A catalogue is an XML file of the bundle with one item element
 // per row (id, title, description and price attributes; ids and prices integers); elements of another
-// name add no row. A row opened where it does not fit the window is scrolled into view.
+// name add no row. A row opened where it does not fit the window glides into view.
 #include <functional>
 #include <memory>
 #include <optional>

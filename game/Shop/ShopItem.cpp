@@ -194,13 +194,12 @@ void BuyItem::DrawCollapsed(SpriteBatch& batch) {
 
 void BuyItem::DrawDetails(SpriteBatch& batch) {
     ShopItem::DrawDetails(batch);
-    if (!Owned) {
+    if (!Owned)
         buyButton->Draw(batch);
-        DrawCollapsed(batch);
-    } else if (!Equipped) {
+    else if (!Equipped)
         equipButton->Draw(batch);
-        DrawCollapsed(batch);
-    }
+    // The price, or OWNED, as the collapsed row shows them.
+    DrawCollapsed(batch);
 }
 
 std::string BuyItem::ConfirmMessage() const {

@@ -2,9 +2,10 @@
 // The shop's rows. A row is a touch widget with a background, a title and, while opened (selected), a
 // taller background with its description and one action button; a tap toggles it. BuyItem is a row paid
 // with game coins: its buy button asks for confirmation in a native alert (or, short of coins, offers the
-// coins page), then spends the price, marks the item owned and equips it at once. LookItemA and LookItemB
-// sell the racer's wheels and thrusters; ownership is a save-store key of the catalogue's prefix and the
-// item id, the equipped look of each catalogue a progress entry read back every frame.
+// coins page), then spends the price, marks the item owned and equips it at once; its row shows the price
+// while for sale, the owned badge while equipped, and OWNED while owned and not equipped. LookItemA and
+// LookItemB sell the racer's wheels and thrusters; ownership is a save-store key of the catalogue's prefix
+// and the item id, the equipped look of each catalogue a progress entry read back every frame.
 #include <functional>
 #include <memory>
 #include <string>
