@@ -249,7 +249,7 @@ TEST_P(ScreenLayoutTest, AShopRowOpenedLowInTheListGlidesIntoView) {
         const Rectangle at = row.GetBounds(), seen = list.GetWindow();
         const int top = std::max(at.Y, seen.Y), bottom = std::min(at.GetBottom(), seen.GetBottom());
         Tap(int(row.Position.X), (top + std::min(bottom, int(row.Position.Y))) / 2 - (seen.Y - window.Y));
-        Fire(30);
+        Fire(24);
     };
     for (size_t i = 2; i < shown; ++i) {
         SCOPED_TRACE(i);
