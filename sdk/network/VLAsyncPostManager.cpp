@@ -196,12 +196,13 @@ void VLAsyncPostManager::fetchUpdateNotification(int64_t status) {
 
 bool VLAsyncPostManager::writeScheduled() const {
     std::lock_guard lock(timerMutex_);
-    return writeTimer_ != 0;
+    return writeTimer_ != 0 && Platform::RunLoop::Main().IsScheduled(writeTimer_);
 }
 
 void VLAsyncPostManager::writeToFile() {
     std::lock_guard lock(timerMutex_);
-    if (writeTimer_) return;
+    // A reset of the run loop drops the timer with every other one.
+    if (writeTimer_ && Platform::RunLoop::Main().IsScheduled(writeTimer_)) return;
     writeTimer_ = Platform::RunLoop::Main().PerformAfter(WriteDelayTicks, [this] {
         {
             std::lock_guard inner(timerMutex_);

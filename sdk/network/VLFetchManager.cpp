@@ -441,7 +441,8 @@ void VLFetchManager::reachabilityChanged() {
 }
 
 void VLFetchManager::writeToFile() {
-    if (!dirty_ || writeTimer_) return;
+    // A reset of the run loop drops the timer with every other one.
+    if (!dirty_ || writeScheduled()) return;
     if (!isFetching_) {
         writeTimer_ = Platform::RunLoop::Main().PerformAfter(WriteDelayTicks, [this] {
             writeTimer_ = 0;

@@ -59,7 +59,7 @@ public:
     const Entries& _fetchQueue() const { return queue_; }
     bool _isFetching() const { return isFetching_; }
     bool cacheDirty() const { return dirty_; }
-    bool writeScheduled() const { return writeTimer_ != 0; }
+    bool writeScheduled() const { return writeTimer_ != 0 && Platform::RunLoop::Main().IsScheduled(writeTimer_); }
 
 private:
     explicit VLFetchManager(bool readFile);

@@ -1,6 +1,7 @@
 // The post queue file: capped, old posts expire, and entries that can never be sent are dropped at read.
 #include "sdk/login/VLLoginHandler.h"
 #include "sdk/network/VLAsyncPostManager.h"
+#include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "sdk/session/VLPrivateSession.h"
 #include "tests/sdk/support/SdkTestSupport.h"
@@ -70,4 +71,34 @@ TEST_F(PostQueueTest, AnAnswerWithoutAnHttpStatusIsNotADelivery) {
     post->connectionDidReceiveResponse({"https://a/achievement_obtained?y=2", 200, true});
     post->connectionDidFinishLoading();
     EXPECT_TRUE(posts._serverDataArray().empty());
+}
+
+// A reset of the run loop (each test's tear-down, the race solver between races) drops a queue's pending write
+// with every other timer: what is queued after it is still written to the queue file.
+TEST_F(PostQueueTest, TheQueuesAreWrittenAfterTheRunLoopIsResetWithAWritePending) {
+    VLAsyncPostManager posts;
+    posts.scheduleDataForPost(std::make_shared<VLNullPost>("https://a/first"));
+    auto& fetch = VLFetchManager::sharedInstance();
+    fetch.clearDataWithCompleteClean(true);
+    fetch.writeToFile();
+    ASSERT_TRUE(posts.writeScheduled());
+    ASSERT_TRUE(fetch.writeScheduled());
+    Platform::RunLoop::Main().Reset();
+    EXPECT_FALSE(posts.writeScheduled());
+    EXPECT_FALSE(fetch.writeScheduled());
+    std::filesystem::remove(VLQueueFile::path("FetchManager"));
+
+    posts.scheduleDataForPost(std::make_shared<VLNullPost>("https://a/second"));
+    fetch.clearDataWithCompleteClean(true);
+    fetch.writeToFile();
+    EXPECT_TRUE(posts.writeScheduled());
+    EXPECT_TRUE(fetch.writeScheduled());
+    RunLoopTurns();
+    posts.waitForWrites();
+    fetch.waitForWrites();
+    auto saved = VLQueueFile::read(VLQueueFile::path("PostManager"), nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->size(), 2u);
+    EXPECT_TRUE(VLQueueFile::read(VLQueueFile::path("FetchManager"), nullptr));
+    VLFetchManager::releaseSharedInstance();
 }
