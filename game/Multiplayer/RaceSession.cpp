@@ -215,7 +215,12 @@ void RaceSession::SetRaceCallbacks(Callback opponentFailed, Callback opponentFin
 void RaceSession::LeaveForBadPeer() {
     ++droppedMessages;
     ++droppedSinceLog;
-    if (OnConnectionLost) OnConnectionLost(BadPeerReason);
+    LeaveFor(BadPeerReason);
+}
+
+void RaceSession::LeaveFor(const char* reason) {
+    std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer), reason);
+    if (OnConnectionLost) OnConnectionLost(reason);
     Leave();
 }
 
@@ -401,7 +406,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                 Send(ping, false);
                 if (PingCount > 60 || PingTimer > 4.0f) {
                     if (PingCount == 0) {  // nothing came back: no measurement
-                        EndMatch(SlowConnectionReason);
+                        LeaveFor(SlowConnectionReason);
                         return;
                     }
                     Latency = Latency / float(2 * PingCount);
@@ -411,7 +416,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                         Send(latency, true);
                         SyncDone = true;
                     } else {
-                        EndMatch(SlowConnectionReason);
+                        LeaveFor(SlowConnectionReason);
                         return;
                     }
                 }
@@ -505,11 +510,8 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
         LeaveState(before);
         EnterState(State);
     }
-    if (StateTimer > StateTimeLimit) {
-        // A time-out always ends the match, and only once: the state is left at once.
-        if (OnConnectionLost) OnConnectionLost(TimeoutReason);
-        Leave();
-    }
+    // A time-out always ends the match, and only once: the state is left at once.
+    if (StateTimer > StateTimeLimit) LeaveFor(TimeoutReason);
     StateTimer += clock.ElapsedSeconds();
     while (GCMatchMaker::HasReceivedData()) {
         const auto entry = GCMatchMaker::DequeueReceived();
@@ -616,7 +618,7 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
         case RaceMessageType::Latency:
             if (IsHost || !In(State, {S::AwaitReady, S::Synchronise})) return Drop();
             if (!std::isfinite(p.Float1) || p.Float1 < 0 || p.Float1 >= SlowLatency) {
-                EndMatch(SlowConnectionReason);
+                LeaveFor(SlowConnectionReason);
                 return;
             }
             Latency = p.Float1;

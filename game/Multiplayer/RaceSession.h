@@ -10,10 +10,11 @@
 // match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
 // positive, reached by the samples seen and by the time raced here, samples are taken only while a race
 // starts or runs and their queue is capped. Each round takes one outcome of each side. A state that runs out
-// of time always leaves the match, once.
+// of time always leaves the match, once, with a log line.
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,7 +126,7 @@ public:
     static int64_t DroppedMessages() { return droppedMessages; }
 
     static inline int32_t State = 0;
-    static inline float StateTimer = 0, StateTimeLimit = 0;
+    static inline float StateTimer = 0, StateTimeLimit = std::numeric_limits<float>::infinity();
     static inline bool IsHost = false;
     static inline Point OwnLevel{0, 0}, OpponentLevel{0, 0}, DecidingLevel{0, 0};
     static inline bool OwnLevelFirst = false;
@@ -175,6 +176,8 @@ private:
     static void ScoreRound();
     static void ApplySeriesResult();
     static void LeaveForBadPeer();
+    // Ends the match for a reason of this side (logged), with the match-ended callback.
+    static void LeaveFor(const char* reason);
     static void Drop();
     static void StartNextRace(Point level);
     static bool TakesLocalOutcome();

@@ -145,12 +145,18 @@ TEST_F(HostSessionTest, TheFifteenLevelsAlwaysOpen) {
     EXPECT_FALSE(RaceSession::IsCommonLevel(0, 0));
 }
 
-TEST_F(HostSessionTest, ATimeOutLeavesTheMatchAndIsReportedOnce) {
+TEST_F(HostSessionTest, ATimeOutLeavesTheMatchAndIsReportedOnceAndLogged) {
     StartMatch("Z");  // the peer never says hello
+    testing::internal::CaptureStderr();
     Frames(15 * 60 + 10);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(State(), int32_t(S::Idle));
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0], RaceSession::TimeoutReason);
+    // This side's log says why its match ended, as the other side's says that this one left.
+    EXPECT_NE(log.find("RaceSession: the match ends in state 2 after 15.0 s: " + std::string(RaceSession::TimeoutReason)),
+              std::string::npos)
+        << log;
     EXPECT_FALSE(GCMatchMaker::InMatch);
     Frames(20 * 60);
     EXPECT_EQ(lost.size(), 1u);
