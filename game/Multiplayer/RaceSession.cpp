@@ -139,6 +139,7 @@ void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point
     Samples.clear();
     OpponentName = DefaultOpponentName;
     for (int s = int(S::SeriesOver); s >= 0; --s) LeaveState(s);
+    StartSeries();
     State = int32_t(S::Idle);
     EnterState(State);
     OnSetupDone = std::move(setupDone);
@@ -167,6 +168,7 @@ void RaceSession::LoadContent(Quenby::Content::ContentCache& content) {
 
 void RaceSession::BeginMatch() {
     LeaveState(State);
+    StartSeries();
     State = int32_t(S::SendHello);
     EnterState(State);
     Analytics::LogEvent(MatchBeganEvent);
@@ -182,7 +184,8 @@ void RaceSession::EndMatch(const std::string& reason) {
         GCMatchMaker::Disconnect();
         return;
     }
-    if (State != int32_t(S::SeriesOver) && OnConnectionLost) OnConnectionLost(reason);
+    // After the series (also while a rematch is being agreed) the result screen stays; no alert.
+    if (State != int32_t(S::SeriesOver) && !Rematching && OnConnectionLost) OnConnectionLost(reason);
     Leave();
 }
 
@@ -294,6 +297,8 @@ void RaceSession::EnterState(int32_t state) {
         case S::Idle:
         case S::SeriesOver: StateTimeLimit = NoLimit; break;
         case S::Racing: StateTimeLimit = 180.0f; break;
+        // A rematch is agreed while the other player may still be answering its question.
+        case S::Negotiating: StateTimeLimit = Rematching ? NoLimit : 15.0f; break;
         case S::AwaitResults: StateTimeLimit = 20.0f; break;
         case S::Intermission: StateTimeLimit = 60.0f; break;
         default: StateTimeLimit = 15.0f; break;
@@ -306,10 +311,7 @@ void RaceSession::LeaveState(int32_t state) {
             HelloReceived = RematchRequested = LocalWonSeries = false;
             break;
         case S::Negotiating:
-            RoundsPlayed = SeriesCoins = LocalRoundWins = RemoteRoundWins = 0;
-            std::fill(std::begin(LocalRoundWon), std::end(LocalRoundWon), false);
-            std::fill(std::begin(RemoteRoundWon), std::end(RemoteRoundWon), false);
-            SetupSent = SetupConfirmed = false;
+            SetupSent = SetupConfirmed = Rematching = false;
             break;
         case S::AwaitReady: LocalReady = RemoteReady = false; break;
         case S::Synchronise:
@@ -326,9 +328,17 @@ void RaceSession::LeaveState(int32_t state) {
             IntermissionTimer = 0;
             Latency = 0;
             break;
-        case S::SeriesOver: ResultsApplied = RematchSent = RematchReceived = false; break;
         default: break;
     }
+}
+
+// The series' counters and the rematch flags start afresh: with a new match, and once a rematch is agreed (until
+// then the last series stays on the result screen).
+void RaceSession::StartSeries() {
+    RoundsPlayed = SeriesCoins = LocalRoundWins = RemoteRoundWins = 0;
+    std::fill(std::begin(LocalRoundWon), std::end(LocalRoundWon), false);
+    std::fill(std::begin(RemoteRoundWon), std::end(RemoteRoundWon), false);
+    ResultsApplied = RematchSent = RematchReceived = false;
 }
 
 void RaceSession::StartNextRace(Point level) {
@@ -359,7 +369,8 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
             if (HelloReceived) Go(int32_t(S::Negotiating));
             break;
         case S::Negotiating:
-            if (IsHost && !SetupSent) {
+            // In a rematch only while this player's own request stands (its cancel is this side's alone).
+            if (IsHost && !SetupSent && (!Rematching || RematchSent)) {
                 SetupSent = true;
                 OwnLevelFirst = Quenby::Utilities::RandomHelper::Next(0, 1) == 1;
                 const auto own = PickLevel(), opponent = PickLevel(), deciding = PickLevel();
@@ -382,6 +393,8 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                 Send(p, true);
             }
             if (SetupConfirmed) {
+                if (Rematching && IsHost) Analytics::LogEvent(RematchEvent);
+                StartSeries();
                 if (OnSetupDone) OnSetupDone();
                 Countdown = 5.0f;
                 Go(int32_t(S::CountingDown));
@@ -459,8 +472,8 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                 if (SeriesCoins > 0) PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
             }
             if (RematchSent && RematchReceived) {
+                Rematching = true;
                 Go(int32_t(S::Negotiating));
-                if (IsHost) Analytics::LogEvent(RematchEvent);
             }
             break;
     }
@@ -589,6 +602,9 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
                 SetupConfirmed = true;
                 break;
             }
+            // A rematch's setup is taken only while this player's own request stands (a cancel is this side's
+            // alone); the host sends it again when the request comes again.
+            if ((State == int32_t(S::SeriesOver) || Rematching) && !(RematchSent && RematchReceived)) return Drop();
             const auto w1 = CheckedWhole(p.Float1, 1, Worlds), l1 = CheckedWhole(p.Float2, 1, LevelsPerWorld);
             const auto w2 = CheckedWhole(p.Float3, 1, Worlds), l2 = CheckedWhole(p.Float4, 1, LevelsPerWorld);
             if (!w1 || !l1 || !w2 || !l2 || !AcceptLevel(*w1, *l1) || !AcceptLevel(*w2, *l2) ||
@@ -675,8 +691,10 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
             RemoteNextReady = true;
             break;
         case RaceMessageType::Rematch:
-            if (!In(State, {S::Intermission, S::SeriesOver})) return Drop();
+            if (!In(State, {S::Intermission, S::SeriesOver}) && !Rematching) return Drop();
             RematchReceived = true;
+            // The other player said yes again (its first yes was taken back there): the setup it let go by.
+            if (Rematching && IsHost && SetupSent && RematchSent) Send(sentSetup, true);
             break;
     }
 }

@@ -10,7 +10,9 @@
 // match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
 // positive, reached by the samples seen and by the time raced here, samples are taken only while a race
 // starts or runs and their queue is capped. Each round takes one outcome of each side. A state that runs out
-// of time always leaves the match, once, with a log line.
+// of time always leaves the match, once, with a log line; a rematch is agreed with no time limit, since the
+// other player may still be answering its question (a request taken back is only taken back on its own side:
+// that side lets the rematch's setup go by until it asks again, and the host then sends it again).
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -152,6 +154,8 @@ public:
     static inline bool LocalRoundWon[3] = {}, RemoteRoundWon[3] = {};
     static inline bool ResultsApplied = false;
     static inline bool RematchSent = false, RematchReceived = false, RematchRequested = false;
+    // The negotiation under way is a rematch's: entered from the series' end once both players asked.
+    static inline bool Rematching = false;
     static inline bool LocalWonSeries = false;
     static inline int32_t SeriesCoins = 0;
     static inline int32_t LastRatingChange = 0;
@@ -178,6 +182,7 @@ private:
     static void LeaveForBadPeer();
     // Ends the match for a reason of this side (logged), with the match-ended callback.
     static void LeaveFor(const char* reason);
+    static void StartSeries();
     static void Drop();
     static void StartNextRace(Point level);
     static bool TakesLocalOutcome();

@@ -47,11 +47,13 @@ struct Player {
         KeyValueStore::Save();
     }
 
-    std::string Command(const std::string& address, int frames, const fs::path& script = SeriesScript()) const {
+    // more: further host options (screenshots on the way).
+    std::string Command(const std::string& address, int frames, const fs::path& script = SeriesScript(),
+                        const std::string& more = "") const {
         return std::string("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \"") + ZELL_EXECUTABLE +
                "\" --headless --frames " + std::to_string(frames) + " --documents \"" + documents.string() +
-               "\" --input \"" + script.string() + "\" --player " + name + " --match-address " + address + " 2>\"" +
-               log.string() + "\"";
+               "\" --input \"" + script.string() + "\" --player " + name + " --match-address " + address + " " + more +
+               " 2>\"" + log.string() + "\"";
     }
     static fs::path SeriesScript() { return fs::path(ZELL_FIXTURES_DIR) / "app" / "versus-series.txt"; }
 
@@ -200,33 +202,45 @@ void ExpectTheSeriesAgrees(const Player& ann, const Player& bob) {
 // The first to search waits at the address, the other connects; from there the race session runs the
 // series (notice, race, between rounds) by itself while the racers drive on their own, and the two sides
 // agree on every round and the series' result.
-// After the series Ann asks for a rematch (she taps the button's place every half second from the first race
-// on; in a race a tap only thrusts), and Bob's game shows the question and holds it open until frame 11,000,
-// over a minute (3,600 frames) after a series of two rounds is over, before he accepts. The link is served
-// all that time, so the two games stay together: both start the rematch, and Ann, who stops first, never
-// sees Bob leave. Were Bob's frames to run on without serving the link, his run would get ahead of hers by
-// the alert's length and end while hers still races. One run of the two games serves both checks.
-TEST(VersusRunTest, TwoGamesRaceASeriesAgreeOnItAndStayTogetherWhileTheRematchQuestionIsHeldOpenAMinute) {
+// After the series Ann asks for a rematch and takes it back: she taps the rematch button's place and then the
+// cancel button's every half second from the first race on until frame 10,000 (in a race a tap only thrusts).
+// The cancel is Ann's own, so Bob's game still shows her question; he holds it open until frame 11,000, over a
+// minute (3,600 frames) after a series of two rounds is over, and accepts. Ann's game then asks her in turn,
+// and she holds that question 1,200 frames (20 s, longer than a negotiation may take) before she accepts. The
+// match stays up all that time: both start the rematch, and Ann, who stops first, never sees Bob leave. Were
+// Bob's frames to run on without serving the link, his run would get ahead of hers by the alert's length and
+// end while hers still races. One run of the two games serves all these checks.
+TEST(VersusRunTest, TwoGamesRaceASeriesAgreeOnItAndARematchRequestTakenBackAndAnsweredAfterAMinuteStartsOnBothSides) {
     const int port = FreePort();
     ASSERT_GT(port, 0);
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const Player ann("AnnAsks"), bob("BobHolds");
-    const int answer = 11000, annFrames = answer + 1500, bobFrames = annFrames + 600;
+    const int bobAnswers = 11000, annAnswers = bobAnswers + 1200, annFrames = annAnswers + 600, bobFrames = annFrames + 300;
     std::string taps;
-    for (int frame = 3000; frame < annFrames; frame += 30)
-        taps += std::to_string(frame) + " touch down 0 240 128\n" + std::to_string(frame + 2) + " touch up 0 240 128\n";
-    const auto annScript = SeriesScriptWith("rematch-ask", "# the rematch button, again and again\n" + taps);
-    const auto bobScript = SeriesScriptWith("rematch-hold", std::to_string(answer) + " alert 1  # accepts the rematch\n");
-    ASSERT_TRUE(RunBoth(ann.Command(address, annFrames, annScript), bob.Command(address, bobFrames, bobScript)));
+    for (int frame = 3000; frame < 10000; frame += 30)
+        taps += std::to_string(frame) + " touch down 0 240 128\n" + std::to_string(frame + 2) + " touch up 0 240 128\n" +
+                std::to_string(frame + 15) + " touch down 0 240 236\n" + std::to_string(frame + 17) + " touch up 0 240 236\n";
+    const auto annScript = SeriesScriptWith("rematch-ask", "# the rematch button, then the cancel button, again and again\n" + taps +
+                                                               std::to_string(annAnswers) + " alert 1  # accepts Bob's rematch\n");
+    const auto bobScript = SeriesScriptWith("rematch-hold", std::to_string(bobAnswers) + " alert 1  # accepts the rematch\n");
+    // Pictures on the way, for a look when it fails: Ann's result screen after her cancel, Bob's while he waits
+    // for her answer, and both at their runs' ends.
+    const auto shot = [](const Player& p, int frame) {
+        return "--screenshot-at " + std::to_string(frame) + ":" + (fs::path(ZELL_RUN_DIR) / (p.name + "-" + std::to_string(frame) + ".png")).string();
+    };
+    ASSERT_TRUE(RunBoth(ann.Command(address, annFrames, annScript, shot(ann, bobAnswers - 10) + " " + shot(ann, annFrames - 1)),
+                        bob.Command(address, bobFrames, bobScript, shot(bob, annAnswers - 10) + " " + shot(bob, annFrames - 1))));
 
     ExpectTheSeriesAgrees(ann, bob);
     if (HasFatalFailure()) return;
 
-    // Bob never left, and his frames kept counting to Ann's run the whole time.
+    // Nobody left or timed out, and Bob's frames kept counting to Ann's run the whole time.
     for (const auto& line : ann.Lines("match: ")) {
         EXPECT_EQ(line.find("left the match"), std::string::npos) << line;
         EXPECT_EQ(line.find("no longer hold"), std::string::npos) << line;
     }
+    for (const Player* p : {&ann, &bob})
+        for (const auto& line : p->SessionLines()) EXPECT_EQ(line.find("the match ends"), std::string::npos) << p->name << ": " << line;
     const auto starts = [](const Player& p) {
         std::vector<std::string> levels;
         const std::regex first(R"(round 1 on level (\d+-\d+))");

@@ -22,22 +22,9 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
         ToRaceStart();
     }
-    // From waiting for the ready messages to the race: both ready, pings echoed, the latency acknowledged.
     void ToRaceStart() {
-        RaceSession::SendType3();
-        Tell(RacePacket::Of(RaceMessageType::Ready));
-        ASSERT_TRUE(FramesUntil([&] {
-            for (auto& p : fromSession)
-                if (p.MessageType() == RaceMessageType::Ping) {
-                    Tell(p, false);
-                    p.Type = -1;  // echoed once
-                }
-            return Sent(RaceMessageType::Latency).has_value();
-        }));
-        EXPECT_LT(Sent(RaceMessageType::Latency)->Float1, 0.5f);
-        fromSession.clear();
-        Tell(RacePacket::Of(RaceMessageType::LatencyAck));
-        ASSERT_TRUE(FramesUntil([&] { return RaceSession::IsRacing(); }));
+        RaceStart();
+        EXPECT_LT(RaceSession::Latency, 0.5f);  // the latency measured and sent
     }
     void Finish(float local, float remote) {
         if (remote > 0) PeerRaces(remote);
@@ -322,6 +309,118 @@ TEST_F(HostSessionTest, ForeignBadAndUnknownMessagesAreDroppedAndCounted) {
 
 // The local side is the guest: the test hosts.
 class GuestSessionTest : public SessionTest {};
+
+// A series of two rounds that nobody finishes, to its end, with the local side as host (the peer is "Z") or as
+// guest (the peer is "A" and hosts); then rematches.
+class RematchTest : public SessionTest {
+protected:
+    static RacePacket HostSetup() {
+        RacePacket setup = RacePacket::Of(RaceMessageType::Setup);
+        setup.Float1 = 2;
+        setup.Float2 = 3;
+        setup.Float3 = 4;
+        setup.Float4 = 1;
+        setup.Int1 = 1;
+        setup.Int2 = 4;
+        setup.Int3 = 0;
+        return setup;
+    }
+    // The peer's side of agreeing on the levels: it echoes the host's setup, or sends its own as host.
+    void PeerAgrees() {
+        if (RaceSession::IsHost) {
+            ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
+            Tell(*Sent(RaceMessageType::Setup));
+        } else {
+            Tell(HostSetup());
+        }
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::CountingDown); }));
+    }
+    void SeriesToItsEnd(bool localHosts) {
+        StartMatch(localHosts ? "Z" : "A");
+        Tell(Hello());
+        Frames(2);
+        ASSERT_EQ(RaceSession::IsHost, localHosts);
+        ASSERT_NO_FATAL_FAILURE(PeerAgrees());
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+            ASSERT_NO_FATAL_FAILURE(RaceStart());
+            RaceSession::SendType8();
+            Tell(RacePacket::Of(RaceMessageType::Failed));
+            ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+            RaceSession::SendType10(nullptr);
+            Tell(RacePacket::Of(RaceMessageType::NextRound));
+            ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::Intermission); }));
+        }
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }));
+        fromSession.clear();
+    }
+    void ExpectUpAndWaiting(int32_t state) {
+        EXPECT_EQ(State(), state);
+        EXPECT_TRUE(GCMatchMaker::InMatch);
+        EXPECT_TRUE(lost.empty());
+        EXPECT_EQ(RaceSession::RoundsPlayed, 2);  // the series is still on the result screen
+        EXPECT_EQ(setupDone, 1);
+    }
+};
+
+// Ann asks, takes it back (her cancel is hers alone) and then Bob accepts her question. On Ann's side: his
+// yes (and, where he hosts, his setup) comes while hers is taken back; the match stays up while she answers his
+// question in turn, and the rematch starts when she says yes.
+TEST_F(RematchTest, ARequestTakenBackHereIsAnsweredHereAndTheRematchStarts) {
+    for (bool localHosts : {true, false}) {
+        SCOPED_TRACE(localHosts ? "Ann hosts" : "Bob hosts");
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SeriesToItsEnd(localHosts));
+        RaceSession::SendType11();
+        RaceSession::RematchSent = false;  // the result screen's cancel
+        Frame();
+        Tell(RacePacket::Of(RaceMessageType::Rematch));
+        if (!localHosts) Tell(HostSetup());
+        Frames(60 * 60);
+        ExpectUpAndWaiting(int32_t(S::SeriesOver));
+        EXPECT_FALSE(Sent(RaceMessageType::Setup));  // neither a setup nor an echo of Bob's
+        RaceSession::SendType11();
+        ASSERT_NO_FATAL_FAILURE(PeerAgrees());  // where Bob hosts, his setup once more
+        EXPECT_EQ(SentCount(RaceMessageType::Rematch), 2);
+        EXPECT_EQ(setupDone, 2);
+        EXPECT_EQ(RaceSession::RoundsPlayed, 0);
+    }
+}
+
+// The same on Bob's side: he accepts a request that Ann has taken back, and she answers his a minute later.
+// The match stays up meanwhile (the negotiation has no time limit while she answers) and the rematch starts
+// with her yes; had she declined, her leaving ends it with no alert, the series still shown.
+TEST_F(RematchTest, ARequestTakenBackThereIsAnsweredThereAndTheRematchStartsOrTheMatchEndsQuietly) {
+    for (bool declines : {false, true})
+        for (bool localHosts : {true, false}) {
+            SCOPED_TRACE(std::string(localHosts ? "Bob hosts" : "Ann hosts") + (declines ? ", she declines" : ""));
+            TearDown();
+            SetUp();
+            ASSERT_NO_FATAL_FAILURE(SeriesToItsEnd(localHosts));
+            Tell(RacePacket::Of(RaceMessageType::Rematch));
+            Frame();
+            RaceSession::SendType11();
+            ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::Negotiating); }));
+            Frames(60 * 60);
+            ExpectUpAndWaiting(int32_t(S::Negotiating));
+            EXPECT_EQ(SentCount(RaceMessageType::Setup), localHosts ? 1 : 0);  // let go by on her side
+            if (declines) {
+                peer->Disconnect();
+                Frame();
+                EXPECT_EQ(State(), int32_t(S::Idle));
+                EXPECT_FALSE(GCMatchMaker::InMatch);
+                EXPECT_TRUE(lost.empty());
+                EXPECT_EQ(RaceSession::RoundsPlayed, 2);
+                continue;
+            }
+            fromSession.clear();
+            Tell(RacePacket::Of(RaceMessageType::Rematch));
+            ASSERT_NO_FATAL_FAILURE(PeerAgrees());
+            EXPECT_EQ(setupDone, 2);
+            EXPECT_EQ(RaceSession::RoundsPlayed, 0);
+        }
+}
 
 TEST_F(GuestSessionTest, TheGuestTakesTheHostsSetupEchoesItAndRacesTheOtherLevelFirst) {
     StartMatch("A");

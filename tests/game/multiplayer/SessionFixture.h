@@ -110,6 +110,29 @@ protected:
         }
         clock.SetElapsedSeconds(frame);
     }
+    // From waiting for the ready messages to the race: both ready; as guest the peer echoes the pings (once
+    // each) and acknowledges the latency, as host it sends a latency of 0.05 s.
+    void RaceStart() {
+        RaceSession::SendType3();
+        Tell(RacePacket::Of(RaceMessageType::Ready));
+        if (RaceSession::IsHost) {
+            ASSERT_TRUE(FramesUntil([&] {
+                for (auto& p : fromSession)
+                    if (p.MessageType() == RaceMessageType::Ping) {
+                        Tell(p, false);
+                        p.Type = -1;
+                    }
+                return Sent(RaceMessageType::Latency).has_value();
+            }));
+            fromSession.clear();
+            Tell(RacePacket::Of(RaceMessageType::LatencyAck));
+        } else {
+            RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
+            latency.Float1 = 0.05f;
+            Tell(latency);
+        }
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::IsRacing(); }));
+    }
     void Tell(const RacePacket& p, bool reliable = true) {
         const auto bytes = p.Encode();
         peer->Send(bytes.data(), bytes.size(), reliable);

@@ -92,22 +92,6 @@ protected:
         Tell(*Sent(RaceMessageType::Setup));
         ASSERT_TRUE(SessionTest::FramesUntil([&] { return setupDone == 1; }));
     }
-    // Both ready, pings echoed, the latency acknowledged: racing.
-    void RaceStart() {
-        RaceSession::SendType3();
-        Tell(RacePacket::Of(RaceMessageType::Ready));
-        ASSERT_TRUE(SessionTest::FramesUntil([&] {
-            for (auto& p : fromSession)
-                if (p.MessageType() == RaceMessageType::Ping) {
-                    Tell(p, false);
-                    p.Type = -1;
-                }
-            return Sent(RaceMessageType::Latency).has_value();
-        }));
-        fromSession.clear();
-        Tell(RacePacket::Of(RaceMessageType::LatencyAck));
-        ASSERT_TRUE(SessionTest::FramesUntil([&] { return RaceSession::IsRacing(); }));
-    }
     // A race ends (0 is a crash); the between-rounds screen follows and counts down to its end.
     std::unique_ptr<VersusRoundScreen> RaceAndRound(float local, float remote) {
         if (remote > 0) PeerRaces(remote);
