@@ -335,7 +335,7 @@ void RaceSession::LeaveState(int32_t state) {
 // The series' counters and the rematch flags start afresh: with a new match, and once a rematch is agreed (until
 // then the last series stays on the result screen).
 void RaceSession::StartSeries() {
-    RoundsPlayed = SeriesCoins = LocalRoundWins = RemoteRoundWins = 0;
+    RoundsPlayed = SeriesCoins = SeriesCoinsCredited = LocalRoundWins = RemoteRoundWins = 0;
     std::fill(std::begin(LocalRoundWon), std::end(LocalRoundWon), false);
     std::fill(std::begin(RemoteRoundWon), std::end(RemoteRoundWon), false);
     ResultsApplied = RematchSent = RematchReceived = false;
@@ -469,7 +469,11 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                 ResultsApplied = true;
                 if (OnSeriesOver) OnSeriesOver();
                 ApplySeriesResult();
-                if (SeriesCoins > 0) PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
+                if (SeriesCoins > 0) {
+                    const int32_t before = PlayerProgress::GetCoins();
+                    PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
+                    SeriesCoinsCredited = PlayerProgress::GetCoins() - before;
+                }
             }
             if (RematchSent && RematchReceived) {
                 Rematching = true;

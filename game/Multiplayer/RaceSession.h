@@ -158,6 +158,8 @@ public:
     static inline bool Rematching = false;
     static inline bool LocalWonSeries = false;
     static inline int32_t SeriesCoins = 0;
+    // What the series' end credited to the player (the coin balance's change); 0 until then.
+    static inline int32_t SeriesCoinsCredited = 0;
     static inline int32_t LastRatingChange = 0;
     static inline std::deque<RemoteSample> Samples;
     static inline std::string OpponentName = DefaultOpponentName;

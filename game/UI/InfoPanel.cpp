@@ -227,28 +227,40 @@ void VersusScorePanel::DrawDecoration(SpriteBatch& batch) {
         DrawAt(batch, roundLabels[size_t(i)], rowsOrigin + Vector2(0.0f, float(i) * rowStep.Y), Vector2(0.0f, 0.0f));
 }
 
-void VersusScorePanel::DrawSeries(SpriteBatch& batch, const std::array<bool, 3>& won, int wins, int otherWins) {
+VersusScorePanel::Verdict VersusScorePanel::ShownVerdict() const {
+    if (!Figures.SeriesSettled) return Verdict::None;
+    const int wins = isLocal ? Figures.LocalRoundWins : Figures.OpponentRoundWins;
+    const int otherWins = isLocal ? Figures.OpponentRoundWins : Figures.LocalRoundWins;
+    if (wins == otherWins && wins >= 1) return Verdict::Tied;
+    return wins > otherWins ? Verdict::Won : Verdict::Lost;
+}
+
+int VersusScorePanel::ShownCoins() const { return isLocal ? std::max(Figures.LocalCoinsCredited, 0) : 0; }
+
+void VersusScorePanel::DrawSeries(SpriteBatch& batch, const std::array<bool, 3>& won) {
     const int rounds = std::clamp(Figures.RoundsPlayed, 0, 3);
     for (int i = 0; i < rounds; ++i)
         DrawAt(batch, roundMarks[won[size_t(i)] ? 1 : 0], rowsOrigin + Vector2(rowStep.X, float(i) * rowStep.Y), Vector2(0.0f, 0.0f));
-    const bool tied = wins == otherWins && wins >= 1;
-    if (tied || wins > otherWins) {
-        (tied ? drawImage : winnerImage).Draw(batch);
+    switch (ShownVerdict()) {
+        case Verdict::Won: winnerImage.Draw(batch); break;
+        case Verdict::Tied: drawImage.Draw(batch); break;
+        case Verdict::Lost: loserImage.Draw(batch); break;
+        case Verdict::None: break;
+    }
+    if (const int coins = ShownCoins(); coins > 0) {
         coinIcon.Draw(batch);
-        GlyphFont::DrawString(batch, VersusStatusPanel::RoundPrize, coinPosition + Scaled(100.0f, 0.0f), Color::White, 1.0f, 0);
-    } else {
-        loserImage.Draw(batch);
+        GlyphFont::DrawString(batch, coins, coinPosition + Scaled(100.0f, 0.0f), Color::White, 1.0f, 0);
     }
 }
 
 void VersusScorePanel::DrawLocalText(SpriteBatch& batch) {
     InfoPanel::DrawLocalText(batch);
-    DrawSeries(batch, Figures.LocalWon, Figures.LocalRoundWins, Figures.OpponentRoundWins);
+    DrawSeries(batch, Figures.LocalWon);
 }
 
 void VersusScorePanel::DrawOpponentText(SpriteBatch& batch) {
     InfoPanel::DrawOpponentText(batch);
-    DrawSeries(batch, Figures.OpponentWon, Figures.OpponentRoundWins, Figures.LocalRoundWins);
+    DrawSeries(batch, Figures.OpponentWon);
 }
 
 }  // namespace ZellCore::UI

@@ -35,6 +35,9 @@ struct VersusFigures {
     std::array<bool, 3> LocalWon{}, OpponentWon{};
     int LocalRoundWins = 0, OpponentRoundWins = 0;
     float LocalTime = 0.0f, OpponentTime = 0.0f;
+    // The series' end was settled (result and coins), and the coins it credited to the local player.
+    bool SeriesSettled = false;
+    int LocalCoinsCredited = 0;
 };
 
 class InfoPanel {
@@ -160,14 +163,21 @@ public:
     static constexpr const char* LoserImage = VersusNames::LoserImage;
     static constexpr const char* DrawImage = VersusNames::DrawImage;
 
+    enum class Verdict { None, Won, Tied, Lost };
+
     VersusScorePanel(Vector2 centre, bool isLocal);
+    // What the card shows below the rounds: the verdict once the series was settled (a match that ended
+    // between rounds settles nothing), and the coin line with what the series credited, when it credited
+    // anything (only the local player's is known).
+    Verdict ShownVerdict() const;
+    int ShownCoins() const;
     void DrawOpponentText(SpriteBatch& batch) override;
     void DrawLocalText(SpriteBatch& batch) override;
     void DrawDecoration(SpriteBatch& batch) override;
     void LoadContent(Quenby::Content::ContentCache& cache) override;
 
 private:
-    void DrawSeries(SpriteBatch& batch, const std::array<bool, 3>& won, int wins, int otherWins);
+    void DrawSeries(SpriteBatch& batch, const std::array<bool, 3>& won);
 
     std::array<std::shared_ptr<Texture2D>, 3> roundLabels;
     std::array<std::shared_ptr<Texture2D>, 2> roundMarks;

@@ -68,6 +68,8 @@ void PanelScreen::ShowSessionFigures() {
     f.OpponentRoundWins = RaceSession::RemoteRoundWins;
     f.LocalTime = RaceSession::LocalTime;
     f.OpponentTime = RaceSession::RemoteTime;
+    f.SeriesSettled = RaceSession::ResultsApplied;
+    f.LocalCoinsCredited = RaceSession::SeriesCoinsCredited;
 }
 
 void PanelScreen::DimScreen(SpriteBatch& batch) {

@@ -88,6 +88,8 @@ public:
     bool IsWaiting() const { return waiting; }
     bool IsRematchSent() const { return rematchSent; }
     bool IsAlertShown() const { return alertShown; }
+    const UI::VersusScorePanel& LeftPanel() const { return *leftPanel; }
+    const UI::VersusScorePanel& RightPanel() const { return *rightPanel; }
 
 private:
     Quenby::Display::QBAsset waitingBox;

@@ -92,10 +92,19 @@ protected:
         Tell(*Sent(RaceMessageType::Setup));
         ASSERT_TRUE(SessionTest::FramesUntil([&] { return setupDone == 1; }));
     }
+    // A quick match found, to the first race's start.
+    void MatchToFirstRace() {
+        PeerWaits();
+        GCMatchMaker::FindAutoMatch(2, 0, nullptr);
+        SessionTest::Frame();
+        HandshakeToRace();
+        ASSERT_TRUE(SessionTest::FramesUntil([&] { return started.size() == 1; }));
+        RaceStart();
+    }
     // A race ends (0 is a crash); the between-rounds screen follows and counts down to its end.
-    std::unique_ptr<VersusRoundScreen> RaceAndRound(float local, float remote) {
+    std::unique_ptr<VersusRoundScreen> RaceAndRound(float local, float remote, int coins = 0) {
         if (remote > 0) PeerRaces(remote);
-        if (local > 0) RaceSession::SendFinishTime(0, local);
+        if (local > 0) RaceSession::SendFinishTime(coins, local);
         else RaceSession::SendType8();
         RacePacket p = RacePacket::Of(remote > 0 ? RaceMessageType::Finished : RaceMessageType::Failed);
         p.Float1 = remote;
@@ -288,12 +297,7 @@ TEST_F(VersusScreensTest, ASeriesThroughNoticeRoundsAndResultWithARematch) {
 }
 
 TEST_F(VersusScreensTest, EqualTimesGiveBothTheRoundAndTheSeriesResultKnowsWhoWonWhat) {
-    PeerWaits();
-    GCMatchMaker::FindAutoMatch(2, 0, nullptr);
-    SessionTest::Frame();
-    HandshakeToRace();
-    ASSERT_TRUE(SessionTest::FramesUntil([&] { return started.size() == 1; }));
-    RaceStart();
+    ASSERT_NO_FATAL_FAILURE(MatchToFirstRace());
     auto round1 = RaceAndRound(20.0f, 20.0f);
     EXPECT_TRUE(RaceSession::GetLocalFlag(0));
     EXPECT_TRUE(RaceSession::GetRemoteFlag(0));
@@ -322,6 +326,44 @@ TEST_F(VersusScreensTest, EqualTimesGiveBothTheRoundAndTheSeriesResultKnowsWhoWo
     EXPECT_FALSE(GCMatchMaker::InMatch);
     result.OnLeave(0);
     EXPECT_EQ(result.GetNextScreen(), std::string(ScreenNames::Name(ScreenNames::VersusMenu)));
+}
+
+// The result screen shows what the series gave: its verdict once the series was settled, and on the player's
+// card the coins the series credited. A round tied with 4 race coins and its prize, then the opponent's game
+// stops (40 s with no word from it while this one runs on): the match ends between rounds, nothing is settled or
+// credited, and the result screen that follows shows the rounds only. A series played out with double coins
+// (the second round won with 2 race coins) shows who won and the coins credited: twice the race coins and
+// prizes.
+TEST_F(VersusScreensTest, TheResultScreenShowsTheVerdictAndTheCoinsTheSeriesCredited) {
+    using Verdict = UI::VersusScorePanel::Verdict;
+    for (bool playedOut : {false, true}) {
+        SCOPED_TRACE(playedOut ? "played out, double coins" : "the opponent's game stops after a round");
+        TearDown();
+        SetUp();
+        if (playedOut) PlayerProgress::EnableDoubleCoins();
+        const int32_t coinsBefore = PlayerProgress::GetCoins();
+        ASSERT_NO_FATAL_FAILURE(MatchToFirstRace());
+        auto round1 = RaceAndRound(20.0f, 20.0f, 4);  // both win it
+        if (!playedOut) {
+            for (int i = 0; i < 40 * 60; ++i) Frame(*round1);
+            ASSERT_EQ(lost, std::vector<std::string>{RaceSession::TimeoutReason});
+        } else {
+            ASSERT_TRUE(FramesUntil(*round1, [&] { return started.size() == 2; }));
+            round1.reset();
+            RaceStart();
+            auto round2 = RaceAndRound(19.0f, 0.0f, 2);  // 2 - 1
+            ASSERT_TRUE(FramesUntil(*round2, [&] { return seriesOver == 1; }));
+        }
+        ASSERT_EQ(RaceSession::RoundsPlayed, playedOut ? 2 : 1);  // the result screen follows
+        VersusResultScreen result(nullptr);
+        Frame(result);
+        const int32_t credited = PlayerProgress::GetCoins() - coinsBefore;
+        EXPECT_EQ(credited, playedOut ? 2 * (4 + 2 + 2 * VersusRoundScreen::RoundPrize) : 0);
+        EXPECT_EQ(result.LeftPanel().ShownCoins(), credited);
+        EXPECT_EQ(result.RightPanel().ShownCoins(), 0);  // what the opponent got is not known here
+        EXPECT_EQ(result.LeftPanel().ShownVerdict(), playedOut ? Verdict::Won : Verdict::None);
+        EXPECT_EQ(result.RightPanel().ShownVerdict(), playedOut ? Verdict::Lost : Verdict::None);
+    }
 }
 
 TEST_F(VersusScreensTest, AStraightWinAfterARematchEarnsTheRematchAndSweepAchievements) {
