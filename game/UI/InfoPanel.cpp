@@ -11,6 +11,7 @@
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "framework/graphics/Texture2D.h"
+#include "game/Multiplayer/SeriesRules.h"
 #include "services/Progress/PlayerProgress.h"
 
 namespace ZellCore::UI {
@@ -231,7 +232,7 @@ VersusScorePanel::Verdict VersusScorePanel::ShownVerdict() const {
     if (!Figures.SeriesSettled) return Verdict::None;
     const int wins = isLocal ? Figures.LocalRoundWins : Figures.OpponentRoundWins;
     const int otherWins = isLocal ? Figures.OpponentRoundWins : Figures.LocalRoundWins;
-    if (wins == otherWins && wins >= 1) return Verdict::Tied;
+    if (Multiplayer::SeriesRules::IsSeriesTied(wins, otherWins)) return Verdict::Tied;
     return wins > otherWins ? Verdict::Won : Verdict::Lost;
 }
 
