@@ -559,12 +559,13 @@ void GameplayScreen::OnPanelButton(int id) {
             const int coins = PlayerProgress::GetCoins();
             const std::string message = "The next level costs " + std::to_string(UnlockPrice) + " coins. You have " +
                                         std::to_string(coins) + ".";
+            // The offer is the cancel button, so Escape presses the decline button (1) instead.
             if (coins >= UnlockPrice)
                 Quenby::UI::Alerts::QBAlert::ShowWithButton([this](int b) { OnUnlockAlert(b); }, UnlockTitle, message,
-                                                            UnlockButton, std::string(DeclineButton));
+                                                            UnlockButton, std::string(DeclineButton), 1);
             else
                 Quenby::UI::Alerts::QBAlert::ShowWithButton([this](int b) { OnBuyCoinsAlert(b); }, BuyCoinsTitle, message,
-                                                            BuyCoinsButton, std::string(DeclineButton));
+                                                            BuyCoinsButton, std::string(DeclineButton), 1);
         } else if (level == 15) {
             RequestScreen(Name(ScreenNames::WorldSelect), std::to_string(world + 1));
         } else {

@@ -82,8 +82,9 @@ void AlertView::Reset() {
 
 int AlertView::ButtonForKey(int sdlKeycode) {
     if (shown_.empty()) return -1;
-    const int count = int(shown_.front().Buttons.size());
-    if (sdlKeycode == SDLK_ESCAPE) return 0;
+    const Alert& front = shown_.front();
+    const int count = int(front.Buttons.size());
+    if (sdlKeycode == SDLK_ESCAPE) return front.EscapeButton >= 0 && front.EscapeButton < count ? front.EscapeButton : 0;
     if (sdlKeycode == SDLK_RETURN || sdlKeycode == SDLK_KP_ENTER) return count > 1 ? 1 : 0;
     if (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_2 && sdlKeycode - SDLK_0 < count) return sdlKeycode - SDLK_0;
     return -1;

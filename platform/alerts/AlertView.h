@@ -4,9 +4,11 @@
 // shown while one waits queue behind it and come up in turn.
 //
 // In a window the front alert is drawn over the game's last frame and answered by a click on a button or
-// by the keyboard: Escape presses the cancel button, Enter the first other button (the cancel button when
-// it is alone), the digit keys 0, 1 and 2 that button. Headless an alert is answered by scripted answers
-// (`Answer`): an answer given while no alert is shown is kept for the next one. While an alert waits
+// by the keyboard: Escape presses the alert's Escape button (the cancel button unless the alert names
+// another: one whose cancel button acts, say spends, names the button that leaves things as they are),
+// Enter the first other button (the cancel button when it is alone), the digit keys 0, 1 and 2 that
+// button. Headless an alert is answered by scripted answers (`Answer`): an answer given while no alert is
+// shown is kept for the next one. While an alert waits
 // headless, a timer of the frame period keeps ticking `WaitingTick`, so scripted frames keep counting.
 //
 // What it does not do: no animation, no text fields, no alert styles; long texts are cut, not scrolled.
@@ -33,6 +35,7 @@ public:
         std::string Message;
         std::vector<std::string> Buttons;  // [0] the cancel button
         Callback Done;
+        int EscapeButton = 0;  // the button Escape presses; one the alert does not have is the cancel button
     };
 
     // Shows (or queues) the alert. Fewer than one or more than three buttons is an std::invalid_argument.

@@ -8,11 +8,12 @@ namespace Quenby::UI::Alerts {
 
 void QBAlert::Show(QBAlertCallback callback, const std::string& title, const std::string& message,
                    const std::string& cancelTitle, const std::optional<std::string>& firstOtherTitle,
-                   const std::optional<std::string>& secondOtherTitle) {
+                   const std::optional<std::string>& secondOtherTitle, int escapeButton) {
     using Corbel::Framework::GraphicsDeviceManager;
     Platform::AlertView::Alert alert;
     alert.Title = title;
     alert.Message = message;
+    alert.EscapeButton = escapeButton;
     alert.Buttons.push_back(cancelTitle);
     if (firstOtherTitle) {
         alert.Buttons.push_back(*firstOtherTitle);
@@ -27,8 +28,9 @@ void QBAlert::Show(QBAlertCallback callback, const std::string& title, const std
 }
 
 void QBAlert::ShowWithButton(QBAlertCallback callback, const std::string& title, const std::string& message,
-                             const std::string& cancelTitle, const std::optional<std::string>& otherTitle) {
-    Show(std::move(callback), title, message, cancelTitle, otherTitle, std::nullopt);
+                             const std::string& cancelTitle, const std::optional<std::string>& otherTitle,
+                             int escapeButton) {
+    Show(std::move(callback), title, message, cancelTitle, otherTitle, std::nullopt, escapeButton);
 }
 
 void QBAlert::ShowSimple(QBAlertCallback callback, const std::string& title, const std::string& message,

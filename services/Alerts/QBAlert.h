@@ -1,7 +1,9 @@
 #pragma once
 // Native alerts: up to three buttons, the game's frame loop stopped while one is shown (also across a trip
 // to the background and back), the pressed button reported to the callback (0 the cancel button, 1 and 2
-// the other buttons in order). A null callback only restarts the frame loop.
+// the other buttons in order). A null callback only restarts the frame loop. In a window Escape presses the
+// cancel button, or the escape button given: an alert whose cancel button acts (spends, leaves the screen)
+// gives the button that does nothing, so Escape never acts.
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,9 +17,10 @@ public:
     // No other buttons when the first other title is absent (the second is then ignored).
     static void Show(QBAlertCallback callback, const std::string& title, const std::string& message,
                      const std::string& cancelTitle, const std::optional<std::string>& firstOtherTitle,
-                     const std::optional<std::string>& secondOtherTitle);
+                     const std::optional<std::string>& secondOtherTitle, int escapeButton = 0);
     static void ShowWithButton(QBAlertCallback callback, const std::string& title, const std::string& message,
-                               const std::string& cancelTitle, const std::optional<std::string>& otherTitle);
+                               const std::string& cancelTitle, const std::optional<std::string>& otherTitle,
+                               int escapeButton = 0);
     static void ShowSimple(QBAlertCallback callback, const std::string& title, const std::string& message,
                            const std::string& cancelTitle);
 };

@@ -2,18 +2,23 @@
 // The whole game launched headless through its delegate, as the host launches it: a fresh Documents folder
 // of its own, the bundle the build makes as the current folder, a phone (or the device asked for), the
 // virtual clock and a headless display. A test opens the host, adds what it needs of its own, launches, and
-// closes the host at the end.
+// closes the host at the end; it can go from screen to screen by the screens' own requests and the game's
+// switch.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
 #include "framework/host/Game.h"
+#include "framework/input/TouchPanel.h"
 #include "game/Program.h"
+#include "game/ScreenNames.h"
+#include "game/Screens/Frontend/TitleScreen.h"
 #include "game/ZellGame.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/audio/AudioOutput.h"
@@ -70,6 +75,29 @@ protected:
 
     void Fire(int n = 1) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    }
+    // A finger's tap at a point of the screen (display units), seen by the game's own input snapshots.
+    void Tap(int x, int y) {
+        Corbel::Framework::Input::Touch::TouchPanel::TouchPressed(1, x, y);
+        Fire(5);
+        Corbel::Framework::Input::Touch::TouchPanel::TouchReleased(1, x, y, false);
+        Fire(5);
+    }
+    // Launches and fires until the title screen is up.
+    void LaunchToTitle() {
+        Launch();
+        for (int i = 0; i < 900 && (game->StartupScene() || !dynamic_cast<Screens::TitleScreen*>(game->CurrentScreen())); ++i)
+            Fire();
+        ASSERT_NE(dynamic_cast<Screens::TitleScreen*>(game->CurrentScreen()), nullptr);
+    }
+    // Asks the current screen for the named one and fires until the game has switched to it.
+    void Go(int screen, std::optional<std::string> argument) {
+        auto* before = game->CurrentScreen();
+        ASSERT_NE(before, nullptr);
+        before->RequestScreen(ScreenNames::Name(screen), std::move(argument));
+        for (int i = 0; i < 200 && game->CurrentScreen() == before; ++i) Fire();
+        ASSERT_NE(game->CurrentScreen(), before) << "no switch to " << ScreenNames::Name(screen);
+        Fire();
     }
     // The next frame the game view draws, also written to screenshots/<name>.png beside the bundle.
     std::vector<uint8_t> Screenshot(const std::string& name) {

@@ -100,6 +100,16 @@ TEST_F(AlertViewTest, WindowClicksAndKeysFindTheirButtons) {
     AlertView::Show(Make({"OK"}, &presses));
     EXPECT_EQ(AlertView::ButtonForKey(SDLK_RETURN), 0);  // Enter on a lone button presses it
     EXPECT_EQ(AlertView::ButtonForKey(SDLK_1), -1);
+    AlertView::Answer(0);
+    // An alert whose cancel button acts names the button Escape presses; one it does not have is the cancel button.
+    for (const auto& [escape, pressed] : {std::pair{1, 1}, std::pair{2, 0}, std::pair{-1, 0}}) {
+        AlertView::Alert spends = Make({"Unlock", "Not now"}, &presses);
+        spends.EscapeButton = escape;
+        AlertView::Show(std::move(spends));
+        EXPECT_EQ(AlertView::ButtonForKey(SDLK_ESCAPE), pressed) << escape;
+        EXPECT_EQ(AlertView::ButtonForKey(SDLK_0), 0);
+        AlertView::Answer(0);
+    }
 }
 
 TEST(AnalyticsClientTest, SessionsAndEventsAreAppendedAsJsonLines) {
