@@ -100,8 +100,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     levelId = CN::LevelPrefix + std::to_string(world) + CN::LevelIdSeparator + std::to_string(level);
     recordedRun = std::make_unique<Characters::RecordedRun>(levelId);
     stepOverlay = std::make_unique<Content::XmlLayoutLoader>(levelPath);
-    introBanner = std::make_unique<UI::HudTextBlock>(world, level, ProgressKeys::LevelRating(world, level),
-                                                     ProgressKeys::LevelTime(world, level));
+    introBanner = std::make_unique<UI::HudTextBlock>(world, level);
 
     const bool tablet = IsTablet();
     auto bind = [this](void (GameplayScreen::*handler)(int)) {

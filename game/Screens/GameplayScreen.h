@@ -145,6 +145,7 @@ public:
     Gameplay::TimeCounter& RaceScore() { return *raceScore; }
     UI::HudPanelA& FailedPanel() { return *failedPanel; }
     UI::HudPanelB& ResultsPanel() { return *resultsPanel; }
+    UI::HudTextBlock& IntroBanner() { return *introBanner; }
     UI::ImagePanel& PauseMenu() { return *pauseMenu; }
     Quenby::UI::RoundToggleWidget& MusicToggle() { return *musicToggle; }
     UI::HudDial& Dial() { return *dial; }

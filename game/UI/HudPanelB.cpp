@@ -80,13 +80,12 @@ float HudPanelB::FinalTime() const { return raceScore ? raceScore->GetTime() : 0
 
 void HudPanelB::Show() {
     if (!Cheats::CheatManager::IsCheatActive()) {
-        const std::string timeKey = ProgressKeys::LevelTime(world, level);
-        const std::string ratingKey = ProgressKeys::LevelRating(world, level);
-        bestTime = KeyValueStore::GetOr(timeKey, 0.0f);
-        if (bestTime == FinalTime())
+        const std::optional<float> best = PlayerProgress::GetBestTime(world, level);
+        bestTime = best.value_or(0.0f);
+        if (!best || *best == FinalTime())
             previousRating = 0;
         else
-            previousRating = KeyValueStore::GetOr<int32_t>(ratingKey, 0);
+            previousRating = KeyValueStore::GetOr<int32_t>(ProgressKeys::LevelRating(world, level), 0);
         rating = IconSheet::GetRatingForTime(FinalTime());
     }
     iconRestarted = timeShown = ratingShown = false;

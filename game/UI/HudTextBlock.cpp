@@ -13,6 +13,8 @@
 #include "game/UI/HudText.h"
 #include "game/UI/IconSheet.h"
 #include "services/Content/OptionalContent.h"
+#include "services/Progress/PlayerProgress.h"
+#include "services/Progress/ProgressKeys.h"
 
 namespace ZellCore::UI {
 
@@ -24,8 +26,7 @@ float Scaled(float value) { return DeviceInfo::DisplayScale > 0.0f ? value / Dev
 int BarTop(float y) { return Quenby::Utilities::TruncateToInt(y); }
 }  // namespace
 
-HudTextBlock::HudTextBlock(int worldNumber, int levelNumber, std::string rating, std::string best)
-    : ratingKey(std::move(rating)), bestTimeKey(std::move(best)), world(worldNumber), level(levelNumber) {
+HudTextBlock::HudTextBlock(int worldNumber, int levelNumber) : world(worldNumber), level(levelNumber) {
     Reset();
 }
 
@@ -42,9 +43,11 @@ void HudTextBlock::Reset() {
     targetIcon.Position = Vector2(0.575f * float(w), bottomY);
     bestRating = 0;
     bestTime = 0.0f;
-    if (const int32_t* rating = KeyValueStore::Find<int32_t>(ratingKey)) {
+    const std::optional<float> best = PlayerProgress::GetBestTime(world, level);
+    const int32_t* rating = KeyValueStore::Find<int32_t>(ProgressKeys::LevelRating(world, level));
+    if (best && rating) {
         bestRating = *rating;
-        bestTime = KeyValueStore::GetOr(bestTimeKey, 0.0f);
+        bestTime = *best;
     }
     nextRating = bestRating + 1;
     targetTime = IconSheet::GetTimeForRating(nextRating);

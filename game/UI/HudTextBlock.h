@@ -19,8 +19,7 @@ public:
     static constexpr const char* BestTexture = "HUD/label_best";
     static constexpr const char* TargetTexture = "HUD/label_target";
 
-    // The store keys of the level's best-time rating and best time.
-    HudTextBlock(int world, int level, std::string ratingKey, std::string bestTimeKey);
+    HudTextBlock(int world, int level);
     void Reset();
     void LoadContent(Quenby::Content::ContentCache& cache);
     void Update(const Quenby::Utilities::GameClock& clock);
@@ -38,7 +37,6 @@ public:
 
 private:
     Quenby::Display::QBAsset title, bestIcon, targetIcon;
-    std::string ratingKey, bestTimeKey;
     int world, level;
     int barHeight = 50;
     Corbel::Framework::Rectangle topBar, bottomBar;

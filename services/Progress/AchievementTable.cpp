@@ -6,6 +6,7 @@
 
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/Parser.h"
+#include "engine/Utilities/Saturating.h"
 #include "framework/core/Exceptions.h"
 
 namespace ZellCore::Progress {
@@ -61,7 +62,7 @@ const AchievementInfo& AchievementTable::Get(const std::string& key) { return Fi
 
 void AchievementTable::AddProgress(const std::string& key, int32_t amount) {
     AchievementInfo& info = Find(key);
-    info.Progress += amount;
+    info.Progress = Quenby::Utilities::SaturatingAdd(info.Progress, amount);
     info.Dirty = true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
+#include "engine/Utilities/Saturating.h"
 #include "engine/UI/Toast.h"
 #include "engine/UI/ToastQueue.h"
 #include "services/Race/RaceServices.h"
@@ -15,6 +16,9 @@
 namespace ZellCore {
 
 using Quenby::Storage::KeyValueStore;
+using Quenby::Utilities::ClampToInt32;
+using Quenby::Utilities::SaturatingAdd;
+using Quenby::Utilities::SaturatingMultiply;
 namespace Keys = ProgressKeys;
 
 namespace {
@@ -29,7 +33,7 @@ int32_t GetInt(const std::string& key) {
 }
 int32_t GetIntOrZero(const std::string& key) { return KeyValueStore::GetOr<int32_t>(key, 0); }
 void SetInt(const std::string& key, int32_t value) { KeyValueStore::Set(key, value); }
-void AddInt(const std::string& key, int32_t amount) { SetInt(key, GetInt(key) + amount); }
+void AddInt(const std::string& key, int32_t amount) { SetInt(key, SaturatingAdd(GetInt(key), amount)); }
 void SetDefault(const std::string& key, Quenby::Storage::StoreValue value) {
     if (!KeyValueStore::ContainsKey(key)) KeyValueStore::Set(key, std::move(value));
 }
@@ -52,9 +56,12 @@ int32_t CountOwned(const char* prefix) {
 // A score of a leaderboard load, when there is one; a value beyond 32 bits is held at the nearest end.
 void TakeFirstScore(const std::optional<std::vector<int64_t>>& scores, int32_t& into) {
     if (!scores || scores->empty()) return;
-    const int64_t v = scores->front();
-    into = static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    into = ClampToInt32(scores->front());
 }
+
+// A look the catalogue does not have (a store edited by hand, or written by another build) is worn as
+// the default look.
+int32_t CatalogueLook(int32_t stored) { return stored >= 0 && stored < ContentNames::LookCount ? stored : 0; }
 
 }  // namespace
 
@@ -82,7 +89,9 @@ void PlayerProgress::Load() {
 int32_t PlayerProgress::GetEarnedCoins() { return GetInt(Keys::EarnedCoins); }
 int32_t PlayerProgress::GetPurchasedCoins() { return GetInt(Keys::PurchasedCoins); }
 int32_t PlayerProgress::GetSpentCoins() { return GetInt(Keys::SpentCoins); }
-int32_t PlayerProgress::GetCoins() { return GetEarnedCoins() + GetPurchasedCoins() - GetSpentCoins(); }
+int32_t PlayerProgress::GetCoins() {
+    return ClampToInt32(int64_t(GetEarnedCoins()) + GetPurchasedCoins() - int64_t(GetSpentCoins()));
+}
 bool PlayerProgress::HasDoubleCoins() { return KeyValueStore::GetOr(Keys::DoubleCoins, false); }
 
 void PlayerProgress::EnableDoubleCoins() {
@@ -93,8 +102,8 @@ void PlayerProgress::EnableDoubleCoins() {
 
 int32_t PlayerProgress::GetFinishCount() { return GetInt(Keys::FinishedRaces); }
 void PlayerProgress::IncrementFinishCount() { AddInt(Keys::FinishedRaces, 1); }
-int32_t PlayerProgress::GetEquippedLookA() { return GetInt(Keys::EquippedLookA); }
-int32_t PlayerProgress::GetEquippedLookB() { return GetInt(Keys::EquippedLookB); }
+int32_t PlayerProgress::GetEquippedLookA() { return CatalogueLook(GetInt(Keys::EquippedLookA)); }
+int32_t PlayerProgress::GetEquippedLookB() { return CatalogueLook(GetInt(Keys::EquippedLookB)); }
 void PlayerProgress::SetEquippedLookA(int32_t item) { SetInt(Keys::EquippedLookA, item); }
 void PlayerProgress::SetEquippedLookB(int32_t item) { SetInt(Keys::EquippedLookB, item); }
 int32_t PlayerProgress::CountOwnedItemsA() { return CountOwned(Keys::ItemAPrefix); }
@@ -104,15 +113,21 @@ bool PlayerProgress::IsWorldUnlocked(int32_t world) { return KeyValueStore::Cont
 int32_t PlayerProgress::CountLevelsDone(int32_t world) {
     int32_t done = 0;
     for (int32_t level = 1; level <= LevelsPerWorld; ++level)
-        if (KeyValueStore::ContainsKey(Keys::LevelTime(world, level))) ++done;
+        if (GetBestTime(world, level)) ++done;
     return done;
+}
+
+std::optional<float> PlayerProgress::GetBestTime(int32_t world, int32_t level) {
+    const float* time = KeyValueStore::Find<float>(Keys::LevelTime(world, level));
+    if (!time || !std::isfinite(*time) || *time <= 0.0f) return std::nullopt;
+    return *time;
 }
 
 int32_t PlayerProgress::GetWorldScore(int32_t world) { return GetInt(Keys::WorldScoreTotal(world)); }
 
 int32_t PlayerProgress::GetTotalScore() {
     int32_t total = 0;
-    for (int32_t w = 1; w <= WorldCount; ++w) total += GetWorldScore(w);
+    for (int32_t w = 1; w <= WorldCount; ++w) total = SaturatingAdd(total, GetWorldScore(w));
     return total;
 }
 
@@ -132,14 +147,15 @@ void PlayerProgress::AddPurchasedCoins(int32_t amount, const std::string& title)
 void PlayerProgress::AddRewardCoins(int32_t amount, const std::string& title) {
     AddInt(Keys::EarnedCoins, amount);
     ShowCoinToast(title, RewardCoinsText(amount, GetCoins()), 1.5f, ContentNames::CoinIcon);
-    AdvanceCoinAchievements(amount * CoinMultiplier);
+    AdvanceCoinAchievements(SaturatingMultiply(amount, CoinMultiplier));
 }
 
 void PlayerProgress::AddRaceCoins(int32_t amount, const std::string& title) {
-    AddInt(Keys::EarnedCoins, amount * CoinMultiplier);
+    const int32_t credited = SaturatingMultiply(amount, CoinMultiplier);
+    AddInt(Keys::EarnedCoins, credited);
     const bool doubled = HasDoubleCoins();
-    ShowCoinToast(title, RaceCoinsText(doubled ? amount * CoinMultiplier : amount, doubled, GetCoins()), 1.5f, ContentNames::CoinIcon);
-    AdvanceCoinAchievements(amount * CoinMultiplier);
+    ShowCoinToast(title, RaceCoinsText(doubled ? credited : amount, doubled, GetCoins()), 1.5f, ContentNames::CoinIcon);
+    AdvanceCoinAchievements(credited);
 }
 
 void PlayerProgress::RecordLevelScore(int32_t score, int32_t world, int32_t level) {
@@ -147,21 +163,20 @@ void PlayerProgress::RecordLevelScore(int32_t score, int32_t world, int32_t leve
     const int32_t old = GetIntOrZero(key);
     if (old >= score) return;
     const std::string total = Keys::WorldScoreTotal(world);
-    SetInt(total, GetInt(total) + score - old);
+    SetInt(total, ClampToInt32(int64_t(GetInt(total)) + score - int64_t(old)));
     SetInt(key, score);
 }
 
 void PlayerProgress::RecordLevelTime(float time, int32_t world, int32_t level) {
-    const std::string key = Keys::LevelTime(world, level);
-    const float old = KeyValueStore::GetOr(key, std::numeric_limits<float>::infinity());
+    const float old = GetBestTime(world, level).value_or(std::numeric_limits<float>::infinity());
     if (!(time < old)) return;  // an equal, larger or NaN time is no new best
-    KeyValueStore::Set(key, time);
+    KeyValueStore::Set(Keys::LevelTime(world, level), time);
     const std::string ratingKey = Keys::LevelRating(world, level);
     const int32_t f = GetIntOrZero(ratingKey);
     const int32_t g = RatingForTime ? RatingForTime(time) : 0;
     if (g > f) {
         const std::string totalKey = Keys::WorldRatingTotal(world);
-        const int32_t total = std::min(GetInt(totalKey) + (g - f), MaxWorldRating);
+        const int32_t total = std::min(ClampToInt32(int64_t(GetInt(totalKey)) + g - int64_t(f)), MaxWorldRating);
         SetInt(totalKey, total);
         Services().ReportScore(total, Keys::WorldRatingBoard(world));
         if (g >= 3 && f < 3)
@@ -178,18 +193,18 @@ void PlayerProgress::LoadVersusStats() {
 }
 
 void PlayerProgress::AddVersusRating(int32_t change, const std::string& title) {
-    ShowCoinToast(title, VersusRatingText(change, VersusRating + change), 3.0f, "");
-    VersusRating = VersusRating + change;
+    ShowCoinToast(title, VersusRatingText(change, SaturatingAdd(VersusRating, change)), 3.0f, "");
+    VersusRating = SaturatingAdd(VersusRating, change);
     Services().ReportScore(VersusRating, Keys::VersusRatingBoard);
 }
 
 void PlayerProgress::AddVersusWin() {
-    VersusWins = VersusWins + 1;
+    VersusWins = SaturatingAdd(VersusWins, 1);
     Services().ReportScore(VersusWins, Keys::VersusWinsBoard);
 }
 
 void PlayerProgress::AddVersusLoss() {
-    VersusLosses = VersusLosses + 1;
+    VersusLosses = SaturatingAdd(VersusLosses, 1);
     Services().ReportScore(VersusLosses, Keys::VersusLossesBoard);
 }
 

@@ -3,10 +3,14 @@
 // double-coins item, per-level best scores, times and ratings, per-world totals, owned and equipped looks,
 // the finished-races count, and the two-player statistics (kept only on the leaderboards, read back after
 // sign-in). Only EnableDoubleCoins, SpendCoins and AddPurchasedCoins save at once; every other change is
-// written at the next save of the store. Keys are those of ProgressKeys.
+// written at the next save of the store. Keys are those of ProgressKeys. Counters and the balance stay inside
+// the int range: a sum that would pass an end stops there.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "engine/Utilities/Saturating.h"
 
 namespace ZellCore {
 
@@ -37,6 +41,7 @@ public:
     static void EnableDoubleCoins();
     static int32_t GetFinishCount();
     static void IncrementFinishCount();
+    // The equipped looks; a stored look the catalogue does not have reads as the default look, 0.
     static int32_t GetEquippedLookA();
     static int32_t GetEquippedLookB();
     static void SetEquippedLookA(int32_t item);
@@ -44,7 +49,10 @@ public:
     static int32_t CountOwnedItemsA();
     static int32_t CountOwnedItemsB();
     static bool IsWorldUnlocked(int32_t world);
+    // Levels of the world with a best time.
     static int32_t CountLevelsDone(int32_t world);
+    // The level's best time; a stored time no race can take (not above 0, or not finite) reads as none.
+    static std::optional<float> GetBestTime(int32_t world, int32_t level);
     static int32_t GetWorldScore(int32_t world);
     static int32_t GetTotalScore();
 
@@ -59,7 +67,7 @@ public:
     static void AddVersusRating(int32_t change, const std::string& title);
     static void AddVersusWin();
     static void AddVersusLoss();
-    static int32_t GetVersusMatchCount() { return VersusWins + VersusLosses; }
+    static int32_t GetVersusMatchCount() { return Quenby::Utilities::SaturatingAdd(VersusWins, VersusLosses); }
     static int32_t GetRatingTier();
     static int32_t GetMatchPlayerGroup() { return (GetRatingTier() << 16) + 2; }
 

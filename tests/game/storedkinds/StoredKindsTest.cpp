@@ -11,17 +11,10 @@
 
 #include "content/ContentNames.h"
 #include "engine/Audio/AudioManager.h"
-#include "engine/Input/InputState.h"
 #include "engine/Storage/KeyValueStore.h"
-#include "engine/Utilities/GameClock.h"
 #include "framework/core/DateTime.h"
-#include "framework/host/GameTime.h"
-#include "framework/input/KeyboardState.h"
-#include "game/Characters/PlayerCharacter.h"
-#include "game/Overlays/XmlLayoutLoader.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/TitleScreen.h"
-#include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Shop/ShopPage.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "services/Cheats/CheatManager.h"
@@ -30,15 +23,11 @@
 #include "services/Progress/AchievementTable.h"
 #include "services/Progress/ProgressKeys.h"
 #include "services/Social/RatePrompt.h"
-#include "tests/game/HeadlessGameFixture.h"
+#include "tests/game/DrivenGameFixture.h"
 #include "tests/game/storedkinds/OfferKeys.h"
-#include "tools/levelmaker/LevelMaker.h"
-#include "tools/racesolver/RaceSolver.h"
 
 namespace {
 
-using Corbel::Framework::Input::Keyboard;
-using Corbel::Framework::Input::Keys;
 using Quenby::Storage::KeyValueStore;
 using Quenby::Storage::StoreValue;
 using Quenby::Storage::StoreValueKind;
@@ -144,52 +133,7 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-class StoredKindsTest : public ZellCore::Testing::HeadlessGameTest, public testing::WithParamInterface<StoreValueKind> {
-protected:
-    void TearDown() override {
-        Keyboard::SetKeyState(Keys::Up, false);
-        Keyboard::SetKeyState(Keys::Enter, false);
-        CloseHost();
-    }
-    // Asks the current screen for the named one and fires until the game has switched to it.
-    void Go(int screen, std::optional<std::string> argument) {
-        auto* before = game->CurrentScreen();
-        ASSERT_NE(before, nullptr);
-        before->RequestScreen(Names::Name(screen), std::move(argument));
-        for (int i = 0; i < 200 && game->CurrentScreen() == before; ++i) Fire();
-        ASSERT_NE(game->CurrentScreen(), before) << "no switch to " << Names::Name(screen);
-        Fire();
-    }
-    // One update of the race screen at the game's frame time, after the input snapshot; undrawn.
-    void Step(GameplayScreen& race) {
-        time.Advance(Corbel::Framework::TimeSpan(166667));
-        clock.Update(time);
-        game->Input->Update(clock);
-        race.Update(clock, *game->Input);
-    }
-    // Drives the race to its results as the race solver's driver does, going through the level's steps
-    // when they show.
-    void DriveToResults(GameplayScreen& race) {
-        const RaceSolver::Driver driver(LevelMaker::PlanLevel(1, 1));
-        for (int i = 0; i < 3000 && race.GetState() != GameplayScreen::Results && race.GetState() != GameplayScreen::Failed;
-             ++i) {
-            const auto at = race.Racer().GetDisplayPosition();
-            Keyboard::SetKeyState(Keys::Up, race.GetState() == GameplayScreen::Running &&
-                                                driver.Thrust(at.X, at.Y, race.Racer().GetLinearVelocity().X));
-            Step(race);
-            if (race.StepOverlay().GetEnabled()) {
-                Keyboard::SetKeyState(Keys::Enter, true);
-                Step(race);
-                Keyboard::SetKeyState(Keys::Enter, false);
-                Step(race);
-            }
-        }
-        Keyboard::SetKeyState(Keys::Up, false);
-    }
-
-    Quenby::Utilities::GameClock clock;
-    Corbel::Framework::GameTime time;
-};
+class StoredKindsTest : public ZellCore::Testing::DrivenGameTest, public testing::WithParamInterface<StoreValueKind> {};
 
 TEST_P(StoredKindsTest, TheGameStartsRacesAndSavesWithEveryKeyOfAnotherKind) {
     const StoreValueKind kind = GetParam();
@@ -204,17 +148,10 @@ TEST_P(StoredKindsTest, TheGameStartsRacesAndSavesWithEveryKeyOfAnotherKind) {
     KeyValueStore::Save();
 
     testing::internal::CaptureStderr();
-    Launch();
-    for (int i = 0; i < 900 && (game->StartupScene() || !dynamic_cast<ZellCore::Screens::TitleScreen*>(game->CurrentScreen()));
-         ++i)
-        Fire();
-    ASSERT_NE(dynamic_cast<ZellCore::Screens::TitleScreen*>(game->CurrentScreen()), nullptr);
+    LaunchToTitle();
     Go(Names::WorldSelect, std::string("1"));
-    Go(Names::Race, std::string("1 1"));
-    auto* race = dynamic_cast<GameplayScreen*>(game->CurrentScreen());
-    ASSERT_NE(race, nullptr);
-    DriveToResults(*race);
-    ASSERT_EQ(race->GetState(), GameplayScreen::Results);
+    auto* race = RaceToResults();
+    ASSERT_TRUE(race && race->GetState() == GameplayScreen::Results);
     Go(Names::LevelSelect, std::string("1"));
     Go(Names::ShopHub, std::nullopt);
     auto* hub = dynamic_cast<ZellCore::Shop::UpgradePage*>(game->CurrentScreen());

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,24 @@ TEST_F(PlayerProgressTest, BestTimesRateTheLevelAndReportTheWorldTotal) {
     EXPECT_TRUE(services.calls.empty());
     EXPECT_EQ(KeyValueStore::GetAs<float>(Keys::LevelTime(2, 1)), 7.0f);
     EXPECT_EQ(PlayerProgress::CountLevelsDone(2), 1);
+}
+
+// A stored best time no race can take reads as none: the next time beats it and rates the level, and the
+// level does not count as done before that.
+TEST_F(PlayerProgressTest, ABestTimeNoRaceCanTakeIsNoneAndTheNextTimeBeatsIt) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float stored[] = {std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f, -1.0f, -inf, inf};
+    int level = 1;
+    for (float time : stored) {
+        SCOPED_TRACE(time);
+        KeyValueStore::Set(Keys::LevelTime(1, level), time);
+        EXPECT_EQ(PlayerProgress::CountLevelsDone(1), level - 1);
+        PlayerProgress::RecordLevelTime(35.0f, 1, level);  // rating 1
+        EXPECT_EQ(KeyValueStore::GetAs<float>(Keys::LevelTime(1, level)), 35.0f);
+        EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::LevelRating(1, level)), 1);
+        EXPECT_EQ(PlayerProgress::CountLevelsDone(1), level);
+        ++level;
+    }
 }
 
 TEST_F(PlayerProgressTest, AWorldRatingTotalNeverPassesSixty) {

@@ -1,0 +1,74 @@
+#pragma once
+// The headless game (HeadlessGameFixture.h) driven through a race of world 1 level 1 to its results as the
+// race solver's driver plays it: the race screen's own update, its keys pressed on the keyboard. Test
+// programs using it link racesolver_core.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Input/InputState.h"
+#include "engine/Utilities/GameClock.h"
+#include "framework/host/GameTime.h"
+#include "framework/input/KeyboardState.h"
+#include "game/Characters/PlayerCharacter.h"
+#include "game/Overlays/XmlLayoutLoader.h"
+#include "game/Screens/GameplayScreen.h"
+#include "tests/game/HeadlessGameFixture.h"
+#include "tools/levelmaker/LevelMaker.h"
+#include "tools/racesolver/RaceSolver.h"
+
+namespace ZellCore::Testing {
+
+class DrivenGameTest : public HeadlessGameTest {
+protected:
+    using Keyboard = Corbel::Framework::Input::Keyboard;
+    using Keys = Corbel::Framework::Input::Keys;
+    using GameplayScreen = Screens::GameplayScreen;
+
+    void TearDown() override {
+        Keyboard::SetKeyState(Keys::Up, false);
+        Keyboard::SetKeyState(Keys::Enter, false);
+        CloseHost();
+    }
+    // One update of the race screen at the game's frame time, after the input snapshot; undrawn.
+    void Step(GameplayScreen& race) {
+        time.Advance(Corbel::Framework::TimeSpan(166667));
+        clock.Update(time);
+        game->Input->Update(clock);
+        race.Update(clock, *game->Input);
+    }
+    // Drives the race of world 1 level 1 until its results or its failure, going through the level's
+    // steps when they show.
+    void DriveToResults(GameplayScreen& race) {
+        const RaceSolver::Driver driver(LevelMaker::PlanLevel(1, 1));
+        for (int i = 0; i < 3000 && race.GetState() != GameplayScreen::Results && race.GetState() != GameplayScreen::Failed;
+             ++i) {
+            const auto at = race.Racer().GetDisplayPosition();
+            Keyboard::SetKeyState(Keys::Up, race.GetState() == GameplayScreen::Running &&
+                                                driver.Thrust(at.X, at.Y, race.Racer().GetLinearVelocity().X));
+            Step(race);
+            if (race.StepOverlay().GetEnabled()) {
+                Keyboard::SetKeyState(Keys::Enter, true);
+                Step(race);
+                Keyboard::SetKeyState(Keys::Enter, false);
+                Step(race);
+            }
+        }
+        Keyboard::SetKeyState(Keys::Up, false);
+    }
+    // Goes to the race of world 1 level 1 and drives it; the race screen, at its results.
+    GameplayScreen* RaceToResults() {
+        Go(ScreenNames::Race, std::string("1") + ScreenNames::ArgumentSeparator + "1");
+        auto* race = dynamic_cast<GameplayScreen*>(game->CurrentScreen());
+        EXPECT_NE(race, nullptr);
+        if (!race) return nullptr;
+        DriveToResults(*race);
+        EXPECT_EQ(race->GetState(), GameplayScreen::Results);
+        return race;
+    }
+
+    Quenby::Utilities::GameClock clock;
+    Corbel::Framework::GameTime time;
+};
+
+}  // namespace ZellCore::Testing
