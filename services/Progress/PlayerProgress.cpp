@@ -144,10 +144,11 @@ void PlayerProgress::AddPurchasedCoins(int32_t amount, const std::string& title)
     KeyValueStore::SaveOrLog("purchased coins");
 }
 
+// The coin achievements count the coins credited: a reward is not doubled, so neither is its count.
 void PlayerProgress::AddRewardCoins(int32_t amount, const std::string& title) {
     AddInt(Keys::EarnedCoins, amount);
     ShowCoinToast(title, RewardCoinsText(amount, GetCoins()), 1.5f, ContentNames::CoinIcon);
-    AdvanceCoinAchievements(SaturatingMultiply(amount, CoinMultiplier));
+    AdvanceCoinAchievements(amount);
 }
 
 void PlayerProgress::AddRaceCoins(int32_t amount, const std::string& title) {

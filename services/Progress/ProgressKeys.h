@@ -56,7 +56,10 @@ inline std::string WorldRatingBoard(int32_t world) { return WorldRatingBoardPref
 // Achievement keys of progress, in the order they are advanced.
 inline constexpr const char* CoinAchievements[3] = {"coins1", "coins2", "coins3"};
 inline constexpr const char* SpendAchievements[2] = {"spend1", "spend2"};
+// One step for each level of the world brought to gold or better (rating 3 or 4).
 inline constexpr const char* WorldAchievements[4] = {"world1", "world2", "world3", "world4"};
+// Worlds 2 to 4 reached: one step each time the world's level list opens.
+inline constexpr const char* WorldReachedAchievements[3] = {"reach2", "reach3", "reach4"};
 inline constexpr const char* TopRatingsAchievement = "toprating";
 
 // Achievement keys of the level objects.

@@ -127,6 +127,8 @@ TEST(BundleFilesTest, AchievementsHaveUniqueKeysAndReachableTargets) {
     // Gems: three a level, so a world's and the game's star counters can be filled.
     EXPECT_EQ(stars, 3 * N::WorldCount * N::LevelsPerWorld);
     for (int w = 1; w <= N::WorldCount; ++w) EXPECT_LE(targets["w" + std::to_string(w) + "score"], 3 * N::LevelsPerWorld);
+    // A world's gold counter takes one step a level.
+    for (int w = 1; w <= N::WorldCount; ++w) EXPECT_EQ(targets["world" + std::to_string(w)], N::LevelsPerWorld);
     EXPECT_LE(targets["totalscore2"], stars);
 }
 

@@ -55,7 +55,7 @@ SecondaryScreen::SecondaryScreen(GraphicsDevice* graphicsDevice, const std::opti
     }
     if (!match) {
         try {
-            if (world >= 2 && world <= 4) Progress::AchievementTable::Add(ProgressKeys::WorldAchievements[world - 1]);
+            if (world >= 2 && world <= 4) Progress::AchievementTable::Add(ProgressKeys::WorldReachedAchievements[world - 2]);
             Progress::AchievementTable::Submit();
         } catch (const Corbel::Framework::KeyNotFoundException& e) {
             std::fprintf(stderr, "SecondaryScreen: %s\n", e.what());

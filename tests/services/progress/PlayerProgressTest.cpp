@@ -74,14 +74,15 @@ TEST_F(PlayerProgressTest, ANewPlayerStartsWith250CoinsAndASecondLoadKeepsWhatIs
     EXPECT_THROW(PlayerProgress::GetWorldScore(5), Corbel::Framework::KeyNotFoundException);
 }
 
-TEST_F(PlayerProgressTest, DoubleCoinsDoubleRaceCoinsButNotRewardsWhileTheAchievementsCountDouble) {
+// The coin achievements count what was credited: a reward is not doubled, so neither is its count.
+TEST_F(PlayerProgressTest, DoubleCoinsDoubleRaceCoinsButNotRewardsAndTheAchievementsCountWhatIsCredited) {
     PlayerProgress::EnableDoubleCoins();
     PlayerProgress::AddRaceCoins(100, "race");
     EXPECT_EQ(PlayerProgress::GetEarnedCoins(), 450);
     PlayerProgress::AddRewardCoins(100, "reward");
     EXPECT_EQ(PlayerProgress::GetEarnedCoins(), 550);
     EXPECT_EQ(services.calls[0], "progress coins1 200");
-    EXPECT_EQ(services.calls[3], "progress coins1 200");
+    EXPECT_EQ(services.calls[3], "progress coins1 100");
     EXPECT_EQ(PlayerProgress::RaceCoinsText(200, true, 550), "200 coins (doubled). You now have 550 coins!");
     KeyValueStore::Initialize();
     PlayerProgress::Load();
