@@ -202,7 +202,8 @@ void RaceSession::AbandonMatch() {
     State = int32_t(S::Idle);
     EnterState(State);
     if (RoundsPlayed >= 1) {
-        PlayerProgress::AddVersusLoss();
+        // A series left after a round counts as lost, unless its result was already counted.
+        if (!ResultsApplied) PlayerProgress::AddVersusLoss();
         RoundsPlayed = 0;
     }
     Analytics::LogEvent(MatchAbandonedEvent);

@@ -111,6 +111,25 @@ TEST_F(HostSessionTest, NobodyFinishingEitherRaceIsALostSeries) {
     EXPECT_EQ(PlayerProgress::VersusLosses, 1);
 }
 
+// The game resigning active on the series' result screen ends the match, but the series was already counted.
+TEST_F(HostSessionTest, LeavingASettledSeriesCountsNothingMore) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        PlayerProgress::VersusWins = PlayerProgress::VersusLosses = 0;
+        ToRacing();
+        Finish(won ? 20.0f : 0.0f, won ? 0.0f : 20.0f);
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        ToRaceStart();
+        Finish(won ? 20.0f : 0.0f, won ? 0.0f : 20.0f);
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }));
+        GCMatchMaker::ExpectDisconnect();
+        RaceSession::AbandonMatch();
+        EXPECT_EQ(PlayerProgress::VersusWins, won ? 1 : 0);
+        EXPECT_EQ(PlayerProgress::VersusLosses, won ? 0 : 1);
+        EXPECT_FALSE(GCMatchMaker::InMatch);
+    }
+}
+
 TEST_F(HostSessionTest, TheHostLeavesWhenNoLevelIsOpenOnBothDevices) {
     StartMatch("Z");
     Tell(Hello(0, 0));
