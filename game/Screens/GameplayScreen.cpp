@@ -133,7 +133,8 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
                                                                   AudioManager::IsMusicMuted());
     pauseMenu->Add(musicToggle);
     if (stepOverlay->GetHasLayout()) {
-        helpButton = std::make_shared<Quenby::UI::RoundWidget>(bind(&GameplayScreen::OnHelp), 0.95f, 0.08f, CN::ButtonHelp);
+        // Likewise the top corner: on a phone help stands beside restart, left of the panel and below the clock.
+        helpButton = round(&GameplayScreen::OnHelp, Wi() - 165, 90, 0.95f, 0.08f, CN::ButtonHelp);
         pauseMenu->Add(helpButton);
     }
     pauseMenu->Hide();

@@ -381,8 +381,9 @@ TEST_P(ScreenLayoutTest, TheCheatMenusButtonsLeaveTheirIconsWhole) {
     Screenshot(Shot("race-cheats"));
 }
 
-// The pause menu, opened by the pause button in a running race: the buttons on its panel (restart, levels,
-// menu) lie within the panel's picture, and the round music button, on the screen, covers none of its ink.
+// The pause menu, opened by the pause button in a running race (1-1, whose tutorial gives it the help button):
+// the buttons on its panel (restart, levels, menu) lie within the panel's picture, and the round music and help
+// buttons, on the screen, cover none of its ink.
 TEST_P(ScreenLayoutTest, ThePauseMenusMusicButtonLeavesThePanelWhole) {
     auto* race = RunningRace();
     ASSERT_NE(race, nullptr);
@@ -392,13 +393,18 @@ TEST_P(ScreenLayoutTest, ThePauseMenusMusicButtonLeavesThePanelWhole) {
     ASSERT_NE(menu.Image.Texture, nullptr);
     const Rectangle panel = Drawn(menu.Image, menu.Image.Position);
     for (int i : {1, 2, 3}) EXPECT_TRUE(Within(menu.GetWidget(i).GetBounds(), panel)) << i;
-    const Rectangle music = race->MusicToggle().GetBounds();
-    EXPECT_TRUE(Within(music, Rectangle(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height)));
-    const float r = float(music.Width) / 2.0f, cx = float(music.X) + r, cy = float(music.Y) + float(music.Height) / 2.0f;
-    size_t covered = 0;
-    for (const Vector2& p : Ink(*menu.Image.Texture, menu.Image.Position - menu.Image.Origin, 1.0f))
-        if ((p.X - cx) * (p.X - cx) + (p.Y - cy) * (p.Y - cy) < r * r) ++covered;
-    EXPECT_EQ(covered, 0u) << "music " << Describe(music) << ", panel " << Describe(panel);
+    ASSERT_NE(race->HelpButton(), nullptr);
+    const std::vector<Vector2> ink = Ink(*menu.Image.Texture, menu.Image.Position - menu.Image.Origin, 1.0f);
+    for (const auto& [name, button] : {std::pair<const char*, Rectangle>{"music", race->MusicToggle().GetBounds()},
+                                       {"help", race->HelpButton()->GetBounds()}}) {
+        EXPECT_TRUE(Within(button, Rectangle(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height)));
+        const float r = float(button.Width) / 2.0f, cx = float(button.X) + r,
+                    cy = float(button.Y) + float(button.Height) / 2.0f;
+        size_t covered = 0;
+        for (const Vector2& p : ink)
+            if ((p.X - cx) * (p.X - cx) + (p.Y - cy) * (p.Y - cy) < r * r) ++covered;
+        EXPECT_EQ(covered, 0u) << name << " " << Describe(button) << ", panel " << Describe(panel);
+    }
     Screenshot(Shot("race-pause"));
 }
 
