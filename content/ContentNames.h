@@ -157,8 +157,10 @@ inline constexpr const char* ParticleEmber = "Particles/ember";
 
 // ---- Terrain and scenery, per world (w = 1 .. 4) ------------------------------------------------------
 // The asset layer draws a depth's sprites in the order of their names, so the ground's names sort as
-// they must be drawn: the fill columns ("ground_wW", 128 x 512), the pit liquid ("hazard_wW"), then
-// the surface strips along the terrain (128 x 112; the surface line 12 pixels below the top).
+// they must be drawn: the deep ground ("ground_deep_wW"), the ground's shade ("ground_wW"), the rocks in
+// it ("ground_wW_rocks"), the deep liquid and the liquid ("hazard_deep_wW", "hazard_wW"), a pit's sides
+// ("pitwall_wW"), then the surface strips along the terrain (128 x 112; the surface line 12 pixels below
+// the top).
 inline constexpr const char* TerrainGround = "Terrain/ground_w";   // + world
 inline constexpr const char* TerrainHazard = "Terrain/hazard_w";   // + world; terrain type 2
 inline constexpr const char* TerrainSurface = "Terrain/surface_w"; // + world; terrain type 0
@@ -166,15 +168,23 @@ inline constexpr const char* TerrainSurfaceIce = "Terrain/surface_ice";      // 
 inline constexpr const char* TerrainSurfaceMetal = "Terrain/surface_metal";  // terrain type 3
 inline constexpr const char* TerrainSurfaceMud = "Terrain/surface_mud";      // terrain type 4
 inline constexpr int SurfaceStripWidth = 128, SurfaceStripHeight = 112, SurfaceLine = 12;
-inline constexpr int GroundColumnWidth = 128, GroundColumnHeight = 512;
-// Below a fill column's first picture the ground goes on in "ground_deep_wW" (128 x 512) and below the
-// pit liquid's surface picture (128 x 256) in "hazard_deep_wW" (128 x 256), both plain enough to stack
-// without seams; a pit's sides are "pitwall_wW" (32 x 256, the ground on the left, its outline at the right
-// edge; mirrored for a pit's far side).
+// The ground under the surface strips is laid in narrow columns (16 x 512), each just below the surface over
+// its middle, so their shade (no detail across a column) follows the surface; the shade ends in the deep
+// ground's colour, which goes on down in "ground_deep_wW". The liquid's surface picture is 128 x 256, its
+// width repeating; below it the deep liquid "hazard_deep_wW". Deep ground and deep liquid are plain
+// pictures of PlainTileSize, stretched over any area. Rocks are pictures of their own ("ground_wW_rocks",
+// 96 x 64), laid over the ground whole. A pit's sides are "pitwall_wW" (32 x 256, alike all the way down,
+// the ground on the left, its outline at the right edge; mirrored for a pit's far side).
+inline constexpr int GroundColumnWidth = 16, GroundColumnHeight = 512;
 inline constexpr const char* TerrainGroundDeep = "Terrain/ground_deep_w";  // + world
+inline constexpr const char* TerrainGroundRocks = "_rocks";                // after TerrainGround + world
 inline constexpr const char* TerrainHazardDeep = "Terrain/hazard_deep_w";  // + world
 inline constexpr const char* TerrainPitWall = "Terrain/pitwall_w";         // + world
-inline constexpr int HazardTileHeight = 256, PitWallWidth = 32, PitWallHeight = 256;
+inline constexpr int HazardTileWidth = 128, HazardTileHeight = 256, PitWallWidth = 32, PitWallHeight = 256;
+inline constexpr int RocksWidth = 96, RocksHeight = 64, PlainTileSize = 16;
+// The far scenery's ridges ("farhills1", "farhills2") repeat every RidgeWidth with no edge of their own; each
+// stands on a plain base ("farhills1_base", "farhills2_base") of its lowest shade.
+inline constexpr int RidgeWidth = 1024, RidgeHeight = 512;
 // Scenery/wW_{farhills1,farhills2,prop_a,prop_b,prop_c,bgcloud1,bgcloud2,fogbank,mistway,sunrays}; the game
 // skips the names with "farhills", "bgcloud", "fogbank", "mistway" and "sunrays" on slow devices.
 // Sprite sets: SpriteSets/sprite_set_number_N/sprites/{top,inner,...}, below.

@@ -66,6 +66,12 @@ inline std::string ShotsAt(const std::vector<std::pair<int, std::filesystem::pat
     return options;
 }
 
+// Script lines of a tap at a point of the screen (in points) at a frame: down, then up two frames later.
+inline std::string TapAt(int frame, int x, int y) {
+    const std::string at = " 0 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(frame) + " touch down" + at + std::to_string(frame + 2) + " touch up" + at;
+}
+
 // A loopback port of the kind (SOCK_STREAM, SOCK_DGRAM) that nothing holds now: taken free, then let go.
 inline int FreeLoopbackPort(int kind) {
     const int s = ::socket(AF_INET, kind, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "engine/Display/GradientBackground.h"
@@ -30,6 +31,54 @@ std::pair<double, size_t> ColourSpread(const std::vector<uint8_t>& pixels) {
     for (const auto& [colour, n] : counts) top = std::max(top, n);
     return {double(top) / double(pixels.size() / 4), counts.size()};
 }
+
+// A frame of one depth of a scene over a clear of magenta, the camera at `at` and zoom 0.5 (a view of 2048 x 1536
+// units on the tablet-sized device: a phone's view).
+constexpr float ShotZoom = 0.5f;
+std::vector<uint8_t> DrawDepth(BundleDevice& device, LevelScene& scene, float depth, Vector2 at) {
+    scene.camera.SetZoomMultiplier(ShotZoom);
+    scene.camera.JumpTo(at);
+    scene.camera.Update(nullptr, nullptr);
+    scene.assets->UpdateVisible(1.0f / 60.0f, scene.camera);
+    device.device->Clear(Color(255, 0, 255));
+    device.batch->Begin(SpriteSortMode::Deferred, &BlendState::AlphaBlend, nullptr, nullptr, nullptr, nullptr,
+                        scene.camera.GetTransform(depth));
+    scene.manager.DrawDepth(*device.batch, depth);
+    device.batch->End();
+    return device.gl->ReadPixels();
+}
+
+bool IsMagenta(const uint8_t* c) { return c[0] == 255 && c[1] == 0 && c[2] == 255; }
+
+const uint8_t* PixelAt(const std::vector<uint8_t>& pixels, int col, int row) {
+    return &pixels[(size_t(row) * BundleDevice::Width + size_t(col)) * 4];
+}
+
+// Columns of a frame with an edge standing straight up: from the column's first row to look at (the height for
+// none) down, 16 rows or more in a row where the colour jumps by more than `jump` (summed over the channels) from
+// that column to the next while each of the two changes by at most half that from the row above: a straight edge
+// between smooth parts, as where two pictures side by side do not meet, not the round edge of a shape.
+int VerticalSeams(const std::vector<uint8_t>& pixels, const std::function<int(int)>& firstRow, int jump) {
+    constexpr int Rows = 16;
+    auto difference = [](const uint8_t* a, const uint8_t* b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    int seams = 0;
+    for (int col = 0; col + 1 < BundleDevice::Width; ++col) {
+        int run = 0, longest = 0;
+        for (int row = std::max(1, std::min(firstRow(col), firstRow(col + 1))); row < BundleDevice::Height; ++row) {
+            const bool smooth = difference(PixelAt(pixels, col, row), PixelAt(pixels, col, row - 1)) <= jump / 2 &&
+                                difference(PixelAt(pixels, col + 1, row), PixelAt(pixels, col + 1, row - 1)) <= jump / 2;
+            run = smooth && difference(PixelAt(pixels, col, row), PixelAt(pixels, col + 1, row)) > jump ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= Rows) ++seams;
+    }
+    return seams;
+}
+
+// A level of each world, with its slopes and its gap.
+const std::pair<int, int> GroundLevels[] = {{1, 6}, {2, 12}, {3, 12}, {4, 9}};
 
 }  // namespace
 
@@ -110,8 +159,7 @@ TEST(LevelShotTest, AGapIsDressedBelowWhereAFallenRacerLeavesTheCamera) {
         }
         ASSERT_NE(gap, nullptr);
         const float bottom = *scene.terrain->LowestGround();
-        constexpr float Zoom = 0.5f;
-        const float halfW = BundleDevice::Width / 2 / Zoom, halfH = BundleDevice::Height / 2 / Zoom;
+        const float halfW = BundleDevice::Width / 2 / ShotZoom, halfH = BundleDevice::Height / 2 / ShotZoom;
         for (const float x : {float(gap->Left), (gap->Left + gap->Right) / 2.0f, float(gap->Right)}) {
             SCOPED_TRACE(x);
             // The deepest surface point in the view: the ground is dressed below it.
@@ -119,23 +167,14 @@ TEST(LevelShotTest, AGapIsDressedBelowWhereAFallenRacerLeavesTheCamera) {
             for (const auto& piece : scene.terrain->Pieces())
                 for (const Vector2& p : piece->Outline)
                     if (p.Y < bottom - 1 && std::abs(p.X - x) <= halfW) surface = std::max(surface, p.Y);
-            scene.camera.SetZoomMultiplier(Zoom);
-            scene.camera.JumpTo(Vector2(x, bottom));
-            scene.camera.Update(nullptr, nullptr);
-            scene.assets->UpdateVisible(1.0f / 60.0f, scene.camera);
-            device.device->Clear(Color(255, 0, 255));
-            device.batch->Begin(SpriteSortMode::Deferred, &BlendState::AlphaBlend, nullptr, nullptr, nullptr, nullptr,
-                                scene.camera.GetTransform(1.0f));
-            scene.manager.DrawDepth(*device.batch, 1.0f);
-            device.batch->End();
-            const std::vector<uint8_t> pixels = device.gl->ReadPixels();
-            auto rowOf = [&](float y) { return int((y - (bottom - halfH)) * Zoom); };
+            const std::vector<uint8_t> pixels = DrawDepth(device, scene, 1.0f, Vector2(x, bottom));
+            auto rowOf = [&](float y) { return int((y - (bottom - halfH)) * ShotZoom); };
             int holes = 0, seams = 0;
             for (int row = std::max(0, rowOf(surface + 120)); row < BundleDevice::Height; ++row)
                 for (int col = 0; col < BundleDevice::Width; ++col) {
-                    const uint8_t* c = &pixels[(size_t(row) * BundleDevice::Width + size_t(col)) * 4];
-                    if (c[0] == 255 && c[1] == 0 && c[2] == 255) ++holes;
-                    const float at = x - halfW + col / Zoom;
+                    const uint8_t* c = PixelAt(pixels, col, row);
+                    holes += IsMagenta(c);
+                    const float at = x - halfW + col / ShotZoom;
                     const bool inLiquid = at > gap->Left + 40 && at < gap->Right - 40 && row > rowOf(gap->Top + 40);
                     if (inLiquid && std::abs(c[0] - 41) + std::abs(c[1] - 28) + std::abs(c[2] - 56) < 40) ++seams;
                 }
@@ -148,5 +187,58 @@ TEST(LevelShotTest, AGapIsDressedBelowWhereAFallenRacerLeavesTheCamera) {
                 EXPECT_TRUE(Platform::WritePng(out, BundleDevice::Width, BundleDevice::Height, pixels, &error)) << error;
             }
         }
+    }
+}
+
+// The racing depth all along a level, frame by frame (phone-sized views, the surface an eighth of the way down): the
+// ground is whole from just under its surface down, over slopes too, and its shade follows the surface without
+// steps or edges where its pictures meet (the columns of the shade, the deep ground under it, the rocks over it);
+// only a pit's sides stand straight up.
+TEST(LevelShotTest, TheGroundIsWholeUnderItsSurfaceAndHasNoSeams) {
+    BundleDevice device;
+    for (const auto& [world, level] : GroundLevels) {
+        const std::string path = N::LevelPath(world, level);
+        SCOPED_TRACE(path);
+        LevelScene scene(device.cache.get(), path);
+        const LevelMaker::LevelPlan plan = LevelMaker::PlanLevel(world, level);
+        const float halfW = BundleDevice::Width / 2 / ShotZoom, halfH = BundleDevice::Height / 2 / ShotZoom;
+        auto nearPit = [&](double x) {
+            return std::any_of(plan.Pits.begin(), plan.Pits.end(), [&](const auto& p) { return x > p.Left - 48 && x < p.Right + 48; });
+        };
+        for (float x = plan.Runs.front().Points.front().X + halfW; x < plan.Length; x += 2 * halfW) {
+            SCOPED_TRACE(x);
+            const float top = float(LevelMaker::SurfaceAt(plan, x)) - halfH / 4;
+            const auto pixels = DrawDepth(device, scene, 1.0f, Vector2(x, top + halfH));
+            // The first row at `below` under the surface over a column; none over a pit.
+            auto rowUnder = [&](int col, double below) {
+                const double at = x - halfW + col / ShotZoom;
+                if (nearPit(at)) return BundleDevice::Height;
+                return std::max(0, int(std::ceil((LevelMaker::SurfaceAt(plan, at) + below - top) * ShotZoom)));
+            };
+            int holes = 0;
+            for (int col = 0; col < BundleDevice::Width; ++col)
+                for (int row = rowUnder(col, 16); row < BundleDevice::Height; ++row) holes += IsMagenta(PixelAt(pixels, col, row));
+            EXPECT_EQ(holes, 0);
+            EXPECT_EQ(VerticalSeams(pixels, [&](int col) { return rowUnder(col, N::SurfaceStripHeight); }, 12), 0);
+        }
+    }
+}
+
+// The far scenery's ridges (the hills and the mountains behind them) of a level of each world and of world 1's
+// level list, drawn alone: wherever two of their pictures meet, nothing stands straight up (their sides were
+// outlined). A view is two picture widths wide, so each shows at least one meeting.
+TEST(LevelShotTest, TheFarRidgesJoinWithoutAnEdge) {
+    BundleDevice device;
+    std::vector<std::string> paths{std::string(N::LevelPathPrefix) + N::LevelListScene("1")};
+    for (const auto& [world, level] : GroundLevels) paths.push_back(N::LevelPath(world, level));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        LevelScene scene(device.cache.get(), path);
+        for (const float depth : {3.0f, 7.0f})
+            for (const float x : {1000.0f, 1700.0f}) {
+                SCOPED_TRACE(testing::Message() << "depth " << depth << " at " << x);
+                const auto pixels = DrawDepth(device, scene, depth, Vector2(x * depth, 470.0f));
+                EXPECT_EQ(VerticalSeams(pixels, [](int) { return 0; }, 60), 0);
+            }
     }
 }

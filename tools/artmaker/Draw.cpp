@@ -111,6 +111,30 @@ void StarShape(cairo_t* cr, double cx, double cy, double r, const Colour& c) {
     cairo_fill(cr);
 }
 
+void RepeatingBand(cairo_t* cr, double w, double h, const std::function<double(double)>& top, const Colour& c,
+                   double shadeTop, double shadeBottom, double outline) {
+    // Samples every 2 pixels from an even start, so a neighbour one width away samples the same points.
+    const double pad = 2 * std::ceil(outline);
+    auto line = [&] {
+        for (double x = -pad; x <= w + pad; x += 2) {
+            const double y = top(x - w * std::floor(x / w));
+            if (x == -pad) cairo_move_to(cr, x, y);
+            else cairo_line_to(cr, x, y);
+        }
+    };
+    line();
+    cairo_line_to(cr, w + pad, h + pad);
+    cairo_line_to(cr, -pad, h + pad);
+    cairo_close_path(cr);
+    FillShaded(cr, c, shadeTop, shadeBottom);
+    cairo_new_path(cr);
+    line();
+    SetColour(cr, Palette::Outline);
+    cairo_set_line_width(cr, outline);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
 void Text(cairo_t* cr, const std::string& text, double cx, double cy, double size, const Colour& fill,
           const Colour& outline, double maxWidth) {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,13 @@ void Polygon(cairo_t* cr, const std::vector<double>& xy);
 void Ball(cairo_t* cr, double cx, double cy, double r, const Colour& c);
 void Panel(cairo_t* cr, double x, double y, double w, double h, double r, const Colour& c);
 void StarShape(cairo_t* cr, double cx, double cy, double r, const Colour& c);
+
+// A band that repeats every w, so copies side by side join without a seam: filled in c (shaded from shadeTop
+// to shadeBottom) from its top line y = top(x) down past the picture's bottom, and outlined along that line
+// only. top is read as repeating every w (top(0) must meet top(w)); the line is drawn on past both edges as a
+// neighbour's would be, so the outlines of copies side by side meet whole.
+void RepeatingBand(cairo_t* cr, double w, double h, const std::function<double(double)>& top, const Colour& c,
+                   double shadeTop, double shadeBottom, double outline = OutlineWidth);
 
 // Centred bold text with an outline; a text wider than maxWidth (when positive) is drawn smaller.
 void Text(cairo_t* cr, const std::string& text, double cx, double cy, double size, const Colour& fill,

@@ -17,23 +17,21 @@ namespace {
 namespace N = ZellCore::ContentNames;
 constexpr double Pi = std::numbers::pi;
 
-// Stones over a w x h picture; a stone near an edge is drawn on the far side too, so pictures side by side
-// join, and with wrapY pictures one above another.
-void Stones(cairo_t* cr, double w, double h, const WorldLook& look, int seed, bool wrapY) {
+// A stone of radius r at (x, y), flattened, in one of the world's stone shades.
+void Stone(cairo_t* cr, double x, double y, double r, const WorldLook& look, double shade) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, 1.0, 0.7);
+    Circle(cr, 0, 0, r);
+    cairo_restore(cr);
+    FillOutlined(cr, look.Stone.Darker(shade * 0.3).WithAlpha(0.9), y - r, y + r, 2);
+}
+
+// Stones over a w x h picture; a stone near a side is drawn on the far side too, so pictures side by side join.
+void Stones(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
     for (int i = 0; i < 22; ++i) {
-        const double x = Hash(i, 1, seed) * w, y = wrapY ? Hash(i, 2, seed) * h : 20 + Hash(i, 2, seed) * (h - 40);
-        const double r = 4 + Hash(i, 3, seed) * 9;
-        const Colour c = look.Stone.Darker(Hash(i, 4, seed) * 0.3).WithAlpha(0.9);
-        for (double dx : {-w, 0.0, w})
-            for (double dy : {-h, 0.0, h}) {
-                if (dy != 0 && !wrapY) continue;
-                cairo_save(cr);
-                cairo_translate(cr, x + dx, y + dy);
-                cairo_scale(cr, 1.0, 0.7);
-                Circle(cr, 0, 0, r);
-                cairo_restore(cr);
-                FillOutlined(cr, c, y + dy - r, y + dy + r, 2);
-            }
+        const double x = Hash(i, 1, seed) * w, y = 20 + Hash(i, 2, seed) * (h - 40), r = 4 + Hash(i, 3, seed) * 9;
+        for (double dx : {-w, 0.0, w}) Stone(cr, x + dx, y, r, look, Hash(i, 4, seed));
     }
 }
 
@@ -54,10 +52,10 @@ void Cracks(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
     }
 }
 
-// The shade the ground reaches at the bottom of a fill column, and the deep ground's colour.
+// The shade the ground reaches at the bottom of its shade, and the deep ground's colour.
 Colour DeepGround(const WorldLook& look) { return look.Ground.Darker(0.45); }
 
-// A fill column: the ground's body, with stones and strata that repeat across the column's width.
+// A sprite set's fill: the ground's body, with stones and strata that repeat across its width.
 void Fill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     const Colour top = look.Ground, bottom = DeepGround(look);
@@ -76,18 +74,47 @@ void Fill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
         cairo_set_line_width(cr, 6);
         cairo_stroke(cr);
     }
-    Stones(cr, w, h, look, seed, false);
+    Stones(cr, w, h, look, seed);
     Cracks(cr, w, h, look, seed);
 }
 
-// The ground below a fill column: its bottom shade all through, so it stacks under a column or under
-// itself without a seam at any height.
-void DeepFill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
+// The ground under the surface strips, laid in narrow columns that follow the surface: its shade only, with
+// nothing across the column that a neighbour set higher or lower could cut. The ground's colour (the colour
+// the strips fade into) reaches past the strips' lower edge, then shades to the deep ground's.
+void GroundShade(cairo_t* cr, double w, double h, const WorldLook& look) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, h * 0.25, 0, h * 0.875);
+    const Colour top = look.Ground, bottom = DeepGround(look);
+    cairo_pattern_add_color_stop_rgb(g, 0, top.R, top.G, top.B);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.R, bottom.G, bottom.B);
     cairo_rectangle(cr, 0, 0, w, h);
-    SetColour(cr, DeepGround(look));
+    cairo_set_source(cr, g);
     cairo_fill(cr);
-    Stones(cr, w, h, look, seed, true);
-    Cracks(cr, w, h, look, seed);
+    cairo_pattern_destroy(g);
+}
+
+// A few rocks, a picture of their own laid over the ground: every rock keeps clear of the picture's edges. In
+// a world whose ground glows, a crack glows across under them.
+void Rocks(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
+    if (look.Glow) {
+        cairo_move_to(cr, w * 0.12, h * 0.4);
+        for (auto [x, y] : {std::pair{0.32, 0.62}, {0.5, 0.42}, {0.7, 0.64}, {0.88, 0.46}}) cairo_line_to(cr, w * x, h * y);
+        SetColour(cr, Palette::Lava.WithAlpha(0.8));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    }
+    for (int i = 0; i < 5; ++i) {
+        const double r = 5 + Hash(i, 3, seed) * 8;
+        Stone(cr, r + 3 + Hash(i, 1, seed) * (w - 2 * r - 6), r + 3 + Hash(i, 2, seed) * (h - 2 * r - 6), r, look, Hash(i, 4, seed));
+    }
+}
+
+// A plain picture, stretched over the deep ground or liquid.
+Painter Plain(const Colour& c) {
+    return [c](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        SetColour(cr, c);
+        cairo_fill(cr);
+    };
 }
 
 // A surface strip: a wavy cap of the surface material with an outline on top, blending into the fill.
@@ -126,15 +153,20 @@ void Edge(cairo_t* cr, double w, double h, const Colour& cap, const Colour& belo
     cairo_stroke(cr);
 }
 
+// Bubbles below top; one near a side is drawn on the far side too, so copies side by side join.
 void Bubbles(cairo_t* cr, double w, double h, double top, int seed) {
-    for (int i = 0; i < 6; ++i) {
-        Circle(cr, Hash(i, 1, seed) * w, top + Hash(i, 2, seed) * (h - top - 10), 3 + Hash(i, 3, seed) * 5);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-        cairo_fill(cr);
-    }
+    for (int i = 0; i < 6; ++i)
+        for (double dx : {-w, 0.0, w}) {
+            Circle(cr, Hash(i, 1, seed) * w + dx, top + Hash(i, 2, seed) * (h - top - 10), 3 + Hash(i, 3, seed) * 5);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+            cairo_fill(cr);
+        }
 }
 
-// Hazard liquid surface with bubbles, shaded down to the deep liquid's colour.
+// The deep liquid's colour: the bottom shade of the liquid's surface picture.
+Colour DeepLiquid(const Colour& c) { return c.Darker(0.22); }
+
+// Hazard liquid surface with bubbles, its width repeating, shaded down to the deep liquid's colour.
 void Liquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
     cairo_move_to(cr, 0, 14);
     for (int x = 0; x <= int(w); x += 8) cairo_line_to(cr, x, 14 + 4 * std::sin(x / w * 4 * Pi));
@@ -149,14 +181,6 @@ void Liquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
     Bubbles(cr, w, h, 30, seed);
-}
-
-// The liquid below its surface: the surface picture's bottom shade all through.
-void DeepLiquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
-    cairo_rectangle(cr, 0, 0, w, h);
-    SetColour(cr, c.Darker(0.22));
-    cairo_fill(cr);
-    Bubbles(cr, w, h, 10, seed + 50);
 }
 
 // A pit's side: the ground's outline down its right edge, the ground shaded darker towards it; clear
@@ -174,36 +198,26 @@ void PitWall(cairo_t* cr, double w, double h) {
     cairo_fill(cr);
 }
 
-// A row of mountains or hills across the picture; the picture repeats side by side.
-void Ridge(cairo_t* cr, double w, double full, const Colour& c, int peaks, double sharp, bool snowCaps, int seed) {
-    // The ridge takes the upper part; the rest is solid, so no sky shows under it on low ground.
-    const double h = full * 0.6;
+// A row of mountains or hills across the picture, repeating side by side: the ridge takes the upper part and
+// the rest is solid, so no sky shows under it on low ground.
+void Ridge(cairo_t* cr, double w, double full, const Colour& c, int peaks, bool sharp, bool snowCaps, int seed) {
+    const double h = full * 0.6, valley = h * 0.72, step = w / peaks;
     std::vector<double> tops;
     for (int i = 0; i < peaks; ++i) tops.push_back(h * (0.08 + 0.45 * Hash(i, 9, seed)));
-    cairo_move_to(cr, 0, full + 4);
-    const double step = w / peaks;
-    cairo_line_to(cr, 0, h * 0.7);
+    // Peak i rises between valleys at step * i and step * (i + 1): straight sides when sharp, else rounded.
+    auto top = [&](double x) {
+        const int i = std::clamp(int(x / step), 0, peaks - 1);
+        const double u = x / step - i;
+        const double rise = sharp ? 1 - std::abs(2 * u - 1) : 0.8 * std::sin(Pi * u);
+        return valley - (valley - tops[size_t(i)]) * rise;
+    };
+    RepeatingBand(cr, w, full, top, c, 0, h);
+    if (!snowCaps || !sharp) return;
     for (int i = 0; i < peaks; ++i) {
-        const double x = step * (i + 0.5);
-        if (sharp > 0.5) {
-            cairo_line_to(cr, x, tops[i]);
-            cairo_line_to(cr, x + step / 2, h * 0.72);
-        } else {
-            cairo_curve_to(cr, x - step * 0.3, tops[i], x + step * 0.3, tops[i], x + step / 2, h * 0.7);
-        }
-    }
-    cairo_line_to(cr, w, h);
-    cairo_line_to(cr, w, full + 4);
-    cairo_line_to(cr, 0, full + 4);
-    cairo_close_path(cr);
-    FillOutlined(cr, c, 0, h, 4);
-    if (snowCaps && sharp > 0.5) {
-        for (int i = 0; i < peaks; ++i) {
-            const double x = step * (i + 0.5), t = tops[i], d = (h * 0.72 - t) * 0.28, hw = step / 2 * 0.28;
-            Polygon(cr, {x, t, x + hw, t + d, x + hw * 0.4, t + d * 0.8, x, t + d * 1.05, x - hw * 0.4, t + d * 0.8, x - hw, t + d});
-            SetColour(cr, Palette::White);
-            cairo_fill(cr);
-        }
+        const double x = step * (i + 0.5), t = tops[size_t(i)], d = (valley - t) * 0.28, hw = step / 2 * 0.28;
+        Polygon(cr, {x, t, x + hw, t + d, x + hw * 0.4, t + d * 0.8, x, t + d * 1.05, x - hw * 0.4, t + d * 0.8, x - hw, t + d});
+        SetColour(cr, Palette::White);
+        cairo_fill(cr);
     }
 }
 
@@ -276,33 +290,28 @@ void AddTerrainPictures(std::vector<Picture>& out) {
     for (int world = 1; world <= N::WorldCount; ++world) {
         const WorldLook look = LookOf(world);
         auto name = [world](const char* folder, const char* what) { return N::WorldTexture(folder, world, what); };
-        out.push_back({N::TerrainGround + std::to_string(world), 128, 512, [look, world](cairo_t* cr, double w, double h) { Fill(cr, w, h, look, world); }});
+        out.push_back({N::TerrainGround + std::to_string(world), N::GroundColumnWidth, N::GroundColumnHeight,
+                       [look](cairo_t* cr, double w, double h) { GroundShade(cr, w, h, look); }});
+        out.push_back({N::TerrainGround + std::to_string(world) + N::TerrainGroundRocks, N::RocksWidth, N::RocksHeight,
+                       [look, world](cairo_t* cr, double w, double h) { Rocks(cr, w, h, look, world + 60); }});
+        out.push_back({N::TerrainGroundDeep + std::to_string(world), N::PlainTileSize, N::PlainTileSize, Plain(DeepGround(look))});
         out.push_back({N::TerrainSurface + std::to_string(world), 128, 112, [look, world](cairo_t* cr, double w, double h) {
                            Edge(cr, w, h, look.Surface, look.Ground, 26, world);
                        }});
-        out.push_back({N::TerrainGroundDeep + std::to_string(world), N::GroundColumnWidth, N::GroundColumnHeight,
-                       [look, world](cairo_t* cr, double w, double h) { DeepFill(cr, w, h, look, world + 60); }});
-        out.push_back({N::TerrainHazard + std::to_string(world), N::GroundColumnWidth, N::HazardTileHeight,
+        out.push_back({N::TerrainHazard + std::to_string(world), N::HazardTileWidth, N::HazardTileHeight,
                        [look, world](cairo_t* cr, double w, double h) { Liquid(cr, w, h, look.Hazard, world); }});
-        out.push_back({N::TerrainHazardDeep + std::to_string(world), N::GroundColumnWidth, N::HazardTileHeight,
-                       [look, world](cairo_t* cr, double w, double h) { DeepLiquid(cr, w, h, look.Hazard, world); }});
+        out.push_back({N::TerrainHazardDeep + std::to_string(world), N::PlainTileSize, N::PlainTileSize, Plain(DeepLiquid(look.Hazard))});
         out.push_back({N::TerrainPitWall + std::to_string(world), N::PitWallWidth, N::PitWallHeight,
                        [](cairo_t* cr, double w, double h) { PitWall(cr, w, h); }});
-        out.push_back({name("Scenery", "farhills1"), 1024, 512, [look, world](cairo_t* cr, double w, double h) {
-                           Ridge(cr, w, h, look.Far, 5, look.SharpPeaks ? 1 : 0, look.SnowCaps, world * 3);
+        out.push_back({name("Scenery", "farhills1"), N::RidgeWidth, N::RidgeHeight, [look, world](cairo_t* cr, double w, double h) {
+                           Ridge(cr, w, h, look.Far, 5, look.SharpPeaks, look.SnowCaps, world * 3);
                        }});
-        out.push_back({name("Scenery", "farhills2"), 1024, 512, [look, world](cairo_t* cr, double w, double h) {
-                           Ridge(cr, w, h, look.Mid, 4, 0, false, world * 5);
+        out.push_back({name("Scenery", "farhills2"), N::RidgeWidth, N::RidgeHeight, [look, world](cairo_t* cr, double w, double h) {
+                           Ridge(cr, w, h, look.Mid, 4, false, false, world * 5);
                        }});
         // Solid ground under each ridge, in the ridge's lowest shade.
-        for (auto [base, colour] : {std::pair{"farhills1_base", look.Far}, {"farhills2_base", look.Mid}}) {
-            const Colour c = colour.Darker(0.22);
-            out.push_back({name("Scenery", base), 16, 16, [c](cairo_t* cr, double w, double h) {
-                               cairo_rectangle(cr, 0, 0, w, h);
-                               SetColour(cr, c);
-                               cairo_fill(cr);
-                           }});
-        }
+        for (auto [base, colour] : {std::pair{"farhills1_base", look.Far}, {"farhills2_base", look.Mid}})
+            out.push_back({name("Scenery", base), N::PlainTileSize, N::PlainTileSize, Plain(colour.Darker(0.22))});
         out.push_back({name("Scenery", "prop_a"), 192, 256, [look](cairo_t* cr, double w, double h) { Tree(cr, w, h, look); }});
         out.push_back({name("Scenery", "prop_b"), 160, 96, [look](cairo_t* cr, double w, double h) { Bush(cr, w, h, look); }});
         out.push_back({name("Scenery", "prop_c"), 64, 128, [look](cairo_t* cr, double w, double h) {

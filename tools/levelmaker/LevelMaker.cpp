@@ -76,10 +76,9 @@ double Difficulty(int world, int level) {
     return std::min(1.0, (level - 1) / 14.0 * 0.75 + (world - 1) * 0.08);
 }
 
-// The ground's dressing near a pit reaches this far below the terrain's bottom, and this far to each side
-// of the pit: the view round a racer that has fallen through the pit.
+// The ground and the liquid are dressed this far below the terrain's bottom: past the view round a racer that
+// has fallen through a pit and left the camera there.
 constexpr double DressBelow = 1200;
-constexpr double PitViewMargin = 1200;
 
 // Every race level has one gap of this width: too wide to roll or bounce over, so a racer left to itself
 // never finishes and no rating is had without the player.
@@ -390,6 +389,19 @@ double SurfaceAt(const LevelPlan& plan, double x) {
 
 namespace {
 
+// The highest and the lowest surface over x from a to b (the least and the greatest Y): the surface is straight
+// between a run's points, so both are at an end or at a point between.
+std::pair<double, double> SurfaceSpan(const LevelPlan& plan, double a, double b) {
+    double high = std::min(SurfaceAt(plan, a), SurfaceAt(plan, b)), low = std::max(SurfaceAt(plan, a), SurfaceAt(plan, b));
+    for (const GroundRun& run : plan.Runs)
+        for (const SurfacePoint& p : run.Points)
+            if (p.X > a && p.X < b) {
+                high = std::min(high, p.Y);
+                low = std::max(low, p.Y);
+            }
+    return {high, low};
+}
+
 LevelPlan Plan(int world, int level, double length, bool withFeatures, Random& random) {
     LevelPlan plan;
     plan.World = world;
@@ -463,26 +475,40 @@ std::string AssetFile(const LevelPlan& plan) {
     const int w = plan.World;
     const double right = plan.Runs.empty() ? plan.Length : plan.Runs.back().Points.back().X;
     AssetDepth ground, hills, mountains, clouds, haze;
-    // Near a pit the ground and the liquid go on down past the terrain's bottom, where a racer that falls in
-    // leaves the camera; elsewhere the fill goes two pictures deep.
+    const std::string world = std::to_string(w);
     const double bottom = GroundBottom + DressBelow;
-    // Pictures from top down to at least `to`: the first, then the deep one that stacks under it.
-    auto column = [&](const std::string& first, const std::string& deep, double x, double top, double to, double height, double sx) {
-        ground.Add(first, x, top + height / 2, sx, 1, 0);
-        for (double y = top + height; y < to; y += height) ground.Add(deep, x, y + height / 2, sx, 1, 0);
+    // A plain picture stretched over the rectangle from (x0, y0) to (x1, y1).
+    auto plain = [&](const std::string& picture, double x0, double y0, double x1, double y1) {
+        ground.Add(picture, (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / N::PlainTileSize, (y1 - y0) / N::PlainTileSize, 0);
     };
-    // Fill columns under every run: each column's top just under the lowest surface point above it.
+    Random rocks(uint32_t(w * 1000 + plan.Level * 7 + 5));
     for (const GroundRun& run : plan.Runs) {
         const double x0 = run.Points.front().X, x1 = run.Points.back().X;
+        // The ground's shade in narrow columns, each's top just under the surface over it: the shade follows the
+        // surface, and the surface strips cover where a column's top meets the surface.
         for (double c = x0; c < x1 - 1; c += N::GroundColumnWidth) {
             const double c1 = std::min(x1, c + N::GroundColumnWidth);
-            double lowest = 0;
-            for (double x = c; x <= c1; x += 16) lowest = std::max(lowest, SurfaceAt(plan, std::min(x, c1)));
-            const double top = lowest + 14;
-            const double to = OverPit(plan, (c + c1) / 2, PitViewMargin) ? bottom : top + 2 * N::GroundColumnHeight;
-            column(N::TerrainGround + std::to_string(w), N::TerrainGroundDeep + std::to_string(w), (c + c1) / 2, top, to,
-                   N::GroundColumnHeight, (c1 - c + 2) / N::GroundColumnWidth);
+            ground.Add(N::TerrainGround + world, (c + c1) / 2, SurfaceSpan(plan, c, c1).second + 2 + N::GroundColumnHeight / 2.0,
+                       (c1 - c + 1) / N::GroundColumnWidth, 1, 0);
         }
+        // Under the shade the deep ground down to the bottom, in pieces narrow enough that each reaches up under
+        // the shade's end everywhere above it.
+        constexpr double Piece = 256;
+        for (double c = x0; c < x1 - 1; c += Piece) {
+            const double c1 = std::min(x1, c + Piece);
+            plain(N::TerrainGroundDeep + world, c, SurfaceSpan(plan, c, c1).first + N::GroundColumnHeight - 32, c1 + 1, bottom);
+        }
+        // Rocks, one in a cell of a grid over the ground, clear of the surface strips and of a pit's sides.
+        constexpr double Cell = 160, Clear = 60;
+        for (double cx = x0; cx < x1; cx += Cell)
+            for (double cy = 0; cy < bottom; cy += Cell) {
+                const double x = cx + rocks.Range(0, Cell), y = cy + rocks.Range(0, Cell), scale = rocks.Range(0.7, 1.2);
+                const bool flip = rocks.Next() < 0.5;
+                const double half = N::RocksWidth * scale / 2, below = N::RocksHeight * scale / 2;
+                if (x - half < x0 + Clear || x + half > x1 - Clear || y + below > bottom) continue;
+                if (y - below < SurfaceSpan(plan, x - half, x + half).second + N::SurfaceStripHeight) continue;
+                ground.Add(N::TerrainGround + world + N::TerrainGroundRocks, x, y, scale, scale, 0, flip);
+            }
         // Surface strips along every segment.
         for (size_t i = 0; i + 1 < run.Points.size(); ++i) {
             const SurfacePoint& a = run.Points[i];
@@ -493,18 +519,18 @@ std::string AssetFile(const LevelPlan& plan) {
                        (len + 14) / N::SurfaceStripWidth, 1, angle);
         }
     }
-    // A pit: its liquid from side to side, its surface on top, down to the bottom; its two sides outlined
-    // from each bank's lip down.
+    // A pit: its liquid's surface from side to side in pictures of one width, the deep liquid below it down to
+    // the bottom, and its two sides outlined from each bank's lip down.
     for (const Pit& pit : plan.Pits) {
-        for (double c = pit.Left; c < pit.Right - 1; c += N::GroundColumnWidth) {
-            const double c1 = std::min(pit.Right, c + N::GroundColumnWidth);
-            column(N::TerrainHazard + std::to_string(w), N::TerrainHazardDeep + std::to_string(w), (c + c1) / 2, pit.LiquidY - 14, bottom,
-                   N::HazardTileHeight, (c1 - c + 2) / N::GroundColumnWidth);
-        }
+        const double top = pit.LiquidY - 14, width = pit.Right - pit.Left;
+        const int count = int(std::ceil(width / N::HazardTileWidth));
+        for (int i = 0; i < count; ++i)
+            ground.Add(N::TerrainHazard + world, pit.Left + width * (i + 0.5) / count, top + N::HazardTileHeight / 2.0,
+                       (width / count + 2) / N::HazardTileWidth, 1, 0);
+        plain(N::TerrainHazardDeep + world, pit.Left, top + N::HazardTileHeight - 2, pit.Right, bottom);
         for (const auto& [x, lip, effects] : {std::tuple{pit.Left - N::PitWallWidth / 2.0, SurfaceAt(plan, pit.Left - 1), 0},
                                               {pit.Right + N::PitWallWidth / 2.0, SurfaceAt(plan, pit.Right + 1), 1}})
-            for (double y = lip; y < bottom; y += N::PitWallHeight)
-                ground.Add(N::TerrainPitWall + std::to_string(w), x, y + N::PitWallHeight / 2.0, 1, 1, 0, effects);
+            ground.Add(N::TerrainPitWall + world, x, (lip + bottom) / 2, 1, (bottom - lip) / N::PitWallHeight, 0, effects);
     }
     // Props on the ground, away from pits and the start.
     Random random(uint32_t(w * 1000 + plan.Level * 7 + 3));
@@ -520,12 +546,13 @@ std::string AssetFile(const LevelPlan& plan) {
     ground.Add(N::WorldTexture("Scenery", w, "prop_c"), StartX - 120, SurfaceAt(plan, StartX - 120) - 64 + 8, 1, 1, 0);
     if (plan.Level > 0) ground.Add(N::FinishArch, plan.Length, SurfaceAt(plan, plan.Length) - 160 + 8, 1, 1, 0);
     // Parallax scenery: X is divided by the depth, Y is not.
-    // The ridges' tops stand above the racing line; solid ground fills in below them.
+    // The ridges' tops stand above the racing line; solid ground fills in below them. Their pictures stand side by
+    // side, one picture width apart, each on its base.
     auto ridge = [&](AssetDepth& layer, const char* picture, const char* base, double depth, double y) {
-        const double step = 1000;
-        for (double x = -1600 / depth - step; x < (right + 1600) / depth + step; x += step) {
+        const double step = N::RidgeWidth;
+        for (double x = std::floor(-1600 / depth) - step; x < (right + 1600) / depth + step; x += step) {
             layer.Add(N::WorldTexture("Scenery", w, picture), x, y, 1, 1, 0);
-            layer.Add(N::WorldTexture("Scenery", w, base), x, y + 250 + 500, 63, 63, 0);
+            layer.Add(N::WorldTexture("Scenery", w, base), x, y + 250 + 500, (step + N::PlainTileSize) / N::PlainTileSize, 63, 0);
         }
     };
     ridge(hills, "farhills2", "farhills2_base", 3, 470);

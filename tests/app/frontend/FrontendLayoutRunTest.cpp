@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <array>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,10 +28,7 @@ const Device Tablet{"tablet", 1024, 768, 1};
 
 // A tap at a fraction of the device's screen, as script lines from a frame on.
 std::string Tap(const Device& d, int frame, double fx, double fy) {
-    const int x = int(fx * d.Width), y = int(fy * d.Height);
-    std::ostringstream out;
-    out << frame << " touch down 0 " << x << " " << y << "\n" << frame + 2 << " touch up 0 " << x << " " << y << "\n";
-    return out.str();
+    return AppTest::TapAt(frame, int(fx * d.Width), int(fy * d.Height));
 }
 
 // Runs the script (after Enter has cut the start-up scene short, unless told not to) on the device to the
