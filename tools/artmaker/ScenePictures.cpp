@@ -58,29 +58,16 @@ void AddScenePictures(std::vector<Picture>& out) {
                        FillShaded(cr, Palette::White, h * 0.05, h * 0.92);
                        cairo_new_path(cr);
                    }});
-    // Two bands of hills that repeat every picture width, so copies side by side join without a seam: the
-    // bands are filled to the bottom and only their tops are outlined. The bands keep to the upper 240
-    // pixels; the rest is the nearer band's ground, below the view's lower edge.
+    // Two bands of hills that repeat every picture width, so copies side by side join without a seam. The
+    // bands keep to the upper 240 pixels; the rest is the nearer band's ground, below the view's lower edge.
     out.push_back({F::BackdropHills, 1024, 320, [look](cairo_t* cr, double w, double h) {
                        const double bands = 240;
                        for (int layer = 0; layer < 2; ++layer) {
-                           auto top = [&](int x) {
+                           auto top = [&](double x) {
                                const double t = x / w * 2 * Pi;
                                return bands * (0.35 + 0.25 * layer) - bands * 0.18 * std::sin(t * (2 + layer) + layer);
                            };
-                           cairo_move_to(cr, 0, top(0));
-                           for (int x = 8; x <= int(w); x += 8) cairo_line_to(cr, x, top(x));
-                           cairo_line_to(cr, w, h);
-                           cairo_line_to(cr, 0, h);
-                           cairo_close_path(cr);
-                           FillShaded(cr, layer == 0 ? look.Far : look.Surface, 0, h);
-                           cairo_new_path(cr);
-                           cairo_move_to(cr, 0, top(0));
-                           for (int x = 8; x <= int(w); x += 8) cairo_line_to(cr, x, top(x));
-                           SetColour(cr, Palette::Outline);
-                           cairo_set_line_width(cr, OutlineWidth);
-                           cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                           cairo_stroke(cr);
+                           RepeatingBand(cr, w, h, top, layer == 0 ? look.Far : look.Surface, 0, h);
                        }
                    }});
     out.push_back({F::BackdropRacer, 256, 256, [](cairo_t* cr, double w, double h) {

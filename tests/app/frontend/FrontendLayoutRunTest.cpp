@@ -157,7 +157,10 @@ TEST(FrontendLayoutRunTest, TheStorysSecondPageCoversTheFirstCaption) {
 }
 
 // The start-up scene at frame 300, in its glide: along the screen's lower edge its hills run all across, with
-// no seam where two of their pictures meet (a column where many of those rows change colour at once).
+// no seam where two of their pictures meet (a column where many of those rows change colour at once), and the
+// outline along the far band's top bends smoothly all the way (where two pictures met it stepped by a pixel):
+// its middle, found in each column under the white sky, moves from column to column by nearly the same as
+// from the one before.
 TEST(FrontendLayoutRunTest, TheStartupHillsJoinWithoutASeam) {
     for (const Device& d : {Phone, Tablet}) {
         SCOPED_TRACE(d.Name);
@@ -183,6 +186,35 @@ TEST(FrontendLayoutRunTest, TheStartupHillsJoinWithoutASeam) {
         }
         EXPECT_EQ(blank, 0);
         EXPECT_EQ(seams, 0);
+        // How much of the outline's dark a pixel holds: 1 for the outline, 0 for the sky and the bands below it.
+        auto dark = [&](int x, int y) {
+            const auto c = pixel(x, y);
+            return std::clamp((170.0 - (c[0] + c[1] + c[2]) / 3.0) / (170.0 - 42.0), 0.0, 1.0);
+        };
+        std::vector<double> middle(size_t(w), -1);  // -1: no outline under sky found
+        for (int x = 0; x < w; ++x) {
+            int y = h * 6 / 10;
+            while (y < h && dark(x, y) <= 0.5) ++y;
+            const int from = y - 2;
+            bool sky = from >= 3;
+            for (int k = from - 3; sky && k < from; ++k) sky = std::min({pixel(x, k)[0], pixel(x, k)[1], pixel(x, k)[2]}) > 225;
+            if (y >= h || !sky) continue;
+            double weight = 0, sum = 0;
+            for (y = from; y < h && (y <= from + 2 || dark(x, y) > 0.02); ++y) {
+                weight += dark(x, y);
+                sum += dark(x, y) * y;
+            }
+            if (y - from <= 14) middle[size_t(x)] = sum / weight;
+        }
+        int kinks = 0, traced = 0;
+        for (int x = 1; x + 1 < w; ++x) {
+            const double a = middle[size_t(x - 1)], b = middle[size_t(x)], c = middle[size_t(x + 1)];
+            if (a < 0 || b < 0 || c < 0) continue;
+            ++traced;
+            if (std::abs(c - 2 * b + a) > 0.5) ++kinks;
+        }
+        EXPECT_GT(traced, w / 2);
+        EXPECT_EQ(kinks, 0);
     }
 }
 
