@@ -516,7 +516,8 @@ void GameplayScreen::EndOfRaceAchievements() {
     using Cheats::Cheat;
     try {
         if (world == 1 && level == 1) AchievementTable::Add(FirstLevelAchievement);
-        if (Characters::PlayerCharacter::GetSparklesCollected() == 3) AchievementTable::Add(AllItemsAchievement);
+        if (Characters::PlayerCharacter::GetSparklesCollected() == PlayerProgress::ItemsPerLevel)
+            AchievementTable::Add(AllItemsAchievement);
         const int32_t free = int32_t(std::clamp(freeDistance, 0.0f, 2.0e9f));
         for (const char* key : DistanceAchievements) AchievementTable::AddProgress(key, free);
         const float total = contactDistance + freeDistance;

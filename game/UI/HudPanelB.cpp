@@ -85,7 +85,7 @@ void HudPanelB::Show() {
         if (!best || *best == FinalTime())
             previousRating = 0;
         else
-            previousRating = KeyValueStore::GetOr<int32_t>(ProgressKeys::LevelRating(world, level), 0);
+            previousRating = PlayerProgress::GetLevelRating(world, level).value_or(0);
         rating = IconSheet::GetRatingForTime(FinalTime());
     }
     iconRestarted = timeShown = ratingShown = false;

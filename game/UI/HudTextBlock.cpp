@@ -44,7 +44,7 @@ void HudTextBlock::Reset() {
     bestRating = 0;
     bestTime = 0.0f;
     const std::optional<float> best = PlayerProgress::GetBestTime(world, level);
-    const int32_t* rating = KeyValueStore::Find<int32_t>(ProgressKeys::LevelRating(world, level));
+    const std::optional<int32_t> rating = PlayerProgress::GetLevelRating(world, level);
     if (best && rating) {
         bestRating = *rating;
         bestTime = *best;

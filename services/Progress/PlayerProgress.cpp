@@ -123,6 +123,16 @@ std::optional<float> PlayerProgress::GetBestTime(int32_t world, int32_t level) {
     return *time;
 }
 
+int32_t PlayerProgress::GetLevelScore(int32_t world, int32_t level) {
+    return std::max(GetIntOrZero(Keys::LevelScore(world, level)), 0);
+}
+
+std::optional<int32_t> PlayerProgress::GetLevelRating(int32_t world, int32_t level) {
+    const int32_t* rating = KeyValueStore::Find<int32_t>(Keys::LevelRating(world, level));
+    if (!rating || *rating < 0 || *rating > MaxLevelRating) return std::nullopt;
+    return *rating;
+}
+
 int32_t PlayerProgress::GetWorldScore(int32_t world) { return GetInt(Keys::WorldScoreTotal(world)); }
 
 int32_t PlayerProgress::GetTotalScore() {
@@ -161,7 +171,7 @@ void PlayerProgress::AddRaceCoins(int32_t amount, const std::string& title) {
 
 void PlayerProgress::RecordLevelScore(int32_t score, int32_t world, int32_t level) {
     const std::string key = Keys::LevelScore(world, level);
-    const int32_t old = GetIntOrZero(key);
+    const int32_t old = GetLevelScore(world, level);
     if (old >= score) return;
     const std::string total = Keys::WorldScoreTotal(world);
     SetInt(total, ClampToInt32(int64_t(GetInt(total)) + score - int64_t(old)));
@@ -173,7 +183,7 @@ void PlayerProgress::RecordLevelTime(float time, int32_t world, int32_t level) {
     if (!(time < old)) return;  // an equal, larger or NaN time is no new best
     KeyValueStore::Set(Keys::LevelTime(world, level), time);
     const std::string ratingKey = Keys::LevelRating(world, level);
-    const int32_t f = GetIntOrZero(ratingKey);
+    const int32_t f = GetLevelRating(world, level).value_or(0);
     const int32_t g = RatingForTime ? RatingForTime(time) : 0;
     if (g > f) {
         const std::string totalKey = Keys::WorldRatingTotal(world);

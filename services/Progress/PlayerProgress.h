@@ -25,6 +25,8 @@ public:
     static constexpr int32_t StartingCoins = 250;
     static constexpr int32_t LevelsPerWorld = 15;
     static constexpr int32_t MaxWorldRating = 60;
+    static constexpr int32_t ItemsPerLevel = 3;
+    static constexpr int32_t MaxLevelRating = 4;
 
     // The rating (0 to 4) of a finishing time on the current level; the race screen installs the level's
     // thresholds. Until then every time rates 0.
@@ -53,6 +55,10 @@ public:
     static int32_t CountLevelsDone(int32_t world);
     // The level's best time; a stored time no race can take (not above 0, or not finite) reads as none.
     static std::optional<float> GetBestTime(int32_t world, int32_t level);
+    // The level's best count of items and its rating (0 to MaxLevelRating); a stored count below 0 or a rating
+    // outside its range reads as none. An edited level may hold more than ItemsPerLevel items.
+    static int32_t GetLevelScore(int32_t world, int32_t level);
+    static std::optional<int32_t> GetLevelRating(int32_t world, int32_t level);
     static int32_t GetWorldScore(int32_t world);
     static int32_t GetTotalScore();
 

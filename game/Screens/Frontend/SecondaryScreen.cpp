@@ -1,5 +1,6 @@
 #include "game/Screens/Frontend/SecondaryScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "content/ContentNames.h"
@@ -11,6 +12,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "services/Race/RaceServices.h"
+#include "services/Progress/PlayerProgress.h"
 #include "services/Progress/ProgressKeys.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
@@ -23,7 +25,6 @@ using Quenby::Storage::KeyValueStore;
 namespace N = ContentNames;
 
 // An integer the store holds under the key, else the fallback; a value of another kind reads as missing.
-int StoredInt(const std::string& key, int fallback) { return KeyValueStore::GetOr<int32_t>(key, fallback); }
 }  // namespace
 
 SecondaryScreen::SecondaryScreen(GraphicsDevice* graphicsDevice, const std::optional<std::string>& argument)
@@ -38,8 +39,9 @@ SecondaryScreen::SecondaryScreen(GraphicsDevice* graphicsDevice, const std::opti
             y += 0.295f;
             x = 0.1f;
         }
-        const int stars = StoredInt(ProgressKeys::LevelScore(world, level), 0);
-        const int icon = StoredInt(ProgressKeys::LevelRating(world, level), -1);
+        // A button has room for the stars of a level as made.
+        const int stars = std::min(PlayerProgress::GetLevelScore(world, level), PlayerProgress::ItemsPerLevel);
+        const int icon = PlayerProgress::GetLevelRating(world, level).value_or(-1);
         auto button = std::make_shared<UI::ButtonWidgetB>(x, y, N::ButtonLevel, [this](std::any id) { OnLevel(id); },
                                                           N::ButtonLevelLocked, std::to_string(level), stars, icon);
         const bool opened = KeyValueStore::ContainsKey(ProgressKeys::LevelScore(world, level));

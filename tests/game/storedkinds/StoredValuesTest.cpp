@@ -16,6 +16,7 @@
 #include "framework/graphics/Texture2D.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "game/Actors/PreviewRacer.h"
+#include "game/Screens/Frontend/SecondaryScreen.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Shop/ShopItem.h"
 #include "game/UI/HudPanelB.h"
@@ -127,8 +128,10 @@ TEST_F(StoredValuesTest, ARaceAndTheShopOverValuesNoPlayCanLeave) {
     OpenWith("stored_values", Keys_::LevelTime(1, 1), std::numeric_limits<float>::quiet_NaN());
     KeyValueStore::Set(Keys_::LevelTime(1, 2), 0.0f);
     KeyValueStore::Set(Keys_::LevelTime(1, 3), -1.0f);
-    KeyValueStore::Set(Keys_::LevelRating(1, 1), int32_t(INT_MIN));
+    KeyValueStore::Set(Keys_::LevelRating(1, 1), int32_t(99));
     KeyValueStore::Set(Keys_::LevelScore(1, 1), int32_t(INT_MIN));
+    KeyValueStore::Set(Keys_::LevelRating(1, 2), int32_t(INT_MIN));
+    KeyValueStore::Set(Keys_::LevelScore(1, 2), int32_t(1000));
     KeyValueStore::Set(Keys_::WorldScoreTotal(1), int32_t(INT_MAX));
     KeyValueStore::Set(Keys_::EarnedCoins, int32_t(INT_MAX - 5));
     KeyValueStore::Set(Keys_::PurchasedCoins, int32_t(INT_MAX - 5));
@@ -140,6 +143,15 @@ TEST_F(StoredValuesTest, ARaceAndTheShopOverValuesNoPlayCanLeave) {
     ZellCore::Store::StoreManager::Shutdown();
     Platform::PaymentQueue::SetCatalogueFile(std::string(ZELL_GENERATED_CONTENT) + "/" + Platform::StoreCatalogue::DefaultFile);
     LaunchToTitle();
+    // The level list shows no rating no race can give, no stars for a count below 0 and at most a level's three
+    // for a larger one.
+    Go(Names::LevelSelect, std::string("1"));
+    auto* list = dynamic_cast<ZellCore::Screens::SecondaryScreen*>(game->CurrentScreen());
+    ASSERT_NE(list, nullptr);
+    for (int level : {1, 2}) {
+        EXPECT_EQ(list->LevelButton(level).StarCount(), level == 1 ? 0 : PlayerProgress::ItemsPerLevel) << level;
+        EXPECT_EQ(list->LevelButton(level).IconIndex(), -1) << level;
+    }
     Go(Names::Race, std::string("1 1"));
     auto* race = dynamic_cast<GameplayScreen*>(game->CurrentScreen());
     ASSERT_NE(race, nullptr);
@@ -150,6 +162,10 @@ TEST_F(StoredValuesTest, ARaceAndTheShopOverValuesNoPlayCanLeave) {
     EXPECT_EQ(KeyValueStore::GetAs<float>(Keys_::LevelTime(1, 1)), final) << "beaten";
     EXPECT_EQ(race->ResultsPanel().BestTimeShown(), final);
     EXPECT_EQ(race->ResultsPanel().PreviousRating(), 0) << "the new best shows, not the stored one";
+    EXPECT_EQ(KeyValueStore::GetOr<int32_t>(Keys_::WorldRatingTotal(1), 0), race->ResultsPanel().Rating())
+        << "the race's rating counts, the stored one did not";
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys_::LevelScore(1, 1)),
+              int32_t(ZellCore::Characters::PlayerCharacter::GetSparklesCollected()));
     EXPECT_EQ(PlayerProgress::CountLevelsDone(1), 1);
     EXPECT_EQ(ZellCore::Progress::AchievementTable::Get("w1levels").Progress, 1);
     ASSERT_GT(race->RaceScore().GetPoints(), 5);
