@@ -10,6 +10,10 @@
 #include "framework/graphics/BlendState.h"
 #include "framework/graphics/Texture2D.h"
 #include "framework/host/GameTime.h"
+#include "game/Display/ScreenCamera.h"
+#include "game/Screens/Frontend/InfoScreens.h"
+#include "game/Screens/Frontend/SecondaryScreen.h"
+#include "game/Screens/Frontend/TitleScreen.h"
 #include "tests/content/BundleScene.h"
 #include "tools/levelmaker/LevelMaker.h"
 
@@ -240,5 +244,36 @@ TEST(LevelShotTest, TheFarRidgesJoinWithoutAnEdge) {
                 const auto pixels = DrawDepth(device, scene, depth, Vector2(x * depth, 470.0f));
                 EXPECT_EQ(VerticalSeams(pixels, [](int) { return 0; }, 60), 0);
             }
+    }
+}
+
+// The menu screens scroll their scene: the title and the level lists on to where they start again, the
+// information view on to where it rests. At the far end of each, the camera looking as far ahead as a menu's
+// camera does, every depth that stands on the ground (the ground, the hills, the mountains) still fills the lower
+// half of the widest view a device has (here 2048 x 1536 units): the scene does not run out before its scroll.
+TEST(LevelShotTest, AMenuScenesGroundOutlastsItsScroll) {
+    namespace Screens = ZellCore::Screens;
+    BundleDevice device;
+    // The look-ahead of the widest device's menu camera at full speed.
+    const int model = Quenby::Platform::DeviceInfo::ModelIndex;
+    Quenby::Platform::DeviceInfo::ModelIndex = 5;
+    const float lookAhead = ZellCore::Display::ScreenCamera(1.0f).GetBaseWidth() / 1.1f;
+    Quenby::Platform::DeviceInfo::ModelIndex = model;
+    std::vector<std::pair<std::string, float>> scrolls{
+        {std::string(N::LevelPathPrefix) + N::TitleScene, Screens::TitleScreen::ScrollWrap},
+        {std::string(N::LevelPathPrefix) + N::InfoScene, Screens::InfoScreen::ScrollRest}};
+    for (int world = 1; world <= N::WorldCount; ++world)
+        scrolls.emplace_back(N::LevelPathPrefix + N::LevelListScene(std::to_string(world)), Screens::SecondaryScreen::ScrollWrap);
+    for (const auto& [path, end] : scrolls) {
+        SCOPED_TRACE(path);
+        LevelScene scene(device.cache.get(), path);
+        for (const float depth : {1.0f, 3.0f, 7.0f}) {
+            SCOPED_TRACE(depth);
+            const auto pixels = DrawDepth(device, scene, depth, Vector2(end + lookAhead, 650.0f));
+            int holes = 0;
+            for (int row = BundleDevice::Height / 2; row < BundleDevice::Height; ++row)
+                for (int col = 0; col < BundleDevice::Width; ++col) holes += IsMagenta(PixelAt(pixels, col, row));
+            EXPECT_EQ(holes, 0);
+        }
     }
 }

@@ -32,6 +32,9 @@ constexpr double IntroRun = 6000;
 constexpr double MaxRise = 50;  // per 100 units
 // Flat ground past the finish: the racer rolls on through the 4.5 s finish sequence at full speed.
 constexpr double RunOut = 11000;
+// A menu scene's camera scrolls on to x 23000 before it starts again, looking up to 900 ahead: its flat ground
+// runs on past that with a wide view to spare.
+constexpr double SceneRunOut = 22000;
 
 class Random {
 public:
@@ -99,7 +102,8 @@ std::vector<SurfacePoint> Profile(int world, int level, double length, const std
     const double f1 = random.Range(520, 900), f2 = random.Range(200, 280);
     const double p1 = random.Range(0, 2 * Pi), p2 = random.Range(0, 2 * Pi);
     std::vector<SurfacePoint> points;
-    for (double x = -1200; x <= length + RunOut; x += PointSpacing) {
+    const double end = length + (level > 0 ? RunOut : SceneRunOut);
+    for (double x = -1200; x <= end; x += PointSpacing) {
         double y = BaseY + a1 * std::sin(x / f1 + p1) + a2 * std::sin(x / f2 + p2);
         // Flat start and finish areas.
         const double calm = Smooth((x - (StartX + 300)) / 600) * (1 - Smooth((x - (length - 400)) / 400));
