@@ -23,6 +23,44 @@ bool OnSegment(float ax, float ay, float bx, float by, float px, float py) {
     return Dot(px - ax, py - ay, bx - ax, by - ay) > 0 && Dot(px - bx, py - by, ax - bx, ay - by) > 0;
 }
 
+// The ear at vertex i of the first n, made once for testing it against every other vertex.
+class EarAt {
+public:
+    EarAt(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n)
+        : i_(i),
+          lower_(i == 0 ? n - 1 : i - 1),
+          upper_(i == n - 1 ? 0 : i + 1),
+          triangle_(xs[size_t(i)], ys[size_t(i)], xs[size_t(upper_)], ys[size_t(upper_)], xs[size_t(lower_)],
+                    ys[size_t(lower_)]),
+          x_{xs[size_t(lower_)], xs[size_t(i)], xs[size_t(upper_)]},
+          y_{ys[size_t(lower_)], ys[size_t(i)], ys[size_t(upper_)]} {}
+
+    // False when the outline turns the wrong way at the tip.
+    bool Convex() const { return !(Cross(x_[1] - x_[0], y_[1] - y_[0], x_[2] - x_[1], y_[2] - y_[1]) > 0); }
+
+    // False when vertex j blocks the ear.
+    bool ClearOf(int j, const std::vector<float>& xs, const std::vector<float>& ys, int n) const {
+        if (j == i_ || j == lower_ || j == upper_) return true;
+        // A vertex inside the ear blocks it, and so does one on a side of the ear where the outline crosses or
+        // turns: cutting that ear would reach outside the outline. A straight vertex whose outline runs along
+        // the side (the middle of a straight edge) does not block.
+        float px = xs[size_t(j)], py = ys[size_t(j)];
+        if (triangle_.Contains(px, py)) return false;
+        for (int s = 0; s < 3; ++s) {
+            float ax = x_[s], ay = y_[s], bx = x_[(s + 1) % 3], by = y_[(s + 1) % 3];
+            if (!OnSegment(ax, ay, bx, by, px, py)) continue;
+            auto onLine = [&](int k) { return Cross(bx - ax, by - ay, xs[size_t(k)] - ax, ys[size_t(k)] - ay) == 0; };
+            if (!onLine(j == 0 ? n - 1 : j - 1) || !onLine(j == n - 1 ? 0 : j + 1)) return false;
+        }
+        return true;
+    }
+
+private:
+    int i_, lower_, upper_;
+    EarTriangle triangle_;
+    float x_[3], y_[3];
+};
+
 }  // namespace
 
 EarTriangle::EarTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
@@ -149,8 +187,10 @@ std::vector<EarTriangle> EarClippingPartition::ClipEars(const VertexList& polygo
             bool again = i == left || i == right || state.blocker == earIndex || state.blocker == under ||
                          state.blocker == over;
             if (!again && state.blocker >= 0) state.blocker = shifted(state.blocker);
-            if (!again && state.blocker == Ear)
-                again = !EarClearOf(i, left, xrem, yrem, m) || !EarClearOf(i, right, xrem, yrem, m);
+            if (!again && state.blocker == Ear) {
+                const EarAt ear(i, xrem, yrem, m);
+                again = !ear.ClearOf(left, xrem, yrem, m) || !ear.ClearOf(right, xrem, yrem, m);
+            }
             if (again) state = test(i, m);
         }
     }
@@ -184,36 +224,11 @@ bool EarClippingPartition::IsEarTip(int i, const std::vector<float>& xs, const s
 
 int EarClippingPartition::EarTipBlocker(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
     if (i >= n || i < 0 || n < 3) return NotAnEar;
-    int lower = i == 0 ? n - 1 : i - 1;
-    int upper = i == n - 1 ? 0 : i + 1;
-    float dx0 = xs[size_t(i)] - xs[size_t(lower)], dy0 = ys[size_t(i)] - ys[size_t(lower)];
-    float dx1 = xs[size_t(upper)] - xs[size_t(i)], dy1 = ys[size_t(upper)] - ys[size_t(i)];
-    if (Cross(dx0, dy0, dx1, dy1) > 0) return NotAnEar;
+    const EarAt ear(i, xs, ys, n);
+    if (!ear.Convex()) return NotAnEar;
     for (int j = 0; j < n; ++j)
-        if (!EarClearOf(i, j, xs, ys, n)) return j;
+        if (!ear.ClearOf(j, xs, ys, n)) return j;
     return Ear;
-}
-
-bool EarClippingPartition::EarClearOf(int i, int j, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
-    int lower = i == 0 ? n - 1 : i - 1;
-    int upper = i == n - 1 ? 0 : i + 1;
-    if (j == i || j == lower || j == upper) return true;
-    EarTriangle ear(xs[size_t(i)], ys[size_t(i)], xs[size_t(upper)], ys[size_t(upper)], xs[size_t(lower)],
-                    ys[size_t(lower)]);
-    // A vertex inside the ear blocks it, and so does one on a side of the ear where the outline crosses or
-    // turns: cutting that ear would reach outside the outline. A straight vertex whose outline runs along
-    // the side (the middle of a straight edge) does not block.
-    const float x[3] = {xs[size_t(lower)], xs[size_t(i)], xs[size_t(upper)]};
-    const float y[3] = {ys[size_t(lower)], ys[size_t(i)], ys[size_t(upper)]};
-    float px = xs[size_t(j)], py = ys[size_t(j)];
-    if (ear.Contains(px, py)) return false;
-    for (int s = 0; s < 3; ++s) {
-        float ax = x[s], ay = y[s], bx = x[(s + 1) % 3], by = y[(s + 1) % 3];
-        if (!OnSegment(ax, ay, bx, by, px, py)) continue;
-        auto onLine = [&](int k) { return Cross(bx - ax, by - ay, xs[size_t(k)] - ax, ys[size_t(k)] - ay) == 0; };
-        if (!onLine(j == 0 ? n - 1 : j - 1) || !onLine(j == n - 1 ? 0 : j + 1)) return false;
-    }
-    return true;
 }
 
 float EarClippingPartition::EarScore(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n) {

@@ -40,8 +40,6 @@ public:
     // that blocks its ear.
     static constexpr int Ear = -1, NotAnEar = -2;
     static int EarTipBlocker(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n);
-    // False when vertex j blocks the ear at vertex i.
-    static bool EarClearOf(int i, int j, const std::vector<float>& xs, const std::vector<float>& ys, int n);
     // How well shaped the ear at vertex i is: the least sine of its three angles.
     static float EarScore(int i, const std::vector<float>& xs, const std::vector<float>& ys, int n);
     // The polygon grown by the triangle's third corner, or false when they share fewer than two vertices.
