@@ -790,7 +790,6 @@ public:
                             if (near_[size_t(lastSolidX) + size_t(y) * size_t(width)]) break;
                             resumeRow_ = y;
                             resumeIndex_ = i;
-                            resumeX_ = xs[i];
                             return Vector2(float(lastSolidX), float(y));
                         }
                     } else if (foundSolid) {
@@ -820,7 +819,8 @@ private:
                 xs.push_back(x);
                 return;
             }
-            if (y == resumeRow_ && x < resumeX_) resumeIndex_ = 0;
+            // A crossing before the pair the search stopped at moves it.
+            if (y == resumeRow_ && x < xs[resumeIndex_]) resumeIndex_ = 0;
             const auto at = std::upper_bound(xs.begin(), xs.end(), x);
             o_.work_ += uint64_t(xs.end() - at);
             xs.insert(at, x);
@@ -837,7 +837,6 @@ private:
     size_t holes_ = 0;
     int resumeRow_ = -1;
     size_t resumeIndex_ = 0;
-    float resumeX_ = 0;
 };
 
 std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& outline,
