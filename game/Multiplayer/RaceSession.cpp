@@ -185,7 +185,7 @@ void RaceSession::EndMatch(const std::string& reason) {
         return;
     }
     // After the series (also while a rematch is being agreed) the result screen stays; no alert.
-    if (State != int32_t(S::SeriesOver) && !Rematching && OnConnectionLost) OnConnectionLost(reason);
+    if (State != int32_t(S::SeriesOver) && !Rematching() && OnConnectionLost) OnConnectionLost(reason);
     Leave();
 }
 
@@ -299,7 +299,7 @@ void RaceSession::EnterState(int32_t state) {
         case S::SeriesOver: StateTimeLimit = NoLimit; break;
         case S::Racing: StateTimeLimit = 180.0f; break;
         // A rematch is agreed while the other player may still be answering its question.
-        case S::Negotiating: StateTimeLimit = Rematching ? NoLimit : 15.0f; break;
+        case S::Negotiating: StateTimeLimit = Rematching() ? NoLimit : 15.0f; break;
         case S::AwaitResults: StateTimeLimit = 20.0f; break;
         case S::Intermission: StateTimeLimit = 60.0f; break;
         default: StateTimeLimit = 15.0f; break;
@@ -312,7 +312,7 @@ void RaceSession::LeaveState(int32_t state) {
             HelloReceived = RematchRequested = LocalWonSeries = false;
             break;
         case S::Negotiating:
-            SetupSent = SetupConfirmed = Rematching = false;
+            SetupSent = SetupConfirmed = false;
             break;
         case S::AwaitReady: LocalReady = RemoteReady = false; break;
         case S::Synchronise:
@@ -341,6 +341,8 @@ void RaceSession::StartSeries() {
     std::fill(std::begin(RemoteRoundWon), std::end(RemoteRoundWon), false);
     ResultsApplied = RematchSent = RematchReceived = false;
 }
+
+bool RaceSession::Rematching() { return State == int32_t(S::Negotiating) && RematchReceived; }
 
 void RaceSession::StartNextRace(Point level) {
     std::fprintf(stderr, "RaceSession: round %d on level %d-%d\n", RoundsPlayed + 1, level.X, level.Y);
@@ -371,7 +373,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
             break;
         case S::Negotiating:
             // In a rematch only while this player's own request stands (its cancel is this side's alone).
-            if (IsHost && !SetupSent && (!Rematching || RematchSent)) {
+            if (IsHost && !SetupSent && (!Rematching() || RematchSent)) {
                 SetupSent = true;
                 OwnLevelFirst = Quenby::Utilities::RandomHelper::Next(0, 1) == 1;
                 const auto own = PickLevel(), opponent = PickLevel(), deciding = PickLevel();
@@ -394,7 +396,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                 Send(p, true);
             }
             if (SetupConfirmed) {
-                if (Rematching && IsHost) Analytics::LogEvent(RematchEvent);
+                if (Rematching() && IsHost) Analytics::LogEvent(RematchEvent);
                 StartSeries();
                 if (OnSetupDone) OnSetupDone();
                 Countdown = 5.0f;
@@ -476,10 +478,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                     SeriesCoinsCredited = PlayerProgress::GetCoins() - before;
                 }
             }
-            if (RematchSent && RematchReceived) {
-                Rematching = true;
-                Go(int32_t(S::Negotiating));
-            }
+            if (RematchSent && RematchReceived) Go(int32_t(S::Negotiating));
             break;
     }
 }
@@ -609,7 +608,7 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
             }
             // A rematch's setup is taken only while this player's own request stands (a cancel is this side's
             // alone); the host sends it again when the request comes again.
-            if ((State == int32_t(S::SeriesOver) || Rematching) && !(RematchSent && RematchReceived)) return Drop();
+            if ((State == int32_t(S::SeriesOver) || Rematching()) && !(RematchSent && RematchReceived)) return Drop();
             const auto w1 = CheckedWhole(p.Float1, 1, Worlds), l1 = CheckedWhole(p.Float2, 1, LevelsPerWorld);
             const auto w2 = CheckedWhole(p.Float3, 1, Worlds), l2 = CheckedWhole(p.Float4, 1, LevelsPerWorld);
             if (!w1 || !l1 || !w2 || !l2 || !AcceptLevel(*w1, *l1) || !AcceptLevel(*w2, *l2) ||
@@ -696,10 +695,10 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
             RemoteNextReady = true;
             break;
         case RaceMessageType::Rematch:
-            if (!In(State, {S::Intermission, S::SeriesOver}) && !Rematching) return Drop();
+            if (!In(State, {S::Intermission, S::SeriesOver}) && !Rematching()) return Drop();
             RematchReceived = true;
             // The other player said yes again (its first yes was taken back there): the setup it let go by.
-            if (Rematching && IsHost && SetupSent && RematchSent) Send(sentSetup, true);
+            if (Rematching() && IsHost && SetupSent && RematchSent) Send(sentSetup, true);
             break;
     }
 }

@@ -154,8 +154,6 @@ public:
     static inline bool LocalRoundWon[3] = {}, RemoteRoundWon[3] = {};
     static inline bool ResultsApplied = false;
     static inline bool RematchSent = false, RematchReceived = false, RematchRequested = false;
-    // The negotiation under way is a rematch's: entered from the series' end once both players asked.
-    static inline bool Rematching = false;
     static inline bool LocalWonSeries = false;
     static inline int32_t SeriesCoins = 0;
     // What the series' end credited to the player (the coin balance's change); 0 until then.
@@ -185,6 +183,9 @@ private:
     // Ends the match for a reason of this side (logged), with the match-ended callback.
     static void LeaveFor(const char* reason);
     static void StartSeries();
+    // The negotiation under way is a rematch's: entered from the series' end once both players asked (a first
+    // one has heard no request: one is taken only between rounds and after the series, until the rematch starts).
+    static bool Rematching();
     static void Drop();
     static void StartNextRace(Point level);
     static bool TakesLocalOutcome();
