@@ -10,6 +10,19 @@ namespace {
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
+// A host's setup: the host's own level, the guest's, the deciding level and whether the guest's is raced first.
+RacePacket SetupPacket(float w1, float l1, float w2, float l2, int32_t dw, int32_t dl, int32_t first) {
+    RacePacket setup = RacePacket::Of(RaceMessageType::Setup);
+    setup.Float1 = w1;
+    setup.Float2 = l1;
+    setup.Float3 = w2;
+    setup.Float4 = l2;
+    setup.Int1 = dw;
+    setup.Int2 = dl;
+    setup.Int3 = first;
+    return setup;
+}
+
 // Plays the peer through the handshake as guest (the local side hosts) until the session races.
 class HostSessionTest : public SessionTest {
 protected:
@@ -333,17 +346,7 @@ class GuestSessionTest : public SessionTest {};
 // guest (the peer is "A" and hosts); then rematches.
 class RematchTest : public SessionTest {
 protected:
-    static RacePacket HostSetup() {
-        RacePacket setup = RacePacket::Of(RaceMessageType::Setup);
-        setup.Float1 = 2;
-        setup.Float2 = 3;
-        setup.Float3 = 4;
-        setup.Float4 = 1;
-        setup.Int1 = 1;
-        setup.Int2 = 4;
-        setup.Int3 = 0;
-        return setup;
-    }
+    static RacePacket HostSetup() { return SetupPacket(2, 3, 4, 1, 1, 4, 0); }
     // The peer's side of agreeing on the levels: it echoes the host's setup, or sends its own as host.
     void PeerAgrees() {
         if (RaceSession::IsHost) {
@@ -447,14 +450,8 @@ TEST_F(GuestSessionTest, TheGuestTakesTheHostsSetupEchoesItAndRacesTheOtherLevel
     Frames(3);
     EXPECT_FALSE(RaceSession::IsHost);
     EXPECT_FALSE(Sent(RaceMessageType::Setup));
-    RacePacket setup = RacePacket::Of(RaceMessageType::Setup);
-    setup.Float1 = 2;  // host's own level: world 2, level 3
-    setup.Float2 = 3.9f;
-    setup.Float3 = 4;
-    setup.Float4 = 1;
-    setup.Int1 = 1;
-    setup.Int2 = 4;
-    setup.Int3 = 0;  // the host's own level first
+    // The host's own level is world 2, level 3 (a fraction cut), and it is raced first.
+    const RacePacket setup = SetupPacket(2, 3.9f, 4, 1, 1, 4, 0);
     Tell(setup);
     ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
     EXPECT_EQ(Sent(RaceMessageType::Setup), setup);  // echoed unchanged
@@ -499,15 +496,7 @@ TEST_F(GuestSessionTest, ASetupOutsideTheOpenLevelsLeavesTheMatch) {
         StartMatch("A");
         Tell(Hello());
         Frames(3);
-        RacePacket setup = RacePacket::Of(RaceMessageType::Setup);
-        setup.Float1 = c.w1;
-        setup.Float2 = c.l1;
-        setup.Float3 = c.w2;
-        setup.Float4 = c.l2;
-        setup.Int1 = c.dw;
-        setup.Int2 = c.dl;
-        setup.Int3 = c.first;
-        Tell(setup);
+        Tell(SetupPacket(c.w1, c.l1, c.w2, c.l2, c.dw, c.dl, c.first));
         Frames(3);
         EXPECT_EQ(State(), int32_t(S::Idle)) << c.w1 << " " << c.l1 << " " << c.dw << " " << c.dl;
         EXPECT_EQ(lost.size(), 1u);
