@@ -130,6 +130,8 @@ void RaceSession::SendType11() {
     Send(RacePacket::Of(RaceMessageType::Rematch), true);
     RematchSent = true;
     RematchRequested = true;
+    // Said again by the host after taking its yes back: the setup the other side let go by meanwhile.
+    if (Rematching() && IsHost && SetupSent) Send(sentSetup, true);
 }
 
 // ---- lifecycle
@@ -340,6 +342,7 @@ void RaceSession::StartSeries() {
     std::fill(std::begin(LocalRoundWon), std::end(LocalRoundWon), false);
     std::fill(std::begin(RemoteRoundWon), std::end(RemoteRoundWon), false);
     ResultsApplied = RematchSent = RematchReceived = false;
+    RematchRequestsHeard = 0;
 }
 
 bool RaceSession::Rematching() { return State == int32_t(S::Negotiating) && RematchReceived; }
@@ -697,6 +700,7 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
         case RaceMessageType::Rematch:
             if (!In(State, {S::Intermission, S::SeriesOver}) && !Rematching()) return Drop();
             RematchReceived = true;
+            ++RematchRequestsHeard;
             // The other player said yes again (its first yes was taken back there): the setup it let go by.
             if (Rematching() && IsHost && SetupSent && RematchSent) Send(sentSetup, true);
             break;

@@ -154,6 +154,8 @@ public:
     static inline bool LocalRoundWon[3] = {}, RemoteRoundWon[3] = {};
     static inline bool ResultsApplied = false;
     static inline bool RematchSent = false, RematchReceived = false, RematchRequested = false;
+    // The other player's rematch requests heard this series (a yes taken back there and said again counts anew).
+    static inline int32_t RematchRequestsHeard = 0;
     static inline bool LocalWonSeries = false;
     static inline int32_t SeriesCoins = 0;
     // What the series' end credited to the player (the coin balance's change); 0 until then.

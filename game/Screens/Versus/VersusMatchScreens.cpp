@@ -213,7 +213,8 @@ void VersusResultScreen::Update(GameClock& clock, InputState& input) {
         if (!InMatch()) waiting = false;
     } else {
         if (InMatch() && !rematchSent) rematchButton->HandleInputAt(clock, input);
-        if (InMatch() && RaceSession::RematchReceived && !alertShown) {
+        // Each request heard is asked once: one said again after this player took its yes back is asked anew.
+        if (InMatch() && RaceSession::RematchRequestsHeard > requestsAsked) {
             std::weak_ptr<bool> token = alive;
             Quenby::UI::Alerts::QBAlert::ShowWithButton(
                 [this, token](int index) {
@@ -221,7 +222,7 @@ void VersusResultScreen::Update(GameClock& clock, InputState& input) {
                 },
                 V::RematchTitle, RaceSession::OpponentName + V::RematchMessage, V::RematchCancel,
                 std::string(V::RematchAccept));
-            alertShown = true;
+            requestsAsked = RaceSession::RematchRequestsHeard;
         }
         leaveButton->HandleInputAt(clock, input);
     }

@@ -87,7 +87,6 @@ public:
 
     bool IsWaiting() const { return waiting; }
     bool IsRematchSent() const { return rematchSent; }
-    bool IsAlertShown() const { return alertShown; }
     const UI::VersusScorePanel& LeftPanel() const { return *leftPanel; }
     const UI::VersusScorePanel& RightPanel() const { return *rightPanel; }
 
@@ -97,7 +96,7 @@ private:
     std::unique_ptr<UI::VersusScorePanel> leftPanel, rightPanel;
     bool rematchSent = false;
     bool waiting = false;
-    bool alertShown = false;
+    int32_t requestsAsked = 0;  // the other's rematch requests the alert has asked about
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -296,6 +296,41 @@ TEST_F(VersusScreensTest, ASeriesThroughNoticeRoundsAndResultWithARematch) {
     EXPECT_EQ(SentCount(RaceMessageType::Rematch), 2);
 }
 
+// Bob (here, the host) accepts Ann's request, which she has taken back there, and then cancels his own wait. When
+// she asks again he is asked again, and his yes sends the setup she let go by: the rematch starts (before, his
+// screen asked only once and both waited until one of them left).
+TEST_F(VersusScreensTest, AYesTakenBackByTheHostIsAskedAgainWhenTheOtherAsksAgainAndTheRematchStarts) {
+    ASSERT_NO_FATAL_FAILURE(MatchToFirstRace());
+    auto round1 = RaceAndRound(0.0f, 0.0f);
+    ASSERT_TRUE(FramesUntil(*round1, [&] { return started.size() == 2; }));
+    round1.reset();
+    RaceStart();
+    auto round2 = RaceAndRound(0.0f, 0.0f);
+    ASSERT_TRUE(FramesUntil(*round2, [&] { return seriesOver == 1; }));
+    round2.reset();
+    VersusResultScreen result(nullptr);
+    Tell(RacePacket::Of(RaceMessageType::Rematch));
+    Frame(result);
+    ASSERT_EQ(AlertView::ShownCount(), 1u);
+    fromSession.clear();
+    ASSERT_TRUE(AlertView::Answer(1));
+    ASSERT_TRUE(FramesUntil(result, [&] { return Sent(RaceMessageType::Setup).has_value(); }));  // let go by there
+    ASSERT_TRUE(result.IsWaiting());
+    result.OnCancelRematch(0);
+    for (int i = 0; i < 60 * 20; ++i) Frame(result);
+    EXPECT_FALSE(AlertView::IsShown());
+    fromSession.clear();
+    Tell(RacePacket::Of(RaceMessageType::Rematch));  // Ann's yes, said again
+    ASSERT_TRUE(FramesUntil(result, [&] { return AlertView::IsShown(); }, 10));
+    EXPECT_EQ(AlertView::Current().Title, V::RematchTitle);
+    ASSERT_TRUE(AlertView::Answer(1));
+    ASSERT_TRUE(FramesUntil(result, [&] { return Sent(RaceMessageType::Setup).has_value(); }, 10));
+    Tell(*Sent(RaceMessageType::Setup));
+    ASSERT_TRUE(FramesUntil(result, [&] { return setupDone == 2; }));
+    EXPECT_EQ(State(), int32_t(S::CountingDown));
+    EXPECT_TRUE(GCMatchMaker::InMatch);
+}
+
 TEST_F(VersusScreensTest, EqualTimesGiveBothTheRoundAndTheSeriesResultKnowsWhoWonWhat) {
     ASSERT_NO_FATAL_FAILURE(MatchToFirstRace());
     auto round1 = RaceAndRound(20.0f, 20.0f);
