@@ -6,7 +6,6 @@
 #include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
 #include "engine/Platform/DeviceInfo.h"
-#include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/Texture2D.h"
@@ -14,7 +13,6 @@
 #include "services/Race/RaceSound.h"
 #include "game/Gameplay/TimeCounter.h"
 #include "services/Progress/PlayerProgress.h"
-#include "services/Progress/ProgressKeys.h"
 #include "game/UI/HudText.h"
 #include "game/UI/IconSheet.h"
 #include "services/Content/OptionalContent.h"
@@ -24,7 +22,6 @@
 namespace ZellCore::UI {
 
 using Quenby::Platform::DeviceInfo;
-using Quenby::Storage::KeyValueStore;
 
 namespace {
 bool IsTablet() { return DeviceInfo::Family == DeviceInfo::FamilyTablet; }

@@ -6,7 +6,6 @@
 #include "engine/Display/GlyphFont.h"
 #include "engine/Display/Screen.h"
 #include "engine/Platform/DeviceInfo.h"
-#include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/graphics/SpriteBatch.h"
@@ -14,12 +13,10 @@
 #include "game/UI/IconSheet.h"
 #include "services/Content/OptionalContent.h"
 #include "services/Progress/PlayerProgress.h"
-#include "services/Progress/ProgressKeys.h"
 
 namespace ZellCore::UI {
 
 using Quenby::Platform::DeviceInfo;
-using Quenby::Storage::KeyValueStore;
 
 namespace {
 float Scaled(float value) { return DeviceInfo::DisplayScale > 0.0f ? value / DeviceInfo::DisplayScale : value; }

@@ -204,8 +204,9 @@ void PlayerProgress::LoadVersusStats() {
 }
 
 void PlayerProgress::AddVersusRating(int32_t change, const std::string& title) {
-    ShowCoinToast(title, VersusRatingText(change, SaturatingAdd(VersusRating, change)), 3.0f, "");
-    VersusRating = SaturatingAdd(VersusRating, change);
+    const int32_t rating = SaturatingAdd(VersusRating, change);
+    ShowCoinToast(title, VersusRatingText(change, rating), 3.0f, "");
+    VersusRating = rating;
     Services().ReportScore(VersusRating, Keys::VersusRatingBoard);
 }
 

@@ -23,8 +23,6 @@ namespace ZellCore::Screens {
 namespace {
 using Quenby::Storage::KeyValueStore;
 namespace N = ContentNames;
-
-// An integer the store holds under the key, else the fallback; a value of another kind reads as missing.
 }  // namespace
 
 SecondaryScreen::SecondaryScreen(GraphicsDevice* graphicsDevice, const std::optional<std::string>& argument)
