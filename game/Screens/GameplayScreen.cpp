@@ -121,20 +121,22 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
         return tablet ? std::make_shared<Quenby::UI::RoundWidget>(bind(handler), fx, fy, texture)
                       : std::make_shared<Quenby::UI::RoundWidget>(bind(handler), px, py, texture);
     };
-    pauseMenu->Add(round(&GameplayScreen::OnResume, Wi() - 165, 160, 0.65f, 0.5f, CN::ButtonResume));
+    // Resume's column on a phone, left of the panel's buttons (music and help stand in it too).
+    const int besidePanelX = Wi() - 165;
+    pauseMenu->Add(round(&GameplayScreen::OnResume, besidePanelX, 160, 0.65f, 0.5f, CN::ButtonResume));
     pauseMenu->Add(round(&GameplayScreen::OnRestart, Wi() - 80, 90, 0.82f, 0.3f, CN::ButtonRestart));
     pauseMenu->Add(round(&GameplayScreen::OnLevels, Wi() - 80, 160, 0.82f, 0.5f, CN::ButtonLevels));
     pauseMenu->Add(round(&GameplayScreen::OnMenu, Wi() - 80, 230, 0.82f, 0.7f, CN::ButtonMenu));
     pauseMenu->Add(std::make_shared<Quenby::UI::RectWidget>(bind(&GameplayScreen::OnUpgrade), 0.15f, 0.9f, CN::ButtonUpgrade));
     // On a phone the panel reaches down into the screen's corner: the music button stands under resume instead.
-    const float musicX = tablet ? 0.95f : (W() - 165.0f) / W();
+    const float musicX = tablet ? 0.95f : float(besidePanelX) / W();
     musicToggle = std::make_shared<Quenby::UI::RoundToggleWidget>(bind(&GameplayScreen::OnMusicToggle), musicX, 0.92f,
                                                                   CN::ButtonMusicOn, CN::ButtonMusicOff,
                                                                   AudioManager::IsMusicMuted());
     pauseMenu->Add(musicToggle);
     if (stepOverlay->GetHasLayout()) {
         // Likewise the top corner: on a phone help stands beside restart, left of the panel and below the clock.
-        helpButton = round(&GameplayScreen::OnHelp, Wi() - 165, 90, 0.95f, 0.08f, CN::ButtonHelp);
+        helpButton = round(&GameplayScreen::OnHelp, besidePanelX, 90, 0.95f, 0.08f, CN::ButtonHelp);
         pauseMenu->Add(helpButton);
     }
     pauseMenu->Hide();

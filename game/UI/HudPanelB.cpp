@@ -226,7 +226,7 @@ void HudPanelB::Draw(SpriteBatch& batch) {
         const auto& texture = i < itemsShown ? itemTexture : slotTexture;
         if (!texture) continue;
         batch.Draw(texture, ItemSlotPosition(i), std::nullopt, white, 0.0f, itemHalfSize,
-                   0.75f, Corbel::Framework::SpriteEffects::None, 0.0f);
+                   ItemScale, Corbel::Framework::SpriteEffects::None, 0.0f);
     }
     bursts->Draw(batch);
 }

@@ -25,6 +25,8 @@ public:
     static constexpr const char* FrameTexture = "Panels/label_frame";
     static constexpr const char* ItemTexture = "HUD/item_full";
     static constexpr const char* SlotTexture = "HUD/item_empty";
+    // The items and their slots are drawn at this scale.
+    static constexpr float ItemScale = 0.75f;
     static constexpr const char* BurstTexture = "Particles/burst";
     static constexpr const char* ItemSoundPrefix = "item_";
     // item_0 .. item_2: items past the third repeat the last sound.

@@ -44,7 +44,7 @@ void RaceHudMarker::Update(const Quenby::Utilities::GameClock& clock) {
 void RaceHudMarker::Draw(Corbel::Framework::Graphics::SpriteBatch& batch) {
     icon.Draw(batch);
     Quenby::Display::GlyphFont::DrawString(batch, FormatTime(time, 1), textPosition,
-                                           Corbel::Framework::Color::White * icon.Alpha, 0.8f * icon.Scale.X, 0);
+                                           Corbel::Framework::Color::White * icon.Alpha, TextScale * icon.Scale.X, 0);
 }
 
 }  // namespace ZellCore::UI

@@ -13,6 +13,8 @@ class RaceHudMarker {
 public:
     using Vector2 = Corbel::Framework::Vector2;
     static constexpr const char* IconTexture = "HUD/clock";
+    // The time's glyphs are drawn at this part of the icon's scale.
+    static constexpr float TextScale = 0.8f;
 
     RaceHudMarker();
     ~RaceHudMarker();

@@ -431,7 +431,7 @@ TEST_P(ScreenLayoutTest, TheEditorsLeavePromptInARaceLiesClearOfTheHud) {
     ASSERT_EQ(race->GetState(), ZellCore::Screens::GameplayScreen::Running);
     const auto& clock = ZellCore::Screens::GameplayScreen::RaceClock();
     const Vector2 digits = Quenby::Display::GlyphFont::MeasureString(ZellCore::UI::FormatTime(clock.GetTime(), 1),
-                                                                     0.8f * clock.Icon().Scale.X);
+                                                                     clock.TextScale * clock.Icon().Scale.X);
     const Rectangle hud[] = {Drawn(clock.Icon(), clock.Icon().Position),
                              Rectangle(int(clock.TextPosition().X), int(clock.TextPosition().Y - digits.Y / 2),
                                        int(std::ceil(digits.X)), int(std::ceil(digits.Y))),
@@ -464,9 +464,11 @@ TEST_P(ScreenLayoutTest, TheResultsPanelsLevelLabelLiesInsideItsRim) {
     }
     const float rim = Tablet() ? 16.0f : 8.0f;
     EXPECT_GE(top, float(Drawn(panel.Image, panel.Image.Position).Y) + rim) << "the label reaches into the panel's rim";
-    const auto slot = game->ContentCache->Load<Corbel::Framework::Graphics::Texture2D>(ZellCore::UI::HudPanelB::SlotTexture,
+    using ZellCore::UI::HudPanelB;
+    const auto slot = game->ContentCache->Load<Corbel::Framework::Graphics::Texture2D>(HudPanelB::SlotTexture,
                                                                                        Quenby::Content::CachePriority::Shared);
-    EXPECT_LE(bottom, panel.ItemSlotPosition(1).Y - float(slot->Height()) * 0.75f / 2.0f) << "the label runs into the slots";
+    EXPECT_LE(bottom, panel.ItemSlotPosition(1).Y - float(slot->Height()) * HudPanelB::ItemScale / 2.0f)
+        << "the label runs into the slots";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
