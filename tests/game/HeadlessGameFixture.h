@@ -15,6 +15,7 @@
 
 #include "engine/Storage/KeyValueStore.h"
 #include "framework/host/Game.h"
+#include "framework/input/KeyboardState.h"
 #include "framework/input/TouchPanel.h"
 #include "game/Program.h"
 #include "game/ScreenNames.h"
@@ -75,6 +76,13 @@ protected:
 
     void Fire(int n = 1) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    }
+    // A key down for one frame, then up for two.
+    void Press(Corbel::Framework::Input::Keys key) {
+        Corbel::Framework::Input::Keyboard::SetKeyState(key, true);
+        Fire();
+        Corbel::Framework::Input::Keyboard::SetKeyState(key, false);
+        Fire(2);
     }
     // A finger's tap at a point of the screen (display units), seen by the game's own input snapshots.
     void Tap(int x, int y) {

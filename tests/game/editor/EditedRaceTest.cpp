@@ -61,12 +61,6 @@ protected:
         Fire(30);
         return dynamic_cast<GameplayScreen*>(game->CurrentScreen());
     }
-    void Press(Keys key) {
-        Keyboard::SetKeyState(key, true);
-        Fire();
-        Keyboard::SetKeyState(key, false);
-        Fire(2);
-    }
     // A finger on the left virtual stick (on phones its centre is the top-left corner, radius 50).
     void Move(Corbel::Framework::Point finger, int frames) {
         Corbel::Framework::Input::Touch::TouchPanel::TouchPressed(7, finger.X, finger.Y);

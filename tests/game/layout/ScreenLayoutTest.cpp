@@ -16,7 +16,6 @@
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/ToastQueue.h"
 #include "framework/graphics/Texture2D.h"
-#include "framework/input/KeyboardState.h"
 #include "framework/input/TouchPanel.h"
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Overlays/XmlLayoutLoader.h"
@@ -72,13 +71,6 @@ protected:
         Fire(4);
     }
     void Tap(const Corbel::Framework::Rectangle& r) { Tap(r.X + r.Width / 2, r.Y + r.Height / 2); }
-    void Press(Corbel::Framework::Input::Keys key) {
-        using Corbel::Framework::Input::Keyboard;
-        Keyboard::SetKeyState(key, true);
-        Fire();
-        Keyboard::SetKeyState(key, false);
-        Fire(2);
-    }
     // The race of world 1, level 1, past its intro and its steps (Enter goes through them): running.
     ZellCore::Screens::GameplayScreen* RunningRace() {
         using ZellCore::Screens::GameplayScreen;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
-#include "framework/input/KeyboardState.h"
 #include "game/Multiplayer/RacePacket.h"
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Overlays/XmlLayoutLoader.h"
@@ -32,7 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Corbel::Framework::Input::Keyboard;
 using Corbel::Framework::Input::Keys;
 using Quenby::APIs::GameKit::GCMatchMaker;
 using Quenby::Storage::KeyValueStore;
@@ -91,12 +89,6 @@ protected:
     void Tell(const RacePacket& p, bool reliable = true) {
         const auto bytes = p.Encode();
         peer->Send(bytes.data(), bytes.size(), reliable);
-    }
-    void Press(Keys key) {
-        Keyboard::SetKeyState(key, true);
-        Fire();
-        Keyboard::SetKeyState(key, false);
-        Fire(2);
     }
     // A match from the match-maker view (so the connecting overlay shows); the peer ("Z": the game hosts)
     // has only level 2 of world 1 open besides the always open ones of the other worlds.

@@ -74,6 +74,13 @@ protected:
             EXPECT_EQ(dynamic_cast<ZellCore::Shop::BuyItem&>(*rows[i]).Equipped, i == 0) << "row " << i;
     }
     ZellCore::Shop::ListPage& Page() { return dynamic_cast<ZellCore::Shop::ListPage&>(*game->CurrentScreen()); }
+    // Presses the row's buy button and answers the alert it shows, which has the given title.
+    void Buy(ZellCore::Shop::BuyItem& row, const char* title, int button) {
+        row.OnBuyPressed();
+        ASSERT_TRUE(AlertView::IsShown());
+        EXPECT_EQ(AlertView::Current().Title, title);
+        ASSERT_TRUE(AlertView::Answer(button));
+    }
 };
 
 // A look the catalogues do not have is worn as the default look wherever the game reads one: the shop's
@@ -198,10 +205,7 @@ TEST_F(StoredValuesTest, ARaceAndTheShopOverValuesNoPlayCanLeave) {
     auto& rows = Page().List().Items();
     ASSERT_GE(rows.size(), 3u);
     auto& goldie = dynamic_cast<ZellCore::Shop::BuyItem&>(*rows[1]);
-    goldie.OnBuyPressed();
-    ASSERT_TRUE(AlertView::IsShown());
-    EXPECT_EQ(AlertView::Current().Title, ZellCore::Shop::BuyItem::ConfirmTitle);
-    ASSERT_TRUE(AlertView::Answer(1));
+    ASSERT_NO_FATAL_FAILURE(Buy(goldie, ZellCore::Shop::BuyItem::ConfirmTitle, 1));
     EXPECT_TRUE(goldie.Owned);
     EXPECT_EQ(PlayerProgress::GetSpentCoins(), INT_MAX);
     EXPECT_EQ(PlayerProgress::GetCoins(), INT_MAX) << "earned and purchased are each at the top";
@@ -210,10 +214,7 @@ TEST_F(StoredValuesTest, ARaceAndTheShopOverValuesNoPlayCanLeave) {
     KeyValueStore::Set(Keys_::PurchasedCoins, int32_t(0));
     EXPECT_EQ(PlayerProgress::GetCoins(), INT_MIN);
     auto& third = dynamic_cast<ZellCore::Shop::BuyItem&>(*rows[2]);
-    third.OnBuyPressed();
-    ASSERT_TRUE(AlertView::IsShown());
-    EXPECT_EQ(AlertView::Current().Title, ZellCore::Shop::BuyItem::PoorTitle);
-    ASSERT_TRUE(AlertView::Answer(0));
+    ASSERT_NO_FATAL_FAILURE(Buy(third, ZellCore::Shop::BuyItem::PoorTitle, 0));
     EXPECT_FALSE(third.Owned);
     EXPECT_EQ(PlayerProgress::GetSpentCoins(), INT_MAX) << "a refusal spends nothing";
 }
