@@ -1,14 +1,11 @@
 #pragma once
 // The headless game (HeadlessGameFixture.h) driven through a race of world 1 level 1 to its results as the
-// race solver's driver plays it: the race screen's own update, its keys pressed on the keyboard. Test
-// programs using it link racesolver_core.
+// race solver's driver plays it: the game's own frames, its keys pressed on the keyboard. Test programs
+// using it link racesolver_core.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/Input/InputState.h"
-#include "engine/Utilities/GameClock.h"
-#include "framework/host/GameTime.h"
 #include "framework/input/KeyboardState.h"
 #include "game/Characters/PlayerCharacter.h"
 #include "game/Overlays/XmlLayoutLoader.h"
@@ -30,12 +27,10 @@ protected:
         Keyboard::SetKeyState(Keys::Enter, false);
         CloseHost();
     }
-    // One update of the race screen at the game's frame time, after the input snapshot; undrawn.
-    void Step(GameplayScreen& race) {
-        time.Advance(Corbel::Framework::TimeSpan(166667));
-        clock.Update(time);
-        game->Input->Update(clock);
-        race.Update(clock, *game->Input);
+    // One frame of the run loop, undrawn: the race needs no picture.
+    void UndrawnFrame() {
+        game->SuppressDraw();
+        Fire();
     }
     // Drives the race of world 1 level 1 until its results or its failure, going through the level's
     // steps when they show.
@@ -46,12 +41,12 @@ protected:
             const auto at = race.Racer().GetDisplayPosition();
             Keyboard::SetKeyState(Keys::Up, race.GetState() == GameplayScreen::Running &&
                                                 driver.Thrust(at.X, at.Y, race.Racer().GetLinearVelocity().X));
-            Step(race);
+            UndrawnFrame();
             if (race.StepOverlay().GetEnabled()) {
                 Keyboard::SetKeyState(Keys::Enter, true);
-                Step(race);
+                UndrawnFrame();
                 Keyboard::SetKeyState(Keys::Enter, false);
-                Step(race);
+                UndrawnFrame();
             }
         }
         Keyboard::SetKeyState(Keys::Up, false);
@@ -66,9 +61,6 @@ protected:
         EXPECT_EQ(race->GetState(), GameplayScreen::Results);
         return race;
     }
-
-    Quenby::Utilities::GameClock clock;
-    Corbel::Framework::GameTime time;
 };
 
 }  // namespace ZellCore::Testing
