@@ -34,6 +34,16 @@ void FillShaded(cairo_t* cr, const Colour& c, double y0, double y1) {
     cairo_pattern_destroy(p);
 }
 
+void Gradient(cairo_t* cr, double w, double h, const Colour& top, const Colour& bottom, double y0, double y1) {
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgb(g, 0, top.R, top.G, top.B);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.R, bottom.G, bottom.B);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
 void FillOutlined(cairo_t* cr, const Colour& c, double y0, double y1, double width) {
     FillShaded(cr, c, y0, y1);
     SetColour(cr, Palette::Outline);

@@ -50,6 +50,8 @@ double Hash(int x, int y, int seed);
 void SetColour(cairo_t* cr, const Colour& c);
 // Fills the current path with a top-lit shade of c between y0 and y1 (keeps the path).
 void FillShaded(cairo_t* cr, const Colour& c, double y0, double y1);
+// Fills the whole w x h picture with a plain shade from top at y0 down to bottom at y1.
+void Gradient(cairo_t* cr, double w, double h, const Colour& top, const Colour& bottom, double y0, double y1);
 // The look: shaded fill, then the outline (consumes the path).
 void FillOutlined(cairo_t* cr, const Colour& c, double y0, double y1, double width = OutlineWidth);
 // A soft white gloss over the upper part of a box.

@@ -16,26 +16,16 @@ namespace {
 
 namespace F = ZellCore::FrontendNames;
 
-void Gradient(cairo_t* cr, double w, double h, const Colour& top, const Colour& bottom) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(g, 0, top.R, top.G, top.B);
-    cairo_pattern_add_color_stop_rgb(g, 1, bottom.R, bottom.G, bottom.B);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
-}
-
 // A night sky with scattered stars.
 void NightSky(cairo_t* cr, double w, double h, int seed) {
-    Gradient(cr, w, h, Palette::Night, Palette::Purple.Darker(0.3));
+    Gradient(cr, w, h, Palette::Night, Palette::Purple.Darker(0.3), 0, h);
     for (int i = 0; i < 60; ++i)
         SoftDot(cr, Hash(i, 1, seed) * w, Hash(i, 2, seed) * h * 0.8, 2 + Hash(i, 3, seed) * 5, Palette::Cream.WithAlpha(0.8));
 }
 
 Painter Splash(std::string title, std::string subtitle, Colour back) {
     return [=](cairo_t* cr, double w, double h) {
-        Gradient(cr, w, h, back.Lighter(0.3), back.Darker(0.2));
+        Gradient(cr, w, h, back.Lighter(0.3), back.Darker(0.2), 0, h);
         Text(cr, title, w / 2, h * 0.45, h * 0.14, Palette::White, Palette::Outline, w * 0.8);
         Text(cr, subtitle, w / 2, h * 0.62, h * 0.05, Palette::Cream, Palette::Outline, w * 0.8);
     };
@@ -91,7 +81,7 @@ void AddFrontendPictures(std::vector<Picture>& out) {
                        cairo_fill(cr);
                    }});
     out.push_back({F::PanelScreenBackground, 1024, 768, [](cairo_t* cr, double w, double h) {
-                       Gradient(cr, w, h, Palette::Sky.Lighter(0.4), Palette::Sky.Darker(0.25));
+                       Gradient(cr, w, h, Palette::Sky.Lighter(0.4), Palette::Sky.Darker(0.25), 0, h);
                        for (int i = 0; i < 7; ++i)
                            SoftDot(cr, Hash(i, 4, 3) * w, Hash(i, 5, 3) * h, h * (0.06 + 0.08 * Hash(i, 6, 3)),
                                    Palette::White.WithAlpha(0.35));

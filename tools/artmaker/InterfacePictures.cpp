@@ -30,6 +30,14 @@ Painter WideButton(Colour c, std::string label) {
     };
 }
 
+Painter Plain(Colour c) {
+    return [=](cairo_t* cr, double w, double h) {
+        cairo_rectangle(cr, 0, 0, w, h);
+        SetColour(cr, c);
+        cairo_fill(cr);
+    };
+}
+
 namespace {
 
 namespace N = ZellCore::ContentNames;
@@ -127,11 +135,7 @@ void GlyphCharacter(cairo_t* cr, double w, double h, const std::string& c) {
 
 void AddInterfacePictures(std::vector<Picture>& out) {
     // The engine's primitives: plain white, which every tint colours.
-    const Painter white = [](cairo_t* cr, double w, double h) {
-        cairo_rectangle(cr, 0, 0, w, h);
-        SetColour(cr, {1, 1, 1, 1});
-        cairo_fill(cr);
-    };
+    const Painter white = Plain({1, 1, 1, 1});
     out.push_back({"Engine/pixel", 2, 2, white});
     out.push_back({"Engine/line", 2048, 4, white});
     out.push_back({"Engine/marker_small", 10, 10, white});
@@ -186,11 +190,7 @@ void AddInterfacePictures(std::vector<Picture>& out) {
                        cairo_set_line_width(cr, 4);
                        cairo_stroke(cr);
                    }});
-    out.push_back({N::HudGaugeFill, 16, 16, [](cairo_t* cr, double w, double h) {
-                       cairo_rectangle(cr, 0, 0, w, h);
-                       SetColour(cr, Palette::White);
-                       cairo_fill(cr);
-                   }});
+    out.push_back({N::HudGaugeFill, 16, 16, Plain(Palette::White)});
     out.push_back({N::HudWaiting, 640, 80, Label("WAITING FOR OPPONENT", Palette::White)});
     out.push_back({N::RacerStarIcon, 96, 96, [](cairo_t* cr, double w, double) { StarShape(cr, w / 2, w / 2 + 2, w / 2 - 4, Palette::Gold); }});
     // Icons.

@@ -23,6 +23,8 @@ struct Picture {
 // The round button with a pictogram and the wide button with a label, shared by every page's art.
 Painter RoundButton(Colour c, Glyph glyph);
 Painter WideButton(Colour c, std::string label);
+// A picture of one plain colour all over (stretched over an area, or tinted).
+Painter Plain(Colour c);
 
 // The racer as the race draws it, its wheel's axle at (cx, cy): rider on the first wheel look, leaning
 // forward by lean radians, its jet flame of length flame (0 none .. 1).

@@ -239,11 +239,7 @@ void AddScreenPictures(std::vector<Picture>& out) {
                        }});
     }
     // Step-by-step overlay.
-    out.push_back({N::StepBackground, 1024, 768, [](cairo_t* cr, double w, double h) {
-                       cairo_rectangle(cr, 0, 0, w, h);
-                       cairo_set_source_rgba(cr, 0.04, 0.04, 0.12, 0.7);
-                       cairo_fill(cr);
-                   }});
+    out.push_back({N::StepBackground, 1024, 768, Plain({0.04, 0.04, 0.12, 0.7})});
     out.push_back({N::StepNextButton, 224, 80, [](cairo_t* cr, double w, double h) {
                        RoundedRect(cr, 3, 3, w - 6, h - 10, h * 0.35);
                        FillOutlined(cr, Palette::Green, 3, h - 7, 4);

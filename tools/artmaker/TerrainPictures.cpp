@@ -57,14 +57,7 @@ Colour DeepGround(const WorldLook& look) { return look.Ground.Darker(0.45); }
 
 // A sprite set's fill: the ground's body, with stones and strata that repeat across its width.
 void Fill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    const Colour top = look.Ground, bottom = DeepGround(look);
-    cairo_pattern_add_color_stop_rgb(g, 0, top.R, top.G, top.B);
-    cairo_pattern_add_color_stop_rgb(g, 1, bottom.R, bottom.G, bottom.B);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    Gradient(cr, w, h, look.Ground, DeepGround(look), 0, h);
     // Strata bands.
     for (int band = 1; band < 6; ++band) {
         const double y = h * band / 6.0;
@@ -82,14 +75,7 @@ void Fill(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
 // nothing across the column that a neighbour set higher or lower could cut. The ground's colour (the colour
 // the strips fade into) reaches past the strips' lower edge, then shades to the deep ground's.
 void GroundShade(cairo_t* cr, double w, double h, const WorldLook& look) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, h * 0.25, 0, h * 0.875);
-    const Colour top = look.Ground, bottom = DeepGround(look);
-    cairo_pattern_add_color_stop_rgb(g, 0, top.R, top.G, top.B);
-    cairo_pattern_add_color_stop_rgb(g, 1, bottom.R, bottom.G, bottom.B);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_set_source(cr, g);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    Gradient(cr, w, h, look.Ground, DeepGround(look), h * 0.25, h * 0.875);
 }
 
 // A few rocks, a picture of their own laid over the ground: every rock keeps clear of the picture's edges. In
@@ -106,15 +92,6 @@ void Rocks(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
         const double r = 5 + Hash(i, 3, seed) * 8;
         Stone(cr, r + 3 + Hash(i, 1, seed) * (w - 2 * r - 6), r + 3 + Hash(i, 2, seed) * (h - 2 * r - 6), r, look, Hash(i, 4, seed));
     }
-}
-
-// A plain picture, stretched over the deep ground or liquid.
-Painter Plain(const Colour& c) {
-    return [c](cairo_t* cr, double w, double h) {
-        cairo_rectangle(cr, 0, 0, w, h);
-        SetColour(cr, c);
-        cairo_fill(cr);
-    };
 }
 
 // A surface strip: a wavy cap of the surface material with an outline on top, blending into the fill.
