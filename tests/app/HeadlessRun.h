@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -110,6 +111,13 @@ inline std::vector<Platform::DecodedImage> RunSteps(const std::filesystem::path&
     std::vector<Platform::DecodedImage> pictures;
     for (const auto& shot : shots) pictures.push_back(Decode(shot.second));
     return pictures;
+}
+
+// The colour (red, green, blue) of a picture's pixel; black past the picture's end.
+inline std::array<int, 3> RgbAt(const Platform::DecodedImage& image, int x, int y) {
+    const size_t i = (size_t(y) * size_t(image.PixelWidth) + size_t(x)) * 4;
+    if (i + 2 >= image.Rgba.size()) return {0, 0, 0};
+    return {image.Rgba[i], image.Rgba[i + 1], image.Rgba[i + 2]};
 }
 
 // Pixels whose colour differs between two pictures of one size.

@@ -50,9 +50,7 @@ Platform::DecodedImage Shot(const std::string& name) { return AppTest::Decode(fs
 
 // The colour at a point (in points) of a device's screenshot.
 std::array<int, 3> At(const Platform::DecodedImage& shot, const Device& d, double x, double y) {
-    const size_t i = (size_t(y * d.PixelsPerPoint) * size_t(shot.PixelWidth) + size_t(x * d.PixelsPerPoint)) * 4;
-    if (i + 2 >= shot.Rgba.size()) return {0, 0, 0};
-    return {shot.Rgba[i], shot.Rgba[i + 1], shot.Rgba[i + 2]};
+    return AppTest::RgbAt(shot, int(x * d.PixelsPerPoint), int(y * d.PixelsPerPoint));
 }
 
 int Count(const std::string& log, const std::string& part) {
@@ -96,8 +94,7 @@ TEST(FrontendLayoutRunTest, TheLeaderboardButtonShowsOverTheWorldPicture) {
         // beside its bars, is its ball.
         const double unit = d.PixelsPerPoint == 2 ? 0.5 : 1.0;
         const int x = int((0.8 * d.Width - 30 * unit) * d.PixelsPerPoint), y = int((0.5 * d.Height + 12 * unit) * d.PixelsPerPoint);
-        const size_t i = (size_t(y) * size_t(shot.PixelWidth) + size_t(x)) * 4;
-        const int r = shot.Rgba[i], g = shot.Rgba[i + 1], b = shot.Rgba[i + 2];
+        const auto [r, g, b] = AppTest::RgbAt(shot, x, y);
         EXPECT_TRUE(b > r && r > g && b - g > 40) << r << " " << g << " " << b;
     }
 }
@@ -168,10 +165,7 @@ TEST(FrontendLayoutRunTest, TheStartupHillsJoinWithoutASeam) {
         const auto shot = Shot(std::string("hills_") + d.Name);
         ASSERT_GT(shot.Rgba.size(), 0u);
         const int w = shot.PixelWidth, h = shot.PixelHeight, top = h * 17 / 20;  // below the racer
-        auto pixel = [&](int x, int y) {
-            const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
-            return std::array<int, 3>{shot.Rgba[i], shot.Rgba[i + 1], shot.Rgba[i + 2]};
-        };
+        auto pixel = [&](int x, int y) { return AppTest::RgbAt(shot, x, y); };
         int blank = 0, seams = 0;
         for (int x = 0; x < w; ++x) {
             const auto c = pixel(x, h - 1);

@@ -94,7 +94,7 @@ int BackgroundAtTheBottom(const Platform::DecodedImage& shot, const std::vector<
         for (int x = 0; x <= shot.PixelWidth; ++x) {
             bool match = false;
             if (x < shot.PixelWidth) {
-                const uint8_t* p = &shot.Rgba[(size_t(y) * size_t(shot.PixelWidth) + size_t(x)) * 4];
+                const auto p = AppTest::RgbAt(shot, x, y);
                 for (const auto& c : colours)
                     match |= std::abs(p[0] - c[0]) <= 2 && std::abs(p[1] - c[1]) <= 2 && std::abs(p[2] - c[2]) <= 2;
             }
