@@ -67,9 +67,17 @@ inline std::string ShotsAt(const std::vector<std::pair<int, std::filesystem::pat
     return options;
 }
 
-// Script lines of a tap at a point of the screen (in points) at a frame: down, then up two frames later.
-inline std::string TapAt(int frame, int x, int y) {
-    const std::string at = " 0 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+// A device the game runs as (its --device name), its screen in points, and its screenshots' pixels per point.
+struct Device {
+    const char* Name;
+    int Width, Height;
+    int PixelsPerPoint;
+    bool Tablet() const { return PixelsPerPoint == 1; }  // only the tablet shows a point at one pixel
+};
+
+// Script lines of a tap at a fraction of the device's screen at a frame: down, then up two frames later.
+inline std::string Tap(const Device& d, int frame, double fx, double fy) {
+    const std::string at = " 0 " + std::to_string(int(fx * d.Width)) + " " + std::to_string(int(fy * d.Height)) + "\n";
     return std::to_string(frame) + " touch down" + at + std::to_string(frame + 2) + " touch up" + at;
 }
 

@@ -17,19 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A device the game runs as, its screen in points, and the PNG's pixels per point.
-struct Device {
-    const char* Name;
-    int Width, Height;
-    int PixelsPerPoint;
-};
+using AppTest::Device;
+using AppTest::Tap;
 const Device Phone{"phone", 480, 320, 2};
 const Device Tablet{"tablet", 1024, 768, 1};
-
-// A tap at a fraction of the device's screen, as script lines from a frame on.
-std::string Tap(const Device& d, int frame, double fx, double fy) {
-    return AppTest::TapAt(frame, int(fx * d.Width), int(fy * d.Height));
-}
 
 // Runs the script (after Enter has cut the start-up scene short, unless told not to) on the device to the
 // frame, over a store seeded with `more`; returns the log.

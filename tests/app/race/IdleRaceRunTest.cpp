@@ -24,13 +24,9 @@ namespace fs = std::filesystem;
 namespace N = ZellCore::ContentNames;
 using Quenby::Storage::KeyValueStore;
 
-// A device the game runs as and its screen in points.
-struct Device {
-    const char* Name;
-    int Width, Height;
-    bool Tablet;
-};
-const Device Phone{"phone", 480, 320, false}, PhoneTall{"phone-tall", 568, 320, false}, Tablet{"tablet", 1024, 768, true};
+using AppTest::Device;
+using AppTest::Tap;
+const Device Phone{"phone", 480, 320, 2}, PhoneTall{"phone-tall", 568, 320, 2}, Tablet{"tablet", 1024, 768, 1};
 
 // A race of a run: its level, and the race clock when the racer, never thrust, falls into the level's gap (where
 // the race solver's idle racer falls).
@@ -56,11 +52,6 @@ constexpr int ClockStart = 30 + 180;
 // racer below the liquid's surface.
 constexpr double Shots[] = {-0.5, 0.25, 0.5, 1.0, 1.5};
 constexpr double FirstChecked = 0.25;
-
-// A tap at a fraction of the device's screen.
-std::string Tap(const Device& d, int frame, double fx, double fy) {
-    return AppTest::TapAt(frame, int(fx * d.Width), int(fy * d.Height));
-}
 
 // A level button of the level list: five to a row.
 std::string TapLevel(const Device& d, int frame, int level) {
@@ -134,11 +125,11 @@ TEST_P(IdleRaceRunTest, ARacerNeverThrustFallsIntoTheGapWithGroundAllTheWayDownA
     // of the world (the first is chosen already), the world, level 1; after its fall the failed panel's level
     // list button, then the later level.
     std::string lines = "260 key down Enter\n262 key up Enter\n" + Tap(d, 330, 0.35, 0.775);
-    if (world > 1) lines += Tap(d, 400, 0.35 + 0.1 * (world - 1), d.Tablet ? 0.9 : 0.93);
-    lines += Tap(d, 450, 0.5, d.Tablet ? 0.5 : 0.45) + TapLevel(d, 520, 1);
+    if (world > 1) lines += Tap(d, 400, 0.35 + 0.1 * (world - 1), d.Tablet() ? 0.9 : 0.93);
+    lines += Tap(d, 450, 0.5, d.Tablet() ? 0.5 : 0.45) + TapLevel(d, 520, 1);
     const int firstFall = 520 + ClockStart + int(std::lround(60 * run.Races[0].Fall));
     const int secondTap = firstFall + 170;
-    lines += Tap(d, firstFall + 100, 0.35, d.Tablet ? 0.77 : 0.85) + TapLevel(d, secondTap, run.Races[1].Level);
+    lines += Tap(d, firstFall + 100, 0.35, d.Tablet() ? 0.77 : 0.85) + TapLevel(d, secondTap, run.Races[1].Level);
     const int secondFall = secondTap + ClockStart + int(std::lround(60 * run.Races[1].Fall));
     std::ofstream(script) << lines;
 
