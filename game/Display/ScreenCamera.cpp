@@ -26,7 +26,7 @@ void ScreenCamera::Update(Quenby::Utilities::GameClock* clock, Quenby::Input::In
     float t = velocity.X / 6.0f;
     t = std::isnan(t) ? 0.1f : std::clamp(t, 0.1f, 1.0f);
     smoothedSpeed += (t - smoothedSpeed) * 0.1f;
-    OffsetTarget.X = (baseWidth / (ZoomMultiplier * 1.1f)) * smoothedSpeed;
+    OffsetTarget.X = FullSpeedLookAhead(ZoomMultiplier) * smoothedSpeed;
     Camera::Update(clock, input);
 }
 

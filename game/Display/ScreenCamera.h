@@ -18,6 +18,8 @@ public:
     void SetPosition(Vector2 p) override;
 
     float GetBaseWidth() const { return baseWidth; }
+    // How far ahead the camera looks at full speed at a zoom multiplier.
+    float FullSpeedLookAhead(float zoomMultiplier) const { return baseWidth / (zoomMultiplier * 1.1f); }
     float GetSmoothedSpeed() const { return smoothedSpeed; }
 
 private:

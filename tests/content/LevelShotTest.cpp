@@ -257,7 +257,7 @@ TEST(LevelShotTest, AMenuScenesGroundOutlastsItsScroll) {
     // The look-ahead of the widest device's menu camera at full speed.
     const int model = Quenby::Platform::DeviceInfo::ModelIndex;
     Quenby::Platform::DeviceInfo::ModelIndex = 5;
-    const float lookAhead = ZellCore::Display::ScreenCamera(1.0f).GetBaseWidth() / 1.1f;
+    const float lookAhead = ZellCore::Display::ScreenCamera(1.0f).FullSpeedLookAhead(1.0f);
     Quenby::Platform::DeviceInfo::ModelIndex = model;
     std::vector<std::pair<std::string, float>> scrolls{
         {std::string(N::LevelPathPrefix) + N::TitleScene, Screens::TitleScreen::ScrollWrap},
