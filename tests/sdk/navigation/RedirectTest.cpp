@@ -6,6 +6,7 @@
 #include "sdk/navigation/VLHelperControllers.h"
 #include "sdk/views/VLViewServices.h"
 #include "tests/sdk/navigation/LiveServer.h"
+#include "tests/sdk/support/Restore.h"
 
 // The follower against the local server. Its request carries none of the SDK's headers, so the server (which
 // checks them on every path) answers its redirect route with a refusal: the chain ends at the first URL.
@@ -13,6 +14,7 @@ TEST(RedirectTest, OpensTheUrlTheChainEndsAtBeforeItsCompletionRunsAndSendsNoSdk
     LiveServer live(ZELL_VIEWS_SERVER_DIR);
     std::vector<std::string> log;
     VLLogSink::Set([&](const std::string& line) { log.push_back(line); });
+    AtExit quiet([] { VLLogSink::Set(nullptr); });
     Platform::OpenUrl::Reset();
     int completions = 0;
     size_t openedAtCompletion = 99;
@@ -30,5 +32,4 @@ TEST(RedirectTest, OpensTheUrlTheChainEndsAtBeforeItsCompletionRunsAndSendsNoSdk
     failing.view();
     EXPECT_TRUE(live.RunUntil([&] { return completions > 1; }));
     EXPECT_EQ(Platform::OpenUrl::Opened().size(), 1u);
-    VLLogSink::Set(nullptr);
 }

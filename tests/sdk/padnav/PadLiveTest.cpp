@@ -8,6 +8,7 @@
 #include "sdk/padnav/VLPadRootController.h"
 #include "sdk/views/VLToolkitWindow.h"
 #include "tests/sdk/padnav/PadTestSupport.h"
+#include "tests/sdk/support/Restore.h"
 
 using Platform::UI::Rect;
 using Platform::UI::Window;
@@ -60,10 +61,10 @@ protected:
 TEST_F(PadLiveTest, ALaunchUrlOpensTheFullEditionWhichSwitchesTabsPushesAndPopsPagesAndShowsAPushNotice) {
     auto& session = Session();
     std::vector<bool> reports;
-    VLPadTabController::Session saved = VLPadTabController::session();
+    Restore hooks(VLPadTabController::session());
     VLPadTabController::session().tellClientiPadPopoversActivated = [&](bool on) {
         reports.push_back(on);
-        saved.tellClientiPadPopoversActivated(on);
+        hooks.saved().tellClientiPadPopoversActivated(on);
     };
     ASSERT_TRUE(session.applicationHandleOpenURL(std::string("vellumin://specific_challenge.cuid?challengeID=7")));
     session.activateVelluminUIFromPendingUrl();

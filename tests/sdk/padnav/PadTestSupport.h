@@ -4,6 +4,7 @@
 // questions answered by a recording set; PadLiveTest lets the session build it.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/alerts/AlertView.h"
 #include "platform/host/DeviceFacts.h"
@@ -14,6 +15,7 @@
 #include "sdk/padnav/VLPadTabController.h"
 #include "sdk/protocol/VLUIDescription.h"
 #include "tests/sdk/network/ServerFixture.h"
+#include "tests/sdk/support/Restore.h"
 #include "tests/sdk/views/ViewsTest.h"
 
 // The popover's box: the content (320 wide) inside an 8-point border, the 13-point arrow on its left.
@@ -86,13 +88,13 @@ protected:
         VLViewServices::set(views);
         ASSERT_TRUE(VLTheming::sharedInstance().setCurrentTheme("classic"));
         auto& s = VLPadTabController::session();
-        saved = s;
+        hooks.emplace(s);
         s.deactivateVelluminUI = [this] { ++deactivations; };
         s.tellClientiPadPopoversActivated = [this](bool on) { reports.push_back(on); };
         s.notifyStartChallengeConfirmed = [this] { ++challengesConfirmed; };
     }
     void TearDown() override {
-        VLPadTabController::session() = saved;
+        hooks.reset();
         VLViewServices::set(nullptr);
         TearDownPad();
     }
@@ -107,7 +109,7 @@ protected:
     }
 
     std::shared_ptr<TestViewServices> views;
-    VLPadTabController::Session saved;
+    std::optional<Restore<VLPadTabController::Session>> hooks;
     int deactivations = 0, challengesConfirmed = 0;
     std::vector<bool> reports;
 };
