@@ -44,7 +44,10 @@ void RunLoop::Reset() {
     dropped.clear();
     stopped_ = false;
     EventSource = nullptr;
+    for (size_t i = 0; i < resetObservers_.size(); ++i) resetObservers_[i]();
 }
+
+void RunLoop::AddResetObserver(std::function<void()> observer) { resetObservers_.push_back(std::move(observer)); }
 
 size_t RunLoop::NextDue() const {
     size_t best = 0;

@@ -33,8 +33,11 @@ public:
     bool IsStopped() const { return stopped_; }
     // Fires the next due timer (virtual clock: advancing to it). Returns false when none is scheduled.
     bool RunOne();
-    // Drops every timer and the stop request.
+    // Drops every timer and the stop request, then calls the reset observers in the order they were added, which
+    // may schedule again what must outlive a reset (a pump that work still in flight needs).
     void Reset();
+    // For the life of the process: there is no removal.
+    void AddResetObserver(std::function<void()> observer);
 
 private:
     struct Timer {
@@ -46,6 +49,7 @@ private:
     size_t NextDue() const;
 
     std::vector<Timer> timers_;
+    std::vector<std::function<void()>> resetObservers_;
     TimerId nextId_ = 1;
     bool stopped_ = false;
 };

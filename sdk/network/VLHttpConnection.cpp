@@ -172,6 +172,16 @@ private:
         multi_ = curl_multi_init();
         // Before libcurl's own clean-up at exit (registered during its initialisation, so run after this).
         std::atexit([] { Get().stop(); });
+        // A reset of the run loop drops the pump with every other timer; what is still on its way needs it back.
+        Platform::RunLoop::Main().AddResetObserver([this] {
+            timer_ = 0;
+            bool outstanding = false;
+            {
+                std::lock_guard lock(mutex_);
+                outstanding = !adding_.empty() || !running_.empty() || !done_.empty();
+            }
+            if (outstanding) schedule(0);
+        });
     }
     void stop() {
         {
@@ -221,8 +231,7 @@ private:
         int64_t now = Platform::HostClock::NowTicks();
         if (at == 0) at = now + (Platform::HostClock::IsVirtual() ? 1 : Platform::HostClock::TicksPerSecond / 100);
         at = std::max(at, now);
-        // A reset of the run loop drops the pump with every other timer.
-        if (timer_ && timerDue_ <= at && loop.IsScheduled(timer_)) return;
+        if (timer_ && timerDue_ <= at) return;
         if (timer_) loop.Invalidate(timer_);
         timerDue_ = at;
         timer_ = loop.PerformAfter(at - now, [this] {

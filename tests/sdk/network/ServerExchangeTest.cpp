@@ -1,4 +1,6 @@
 // The fetch and post queues against the local test server.
+#include <algorithm>
+
 #include "platform/host/HostClock.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "tests/sdk/network/ServerFixture.h"
@@ -377,4 +379,72 @@ TEST_F(ServerExchangeTest, TransfersAreHandedOverAfterTheRunLoopIsResetWhileOneI
     EXPECT_TRUE(RunUntil([&] { return !watchFirst.statuses.empty() && !watchSecond.statuses.empty(); }));
     EXPECT_EQ(watchFirst.statuses, std::vector<int64_t>{1});
     EXPECT_EQ(watchSecond.statuses, std::vector<int64_t>{1});
+}
+
+// With no transfer asked after the reset, whatever was in flight is still handed over, each once; the page asked for
+// again afterwards is fetched again rather than found "already fetching".
+TEST_F(ServerExchangeTest, TransfersInFlightAtAResetAreHandedOverOnceWithNoneAskedAfter) {
+    Live();
+    auto& fetch = VLFetchManager::sharedInstance();
+    for (int inFlight : {1, 8}) {
+        SCOPED_TRACE(inFlight);
+        fetch.clearDataWithCompleteClean(true);
+        std::vector<std::string> urls;
+        std::vector<std::unique_ptr<Watch>> watches;
+        const size_t before = server->Count("/lite/profile.cuid");
+        for (int i = 0; i < inFlight; ++i) {
+            urls.push_back(Page("profile.cuid?n=" + std::to_string(inFlight) + "-" + std::to_string(i)));
+            watches.push_back(std::make_unique<Watch>(urls.back()));
+            fetch.queueServerDataForFetch(PageRequests::Make(urls.back(), 10), 10, 0);
+        }
+        Platform::RunLoop::Main().Reset();
+        auto allHanded = [&] {
+            return std::all_of(watches.begin(), watches.end(), [](const auto& w) { return !w->statuses.empty(); });
+        };
+        ASSERT_TRUE(RunUntil(allHanded));
+        RunUntil([] { return false; }, 50);
+        for (const auto& w : watches) EXPECT_EQ(w->statuses, std::vector<int64_t>{1});
+        EXPECT_EQ(server->Count("/lite/profile.cuid"), before + size_t(inFlight));
+        EXPECT_TRUE(fetch._fetchQueue().empty());
+
+        log.clear();
+        fetch.queueServerDataForFetch(PageRequests::Make(urls[0], 10), 10, 0);
+        EXPECT_FALSE(Logged("Already fetching this item!"));
+        ASSERT_TRUE(RunUntil([&] { return watches[0]->statuses.size() == 2; }));
+        EXPECT_EQ(server->Count("/lite/profile.cuid"), before + size_t(inFlight) + 1);
+    }
+}
+
+// Posting on, three analytic posts (two in flight, the budget), a reset, then three more with resets between them:
+// every post is delivered, each once.
+TEST_F(ServerExchangeTest, PostsQueuedAroundResetsAreEachDeliveredOnce) {
+    Live().activateVelluminSetting(9, VLValue("YES"));
+    VLAsyncPostManager posts;
+    posts.startPosting();
+    std::vector<std::unique_ptr<Watch>> watches;
+    auto post = [&](int n) {
+        const std::string url = Page("analytics?n=" + std::to_string(n));
+        watches.push_back(std::make_unique<Watch>(url));
+        auto data = std::make_shared<VLAnalyticData>();
+        data->set_url(url);
+        posts.scheduleDataForPost(data);
+    };
+    for (int n = 0; n < 3; ++n) post(n);
+    ASSERT_EQ(posts._serverDataArray().size(), 3u);
+    EXPECT_TRUE(posts._serverDataArray()[0]->_networkOpInProgress());
+    EXPECT_TRUE(posts._serverDataArray()[1]->_networkOpInProgress());
+    EXPECT_FALSE(posts._serverDataArray()[2]->_networkOpInProgress());
+    for (int n = 3; n < 6; ++n) {
+        Platform::RunLoop::Main().Reset();
+        post(n);
+    }
+    ASSERT_TRUE(RunUntil([&] { return posts._serverDataArray().empty(); }));
+    RunUntil([] { return false; }, 100);
+    for (const auto& w : watches) EXPECT_EQ(w->statuses, std::vector<int64_t>{1});
+    EXPECT_EQ(server->Count("/lite/analytics"), 6u);
+    std::vector<std::string> queries;
+    for (const auto& r : server->ReceivedRequests())
+        if (r.path == "/lite/analytics") queries.push_back(r.query);
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{"n=0", "n=1", "n=2", "n=3", "n=4", "n=5"}));
 }
