@@ -161,6 +161,11 @@ public:
         changed_.wait(lock, [&] { return !running_.count(c); });
     }
 
+    bool waitForTransfersToEnd(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return adding_.empty() && running_.empty(); });
+    }
+
 private:
     struct Done {
         VLHttpConnection::Impl* c;
@@ -460,6 +465,10 @@ void VLNetworkConfig::setBundleNameAndVersion(const std::string& name, const std
 }
 
 void VLNetworkConfig::setTransfersHoldTheClock(bool on) { g_holdTheClock = on; }
+
+bool VLNetworkConfig::waitForTransfersToEnd(std::chrono::milliseconds wallLimit) {
+    return Engine::Get().waitForTransfersToEnd(wallLimit);
+}
 
 std::optional<std::string> VLNetworkConfig::blockingGet(const std::string& url, const std::string& protocols, long* status) {
     GlobalInit();

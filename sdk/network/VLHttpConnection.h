@@ -5,6 +5,7 @@
 // through the system's store. Only the allowed protocols are fetched, redirects included. Redirects are followed
 // here, hop by hop, so that the identity headers go only to the configured server over HTTPS and never to
 // another host a redirect names.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ struct VLNetworkConfig {
     // request, or at the first pump after that once it has come. Runs without frames (in-process tests) may let
     // each transfer hold the clock instead, until it ends, and take its answer at once.
     static void setTransfersHoldTheClock(bool on);
+    // Waits, at most the wall time given, until no transfer is still on the network (each one started has ended and
+    // waits for the pump to hand it over); whether none is. The virtual clock can then be stepped to hand them over.
+    static bool waitForTransfersToEnd(std::chrono::milliseconds wallLimit);
     // Runs the transfers to their end without the run loop (the theme's blocking download).
     static std::optional<std::string> blockingGet(const std::string& url, const std::string& protocols, long* status);
 };

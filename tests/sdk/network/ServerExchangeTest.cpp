@@ -14,6 +14,7 @@ protected:
         Platform::RunLoop::Main().AddRepeatingTimer(Platform::HostClock::TicksPerSecond / 60, [this] { ++frames; });
     }
     int frames = 0;
+    static constexpr std::chrono::seconds AnswerWallLimit{30};
 };
 
 TEST_F(ServerExchangeTest, PageIsFetchedCachedServedOfflineAcrossARestartAndRefreshed) {
@@ -332,8 +333,9 @@ TEST_F(ServerExchangeTest, FramesGoOnWhileTheServerHoldsItsAnswer) {
 
     server->ReleaseAnswers();
     const int64_t released = Platform::HostClock::NowTicks();
-    const int64_t hour = 3600 * Platform::HostClock::TicksPerSecond;
-    while (watch.statuses.empty() && Platform::HostClock::NowTicks() < released + hour) loop.RunOne();
+    // The server's and the network's threads answer in wall time, however long a loaded machine takes.
+    ASSERT_TRUE(VLNetworkConfig::waitForTransfersToEnd(AnswerWallLimit));
+    while (watch.statuses.empty() && frames < reached + 600) loop.RunOne();
     ASSERT_EQ(watch.statuses, std::vector<int64_t>{1});
     EXPECT_GE(Platform::HostClock::NowTicks(), std::max(released, asked + Platform::HostClock::TicksPerSecond / 10));
     EXPECT_EQ(PageRequests::Title(VLFetchManager::sharedInstance().serverDataForURL(url)), "Profile");
@@ -361,7 +363,8 @@ TEST_F(ServerExchangeTest, AnswersDueTogetherAreHandedOverInTheOrderTheyWereAske
     EXPECT_EQ(handed, std::vector<std::string>{});
 
     server->ReleaseAnswers();
-    while (handed.size() < urls.size() && frames < 3600 * 60) loop.RunOne();
+    ASSERT_TRUE(VLNetworkConfig::waitForTransfersToEnd(AnswerWallLimit));
+    while (handed.size() < urls.size() && frames < 600) loop.RunOne();
     center.RemoveObserver(this);
     EXPECT_EQ(handed, urls);
 }
