@@ -1,5 +1,6 @@
 #include "physics/common/decomposition/EarClippingPartition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -15,12 +16,21 @@ namespace {
 
 float Cross(float ax, float ay, float bx, float by) { return float(double(ax) * by - double(ay) * bx); }
 
-float Dot(float ax, float ay, float bx, float by) { return float(double(ax) * bx + double(ay) * by); }
+// The side tests are exact: with rounded ones a long, thin ear over a far-out strip could take in a vertex
+// (overlapping triangles) or be refused where it is clear (clipping stuck).
+int Side(float ax, float ay, float bx, float by, float px, float py) {
+    return PhysicsMath::Orientation(ax, ay, bx, by, px, py);
+}
+
+// True when p, on the line through a and b, lies between them, not at either end.
+bool Between(float ax, float ay, float bx, float by, float px, float py) {
+    if (ax != bx) return ax < bx ? ax < px && px < bx : bx < px && px < ax;
+    return ay < by ? ay < py && py < by : by < py && py < ay;
+}
 
 // True when p lies on the segment from a to b, not at either end.
 bool OnSegment(float ax, float ay, float bx, float by, float px, float py) {
-    if (Cross(bx - ax, by - ay, px - ax, py - ay) != 0) return false;
-    return Dot(px - ax, py - ay, bx - ax, by - ay) > 0 && Dot(px - bx, py - by, ax - bx, ay - by) > 0;
+    return Between(ax, ay, bx, by, px, py) && Side(ax, ay, bx, by, px, py) == 0;
 }
 
 // The ear at vertex i of the first n, made once for testing it against every other vertex.
@@ -33,10 +43,14 @@ public:
           triangle_(xs[size_t(i)], ys[size_t(i)], xs[size_t(upper_)], ys[size_t(upper_)], xs[size_t(lower_)],
                     ys[size_t(lower_)]),
           x_{xs[size_t(lower_)], xs[size_t(i)], xs[size_t(upper_)]},
-          y_{ys[size_t(lower_)], ys[size_t(i)], ys[size_t(upper_)]} {}
+          y_{ys[size_t(lower_)], ys[size_t(i)], ys[size_t(upper_)]},
+          left_(std::min({x_[0], x_[1], x_[2]})),
+          right_(std::max({x_[0], x_[1], x_[2]})),
+          bottom_(std::min({y_[0], y_[1], y_[2]})),
+          top_(std::max({y_[0], y_[1], y_[2]})) {}
 
     // False when the outline turns the wrong way at the tip.
-    bool Convex() const { return !(Cross(x_[1] - x_[0], y_[1] - y_[0], x_[2] - x_[1], y_[2] - y_[1]) > 0); }
+    bool Convex() const { return Side(x_[0], y_[0], x_[1], y_[1], x_[2], y_[2]) <= 0; }
 
     // False when vertex j blocks the ear.
     bool ClearOf(int j, const std::vector<float>& xs, const std::vector<float>& ys, int n) const {
@@ -45,11 +59,12 @@ public:
         // turns: cutting that ear would reach outside the outline. A straight vertex whose outline runs along
         // the side (the middle of a straight edge) does not block.
         float px = xs[size_t(j)], py = ys[size_t(j)];
+        if (px < left_ || px > right_ || py < bottom_ || py > top_) return true;
         if (triangle_.Contains(px, py)) return false;
         for (int s = 0; s < 3; ++s) {
             float ax = x_[s], ay = y_[s], bx = x_[(s + 1) % 3], by = y_[(s + 1) % 3];
             if (!OnSegment(ax, ay, bx, by, px, py)) continue;
-            auto onLine = [&](int k) { return Cross(bx - ax, by - ay, xs[size_t(k)] - ax, ys[size_t(k)] - ay) == 0; };
+            auto onLine = [&](int k) { return Side(ax, ay, bx, by, xs[size_t(k)], ys[size_t(k)]) == 0; };
             if (!onLine(j == 0 ? n - 1 : j - 1) || !onLine(j == n - 1 ? 0 : j + 1)) return false;
         }
         return true;
@@ -59,13 +74,22 @@ private:
     int i_, lower_, upper_;
     EarTriangle triangle_;
     float x_[3], y_[3];
+    float left_, right_, bottom_, top_;
 };
+
+// Whether vertex j lies in the bounding box of the ear at vertex i of the first n, edges included: only there
+// can it block the ear.
+bool InEarBox(int i, int j, const std::vector<float>& xs, const std::vector<float>& ys, int n) {
+    const size_t a = size_t(i == 0 ? n - 1 : i - 1), b = size_t(i), c = size_t(i == n - 1 ? 0 : i + 1);
+    const float x = xs[size_t(j)], y = ys[size_t(j)];
+    return x >= std::min({xs[a], xs[b], xs[c]}) && x <= std::max({xs[a], xs[b], xs[c]}) &&
+           y >= std::min({ys[a], ys[b], ys[c]}) && y <= std::max({ys[a], ys[b], ys[c]});
+}
 
 }  // namespace
 
 EarTriangle::EarTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
-    float cross = float(double(x2 - x1) * (y3 - y1) - double(x3 - x1) * (y2 - y1));
-    if (cross > 0) {
+    if (Side(x1, y1, x2, y2, x3, y3) > 0) {
         X = {x1, x2, x3};
         Y = {y1, y2, y3};
     } else {
@@ -79,18 +103,9 @@ bool EarTriangle::Contains(float x, float y) const {
     if (x > X[0] && x > X[1] && x > X[2]) return false;
     if (y < Y[0] && y < Y[1] && y < Y[2]) return false;
     if (y > Y[0] && y > Y[1] && y > Y[2]) return false;
-    float v0x = X[2] - X[0], v0y = Y[2] - Y[0];
-    float v1x = X[1] - X[0], v1y = Y[1] - Y[0];
-    float v2x = x - X[0], v2y = y - Y[0];
-    float dot00 = float(double(v0x) * v0x + double(v0y) * v0y);
-    float dot01 = float(double(v0x) * v1x + double(v0y) * v1y);
-    float dot02 = float(double(v0x) * v2x + double(v0y) * v2y);
-    float dot11 = float(double(v1x) * v1x + double(v1y) * v1y);
-    float dot12 = float(double(v1x) * v2x + double(v1y) * v2y);
-    float inv = 1.0f / float(double(dot00) * dot11 - double(dot01) * dot01);
-    float u = float((double(dot11) * dot02 - double(dot01) * dot12) * inv);
-    float v = float((double(dot00) * dot12 - double(dot01) * dot02) * inv);
-    return u > 0 && v > 0 && u + v < 1;
+    // Strictly left of all three sides of the counter-clockwise corners; a degenerate triangle holds nothing.
+    return Side(X[0], Y[0], X[1], Y[1], x, y) > 0 && Side(X[1], Y[1], X[2], Y[2], x, y) > 0 &&
+           Side(X[2], Y[2], X[0], Y[0], x, y) > 0;
 }
 
 ConvexPieces EarClippingPartition::ConvexPartition(const VertexList& polygon) {
@@ -187,7 +202,7 @@ std::vector<EarTriangle> EarClippingPartition::ClipEars(const VertexList& polygo
             bool again = i == left || i == right || state.blocker == earIndex || state.blocker == under ||
                          state.blocker == over;
             if (!again && state.blocker >= 0) state.blocker = shifted(state.blocker);
-            if (!again && state.blocker == Ear) {
+            if (!again && state.blocker == Ear && (InEarBox(i, left, xrem, yrem, m) || InEarBox(i, right, xrem, yrem, m))) {
                 const EarAt ear(i, xrem, yrem, m);
                 again = !ear.ClearOf(left, xrem, yrem, m) || !ear.ClearOf(right, xrem, yrem, m);
             }
@@ -257,28 +272,38 @@ std::vector<VertexList> EarClippingPartition::MergeTriangles(const std::vector<E
         covered[i] = (t.X[0] == t.X[1] && t.Y[0] == t.Y[1]) || (t.X[1] == t.X[2] && t.Y[1] == t.Y[2]) ||
                      (t.X[0] == t.X[2] && t.Y[0] == t.Y[2]);
     }
+    // A triangle shares corners only with a polygon whose box meets its own.
+    struct Box {
+        float left, right, bottom, top;
+        bool Meets(const Box& o) const { return left <= o.right && o.left <= right && bottom <= o.top && o.bottom <= top; }
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(count);
+    for (const EarTriangle& t : triangles)
+        boxes.push_back({std::min({t.X[0], t.X[1], t.X[2]}), std::max({t.X[0], t.X[1], t.X[2]}),
+                         std::min({t.Y[0], t.Y[1], t.Y[2]}), std::max({t.Y[0], t.Y[1], t.Y[2]})});
     int polygonCount = 0;
+    size_t current = 0;  // covered flags are only ever set, so the lowest uncovered index only grows
     for (;;) {
-        size_t current = count;
-        for (size_t i = 0; i < count; ++i)
-            if (!covered[i]) {
-                current = i;
-                break;
-            }
+        while (current < count && covered[current]) ++current;
         if (current == count) return result;
         const EarTriangle& t = triangles[current];
         VertexList poly(3);
         for (int c = 0; c < 3; ++c) poly.Add(Vector2(t.X[size_t(c)], t.Y[size_t(c)]));
+        Box box = boxes[current];
         covered[current] = true;
         for (size_t k = 0; k < 2 * count; ++k) {
             size_t index = k >= count ? k - count : k;
-            if (covered[index]) continue;
+            if (covered[index] || !boxes[index].Meets(box)) continue;
             VertexList grown;
             if (!AttachTriangle(triangles[index], poly, grown)) continue;
             if (grown.Count() > Settings::MaxPolygonVertices) continue;
             if (grown.IsConvex()) {
                 poly = std::move(grown);
                 covered[index] = true;
+                const Box& added = boxes[index];
+                box = {std::min(box.left, added.left), std::max(box.right, added.right),
+                       std::min(box.bottom, added.bottom), std::max(box.top, added.top)};
             }
         }
         if (polygonCount < maxPolygons && poly.Count() >= 3) result.push_back(poly);

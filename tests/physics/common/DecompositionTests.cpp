@@ -7,6 +7,7 @@
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
 #include "physics/collision/shapes/Shapes.h"
+#include "physics/common/PhysicsMath.h"
 #include "physics/common/ShapeOutlines.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/common/decomposition/SnipTriangulator.h"
@@ -212,6 +213,47 @@ TEST(EarClipping, SkylinePiecesCoverExactlyTheOutline) {
         if (next(2)) skyline.Reverse();
         SCOPED_TRACE(skyline.ToString());
         ExpectPiecesInside(skyline, EarClippingPartition::ConvexPartition(skyline));
+    }
+}
+
+// A long strip of ground: a wavy top of 4,998 points the spacing apart over a flat base, reaching
+// 4,997 spacings out from the origin.
+VertexList LongStrip(float spacing) {
+    const int top = 4998;
+    VertexList v{Vector2(0, 0), Vector2(float(top - 1) * spacing, 0)};
+    for (int k = top - 1; k >= 0; --k) {
+        float x = float(k) * spacing;
+        v.Add(Vector2(x, 100 + 40 * std::sin(x * 0.013f) + 15 * std::sin(x * 0.071f)));
+    }
+    return v;
+}
+
+// Worked out in double, so that the sums over thousands of pieces keep their digits.
+double Area(const std::vector<Vector2>& v) {
+    double twice = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        Vector2 a = v[i], b = v[(i + 1) % v.size()];
+        twice += double(a.X) * b.Y - double(a.Y) * b.X;
+    }
+    return std::fabs(twice) / 2;
+}
+
+TEST(EarClipping, LongStripsFarFromTheOriginArePartitionedWhole) {
+    // Ears over the strip grow long and thin, far out: rounded side tests let ears take in vertices (the
+    // triangles overlapped, more area than the strip) and then found none (clipping stuck, the rest lost).
+    for (float spacing : {5.0f, 10.0f, 20.0f}) {
+        SCOPED_TRACE(spacing);
+        VertexList strip = LongStrip(spacing);
+        auto pieces = EarClippingPartition::ConvexPartition(strip);
+        EXPECT_FALSE(pieces.Incomplete);
+        double covered = 0;
+        for (const VertexList& piece : pieces) {
+            for (int i = 0; i < piece.Count(); ++i)
+                ASSERT_GT(PhysicsMath::Orientation(piece.PreviousVertex(i), piece[size_t(i)], piece.NextVertex(i)), 0)
+                    << piece.ToString();
+            covered += Area(piece);
+        }
+        EXPECT_NEAR(covered, Area(strip), Area(strip) * 1e-7);
     }
 }
 
