@@ -48,7 +48,8 @@ FileBytes ReadFile(const std::string& path) {
     FileBytes f;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        f.Exists = errno != ENOENT;
+        // ENOTDIR: a folder on the way is a file, so there is no such file.
+        f.Exists = errno != ENOENT && errno != ENOTDIR;
         f.Error = std::strerror(errno);
         return f;
     }
@@ -234,6 +235,7 @@ void Recover(const std::string& folder, const std::string& keyPath, const std::s
 std::string KeyValueStore::DefaultDocumentsPath() { return ::Platform::Folders::Documents(); }
 
 void KeyValueStore::Initialize() {
+    lastSaveFailure_.clear();
     entries_.clear();
     index_.clear();
     dirty_ = false;
@@ -248,6 +250,11 @@ void KeyValueStore::Add(std::string key, StoreValue value) {
 
 void KeyValueStore::Load() {
     reportedWrongKinds_.clear();
+    struct stat folder;
+    if (::stat(DocumentsPath.c_str(), &folder) == 0 && !S_ISDIR(folder.st_mode)) {
+        Log("the Documents folder '" + DocumentsPath + "' is not a folder: nothing is read from it or saved in it");
+        return;
+    }
     std::string keyPath = Join(DocumentsPath, KeyFileName);
     std::string valuePath = Join(DocumentsPath, ValueFileName);
     try {
@@ -386,8 +393,15 @@ void KeyValueStore::Save() {
     // committed (its values may already be in place) and is finished first; the rest are removed,
     // so no earlier key list can mark the pair written here as committed before its own is.
     Recover(DocumentsPath, keyPath, valuePath);
-    WriteDurably(pendingValues, valueBytes, SaveStep::ValuesOpened, step);
-    WriteDurably(pendingKeys, keyBytes, SaveStep::KeysOpened, step);
+    try {
+        WriteDurably(pendingValues, valueBytes, SaveStep::ValuesOpened, step);
+        WriteDurably(pendingKeys, keyBytes, SaveStep::KeysOpened, step);
+    } catch (const IOException&) {
+        // Nothing is committed yet (the key list was not whole): the old pair stays, with no pending file beside it.
+        ::unlink(pendingKeys.c_str());
+        ::unlink(pendingValues.c_str());
+        throw;
+    }
     SyncFolder(DocumentsPath);  // the complete pending key list commits the pair
     Rename(pendingValues, valuePath);
     Step(SaveStep::ValuesRenamed);
@@ -398,11 +412,18 @@ void KeyValueStore::Save() {
 }
 
 bool KeyValueStore::SaveOrLog(const std::string& moment) {
+    // The same failure again is not said again.
+    std::string& lastFailure = lastSaveFailure_;
     try {
         Save();
+        lastFailure.clear();
         return true;
     } catch (const Corbel::Framework::Exception& e) {
-        std::fprintf(stderr, "KeyValueStore: saving %s failed (%s); it is saved again at the next save\n", moment.c_str(), e.what());
+        if (lastFailure != e.what()) {
+            lastFailure = e.what();
+            std::fprintf(stderr, "KeyValueStore: saving %s failed (%s); it is saved again at each later save, and this is not said again\n",
+                         moment.c_str(), e.what());
+        }
         return false;
     }
 }

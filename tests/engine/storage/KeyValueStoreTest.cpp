@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <csignal>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,6 +258,51 @@ TEST_F(KeyValueStoreTest, AFailedSaveThrowsAndStaysDirty) {
     EXPECT_TRUE(KeyValueStore::SaveOrLog("the next screen change"));
     EXPECT_FALSE(KeyValueStore::IsDirty());
     EXPECT_TRUE(fs::exists(KeyFile()));
+}
+
+// A file where the Documents folder should be is said to be one, once: the store reads as a first run (it is
+// not "damaged"), and the saves that fail on it are reported once, not at every screen change.
+TEST_F(KeyValueStoreTest, ADocumentsFolderThatIsAFileIsSaidOnceAndIsNotCalledDamaged) {
+    WriteBytes(folder / "docs", {1, 2, 3});
+    KeyValueStore::DocumentsPath = (folder / "docs").string();
+    testing::internal::CaptureStderr();
+    KeyValueStore::Initialize();
+    KeyValueStore::Set("coins", int32_t(5));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(KeyValueStore::SaveOrLog("a screen change"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("'" + (folder / "docs").string() + "' is not a folder"), std::string::npos) << log;
+    EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+    size_t saves = 0;
+    for (size_t at = log.find("saving"); at != std::string::npos; at = log.find("saving", at + 1)) ++saves;
+    EXPECT_EQ(saves, 1u) << log;
+    EXPECT_EQ(ReadBytes(folder / "docs"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// A disk that fills during a save: the save fails, the old pair stays whole, and no pending file is left.
+TEST_F(KeyValueStoreTest, ASaveThatRunsOutOfRoomLeavesTheOldPairAndNoPendingFile) {
+    KeyValueStore::Set("coins", int32_t(7));
+    KeyValueStore::Save();
+    KeyValueStore::Set("name", std::string(64 * 1024, 'x'));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;  // files stop growing here, as on a full disk
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        KeyValueStore::Save();
+    } catch (const Corbel::Framework::IOException&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().extension(), ".data") << e.path();
+    KeyValueStore::Initialize();
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>("coins"), 7);
+    EXPECT_FALSE(KeyValueStore::ContainsKey("name"));
 }
 
 // A value of another kind than the reader expects (an older build's) reads as missing, with one line

@@ -105,13 +105,16 @@ TEST(StoreKinds, TheGamesEnumerationsReadFromAnyVersionCultureOrKeyOfItsLibrary)
 
 TEST(StoreKinds, AnEnumerationOfAnotherLibraryReadsOnlyWhenItsTypeIsKnownAndKeepsItsLibrary) {
     const std::string library = "Vellumin.Sdk, Version=3.1.0.0, Culture=neutral, PublicKeyToken=null";
-    auto bytes = Write({StoreValue(int32_t(1)), StoreValue(EnumValue("Vellumin.Offers.Kind", 2, library))});
+    // Registered types stay known for the process: each run of the test names a type of its own.
+    static int run = 0;
+    const std::string type = "Vellumin.Offers.Kind" + std::to_string(++run);
+    auto bytes = Write({StoreValue(int32_t(1)), StoreValue(EnumValue(type, 2, library))});
     auto unknown = Format::ReadObjectList(bytes);
     EXPECT_FALSE(unknown.Ok());
     EXPECT_EQ(unknown.Items.size(), 1u);
 
-    Format::RegisterEnumType("Vellumin.Offers.Kind");
-    EXPECT_TRUE(Format::IsKnownEnumType("Vellumin.Offers.Kind"));
+    Format::RegisterEnumType(type);
+    EXPECT_TRUE(Format::IsKnownEnumType(type));
     auto known = Format::ReadObjectList(bytes);
     ASSERT_TRUE(known.Ok()) << known.Error;
     ASSERT_EQ(known.Items.size(), 2u);
