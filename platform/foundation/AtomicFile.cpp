@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <filesystem>
 #include <fstream>
@@ -29,20 +32,43 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The reason each path last failed for, until it is written again.
+std::mutex g_failuresMutex;
+std::map<std::string, std::string> g_failures;
+
+void ForgetFailure(const std::string& path) {
+    std::lock_guard lock(g_failuresMutex);
+    g_failures.erase(path);
+}
+
 }  // namespace
 
-bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t mode) {
+bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t mode, std::string* why) {
+    const char* step = nullptr;
+    int error = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok && !step) {
+            step = what;
+            error = errno;
+        }
+    };
     std::filesystem::path target(path);
     std::error_code ec;
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     // mkostemp makes the name unique and the file new (O_EXCL), so no other writer can be using it.
     std::string tmp = path + ".tmp.XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
+    check(fd >= 0, "cannot create a file beside");
+    if (fd >= 0) {
+        check(::fchmod(fd, mode) == 0, "cannot set the mode of a file beside");
+        if (!step) check(WriteAll(fd, bytes), "cannot write");
+        if (!step) check(::fsync(fd) == 0, "cannot flush");
+        check(::close(fd) == 0, "cannot close");
+        if (!step) check(::rename(tmp.c_str(), path.c_str()) == 0, "cannot replace");
+        if (step) ::unlink(tmp.c_str());
+    }
+    if (step) {
+        if (why) *why = std::string(step) + " '" + path + "': " + std::strerror(error);
         return false;
     }
     std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
@@ -51,6 +77,16 @@ bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t
         ::fsync(dir);
         ::close(dir);
     }
+    ForgetFailure(path);
+    return true;
+}
+
+bool AtomicFile::FirstFailure(const std::string& path, const std::string& why) {
+    std::lock_guard lock(g_failuresMutex);
+    auto [it, added] = g_failures.emplace(path, why);
+    if (added) return true;
+    if (it->second == why) return false;
+    it->second = why;
     return true;
 }
 

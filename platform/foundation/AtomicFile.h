@@ -10,8 +10,12 @@
 namespace Platform {
 
 struct AtomicFile {
-    // Returns false (leaving any old file in place) when any step fails.
-    static bool Write(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+    // Returns false (leaving any old file in place, and no temporary file) when any step fails; why, when given,
+    // then says which step, on which file, and the system's reason.
+    static bool Write(const std::string& path, const std::string& bytes, mode_t mode = 0644, std::string* why = nullptr);
+    // True the first time writes of path fail for this reason since path was last written: a writer that logs its
+    // failures says each one once, not at every retry.
+    static bool FirstFailure(const std::string& path, const std::string& why);
     // The whole file, or nothing when it cannot be read.
     static std::optional<std::string> Read(const std::string& path);
     // Moves a damaged file aside as "<path>.damaged", or "<path>.damaged.N" when earlier ones are there (an earlier

@@ -58,7 +58,7 @@ void VLDataStore::readFromFile() {
 }
 
 bool VLDataStore::writeToFile() {
-    std::string bytes;
+    std::string bytes, why;
     {
         std::lock_guard lock(mutex_);
         if (damagedInPlace_) {
@@ -67,9 +67,11 @@ bool VLDataStore::writeToFile() {
         }
         bytes = VLArchive::archivedDataWithRootObject(VLValue(dictionary_));
         // Holding the lock through the write keeps two saves from racing on the file.
-        if (Platform::AtomicFile::Write(saveFilePath(), bytes, 0600)) return true;
+        if (Platform::AtomicFile::Write(saveFilePath(), bytes, 0600, &why)) return true;
     }
-    VLLog("%s:%d exception in data store writeToFile %s", __func__, __LINE__, "the file could not be written");
+    // Said once for each reason; the values stay in memory and go out with the next save that can write.
+    if (Platform::AtomicFile::FirstFailure(saveFilePath(), why))
+        VLLog("%s:%d exception in data store writeToFile %s", __func__, __LINE__, why.c_str());
     return false;
 }
 

@@ -65,13 +65,14 @@ std::optional<std::vector<std::shared_ptr<VLAbstractServerData>>> VLQueueFile::r
 
 void VLBackgroundWriter::write(const std::string& path, std::string bytes) {
     join();
-    thread_ = std::thread([path, bytes = std::move(bytes)] {
-        if (!writeNow(path, bytes)) VLLog("[VLQueueFile] writing %s failed", path.c_str());
-    });
+    thread_ = std::thread([path, bytes = std::move(bytes)] { writeNow(path, bytes); });
 }
 
 bool VLBackgroundWriter::writeNow(const std::string& path, const std::string& bytes) {
-    return Platform::AtomicFile::Write(path, bytes, 0600);
+    std::string why;
+    if (Platform::AtomicFile::Write(path, bytes, 0600, &why)) return true;
+    if (Platform::AtomicFile::FirstFailure(path, why)) VLLog("[VLQueueFile] %s", why.c_str());
+    return false;
 }
 
 void VLBackgroundWriter::join() {

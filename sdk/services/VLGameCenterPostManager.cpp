@@ -106,8 +106,11 @@ bool VLGameCenterPostManager::writeToFile() {
         for (const auto& item : items) list.push_back(Encode(*item));
         file[user] = VLValue(std::move(list));
     }
-    if (Platform::AtomicFile::Write(saveFilePath(), VLArchive::archivedDataWithRootObject(VLValue(file)), 0600)) return true;
-    VLLog("%s:%d exception in writeToFile %s", __func__, __LINE__, "the queue file could not be written");
+    std::string why;
+    const std::string path = saveFilePath();
+    if (Platform::AtomicFile::Write(path, VLArchive::archivedDataWithRootObject(VLValue(file)), 0600, &why)) return true;
+    if (Platform::AtomicFile::FirstFailure(path, why))
+        VLLog("%s:%d exception in writeToFile %s", __func__, __LINE__, why.c_str());
     return false;
 }
 

@@ -267,3 +267,31 @@ TEST_F(DataStoreTest, MutatedFilesNeverCrashTheReader) {
     }
     EXPECT_FALSE(VLArchive::unarchiveObjectWithData(std::string(100000, '[')));
 }
+
+// Documents unusable (here a file stands where the folder should be): every save fails, and the log says once
+// which file and why, however often the store tries again; a later save that can write succeeds.
+TEST_F(DataStoreTest, AFailingSaveIsSaidOnceWithItsFileAndReason) {
+    const std::filesystem::path documents = dir / "Documents";
+    std::ofstream(documents) << "not a folder";
+    Platform::Folders::SetDocuments(documents.string());
+    Restart();
+    VLDataStore::sharedInstance().set_dictionary({{"a", int32_t(1)}});
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(VLDataStore::sharedInstance().writeToFile());
+    std::vector<std::string> failures;
+    for (const auto& line : log)
+        if (line.find("writeToFile") != std::string::npos) failures.push_back(line);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find(VLDataStore::saveFilePath()), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("Not a directory"), std::string::npos) << failures[0];
+
+    std::filesystem::remove(documents);
+    std::filesystem::create_directories(documents);
+    EXPECT_TRUE(VLDataStore::sharedInstance().writeToFile());
+    // Failing again after a success is said again.
+    std::filesystem::remove_all(documents);
+    std::ofstream(documents) << "not a folder";
+    EXPECT_FALSE(VLDataStore::sharedInstance().writeToFile());
+    size_t said = 0;
+    for (const auto& line : log) said += line.find("writeToFile") != std::string::npos;
+    EXPECT_EQ(said, 2u);
+}
