@@ -7,9 +7,9 @@
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/Texture2D.h"
 #include "physics/Settings.h"
+#include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FiniteChecks.h"
-#include "physics/common/PolygonAcceptance.h"
 #include "physics/common/PolygonSimplifier.h"
 #include "physics/common/decomposition/BayazitPartition.h"
 #include "physics/common/decomposition/DelaunayPartition.h"
@@ -159,7 +159,7 @@ void DensityTerrain::GenerateCell(int gx, int gy) {
         }
         // Ear clipping gives what it gives; only pieces Box2D takes become bodies.
         for (const VertexList& piece : pieces)
-            if (piece.Count() >= 3 && PolygonAcceptance::Problem(piece) == nullptr)
+            if (piece.Count() >= 3 && Collision::Shapes::PolygonShape::Problem(piece) == nullptr)
                 bodies->push_back(BodyBuilder::CreatePolygon(World, piece, 1.0f));
     }
 }

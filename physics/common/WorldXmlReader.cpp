@@ -118,6 +118,7 @@ std::unique_ptr<Shape> ReadShape(const MiniXmlElement& e) {
                 throw Exception("An edge holds '" + c->Name + "'.");
             }
         }
+        if (const char* problem = EdgeShape::Problem(v1, v2)) throw FormatException(problem);
         return std::make_unique<EdgeShape>(v1, v2);
     }
     if (kind == "polygon") {

@@ -11,7 +11,6 @@
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
-#include "physics/common/PolygonAcceptance.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
@@ -55,8 +54,7 @@ const char* FixtureProblem(const TerrainPiece::VertexList& polygon) {
     TerrainPiece::Vector2 centre;
     const TerrainPiece::VertexList local = LocalPolygon(polygon, centre);
     if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) return "A polygon vertex is not a finite point.";
-    if (const char* problem = PolygonShape::Problem(local)) return problem;
-    return GirderPhysics::Common::PolygonAcceptance::Problem(local);
+    return PolygonShape::Problem(local);
 }
 
 // How many times the closed outline winds round the point, counted in double.

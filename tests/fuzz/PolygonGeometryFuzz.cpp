@@ -9,7 +9,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
-#include "physics/common/PolygonAcceptance.h"
+#include "physics/collision/shapes/Shapes.h"
 #include "physics/common/SimplicialClipper.h"
 #include "physics/common/decomposition/BayazitPartition.h"
 #include "physics/common/decomposition/DelaunayPartition.h"
@@ -45,7 +45,7 @@ void ExpectPieces(Run run, bool checkBox2D) {
     }
     for (const VertexList& piece : pieces) {
         if (piece.Count() > GirderPhysics::Settings::MaxPolygonVertices) std::abort();
-        if (checkBox2D && PolygonAcceptance::Problem(piece) != nullptr) std::abort();
+        if (checkBox2D && GirderPhysics::Collision::Shapes::PolygonShape::Problem(piece) != nullptr) std::abort();
     }
 }
 

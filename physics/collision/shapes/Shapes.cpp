@@ -17,47 +17,138 @@ using Corbel::Framework::ArgumentException;
 
 namespace {
 
-double Cross(const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) {
-    return (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+// The points the engine's polygon keeps, in the order it keeps them.
+struct EngineOutline {
+    b2Vec2 points[b2_maxPolygonVertices];
+    int count = 0;
+};
+
+// The fan area from the first point and the area-weighted centre, summed in float as the engine sums them for
+// the centroid and for the mass.
+float FanArea(const b2Vec2* vs, int count, b2Vec2& centroid) {
+    const b2Vec2 s = vs[0];
+    const float inv3 = 1.0f / 3.0f;
+    float area = 0.0f;
+    b2Vec2 c(0.0f, 0.0f);
+    for (int i = 0; i < count; ++i) {
+        const b2Vec2 p1 = vs[0] - s;
+        const b2Vec2 p2 = vs[i] - s;
+        const b2Vec2 p3 = i + 1 < count ? vs[i + 1] - s : vs[0] - s;
+        const float triangleArea = 0.5f * b2Cross(p2 - p1, p3 - p1);
+        area += triangleArea;
+        c += triangleArea * inv3 * (p1 + p2 + p3);
+    }
+    centroid = (1.0f / area) * c + s;
+    return area;
 }
 
-// Area of the convex hull (monotone chain) of the points.
-double HullArea(std::vector<b2Vec2> points) {
-    std::sort(points.begin(), points.end(),
-              [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    std::vector<b2Vec2> hull(points.size() * 2);
-    size_t k = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-        hull[k++] = points[i];
+const char* AreaProblem(const b2Vec2* vs, int count) {
+    b2Vec2 centroid;
+    const float area = FanArea(vs, count, centroid);
+    if (!(area > b2_epsilon)) return "The polygon's area is too small.";
+    if (!std::isfinite(area)) return "The polygon's area is beyond float's range.";
+    if (!centroid.IsValid()) return "The polygon's centroid is not a finite point.";
+    return nullptr;
+}
+
+// The engine's polygon set-up step by step: welding, the gift-wrap hull, its edges and its centroid.
+const char* EngineHull(const b2Vec2* given, int count, EngineOutline& hull) {
+    const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+    b2Vec2 ps[b2_maxPolygonVertices];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        bool unique = true;
+        for (int j = 0; j < n && unique; ++j) unique = !(b2DistanceSquared(given[i], ps[j]) < weld);
+        if (unique) ps[n++] = given[i];
     }
-    for (size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
-        while (k >= t && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-        hull[k++] = points[i];
+    if (n < 3) return "A polygon needs at least 3 distinct vertices.";
+
+    // From the right-most point, the lowest on a tie.
+    int i0 = 0;
+    float x0 = ps[0].x;
+    for (int i = 1; i < n; ++i) {
+        const float x = ps[i].x;
+        if (x > x0 || (x == x0 && ps[i].y < ps[i0].y)) {
+            i0 = i;
+            x0 = x;
+        }
     }
-    if (k < 4) return 0.0;
-    double area = 0;
-    for (size_t i = 0; i + 1 < k; ++i) area += double(hull[i].x) * hull[i + 1].y - double(hull[i].y) * hull[i + 1].x;
-    return area / 2;
+    int indices[b2_maxPolygonVertices];
+    int m = 0;
+    int ih = i0;
+    for (;;) {
+        if (m >= b2_maxPolygonVertices) return "The polygon's hull does not close within 8 points.";
+        indices[m] = ih;
+        int ie = 0;
+        for (int j = 1; j < n; ++j) {
+            if (ie == ih) {
+                ie = j;
+                continue;
+            }
+            const b2Vec2 r = ps[ie] - ps[indices[m]];
+            const b2Vec2 v = ps[j] - ps[indices[m]];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f) ie = j;
+            if (c == 0.0f && v.LengthSquared() > r.LengthSquared()) ie = j;
+        }
+        ++m;
+        ih = ie;
+        if (ie == i0) break;
+    }
+    if (m < 3) return "The polygon is too thin: its hull has fewer than 3 points.";
+
+    hull.count = m;
+    for (int i = 0; i < m; ++i) hull.points[i] = ps[indices[i]];
+    for (int i = 0; i < m; ++i) {
+        const float lengthSquared = (hull.points[i + 1 < m ? i + 1 : 0] - hull.points[i]).LengthSquared();
+        if (!(lengthSquared > b2_epsilon * b2_epsilon)) return "A polygon edge is too short.";
+        if (!std::isfinite(lengthSquared)) return "A polygon edge is too long for float's range.";
+    }
+    return AreaProblem(hull.points, m);
+}
+
+// Where the given first point stands in the hull when the hull is the given outline in the same turning
+// order, else 0: the shape then starts there.
+int GivenStart(const b2Vec2* hull, int count, const b2Vec2* given, int givenCount) {
+    if (count != givenCount) return 0;
+    int first = -1;
+    for (int k = 0; k < count && first < 0; ++k)
+        if (hull[k] == given[0]) first = k;
+    if (first <= 0) return 0;
+    for (int i = 0; i < count; ++i)
+        if (!(hull[(first + i) % count] == given[i])) return 0;
+    return first;
+}
+
+// The engine's polygon from the given points as the shape keeps it.
+const char* Kept(const b2Vec2* given, int count, EngineOutline& kept) {
+    if (const char* problem = EngineHull(given, count, kept)) return problem;
+    std::rotate(kept.points, kept.points + GivenStart(kept.points, kept.count, given, count),
+                kept.points + kept.count);
+    return nullptr;
 }
 
 }  // namespace
 
 const char* PolygonShape::Problem(const VertexList& vertices) {
-    if (vertices.Count() < 3) return "A polygon needs at least 3 vertices.";
-    if (vertices.Count() > Settings::MaxPolygonVertices) return "A polygon may have at most 8 vertices.";
-    // The engine welds points closer than half its linear slop.
-    const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
-    std::vector<b2Vec2> distinct;
-    for (const Vector2& v : vertices) {
+    const int count = vertices.Count();
+    if (count < 3) return "A polygon needs at least 3 vertices.";
+    if (count > Settings::MaxPolygonVertices) return "A polygon may have at most 8 vertices.";
+    b2Vec2 given[b2_maxPolygonVertices];
+    for (int i = 0; i < count; ++i) {
+        const Vector2 v = vertices[size_t(i)];
         if (!IsFinite(v)) return "A polygon vertex is not a finite point.";
-        b2Vec2 p(v.X, v.Y);
-        bool unique = std::none_of(distinct.begin(), distinct.end(),
-                                   [&](const b2Vec2& q) { return b2DistanceSquared(p, q) < weld; });
-        if (unique) distinct.push_back(p);
+        given[i] = b2Vec2(v.X, v.Y);
     }
-    if (distinct.size() < 3) return "A polygon needs at least 3 distinct vertices.";
-    if (!(HullArea(distinct) > double(b2_epsilon))) return "A polygon needs a non-zero area.";
+    EngineOutline kept;
+    if (const char* problem = Kept(given, count, kept)) return problem;
+    // The mass sums start from the shape's first point, which need not be the hull's.
+    if (const char* problem = AreaProblem(kept.points, kept.count)) return problem;
+    // A saved shape is read back from the points it keeps: they must give the same shape again.
+    EngineOutline again;
+    if (Kept(kept.points, kept.count, again) || again.count != kept.count ||
+        !std::equal(kept.points, kept.points + kept.count, again.points))
+        return "The polygon does not keep its shape when built again from its own points.";
     return nullptr;
 }
 
@@ -66,22 +157,10 @@ PolygonShape::PolygonShape(const VertexList& vertices, float density) : Shape(Sh
     b2Vec2 points[b2_maxPolygonVertices];
     for (int i = 0; i < vertices.Count(); ++i) points[i] = b2Vec2(vertices[size_t(i)].X, vertices[size_t(i)].Y);
     shape_.Set(points, vertices.Count());
-    KeepGivenOrder(points, vertices.Count());
-}
-
-// The engine starts its hull at a point of its own choosing. When the hull is the given outline in the same
-// turning order, the given first vertex is made the first again (edge normals turn with their vertices).
-void PolygonShape::KeepGivenOrder(const b2Vec2* points, int count) {
-    int n = shape_.m_count;
-    if (n != count) return;
-    int first = -1;
-    for (int k = 0; k < n && first < 0; ++k)
-        if (shape_.m_vertices[k] == points[0]) first = k;
-    if (first <= 0) return;
-    for (int i = 0; i < n; ++i)
-        if (!(shape_.m_vertices[(first + i) % n] == points[i])) return;
-    std::rotate(shape_.m_vertices, shape_.m_vertices + first, shape_.m_vertices + n);
-    std::rotate(shape_.m_normals, shape_.m_normals + first, shape_.m_normals + n);
+    // Edge normals turn with their vertices.
+    const int first = GivenStart(shape_.m_vertices, shape_.m_count, points, vertices.Count());
+    std::rotate(shape_.m_vertices, shape_.m_vertices + first, shape_.m_vertices + shape_.m_count);
+    std::rotate(shape_.m_normals, shape_.m_normals + first, shape_.m_normals + shape_.m_count);
 }
 
 VertexList PolygonShape::Vertices() const {
@@ -97,9 +176,18 @@ CircleShape::CircleShape(float radius, float density, Vector2 position) : Shape(
     shape_.m_p.Set(position.X, position.Y);
 }
 
+const char* EdgeShape::Problem(Vector2 start, Vector2 end) {
+    if (!IsFinite(start) || !IsFinite(end)) return "An edge end is not a finite point.";
+    const float lengthSquared = (b2Vec2(end.X, end.Y) - b2Vec2(start.X, start.Y)).LengthSquared();
+    if (!(lengthSquared > 0.0f)) return "An edge's ends are too close together.";
+    if (!std::isfinite(lengthSquared)) return "An edge is too long for float's range.";
+    return nullptr;
+}
+
 EdgeShape::EdgeShape(Vector2 start, Vector2 end) : Shape(ShapeType::Edge, 0.0f) {
     RequireFinite(start, "start");
     RequireFinite(end, "end");
+    if (const char* problem = Problem(start, end)) throw ArgumentException(problem, "end");
     shape_.SetTwoSided(b2Vec2(start.X, start.Y), b2Vec2(end.X, end.Y));
 }
 

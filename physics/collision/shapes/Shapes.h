@@ -31,7 +31,10 @@ private:
     ShapeType type_;
 };
 
-// A convex polygon. Outlines the engine would reject or weld into fewer than 3 points are refused.
+// A convex polygon. An outline is judged in the engine's own float steps before the engine sees it: welding of
+// near points, the gift-wrap hull, its edge lengths, the centroid's and the mass's areas and a finite centroid,
+// and the kept points giving the same shape again (as a saved shape is read back). What the engine would
+// refuse, or keep as something else on the way back, is refused.
 class PolygonShape : public Shape {
 public:
     PolygonShape(const Common::VertexList& vertices, float density);
@@ -45,8 +48,6 @@ public:
     static const char* Problem(const Common::VertexList& vertices);
 
 private:
-    void KeepGivenOrder(const b2Vec2* points, int count);
-
     b2PolygonShape shape_;
 };
 
@@ -61,9 +62,12 @@ private:
     b2CircleShape shape_;
 };
 
+// A segment. Its squared length in float must be above 0 (the engine divides by it) and finite.
 class EdgeShape : public Shape {
 public:
     EdgeShape(Vector2 start, Vector2 end);
+    // Why the ends cannot make an edge, or null when they can.
+    static const char* Problem(Vector2 start, Vector2 end);
     std::unique_ptr<Shape> Clone() const override { return std::make_unique<EdgeShape>(*this); }
     const b2Shape& Engine() const override { return shape_; }
     Vector2 Vertex1() const { return Vector2(shape_.m_vertex1.x, shape_.m_vertex1.y); }

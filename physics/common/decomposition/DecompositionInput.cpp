@@ -3,7 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
 #include "physics/common/FiniteChecks.h"
-#include "physics/common/PolygonAcceptance.h"
+#include "physics/collision/shapes/Shapes.h"
 
 namespace GirderPhysics::Common::Decomposition {
 
@@ -43,7 +43,7 @@ std::vector<VertexList> DecompositionInput::KeepAccepted(std::vector<VertexList>
         piece = Weld(piece);
         if (piece.Count() < 3 || piece.Count() > Settings::MaxPolygonVertices) continue;
         piece.ForceCounterClockwise();
-        if (PolygonAcceptance::Problem(piece) == nullptr) accepted.push_back(std::move(piece));
+        if (Collision::Shapes::PolygonShape::Problem(piece) == nullptr) accepted.push_back(std::move(piece));
     }
     return accepted;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "physics/Settings.h"
-#include "physics/common/PolygonAcceptance.h"
+#include "physics/collision/shapes/Shapes.h"
 #include "physics/common/ShapeOutlines.h"
 #include "physics/common/VertexList.h"
 #include "tests/physics/decomposition/Outlines.h"
@@ -59,7 +59,7 @@ inline void ExpectBox2DCover(const VertexList& outline, const std::vector<Vertex
     for (const VertexList& piece : pieces) {
         EXPECT_LE(piece.Count(), GirderPhysics::Settings::MaxPolygonVertices) << piece.ToString();
         EXPECT_TRUE(piece.IsConvex()) << piece.ToString();
-        EXPECT_EQ(GirderPhysics::Common::PolygonAcceptance::Problem(piece), nullptr) << piece.ToString();
+        EXPECT_EQ(GirderPhysics::Collision::Shapes::PolygonShape::Problem(piece), nullptr) << piece.ToString();
         area += piece.GetArea();
     }
     EXPECT_NEAR(area, outline.GetArea(), outline.GetArea() * tolerance);

@@ -339,3 +339,73 @@ TEST(WorldFile, MutatedFilesNeverCrashTheReader) {
     }
     EXPECT_GT(loadedCount, 0);
 }
+
+namespace {
+
+std::string FloatText(float value) {
+    std::ostringstream out;
+    out.precision(9);
+    out << value;
+    return out.str();
+}
+
+// One body of the given kind holding one polygon of the given density; the motion given to the body.
+std::string Polygon(const VertexList& vertices, const std::string& bodyKind = "Dynamic", const std::string& density = "0",
+                    const std::string& spin = "0") {
+    std::string points;
+    for (Vector2 v : vertices) points += "<Vertex>" + FloatText(v.X) + " " + FloatText(v.Y) + "</Vertex>";
+    return "<World Version=\"1\"><Gravity>0 10</Gravity><Shapes><Shape Type=\"Polygon\"><Vertices>" + points +
+           "</Vertices><Centroid>0 0</Centroid></Shape></Shapes><Fixtures><Fixture><Shape>0</Shape><Density>" + density +
+           "</Density></Fixture></Fixtures><Bodies><Body Type=\"" + bodyKind + "\"><AngularVelocity>" + spin +
+           "</AngularVelocity><Position>0 0</Position><Fixtures><ID>0</ID></Fixtures></Body></Bodies><Joints></Joints></World>";
+}
+
+}  // namespace
+
+// A polygon the engine would assert on, or whose centroid it would make infinite (and the writer save as "-inf"),
+// is a format error on the first read.
+TEST(WorldFile, APolygonTheEngineCannotBuildIsAFormatError) {
+    const VertexList polygons[] = {
+        {{47.3802338f, -17.772707f}, {-48.0684967f, -209.879059f}, {-0.344130784f, -113.825882f}},
+        {{4.4e27f, 0}, {0, 1}, {-1, 0}},
+        {{0, 0}, {1, 0}, {0.5f, 1e-7f}},
+    };
+    for (const VertexList& polygon : polygons) {
+        SCOPED_TRACE(polygon.ToString());
+        EXPECT_THROW(Load(Polygon(polygon)), Corbel::Framework::FormatException);
+    }
+    const std::string edge = "<World><Shapes><Shape Type=\"Edge\"><Vertex1>1 2</Vertex1><Vertex2>1 2</Vertex2></Shape>"
+                             "</Shapes></World>";
+    EXPECT_THROW(Load(edge), Corbel::Framework::FormatException);
+}
+
+// Whatever the reader takes, the writer saves and the reader loads back as the same document: seeded thin
+// polygons, polygons far out, and bodies spinning with their mass centre far from their origin.
+TEST(WorldFile, WhatLoadsSavesAndLoadsBackTheSame) {
+    std::mt19937 random(124);
+    std::uniform_real_distribution<float> coordinate(-250, 250), along(0, 1), exponent(-10, -3), far(10, 19);
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        VertexList polygon;
+        const Vector2 a(coordinate(random), coordinate(random)), b(coordinate(random), coordinate(random));
+        const Vector2 d = b - a, normal(-d.Y, d.X);
+        const float scale = round % 4 == 0 ? std::pow(10.0f, far(random)) : 1.0f;
+        for (int i = 0, count = 3 + int(random() % 6); i < count; ++i) {
+            const float offset = std::pow(10.0f, exponent(random)) * (random() % 2 ? 1.0f : -1.0f);
+            polygon.Add((a + d * along(random) + normal * offset) * scale);
+        }
+        const std::string spin = round % 3 == 0 ? "1e30" : "0.5";
+        std::unique_ptr<PhysicsWorld> world;
+        try {
+            world = Load(Polygon(polygon, "Dynamic", round % 2 ? "0" : "1", spin));
+        } catch (const Corbel::Framework::Exception&) {
+            continue;
+        }
+        ++loaded;
+        const std::string first = Save(*world);
+        std::unique_ptr<PhysicsWorld> again;
+        ASSERT_NO_THROW(again = Load(first)) << polygon.ToString() << "\n" << first;
+        EXPECT_EQ(Save(*again), first) << polygon.ToString();
+    }
+    EXPECT_GT(loaded, 100);
+}

@@ -6,7 +6,6 @@
 #include "engine/Physics/BodyTag.h"
 #include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
-#include "physics/common/PolygonAcceptance.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "scene/LayerSystem/LayerManager.h"
@@ -215,21 +214,17 @@ TEST_F(TerrainTest, AngleOrderIsStrict) {
     EXPECT_EQ(TerrainLayer::PointsToText(VertexList{{1.5f, -2.0f}}), "(1.5,-2) ");
 }
 
-// Slivers a search found: the layer's own polygon check passes them, Box2D's float hull or area refuses them.
-TEST_F(TerrainTest, ThePhysicsAcceptanceCheckMakesBox2DsFloatSteps) {
+// Slivers a search found, which Box2D's float hull or area refuses.
+TEST_F(TerrainTest, ThePhysicsPolygonCheckMakesBox2DsFloatSteps) {
     using GirderPhysics::Collision::Shapes::PolygonShape;
-    using GirderPhysics::Common::PolygonAcceptance;
     const VertexList refused[] = {
         {{2.00399995f, 1.0f}, {4.00400019f, 1.0f}, {6.00400019f, 1.00000012f}},
         {{2.03200006f, 1.5f}, {33.9360008f, 1.505f}, {66.0f, 0.980000019f}, {98.064003f, 0.454999983f}},
     };
-    for (const VertexList& polygon : refused) {
-        EXPECT_EQ(PolygonShape::Problem(polygon), nullptr);
-        EXPECT_NE(PolygonAcceptance::Problem(polygon), nullptr);
-    }
-    EXPECT_EQ(PolygonAcceptance::Problem(Square(0, 0, 1)), nullptr);
-    EXPECT_NE(PolygonAcceptance::Problem(VertexList{{0, 0}, {0.001f, 0}, {0, 0.001f}}), nullptr);  // welded away
-    EXPECT_NE(PolygonAcceptance::Problem(VertexList{{0, 0}, {1, 0}, {NAN, 1}}), nullptr);
+    for (const VertexList& polygon : refused) EXPECT_NE(PolygonShape::Problem(polygon), nullptr);
+    EXPECT_EQ(PolygonShape::Problem(Square(0, 0, 1)), nullptr);
+    EXPECT_NE(PolygonShape::Problem(VertexList{{0, 0}, {0.001f, 0}, {0, 0.001f}}), nullptr);  // welded away
+    EXPECT_NE(PolygonShape::Problem(VertexList{{0, 0}, {1, 0}, {NAN, 1}}), nullptr);
 }
 
 TEST_F(TerrainTest, PolygonsThePhysicsRefusesAreDroppedAndTheRestOfThePieceKept) {
