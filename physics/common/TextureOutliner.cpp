@@ -743,9 +743,11 @@ public:
                std::vector<bool>& near)
         : o_(outliner), outline_(outline), near_(near) {
         if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
-        const int startY = Truncate(lastEntrance ? lastEntrance->Y : GetTopMostCoord(outline));
+        // The image's top row has no hole: a gap there opens to the outside. An outline that reaches it is
+        // searched from the next row down.
+        const int startY = std::max(1, Truncate(lastEntrance ? lastEntrance->Y : GetTopMostCoord(outline)));
         const int endY = Truncate(GetBottomMostCoord(outline));
-        done_ = !(startY > 0 && startY < o_.height_ && endY > 0 && endY < o_.height_);
+        done_ = !(startY < o_.height_ && endY >= startY && endY < o_.height_);
         if (!done_) {
             lo_ = startY;
             rows_.resize(size_t(std::max(0, endY - startY + 1)));

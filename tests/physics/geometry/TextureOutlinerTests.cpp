@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "framework/core/Exceptions.h"
@@ -385,4 +386,45 @@ TEST(TextureOutliner, DetectionWorkGrowsOnlyWithThePixels) {
             EXPECT_LT(perPixel[1], 1.5 * perPixel[0])
                 << c.name << ", mode " << int(mode) << ": " << perPixel[0] << " then " << perPixel[1] << " a pixel";
         }
+}
+
+TEST(TextureOutliner, ConcentricRingsAreAllTracedAtEverySize) {
+    // Rings 3 pixels wide, 3 apart, round the image's centre and inside its edge. At some sizes the outermost
+    // ring reaches the image's top row; its hole was left unsearched, so every ring inside lay within it.
+    for (int side : {256, 257, 384, 511, 512, 1024}) {
+        const double centre = side / 2.0;
+        auto image = Image(side, side, [&](int x, int y) {
+            const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
+            return d < centre && int(d / 3) % 2 == 0;
+        });
+        size_t rings = 0;
+        int outermost = 0;  // the outermost ring's band
+        for (int band = 0; 3 * band < centre; band += 2, ++rings) outermost = band;
+        for (OutlineDetectionMode mode : {OutlineDetectionMode::Spliced, OutlineDetectionMode::SeparateHoles}) {
+            SCOPED_TRACE(::testing::Message() << side << " pixels, mode " << int(mode));
+            TextureOutliner outliner(image, side, {}, {}, true, true);
+            outliner.DetectionMode = mode;
+            auto outlines = outliner.DetectVertices();
+            ASSERT_EQ(outlines.size(), rings);
+            if (mode == OutlineDetectionMode::Spliced) continue;
+            size_t holes = 0;
+            for (const DetectedOutline& outline : outlines) {
+                ASSERT_LE(outline.Holes ? outline.Holes->size() : 0, 1u);
+                holes += outline.Holes ? outline.Holes->size() : 0;
+            }
+            EXPECT_EQ(holes, rings - 1);
+            // The outermost ring, found first: each of its boundary pixels lies by its outline or its hole.
+            const DetectedOutline& outer = outlines[0];
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
+                    if (!outliner.IsSolid(x, y) || d < 3 * outermost) continue;
+                    if (outliner.IsSolid(x - 1, y) && outliner.IsSolid(x + 1, y) && outliner.IsSolid(x, y - 1) &&
+                        outliner.IsSolid(x, y + 1))
+                        continue;
+                    ASSERT_FALSE(outliner.HullDistanceAcceptable(outer, Vector2(float(x), float(y)), false))
+                        << "(" << x << ", " << y << ") is farther than the tolerance from the outer ring";
+                }
+        }
+    }
 }
