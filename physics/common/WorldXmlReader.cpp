@@ -180,11 +180,8 @@ BodyType ParseBodyType(const std::string& kind) {
     throw FormatException("The world file holds a body of an unknown kind: '" + kind + "'.");
 }
 
-Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std::vector<std::unique_ptr<Shape>>& shapes,
-               const std::vector<FixtureTemplate>& templates) {
-    if (!Is(e, F::Body)) throw Exception("The bodies section holds '" + e.Name + "'.");
-    BodyType type = ParseBodyType(Kind(e));
-    Body* body = world.CreateBody();
+void FillBody(Body* body, const MiniXmlElement& e, BodyType type, const std::vector<std::unique_ptr<Shape>>& shapes,
+              const std::vector<FixtureTemplate>& templates) {
     Vector2 velocity = Vector2::Zero;
     float spin = 0.0f;
     for (const auto& c : e.Children) {
@@ -219,6 +216,20 @@ Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
     // mass centre's velocity.
     body->SetBodyType(type);
     body->SetCentreMotion(velocity, spin);
+}
+
+Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std::vector<std::unique_ptr<Shape>>& shapes,
+               const std::vector<FixtureTemplate>& templates) {
+    if (!Is(e, F::Body)) throw Exception("The bodies section holds '" + e.Name + "'.");
+    BodyType type = ParseBodyType(Kind(e));
+    Body* body = world.CreateBody();
+    // A body the file cannot give whole leaves nothing of itself.
+    try {
+        FillBody(body, e, type, shapes, templates);
+    } catch (...) {
+        world.Discard(body);
+        throw;
+    }
     return body;
 }
 

@@ -409,3 +409,17 @@ TEST(WorldFile, WhatLoadsSavesAndLoadsBackTheSame) {
     }
     EXPECT_GT(loaded, 100);
 }
+
+// The body the mass rule refuses goes with its fixture; the body read before it stays.
+TEST(WorldFile, ABodyTheMassRuleRefusesLeavesNothingOfItselfInTheCallersWorld) {
+    std::string text = Circles("Dynamic", "0.25", "1000 0");
+    const std::string first = "<Body Type=\"Static\"><Position>3 4</Position><Fixtures><ID>0</ID></Fixtures></Body>";
+    text.insert(text.find("<Body "), first);
+    PhysicsWorld world(Vector2::Zero);
+    std::istringstream in(text);
+    EXPECT_THROW(WorldXmlReader::Deserialize(world, in), Corbel::Framework::ArgumentException);
+    world.Step(1.0f / 60.0f);
+    ASSERT_EQ(world.BodyList().size(), 1u);
+    EXPECT_EQ(world.BodyList()[0]->Position(), Vector2(3, 4));
+    EXPECT_EQ(world.BodyList()[0]->GetBodyType(), BodyType::Static);
+}
