@@ -24,6 +24,12 @@ EventToken NextHandlerToken() {
 b2Vec2 ToB2(Vector2 v) { return b2Vec2(v.X, v.Y); }
 Vector2 FromB2(b2Vec2 v) { return Vector2(v.x, v.y); }
 
+// The engine asserts on a negative damping when the body joins the world.
+void RequireDamping(float damping) {
+    if (!(damping >= 0) || !std::isfinite(damping))
+        throw Corbel::Framework::ArgumentOutOfRangeException("damping", "The damping must be a finite number, 0 or more.");
+}
+
 }  // namespace
 
 Body::Body(Token, PhysicsWorld* world, std::any userData)
@@ -200,19 +206,29 @@ void Body::SetAngularVelocity(float velocity) {
 
 void Body::SetCentreMotion(Vector2 centreVelocity, float angularVelocity) {
     RequireFinite(centreVelocity, "centreVelocity");
-    SetAngularVelocity(angularVelocity);
+    RequireFinite(angularVelocity, "angularVelocity");
     if (engine_) {
+        SetAngularVelocity(angularVelocity);
         SetLinearVelocity(centreVelocity);
         return;
     }
-    Vector2 r = WorldCenter() - Position();
-    float w = AngularVelocity();
-    SetLinearVelocity(centreVelocity - Vector2(-w * r.Y, w * r.X));
+    // A static body keeps no spin. The origin's velocity is checked before anything changes.
+    const float w = def_.type != b2_staticBody ? angularVelocity : def_.angularVelocity;
+    Vector2 origin = centreVelocity;
+    if (w != 0) {
+        Vector2 r = WorldCenter() - Position();
+        origin -= Vector2(-w * r.Y, w * r.X);
+    }
+    if (!Common::IsFinite(origin))
+        throw Corbel::Framework::ArgumentException("The body's origin would move at a speed beyond float's range.",
+                                                   "angularVelocity");
+    SetAngularVelocity(angularVelocity);
+    SetLinearVelocity(origin);
 }
 
 float Body::LinearDamping() const { return engine_ ? engine_->GetLinearDamping() : def_.linearDamping; }
 void Body::SetLinearDamping(float damping) {
-    RequireFinite(damping, "damping");
+    RequireDamping(damping);
     if (engine_)
         engine_->SetLinearDamping(damping);
     else
@@ -220,7 +236,7 @@ void Body::SetLinearDamping(float damping) {
 }
 float Body::AngularDamping() const { return engine_ ? engine_->GetAngularDamping() : def_.angularDamping; }
 void Body::SetAngularDamping(float damping) {
-    RequireFinite(damping, "damping");
+    RequireDamping(damping);
     if (engine_)
         engine_->SetAngularDamping(damping);
     else

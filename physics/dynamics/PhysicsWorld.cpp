@@ -211,6 +211,8 @@ bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
 }
 
 void PhysicsWorld::ProcessChanges() {
+    // The engine makes and ends nothing while it steps; a handler's changes wait in the queues instead.
+    if (IsLocked()) throw Corbel::Framework::InvalidOperationException("The world cannot take its changes while it steps.");
     std::vector<Body*> added = std::move(bodiesToAdd_);
     bodiesToAdd_.clear();
     for (Body* body : added) {
@@ -439,7 +441,8 @@ void PhysicsWorld::RayCast(const std::function<float(Fixture*, Vector2, Vector2,
     ray.callback = &callback;
     Common::RequireFinite(point1, "point1");
     Common::RequireFinite(point2, "point2");
-    if (point1 == point2) return;
+    // The engine asserts on a ray whose squared length is 0 in float, which ends a shade apart also give.
+    if (!((b2Vec2(point2.X, point2.Y) - b2Vec2(point1.X, point1.Y)).LengthSquared() > 0.0f)) return;
     engine_->RayCast(&ray, b2Vec2(point1.X, point1.Y), b2Vec2(point2.X, point2.Y));
 }
 

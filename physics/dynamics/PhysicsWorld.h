@@ -73,7 +73,8 @@ public:
     // Removes every body, joint, controller and shatterable body; not while the world steps.
     void Clear();
 
-    // Added bodies, added joints, removed bodies, removed joints, in that order.
+    // Added bodies, added joints, removed bodies, removed joints, in that order; not while the world steps
+    // (an invalid-operation error, as is a step from inside a step).
     void ProcessChanges();
     // A handler's exception ends the step once the engine's own step is over; the world stays usable.
     void Step(float dt);
@@ -94,7 +95,7 @@ public:
     // Stops when the callback returns false.
     void QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
     // The callback returns -1 to skip a fixture, 0 to stop, a fraction to clip, 1 to go on. Non-finite points
-    // are bad-argument errors; equal points cast nothing.
+    // are bad-argument errors; points no distance apart in float cast nothing.
     void RayCast(const std::function<float(Fixture*, Vector2 point, Vector2 normal, float fraction)>& callback,
                  Vector2 point1, Vector2 point2) const;
     Fixture* TestPoint(Vector2 point) const;
