@@ -1,7 +1,7 @@
 #include "physics/common/PolygonCutter.h"
 
+#include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +22,29 @@ using Dynamics::Fixture;
 namespace {
 
 float Cross(Vector2 a, Vector2 b) { return a.X * b.Y - a.Y * b.X; }
+
+// Where a shape lies on its body: a polygon's centroid, a circle's centre, the middle of an edge or a loop's
+// box.
+Vector2 ShapeMiddle(const Collision::Shapes::Shape& shape) {
+    const b2Shape& engine = shape.Engine();
+    if (shape.Type() == ShapeType::Polygon) {
+        const b2Vec2 c = static_cast<const b2PolygonShape&>(engine).m_centroid;
+        return Vector2(c.x, c.y);
+    }
+    if (shape.Type() == ShapeType::Circle) {
+        const b2Vec2 c = static_cast<const b2CircleShape&>(engine).m_p;
+        return Vector2(c.x, c.y);
+    }
+    b2AABB box;
+    engine.ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
+    for (int child = 1; child < engine.GetChildCount(); ++child) {
+        b2AABB more;
+        engine.ComputeAABB(&more, b2Transform(b2Vec2(0, 0), b2Rot(0)), child);
+        box.Combine(more);
+    }
+    const b2Vec2 c = box.GetCenter();
+    return Vector2(c.x, c.y);
+}
 
 Vector2 Unit(Vector2 v) {
     v.Normalize();
@@ -62,9 +85,16 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
         end, start);
     if (entries.size() + exits.size() <= 1) return;
 
-    // Every piece is made and judged before the world changes, so that a refusal leaves it as it was.
-    std::vector<std::pair<Body*, BodyPiece>> pieces;
-    std::vector<Body*> cut;
+    // Every piece is made and judged before the world changes, so that a refusal leaves it as it was. A cut
+    // body becomes a body for each side of the cut: the pieces of its crossed polygons on that side, and its
+    // other fixtures that lie there.
+    struct CutBody {
+        Body* body;
+        std::vector<const Fixture*> crossed;
+        BodyParts sides[2];
+    };
+    std::vector<CutBody> cut;
+    const Vector2 normal(end.Y - start.Y, start.X - end.X);
     for (const auto& [fixture, entry] : entries) {
         // The exit of the same fixture; the two rays need not report fixtures in the same order.
         auto exit = exits.end();
@@ -79,25 +109,38 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
 
         Body* body = fixture->GetBody();
         if (fixture->ShapeType() != ShapeType::Polygon || body->GetBodyType() == BodyType::Static) continue;
-        VertexList first, second;
-        SplitShape(fixture, entry, exitPoint, splitSize, first, second);
-        for (const VertexList* outline : {&first, &second}) {
-            if (!IsUsablePiece(*outline)) continue;
-            std::optional<BodyPiece> piece = BodyPiece::FromOutline(*outline, fixture->Density());
-            if (!piece) continue;
-            if (const char* problem = piece->MassProblem())
-                throw Corbel::Framework::ArgumentException(std::string("A piece of the cut would be a body the engine "
-                                                                       "cannot hold: ") + problem);
-            pieces.emplace_back(body, std::move(*piece));
+        auto at = std::find_if(cut.begin(), cut.end(), [&](const CutBody& c) { return c.body == body; });
+        if (at == cut.end()) at = cut.insert(cut.end(), CutBody{body, {}, {}});
+        at->crossed.push_back(fixture);
+        VertexList outlines[2];
+        SplitShape(fixture, entry, exitPoint, splitSize, outlines[0], outlines[1]);
+        for (int side = 0; side < 2; ++side)
+            if (IsUsablePiece(outlines[side]) && !PolygonShape::Problem(outlines[side]))
+                at->sides[side].Add(PolygonShape(outlines[side], fixture->Density()));
+    }
+    for (CutBody& c : cut) {
+        for (const Fixture* fixture : c.body->FixtureList()) {
+            if (std::find(c.crossed.begin(), c.crossed.end(), fixture) != c.crossed.end()) continue;
+            // The side its middle lies on, tested as SplitShape tests a vertex.
+            const Vector2 middle = c.body->GetWorldPoint(ShapeMiddle(fixture->Shape()));
+            c.sides[Vector2::Dot(normal, middle - start) > Settings::Epsilon ? 0 : 1].Add(fixture->Shape(), fixture);
         }
-        cut.push_back(body);
+        for (BodyParts& side : c.sides)
+            if (!side.Empty())
+                if (const char* problem = side.Prepare())
+                    throw Corbel::Framework::ArgumentException(std::string("A piece of the cut would be a body the "
+                                                                           "engine cannot hold: ") + problem);
     }
-    for (const auto& [body, piece] : pieces) {
-        Body* made = piece.Make(world, *body, {}, {});
-        // The cut body's rigid motion, taken at the piece's own centre.
-        made->SetCentreMotion(body->GetLinearVelocityFromWorldPoint(made->WorldCenter()), body->AngularVelocity());
+    for (const CutBody& c : cut) {
+        for (const BodyParts& side : c.sides) {
+            if (side.Empty()) continue;
+            Body* made = side.Make(world, *c.body);
+            // The cut body's rigid motion, taken at the piece's own centre.
+            made->SetCentreMotion(c.body->GetLinearVelocityFromWorldPoint(made->WorldCenter()),
+                                  c.body->AngularVelocity());
+        }
+        world.RemoveBody(c.body);
     }
-    for (Body* body : cut) world.RemoveBody(body);
 }
 
 void PolygonCutter::SplitShape(const Fixture* fixture, Vector2 entryPoint, Vector2 exitPoint, float splitSize,

@@ -196,14 +196,73 @@ TEST(PolygonCutter, ACornerCutFarFromTheBodysOriginGivesPiecesAtTheirOwnCentres)
 }
 
 TEST(PolygonCutter, APieceTheEngineCouldNotHoldLeavesTheWorldAsItWas) {
-    // A kinematic body holds any mass; a dynamic piece of it this heavy leaves float's range.
+    // A kinematic body holds any mass; a dynamic piece of it this heavy leaves float's range: a piece of the
+    // cut polygon, or a light piece with a fixture that would go on with it.
+    for (bool heavyFixture : {false, true}) {
+        SCOPED_TRACE(heavyFixture);
+        PhysicsWorld world(Vector2::Zero);
+        Body* slab = BodyBuilder::CreateRectangle(world, 2, 2, heavyFixture ? 1.0f : 1e38f);
+        if (heavyFixture) slab->CreateFixture(Collision::Shapes::CircleShape(0.5f, 1e38f, Vector2(4, 0)));
+        slab->SetBodyType(BodyType::Kinematic);
+        world.ProcessChanges();
+        EXPECT_THROW(PolygonCutter::Cut(world, Vector2(0.3f, -5), Vector2(0.3f, 5), 0.0f),
+                     Corbel::Framework::ArgumentException);
+        world.ProcessChanges();
+        ASSERT_EQ(world.BodyList().size(), 1u);
+        EXPECT_EQ(world.BodyList()[0], slab);
+        EXPECT_EQ(slab->FixtureList().size(), heavyFixture ? 2u : 1u);
+    }
+}
+
+TEST(PolygonCutter, ACutKeepsTheBodysOtherFixturesOnTheSideTheyLieOn) {
+    // Two 2 by 2 boxes and a circle on one moving body; the cut crosses the first box only. The second box
+    // lies right of the cut and the circle left of it: each goes on with that side's piece, where it was and
+    // as it was, so the body's mass is kept.
     PhysicsWorld world(Vector2::Zero);
-    Body* slab = BodyBuilder::CreateRectangle(world, 2, 2, 1e38f);
-    slab->SetBodyType(BodyType::Kinematic);
+    Body* body = BodyBuilder::CreateCompoundPolygonAt(
+        world, {VertexList{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, VertexList{{4, -1}, {6, -1}, {6, 1}, {4, 1}}}, 1.0f,
+        Vector2(2, 1));
+    body->FixtureList()[1]->SetFriction(0.7f);
+    Fixture* circle = body->CreateFixture(Collision::Shapes::CircleShape(0.5f, 1.0f, Vector2(-4, 0)), std::string("wheel"));
+    circle->SetIsSensor(true);
+    circle->SetCategories(4);
+    body->SetBodyType(BodyType::Dynamic);
     world.ProcessChanges();
-    EXPECT_THROW(PolygonCutter::Cut(world, Vector2(0.3f, -5), Vector2(0.3f, 5), 0.0f),
-                 Corbel::Framework::ArgumentException);
-    world.ProcessChanges();
-    ASSERT_EQ(world.BodyList().size(), 1u);
-    EXPECT_EQ(world.BodyList()[0], slab);
+    body->SetLinearVelocity(Vector2(1, 2));
+    body->SetAngularVelocity(0.5f);
+    const float mass = body->Mass();
+    ASSERT_NEAR(mass, 8.785f, 1e-3f);
+    const Vector2 circleCentre = body->GetWorldPoint(Vector2(-4, 0));
+    const Vector2 momentum = body->LinearVelocity() * mass;
+
+    PolygonCutter::Cut(world, Vector2(2.3f, -5), Vector2(2.3f, 5), 0.0f);
+    std::vector<Body*> sides = Dynamic(world);
+    ASSERT_EQ(sides.size(), 2u);
+    EXPECT_FALSE(body->InWorld());
+    std::sort(sides.begin(), sides.end(), [](Body* a, Body* b) { return a->WorldCenter().X < b->WorldCenter().X; });
+    Body* left = sides[0];
+    Body* right = sides[1];
+    EXPECT_NEAR(left->Mass(), 1.3f * 2 + 0.785398f, 1e-3f);
+    EXPECT_NEAR(right->Mass(), 0.7f * 2 + 4, 1e-3f);
+    Vector2 total = Vector2::Zero;
+    for (Body* side : sides) {
+        EXPECT_EQ(side->FixtureList().size(), 2u);
+        total += side->LinearVelocity() * side->Mass();
+        EXPECT_FLOAT_EQ(side->AngularVelocity(), 0.5f);
+    }
+    EXPECT_NEAR(left->Mass() + right->Mass(), mass, 1e-3f);
+    EXPECT_NEAR(total.X, momentum.X, 1e-3f);
+    EXPECT_NEAR(total.Y, momentum.Y, 1e-3f);
+
+    const Fixture* kept = left->FixtureList()[1];
+    ASSERT_EQ(kept->ShapeType(), Collision::Shapes::ShapeType::Circle);
+    const auto& wheel = static_cast<const Collision::Shapes::CircleShape&>(kept->Shape());
+    EXPECT_NEAR((left->GetWorldPoint(wheel.Position()) - circleCentre).Length(), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(wheel.Radius(), 0.5f);
+    EXPECT_TRUE(kept->IsSensor());
+    EXPECT_EQ(kept->Categories(), 4);
+    EXPECT_EQ(std::any_cast<std::string>(kept->UserData), "wheel");
+    EXPECT_FLOAT_EQ(right->FixtureList()[1]->Friction(), 0.7f);
+    EXPECT_NEAR(PolygonArea(right) + static_cast<const PolygonShape&>(left->FixtureList()[0]->Shape()).Vertices().GetArea(),
+                4.0f, 1e-4f);
 }
