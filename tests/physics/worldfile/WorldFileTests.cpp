@@ -369,6 +369,8 @@ TEST(WorldFile, APolygonTheEngineCannotBuildIsAFormatError) {
         {{47.3802338f, -17.772707f}, {-48.0684967f, -209.879059f}, {-0.344130784f, -113.825882f}},
         {{4.4e27f, 0}, {0, 1}, {-1, 0}},
         {{0, 0}, {1, 0}, {0.5f, 1e-7f}},
+        {{0, 0}, {1, 0}},
+        {{0, 0}, {1, 0}, {2, 0.5f}, {2.5f, 1}, {2.5f, 2}, {2, 3}, {1, 3.5f}, {0, 3.5f}, {-1, 2}},
     };
     for (const VertexList& polygon : polygons) {
         SCOPED_TRACE(polygon.ToString());
