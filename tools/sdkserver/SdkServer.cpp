@@ -2,9 +2,13 @@
 
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,9 +62,6 @@ bool SafePath(const std::string& path) {
 }
 
 }  // namespace
-
-Server::Server(std::string fixtures, std::string cert, std::string key, Keys keys)
-    : impl_(std::make_unique<Impl>(cert, key)), fixtures_(std::move(fixtures)), keys_(std::move(keys)) {}
 
 Server::~Server() { Stop(); }
 
@@ -201,7 +202,13 @@ struct Handler {
             nlohmann::json line = {{"method", r.method}, {"path", r.path}, {"query", r.query}, {"headers", r.headers},
                                    {"bodyBytes", r.bodyBytes}, {"bodyType", r.bodyType}, {"status", r.status},
                                    {"refusal", r.refusal}};
-            std::ofstream(s.recordFile_, std::ios::app) << line.dump() << "\n";
+            std::ofstream out(s.recordFile_, std::ios::app);
+            out << line.dump() << "\n";
+            out.close();
+            if (!out && !s.recordFailed_) {
+                s.recordFailed_ = true;
+                std::fprintf(stderr, "sdkserver: cannot write %s: requests are no longer recorded\n", s.recordFile_.c_str());
+            }
         }
     }
 
@@ -263,20 +270,55 @@ struct Handler {
     }
 };
 
-bool Server::Start(int port) {
-    if (!impl_->server.is_valid()) return false;
+Server::Server(std::string fixtures, std::string cert, std::string key, Keys keys)
+    : impl_(std::make_unique<Impl>(cert, key)), fixtures_(std::move(fixtures)), cert_(std::move(cert)), key_(std::move(key)),
+      keys_(std::move(keys)) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handler{*this}.Answer(req, res); };
     // One request a connection, so stopping never waits for a client's idle connection.
     impl_->server.set_keep_alive_max_count(1);
     impl_->server.Get(".*", handler);
     impl_->server.Post(".*", handler);
+    // The library's default lets a second server bind the same port and take a share of its connections.
+    impl_->server.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+}
+
+bool Server::Start(int port) {
+    error_.clear();
+    if (thread_.joinable()) {
+        error_ = "already listening on 127.0.0.1:" + std::to_string(port_);
+        return false;
+    }
+    if (!impl_->server.is_valid()) {
+        for (const std::string* file : {&cert_, &key_})
+            if (!std::ifstream(*file)) {
+                error_ = "cannot read " + *file + ": " + std::strerror(errno);
+                return false;
+            }
+        error_ = "cannot use the certificate " + cert_ + " with the key " + key_ + ": not a PEM certificate and its key";
+        return false;
+    }
+    errno = 0;
     if (port == 0)
         port_ = impl_->server.bind_to_any_port("127.0.0.1");
     else
         port_ = impl_->server.bind_to_port("127.0.0.1", port) ? port : -1;
-    if (port_ <= 0) return false;
-    thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+    if (port_ <= 0) {
+        error_ = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                 std::strerror(errno ? errno : EADDRINUSE);
+        port_ = 0;
+        return false;
+    }
     // Bound already: connections queue until the listener takes them.
+    listenEnded_ = false;
+    thread_ = std::thread([this] {
+        impl_->server.listen_after_bind();
+        listenEnded_ = true;
+    });
+    // A stop asked before the listener runs is not seen by it, which would then wait for ever: wait until it runs.
+    while (!impl_->server.is_running() && !listenEnded_) std::this_thread::yield();
     return true;
 }
 

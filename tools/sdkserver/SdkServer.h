@@ -4,6 +4,7 @@
 // request's identity headers and signatures the way the SDK makes them (the session secret, the Game Center
 // secret, and the "sig" of the signed report, challenge and configuration requests). A request that fails a check
 // is answered 403. Everything it receives is recorded (secrets and signatures only as whether they checked).
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -42,9 +43,11 @@ class Server {
 public:
     Server(std::string fixtures, std::string cert, std::string key, Keys keys);
     ~Server();
-    // Listens on 127.0.0.1 (port 0: a free one); false when it cannot.
+    // Listens on 127.0.0.1 (port 0: a free one); false when it cannot, Error() saying why (a port that another
+    // server listens on is refused, never shared). Once it returns true, Stop returns however soon it is called.
     bool Start(int port = 0);
     void Stop();
+    const std::string& Error() const { return error_; }
     int Port() const { return port_; }
     // Answers this path (without query) so until told otherwise, in place of its fixture.
     void SetRoute(const std::string& path, Route route);
@@ -58,7 +61,7 @@ public:
     // Whether answers are still held, and how many requests wait for theirs.
     bool Holding() const;
     size_t WaitingAnswers() const;
-    // Appends each received request as one JSON line to this file.
+    // Appends each received request as one JSON line to this file (a failed append is said once on stderr).
     void RecordTo(const std::string& path) { recordFile_ = path; }
 
     // The signature rule: the values, constant A, constant B, lower-cased, MD5, lower-case hex.
@@ -68,10 +71,13 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    std::string fixtures_;
+    std::string fixtures_, cert_, key_;
+    std::string error_;
+    std::atomic<bool> listenEnded_{false};
     Keys keys_;
     int port_ = 0;
     std::string recordFile_;
+    bool recordFailed_ = false;
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool holding_ = false;

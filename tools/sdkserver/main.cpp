@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     SdkServer::Server server(fixtures, cert, key, *k);
     if (!record.empty()) server.RecordTo(record);
     if (!server.Start(port)) {
-        std::fprintf(stderr, "sdkserver: cannot listen on 127.0.0.1:%d\n", port);
+        std::fprintf(stderr, "sdkserver: %s\n", server.Error().c_str());
         return 1;
     }
     std::printf("sdkserver listening on https://127.0.0.1:%d/\n", server.Port());

@@ -1,7 +1,11 @@
 // The test server checks what the SDK sends: the session secret, and the signatures of signed requests.
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "tests/sdk/network/ServerFixture.h"
@@ -90,6 +94,55 @@ TEST_F(SdkServerTest, FixturePathsStayInsideTheFixtureFolder) {
             << path;
     }
     for (const auto& r : server->ReceivedRequests()) EXPECT_NE(r.status, 200) << r.path;
+}
+
+// A server of the build's certificate and keys, outside any SDK session.
+std::unique_ptr<SdkServer::Server> BareServer() {
+    auto keys = SdkServer::Keys::Read(ZELL_SDKSERVER_KEYS);
+    if (!keys) return nullptr;
+    return std::make_unique<SdkServer::Server>(ZELL_SDKSERVER_FIXTURES, ZELL_SDKSERVER_CERT, ZELL_SDKSERVER_KEY, *keys);
+}
+
+TEST(SdkServerStartTest, StopReturnsHoweverSoonItFollowsTheStart) {
+    // A thousand starts, each stopped at once: four servers side by side, each started again after its stop. The
+    // rounds run on threads of their own, so a stop that never returns fails here instead of holding the run.
+    struct Rounds {
+        std::atomic<int> started{0}, stopped{0}, refused{0}, running{4};
+        std::promise<void> done;
+    };
+    auto rounds = std::make_shared<Rounds>();
+    std::future<void> finished = rounds->done.get_future();
+    for (int t = 0; t < 4; ++t)
+        std::thread([rounds] {
+            auto server = BareServer();
+            for (int i = 0; i < 250 && server; ++i) {
+                if (!server->Start(0)) {
+                    ++rounds->refused;
+                    break;
+                }
+                ++rounds->started;
+                server->Stop();
+                ++rounds->stopped;
+            }
+            if (--rounds->running == 0) rounds->done.set_value();
+        }).detach();
+    ASSERT_EQ(finished.wait_for(std::chrono::minutes(5)), std::future_status::ready)
+        << rounds->started << " started, " << rounds->stopped << " stopped: a stop never returned";
+    EXPECT_EQ(rounds->refused, 0);
+    EXPECT_EQ(rounds->stopped, 1000);
+}
+
+TEST(SdkServerStartTest, APortAnotherServerListensOnIsRefusedNotShared) {
+    auto first = BareServer(), second = BareServer();
+    ASSERT_TRUE(first && first->Start(0)) << first->Error();
+    const std::string port = std::to_string(first->Port());
+    EXPECT_FALSE(second->Start(first->Port()));
+    EXPECT_NE(second->Error().find("127.0.0.1:" + port + ": Address already in use"), std::string::npos) << second->Error();
+    EXPECT_EQ(second->Port(), 0);
+    // The refused one stops at once, and the first one goes on listening.
+    second->Stop();
+    auto third = BareServer();
+    EXPECT_FALSE(third->Start(first->Port()));
 }
 
 // The program's options: --help lists them and succeeds; an option without its value is refused.
