@@ -29,3 +29,6 @@ extern const char ZELL_SDKSERVER_CERT[];
 extern const char ZELL_SDKSERVER_KEY[];
 extern const char ZELL_SDKSERVER_KEYS[];
 extern const char ZELL_SDKSERVER_FIXTURES[];
+// Every program of the build as "name=path|name=path|...", and a TrueType font the font maker can read.
+extern const char ZELL_PROGRAMS[];
+extern const char ZELL_TRUETYPE_FONT[];

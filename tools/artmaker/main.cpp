@@ -1,11 +1,12 @@
 // Draws every picture of the game into the shared content folder: NAME.png (phone, half size),
 // NAME@2x.png (phone, double resolution) and NAME~hd.png (tablet), then writes a stamp file.
-//   artmaker SHARED_DIR STAMP_FILE
+//   artmaker SHARED_DIR STAMP_FILE (artmaker --help lists the arguments)
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "content/ContentNames.h"
 #include "tools/artmaker/Pictures.h"
+#include "tools/commandline/CommandLine.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +35,8 @@ bool Render(const ArtMaker::Picture& picture, double scale, const fs::path& file
     fs::create_directories(file.parent_path(), ec);
     const cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = file.string() + ": " + cairo_status_to_string(status);
+    if (ec || status != CAIRO_STATUS_SUCCESS) {
+        error = ec ? ec.message() : cairo_status_to_string(status);
         return false;
     }
     return true;
@@ -43,37 +45,49 @@ bool Render(const ArtMaker::Picture& picture, double scale, const fs::path& file
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: artmaker SHARED_DIR STAMP_FILE\n");
-        return 2;
-    }
-    const fs::path shared = argv[1];
-    const std::vector<ArtMaker::Picture> pictures = ArtMaker::AllPictures();
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&] {
-        for (size_t i = next++; i < pictures.size() && !failed; i = next++) {
-            const auto& p = pictures[i];
-            std::string error;
-            const bool ok = Render(p, 0.5, shared / (p.Name + ".png"), error) &&
-                            Render(p, 1.0, shared / (p.Name + "@2x.png"), error);
-            std::error_code ec;
-            if (ok) fs::copy_file(shared / (p.Name + "@2x.png"), shared / (p.Name + "~hd.png"),
-                                  fs::copy_options::overwrite_existing, ec);
-            if (!ok || ec) {
-                std::fprintf(stderr, "artmaker: %s\n", ok ? ec.message().c_str() : error.c_str());
-                failed = true;
+    CLI::App app{"Draws every picture of the game into the shared content folder, then writes a stamp file.",
+                 "artmaker"};
+    std::string sharedDir, stampFile;
+    app.add_option("SHARED_DIR", sharedDir, "the bundle's shared content folder")->required();
+    app.add_option("STAMP_FILE", stampFile, "written last, with the count of pictures")->required();
+    return CommandLine::Run(app, argc, argv, [&] {
+        const fs::path shared = sharedDir;
+        std::error_code made;
+        if (fs::create_directories(shared, made), made) return CommandLine::CannotWrite(shared.string(), made.message());
+        const std::vector<ArtMaker::Picture> pictures = ArtMaker::AllPictures();
+        std::atomic<size_t> next{0};
+        std::atomic<bool> failed{false};
+        auto work = [&] {
+            for (size_t i = next++; i < pictures.size() && !failed; i = next++) {
+                const auto& p = pictures[i];
+                const fs::path half = shared / (p.Name + ".png"), full = shared / (p.Name + "@2x.png"),
+                               tablet = shared / (p.Name + "~hd.png");
+                std::string error;
+                fs::path unwritten;
+                if (!Render(p, 0.5, half, error)) {
+                    unwritten = half;
+                } else if (!Render(p, 1.0, full, error)) {
+                    unwritten = full;
+                } else {
+                    std::error_code ec;
+                    fs::copy_file(full, tablet, fs::copy_options::overwrite_existing, ec);
+                    if (ec) unwritten = tablet, error = ec.message();
+                }
+                if (!unwritten.empty() && !failed.exchange(true)) CommandLine::CannotWrite(unwritten.string(), error);
             }
-        }
-    };
-    std::vector<std::thread> threads;
-    const unsigned count = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    for (unsigned i = 0; i < count; ++i) threads.emplace_back(work);
-    for (auto& t : threads) t.join();
-    // Cairo's and fontconfig's caches go, so leak checking sees only this tool's memory.
-    cairo_debug_reset_static_data();
-    FcFini();
-    if (failed) return 1;
-    std::ofstream(argv[2]) << pictures.size() << " pictures\n";
-    return 0;
+        };
+        std::vector<std::thread> threads;
+        const unsigned count = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+        for (unsigned i = 0; i < count; ++i) threads.emplace_back(work);
+        for (auto& t : threads) t.join();
+        // Cairo's and fontconfig's caches go, so leak checking sees only this tool's memory.
+        cairo_debug_reset_static_data();
+        FcFini();
+        if (failed) return CommandLine::Failed;
+        std::ofstream stamp(stampFile);
+        stamp << pictures.size() << " pictures\n";
+        stamp.close();
+        if (!stamp) return CommandLine::CannotWrite(stampFile, CommandLine::Reason(errno));
+        return CommandLine::Succeeded;
+    });
 }

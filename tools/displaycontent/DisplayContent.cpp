@@ -1,18 +1,19 @@
 // Writes the content the engine display demo loads: the engine's shared images, a debug font copied
 // from a generated one, seven-segment digit glyphs, a particle dot, a button face, a toast banner
 // and a background gradient file.
-//   displaycontent OUTPUT_DIR FONT_BASE
+//   displaycontent OUTPUT_DIR FONT_BASE (displaycontent --help lists the arguments)
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/host/GLContext.h"
+#include "tools/commandline/CommandLine.h"
 
 namespace fs = std::filesystem;
 
@@ -29,10 +30,11 @@ bool Write(const fs::path& file, int w, int h, const Painter& paint) {
             std::copy(p.begin(), p.end(), pixels.begin() + (static_cast<std::ptrdiff_t>(y) * w + x) * 4);
         }
     }
-    fs::create_directories(file.parent_path());
+    std::error_code made;
+    fs::create_directories(file.parent_path(), made);
     std::string error;
-    if (!Platform::WritePng(file.string(), w, h, pixels, &error)) {
-        std::cerr << "displaycontent: " << file.string() << ": " << error << "\n";
+    if (made || !Platform::WritePng(file.string(), w, h, pixels, &error)) {
+        CommandLine::CannotWrite(file.string(), made ? made.message() : error);
         return false;
     }
     return true;
@@ -60,61 +62,62 @@ bool SegmentLit(int digit, int x, int y) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: displaycontent OUTPUT_DIR FONT_BASE\n";
-        return 2;
-    }
-    const fs::path out = argv[1];
-    const std::string fontBase = argv[2];
-    const fs::path shared = out / "Shared";
-    const Painter white = [](int, int) { return Rgba{255, 255, 255, 255}; };
-    bool ok = WriteBoth(shared / "Engine", "pixel", 1, 1, white) && WriteBoth(shared / "Engine", "line", 1024, 2, white) &&
-              WriteBoth(shared / "Engine", "marker_small", 5, 5, white) &&
-              WriteBoth(shared / "Engine", "marker_large", 10, 10, white);
+    CLI::App app{"Writes the content the engine display demo loads.", "displaycontent"};
+    std::string outDir, fontBase;
+    app.add_option("OUTPUT_DIR", outDir, "the demo's content folder")->required();
+    app.add_option("FONT_BASE", fontBase, "a generated font, its files FONT_BASE_fontpage.png and FONT_BASE_fontmetrics.bfont")
+        ->required();
+    return CommandLine::Run(app, argc, argv, [&] {
+        const char* const fontSuffixes[] = {"_fontpage.png", "_fontmetrics.bfont"};
+        for (const char* suffix : fontSuffixes)
+            if (!std::ifstream(fontBase + suffix)) return CommandLine::CannotRead(fontBase + suffix, CommandLine::Reason(errno));
+        const fs::path out = outDir;
+        const fs::path shared = out / "Shared";
+        const Painter white = [](int, int) { return Rgba{255, 255, 255, 255}; };
+        bool ok = WriteBoth(shared / "Engine", "pixel", 1, 1, white) && WriteBoth(shared / "Engine", "line", 1024, 2, white) &&
+                  WriteBoth(shared / "Engine", "marker_small", 5, 5, white) &&
+                  WriteBoth(shared / "Engine", "marker_large", 10, 10, white);
 
-    // A soft dot for particles (premultiplied by the loader).
-    ok = ok && WriteBoth(shared / "Particles", "dot", 16, 16, [](int x, int y) {
-        const double d = std::hypot(x - 7.5, y - 7.5) / 8.0;
-        return Rgba{255, 230, 150, static_cast<uint8_t>(255.0 * std::max(0.0, 1.0 - d))};
-    });
-    // A rounded button face and a toast banner.
-    ok = ok && WriteBoth(shared / "UI", "button", 96, 40, [](int x, int y) {
-        const bool edge = x < 3 || y < 3 || x >= 93 || y >= 37;
-        return edge ? Rgba{30, 60, 120, 255} : Rgba{90, 150, 230, 255};
-    });
-    ok = ok && WriteBoth(shared / "UI", "toast", 300, 56, [](int x, int y) {
-        const bool edge = y >= 52 || x < 4 || x >= 296;
-        return edge ? Rgba{200, 140, 20, 255} : Rgba{40, 30, 20, 235};
-    });
-    ok = ok && WriteBoth(shared / "UI", "medal", 32, 32, [](int x, int y) {
-        const double d = std::hypot(x - 15.5, y - 15.5);
-        return d < 15.0 ? Rgba{250, 200, 40, 255} : Rgba{0, 0, 0, 0};
-    });
-    // Digits as seven-segment glyphs, one file per character.
-    for (int digit = 0; digit < 10 && ok; ++digit) {
-        ok = WriteBoth(shared / "Glyphs", "digit_" + std::to_string(digit), 24, 40, [digit](int x, int y) {
-            return SegmentLit(digit, x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+        // A soft dot for particles (premultiplied by the loader).
+        ok = ok && WriteBoth(shared / "Particles", "dot", 16, 16, [](int x, int y) {
+            const double d = std::hypot(x - 7.5, y - 7.5) / 8.0;
+            return Rgba{255, 230, 150, static_cast<uint8_t>(255.0 * std::max(0.0, 1.0 - d))};
         });
-    }
-    ok = ok && WriteBoth(shared / "Signs", "sign_+", 24, 40, [](int x, int y) {
-        const bool bar = (y >= 18 && y < 23 && x >= 2 && x < 22) || (x >= 10 && x < 15 && y >= 10 && y < 31);
-        return bar ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
-    });
-    if (!ok) {
-        return 1;
-    }
-
-    std::error_code error;
-    fs::create_directories(shared / "Fonts");
-    for (const char* suffix : {"_fontpage.png", "_fontmetrics.bfont"}) {
-        fs::copy_file(fontBase + suffix, shared / "Fonts" / (std::string("debug") + suffix),
-                      fs::copy_options::overwrite_existing, error);
-        if (error) {
-            std::cerr << "displaycontent: cannot copy the font " << fontBase << suffix << ": " << error.message() << "\n";
-            return 1;
+        // A rounded button face and a toast banner.
+        ok = ok && WriteBoth(shared / "UI", "button", 96, 40, [](int x, int y) {
+            const bool edge = x < 3 || y < 3 || x >= 93 || y >= 37;
+            return edge ? Rgba{30, 60, 120, 255} : Rgba{90, 150, 230, 255};
+        });
+        ok = ok && WriteBoth(shared / "UI", "toast", 300, 56, [](int x, int y) {
+            const bool edge = y >= 52 || x < 4 || x >= 296;
+            return edge ? Rgba{200, 140, 20, 255} : Rgba{40, 30, 20, 235};
+        });
+        ok = ok && WriteBoth(shared / "UI", "medal", 32, 32, [](int x, int y) {
+            const double d = std::hypot(x - 15.5, y - 15.5);
+            return d < 15.0 ? Rgba{250, 200, 40, 255} : Rgba{0, 0, 0, 0};
+        });
+        // Digits as seven-segment glyphs, one file per character.
+        for (int digit = 0; digit < 10 && ok; ++digit) {
+            ok = WriteBoth(shared / "Glyphs", "digit_" + std::to_string(digit), 24, 40, [digit](int x, int y) {
+                return SegmentLit(digit, x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+            });
         }
-    }
-    std::ofstream(out / "demo_background.xml") << R"(<?xml version="1.0" encoding="utf-8"?>
+        ok = ok && WriteBoth(shared / "Signs", "sign_+", 24, 40, [](int x, int y) {
+            const bool bar = (y >= 18 && y < 23 && x >= 2 && x < 22) || (x >= 10 && x < 15 && y >= 10 && y < 31);
+            return bar ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+        });
+        if (!ok) return CommandLine::Failed;
+
+        std::error_code error;
+        fs::create_directories(shared / "Fonts", error);
+        for (const char* suffix : fontSuffixes) {
+            const fs::path copy = shared / "Fonts" / (std::string("debug") + suffix);
+            if (!error) fs::copy_file(fontBase + suffix, copy, fs::copy_options::overwrite_existing, error);
+            if (error) return CommandLine::CannotWrite(copy.string(), error.message());
+        }
+        const fs::path background = out / "demo_background.xml";
+        std::ofstream file(background);
+        file << R"(<?xml version="1.0" encoding="utf-8"?>
 <gradient>
   <bandoffset offset="0" />
   <color position="0" r="20" g="30" b="90" />
@@ -122,5 +125,8 @@ int main(int argc, char** argv) {
   <color position="320" r="240" g="150" b="70" />
 </gradient>
 )";
-    return 0;
+        file.close();
+        if (!file) return CommandLine::CannotWrite(background.string(), CommandLine::Reason(errno));
+        return CommandLine::Succeeded;
+    });
 }

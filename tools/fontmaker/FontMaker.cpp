@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/host/GLContext.h"
+#include "tools/commandline/CommandLine.h"
 
 namespace {
 
@@ -71,7 +73,7 @@ std::vector<uint16_t> DefaultCharacters() {
 bool Render(FT_Library library, const std::string& fontPath, int pixelSize, RenderedFont& out, std::string& error) {
     FT_Face face;
     if (FT_New_Face(library, fontPath.c_str(), 0, &face)) {
-        error = "cannot open font " + fontPath;
+        error = "not a font FreeType can open";
         return false;
     }
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
@@ -160,57 +162,56 @@ bool WritePair(FT_Library library, const std::string& fontPath, int pixelSize, i
                const std::string& imagePath, const std::string& dataPath) {
     RenderedFont font;
     std::string error;
-    if (!Render(library, fontPath, pixelSize, font, error) ||
-        !Platform::WritePng(imagePath, font.Width, font.Height, font.Rgba, &error)) {
-        std::fprintf(stderr, "fontmaker: %s\n", error.c_str());
+    if (!Render(library, fontPath, pixelSize, font, error)) {
+        CommandLine::CannotRead(fontPath, error);
+        return false;
+    }
+    if (!Platform::WritePng(imagePath, font.Width, font.Height, font.Rgba, &error)) {
+        CommandLine::CannotWrite(imagePath, error);
         return false;
     }
     std::vector<uint8_t> bytes = FontFile(font, spacing, defaultChar);
     std::ofstream data(dataPath, std::ios::binary | std::ios::trunc);
     data.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    data.close();
     if (!data) {
-        std::fprintf(stderr, "fontmaker: cannot write %s\n", dataPath.c_str());
+        CommandLine::CannotWrite(dataPath, CommandLine::Reason(errno));
         return false;
     }
     return true;
 }
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: fontmaker --font FILE.ttf --size PX --image OUT.png --data OUT.bin\n"
-                 "                 [--hires-image OUT.png --hires-data OUT.bin] [--spacing N] [--default-char C]\n");
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string fontPath, image, data, hiresImage, hiresData;
-    int size = 0, spacing = 0, defaultChar = -1;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
-        std::string value = argv[++i];
-        if (arg == "--font") fontPath = value;
-        else if (arg == "--size") size = std::atoi(value.c_str());
-        else if (arg == "--image") image = value;
-        else if (arg == "--data") data = value;
-        else if (arg == "--hires-image") hiresImage = value;
-        else if (arg == "--hires-data") hiresData = value;
-        else if (arg == "--spacing") spacing = std::atoi(value.c_str());
-        else if (arg == "--default-char" && value.size() == 1) defaultChar = static_cast<unsigned char>(value[0]);
-        else return Usage();
-    }
-    if (fontPath.empty() || size <= 0 || size > 256 || image.empty() || data.empty() ||
-        hiresImage.empty() != hiresData.empty())
-        return Usage();
-    FT_Library library;
-    if (FT_Init_FreeType(&library)) {
-        std::fprintf(stderr, "fontmaker: cannot start FreeType\n");
-        return 1;
-    }
-    bool ok = WritePair(library, fontPath, size, spacing, defaultChar, image, data);
-    if (ok && !hiresImage.empty()) ok = WritePair(library, fontPath, size * 2, spacing * 2, defaultChar, hiresImage, hiresData);
-    FT_Done_FreeType(library);
-    return ok ? 0 : 1;
+    CLI::App app{"Renders a TrueType font into a glyph image (PNG) and a bitmap font file, and optionally their "
+                 "double-resolution pair at twice the pixel size.",
+                 "fontmaker"};
+    std::string fontPath, image, data, hiresImage, hiresData, defaultText;
+    int size = 0, spacing = 0;
+    app.add_option("--font", fontPath, "the TrueType font")->type_name("FILE.ttf")->required();
+    app.add_option("--size", size, "the pixel size")->type_name("PX")->required()->check(CLI::Range(1, 256));
+    app.add_option("--image", image, "the glyph image to write")->type_name("FILE.png")->required();
+    app.add_option("--data", data, "the font file to write")->type_name("FILE")->required();
+    auto* hiresImageOption = app.add_option("--hires-image", hiresImage, "the double-resolution glyph image")->type_name("FILE.png");
+    auto* hiresDataOption = app.add_option("--hires-data", hiresData, "the double-resolution font file")->type_name("FILE");
+    hiresImageOption->needs(hiresDataOption);
+    hiresDataOption->needs(hiresImageOption);
+    app.add_option("--spacing", spacing, "the spacing between characters, in pixels")->type_name("N");
+    app.add_option("--default-char", defaultText, "the character drawn for characters the font lacks")->type_name("C")
+        ->check(CLI::Validator([](const std::string& c) { return c.size() == 1 ? "" : "one character"; }, "CHAR"));
+    return CommandLine::Run(app, argc, argv, [&] {
+        if (!std::ifstream(fontPath)) return CommandLine::CannotRead(fontPath, CommandLine::Reason(errno));
+        const int defaultChar = defaultText.empty() ? -1 : static_cast<unsigned char>(defaultText[0]);
+        FT_Library library;
+        if (FT_Init_FreeType(&library)) {
+            CommandLine::Report("cannot start FreeType");
+            return CommandLine::Failed;
+        }
+        bool ok = WritePair(library, fontPath, size, spacing, defaultChar, image, data);
+        if (ok && !hiresImage.empty())
+            ok = WritePair(library, fontPath, size * 2, spacing * 2, defaultChar, hiresImage, hiresData);
+        FT_Done_FreeType(library);
+        return ok ? CommandLine::Succeeded : CommandLine::Failed;
+    });
 }

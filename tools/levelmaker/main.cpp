@@ -2,46 +2,52 @@
 // --course, one short course in place of a race level (for quick checks of the race screen).
 //   levelmaker BUNDLE_ROOT STAMP_FILE
 //   levelmaker --course WORLD LEVEL RUN REFERENCE_TIME ROOT
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "content/ContentNames.h"
+#include "tools/commandline/CommandLine.h"
 #include "tools/levelmaker/LevelMaker.h"
 
-namespace {
-
-double Number(const char* text) {
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0') throw std::invalid_argument(std::string("not a number: ") + text);
-    return value;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    const bool course = argc == 7 && !std::strcmp(argv[1], "--course");
-    if (argc != 3 && !course) {
-        std::fprintf(stderr, "usage: levelmaker BUNDLE_ROOT STAMP_FILE\n       levelmaker --course WORLD LEVEL RUN REFERENCE_TIME ROOT\n");
-        return 2;
-    }
-    try {
-        if (course) {
-            const int world = int(Number(argv[2])), level = int(Number(argv[3]));
-            const LevelMaker::LevelPlan plan = LevelMaker::PlanShortCourse(world, level, Number(argv[4]), Number(argv[5]));
-            LevelMaker::WriteLevel(plan, std::string(argv[6]) + "/" + ZellCore::ContentNames::LevelPath(world, level));
-            return 0;
+    namespace N = ZellCore::ContentNames;
+    CLI::App app{"Writes every level and menu scene of the game below the bundle root, then a stamp file; or, with "
+                 "--course, one short course in place of a race level.",
+                 "levelmaker"};
+    std::string bundleRoot, stampFile;
+    std::vector<std::string> course;
+    auto* root = app.add_option("BUNDLE_ROOT", bundleRoot, "the bundle's root folder");
+    auto* stamp = app.add_option("STAMP_FILE", stampFile, "written last, with the count of levels and scenes");
+    app.add_option("--course", course, "a short course of RUN display units, its reference time in seconds, written below ROOT")
+        ->expected(5)
+        ->type_name("WORLD LEVEL RUN REFERENCE_TIME ROOT")
+        ->check(CLI::Range(1, N::WorldCount).application_index(0))
+        ->check(CLI::Range(1, N::LevelsPerWorld).application_index(1))
+        ->check(CLI::PositiveNumber.application_index(2))
+        ->check(CLI::PositiveNumber.application_index(3))
+        ->excludes(root)
+        ->excludes(stamp);
+    return CommandLine::Run(app, argc, argv, [&] {
+        if (!course.empty()) {
+            const int world = std::stoi(course[0]), level = std::stoi(course[1]);
+            const LevelMaker::LevelPlan plan =
+                LevelMaker::PlanShortCourse(world, level, std::stod(course[2]), std::stod(course[3]));
+            LevelMaker::WriteLevel(plan, course[4] + "/" + N::LevelPath(world, level));
+            return CommandLine::Succeeded;
         }
-        const int count = LevelMaker::WriteAllLevels(argv[1]);
-        std::ofstream(argv[2]) << count << " levels\n";
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "levelmaker: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        if (bundleRoot.empty() || stampFile.empty())
+            throw CLI::RequiredError(bundleRoot.empty() ? "BUNDLE_ROOT" : "STAMP_FILE");
+        std::error_code made;
+        if (std::filesystem::create_directories(bundleRoot, made), made)
+            return CommandLine::CannotWrite(bundleRoot, made.message());
+        const int count = LevelMaker::WriteAllLevels(bundleRoot);
+        std::ofstream out(stampFile);
+        out << count << " levels\n";
+        out.close();
+        if (!out) return CommandLine::CannotWrite(stampFile, CommandLine::Reason(errno));
+        return CommandLine::Succeeded;
+    });
 }

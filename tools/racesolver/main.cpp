@@ -1,88 +1,95 @@
 // Races every level with the solver's driver and prints each result; with --times FILE it also writes
 // the reference times as the level maker's table (the solver's time of each level) and checks that a
 // racer left to itself finishes none of them within the slowest rating's time.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "content/ContentNames.h"
+#include "tools/commandline/CommandLine.h"
 #include "tools/levelmaker/LevelMaker.h"
 #include "tools/racesolver/RaceSolver.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: racesolver BUNDLE [--times FILE] [--level W L] [--drawn] [--idle]\n");
-        return 2;
-    }
-    std::string timesFile;
-    int onlyWorld = 0, onlyLevel = 0;
-    RaceSolver::Session::Options options;
-    for (int i = 2; i < argc; ++i) {
-        // The session works from the bundle's folder: the table's path is taken from here first.
-        if (!std::strcmp(argv[i], "--times") && i + 1 < argc) timesFile = std::filesystem::absolute(argv[++i]).string();
-        else if (!std::strcmp(argv[i], "--drawn")) options.Drawn = true;
-        else if (!std::strcmp(argv[i], "--idle")) options.Idle = true;
-        else if (!std::strcmp(argv[i], "--level") && i + 2 < argc) {
-            onlyWorld = std::atoi(argv[++i]);
-            onlyLevel = std::atoi(argv[++i]);
-        } else {
-            std::fprintf(stderr, "racesolver: unknown argument %s\n", argv[i]);
-            return 2;
-        }
-    }
-    RaceSolver::Session session(argv[1], "/tmp/racesolver-documents");
     namespace N = ZellCore::ContentNames;
-    std::string table;
-    int failures = 0;
-    for (int w = 1; w <= N::WorldCount; ++w) {
-        table += "    {";
-        for (int l = 1; l <= N::LevelsPerWorld; ++l) {
-            if (onlyWorld && (w != onlyWorld || l != onlyLevel)) continue;
-            RaceSolver::Result r = session.Race(w, l, options);
-            std::printf("w%d-%d: %s\n", w, l, r.Describe().c_str());
-            if (!timesFile.empty() && !options.Idle) {
-                // A level must need the player: left to itself the racer earns no rating on it.
-                RaceSolver::Session::Options idle = options;
-                idle.Idle = true;
-                idle.MaxSeconds = r.RaceTime * RaceSolver::IdleLimitFactor;
-                const RaceSolver::Result alone = session.Race(w, l, idle);
-                if (alone.Finished) {
-                    std::printf("w%d-%d: finished with no input: %s\n", w, l, alone.Describe().c_str());
-                    ++failures;
+    CLI::App app{"Races every level with the solver's driver and prints each result.", "racesolver"};
+    std::string bundle, timesFile;
+    std::pair<int, int> only{0, 0};
+    RaceSolver::Session::Options options;
+    app.add_option("BUNDLE", bundle, "the generated bundle (build/content)")->required()->type_name("DIR");
+    app.add_option("--times", timesFile, "also write the reference times as the level maker's table to FILE")->type_name("FILE");
+    app.add_option("--level", only, "race this world's level only")
+        ->type_name("WORLD LEVEL")
+        ->check(CLI::Range(1, N::WorldCount).application_index(0))
+        ->check(CLI::Range(1, N::LevelsPerWorld).application_index(1));
+    app.add_flag("--drawn", options.Drawn, "run whole frames, drawing included");
+    app.add_flag("--idle", options.Idle, "never thrust: the racer drives itself");
+    return CommandLine::Run(app, argc, argv, [&] {
+        const int onlyWorld = only.first, onlyLevel = only.second;
+        // The session works from the bundle's folder: the table's path is taken from here first.
+        std::error_code error;
+        if (!timesFile.empty()) {
+            timesFile = std::filesystem::absolute(timesFile).string();
+            // Known before the races, which take minutes.
+            if (!std::filesystem::is_directory(std::filesystem::path(timesFile).parent_path(), error))
+                return CommandLine::CannotWrite(timesFile, "its folder does not exist");
+        }
+        if (!std::filesystem::is_directory(bundle, error))
+            return CommandLine::CannotRead(bundle, std::filesystem::exists(bundle) ? "not a folder" : "no such folder");
+        const std::string firstLevel = bundle + "/" + N::LevelPath(1, 1);
+        if (!std::filesystem::is_directory(firstLevel, error))
+            return CommandLine::CannotRead(bundle, "no levels in it (no " + firstLevel + ")");
+        RaceSolver::Session session(bundle, "/tmp/racesolver-documents");
+        std::string table;
+        int failures = 0;
+        for (int w = 1; w <= N::WorldCount; ++w) {
+            table += "    {";
+            for (int l = 1; l <= N::LevelsPerWorld; ++l) {
+                if (onlyWorld && (w != onlyWorld || l != onlyLevel)) continue;
+                RaceSolver::Result r = session.Race(w, l, options);
+                std::printf("w%d-%d: %s\n", w, l, r.Describe().c_str());
+                if (!timesFile.empty() && !options.Idle) {
+                    // A level must need the player: left to itself the racer earns no rating on it.
+                    RaceSolver::Session::Options idle = options;
+                    idle.Idle = true;
+                    idle.MaxSeconds = r.RaceTime * RaceSolver::IdleLimitFactor;
+                    const RaceSolver::Result alone = session.Race(w, l, idle);
+                    if (alone.Finished) {
+                        std::printf("w%d-%d: finished with no input: %s\n", w, l, alone.Describe().c_str());
+                        ++failures;
+                    }
                 }
+                std::fflush(stdout);
+                if (!r.Finished) {
+                    ++failures;
+                    // What was near, to see why.
+                    const LevelMaker::LevelPlan plan = LevelMaker::PlanLevel(w, l);
+                    for (const auto& o : plan.Objects)
+                        if (std::abs(o.X - r.X) < 500) std::printf("    near: %s at (%.0f, %.0f)\n", o.Kind.c_str(), o.X, o.Y);
+                    for (const auto& p : plan.Pits)
+                        if (p.Right > r.X - 800 && p.Left < r.X + 800) std::printf("    pit %.0f .. %.0f\n", p.Left, p.Right);
+                    std::printf("    surface here %.0f\n", LevelMaker::SurfaceAt(plan, r.X));
+                }
+                char entry[16];
+                std::snprintf(entry, sizeof entry, " %.2f,", r.RaceTime);
+                table += entry;
             }
-            std::fflush(stdout);
-            if (!r.Finished) {
-                ++failures;
-                // What was near, to see why.
-                const LevelMaker::LevelPlan plan = LevelMaker::PlanLevel(w, l);
-                for (const auto& o : plan.Objects)
-                    if (std::abs(o.X - r.X) < 500) std::printf("    near: %s at (%.0f, %.0f)\n", o.Kind.c_str(), o.X, o.Y);
-                for (const auto& p : plan.Pits)
-                    if (p.Right > r.X - 800 && p.Left < r.X + 800) std::printf("    pit %.0f .. %.0f\n", p.Left, p.Right);
-                std::printf("    surface here %.0f\n", LevelMaker::SurfaceAt(plan, r.X));
-            }
-            char entry[16];
-            std::snprintf(entry, sizeof entry, " %.2f,", r.RaceTime);
-            table += entry;
+            table.back() = '}';
+            table += ",\n";
         }
-        table.back() = '}';
-        table += ",\n";
-    }
-    if (!timesFile.empty()) {
-        std::ofstream out(timesFile);
-        out << "#pragma once\n// The race solver's time on every level, world by world: each level's reference time (the best\n"
-               "// rating's limit). Written by tools/racesolver (racesolver BUNDLE --times FILE) from a bundle made with\n"
-               "// the current level maker; the content check fails when the solver's times drift from these.\n"
-               "namespace LevelMaker {\ninline constexpr double ReferenceTimes[4][15] = {\n"
-            << table << "};\n}  // namespace LevelMaker\n";
-        if (!out) {
-            std::fprintf(stderr, "racesolver: %s could not be written\n", timesFile.c_str());
-            return 1;
+        if (!timesFile.empty()) {
+            std::ofstream out(timesFile);
+            out << "#pragma once\n// The race solver's time on every level, world by world: each level's reference time (the best\n"
+                   "// rating's limit). Written by tools/racesolver (racesolver BUNDLE --times FILE) from a bundle made with\n"
+                   "// the current level maker; the content check fails when the solver's times drift from these.\n"
+                   "namespace LevelMaker {\ninline constexpr double ReferenceTimes[4][15] = {\n"
+                << table << "};\n}  // namespace LevelMaker\n";
+            out.close();
+            if (!out) return CommandLine::CannotWrite(timesFile, CommandLine::Reason(errno));
         }
-    }
-    return failures == 0 ? 0 : 1;
+        return failures == 0 ? CommandLine::Succeeded : CommandLine::Failed;
+    });
 }

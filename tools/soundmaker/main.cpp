@@ -1,31 +1,24 @@
 // soundmaker click FILE | soundmaker song FILE | soundmaker game SHARED_DIR
+#include "tools/commandline/CommandLine.h"
 #include "tools/soundmaker/GameSounds.h"
 #include "tools/soundmaker/SoundMaker.h"
 
-#include <cstdio>
-#include <exception>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: soundmaker click|song FILE | soundmaker game SHARED_DIR\n");
-        return 2;
-    }
-    const std::string kind = argv[1];
-    try {
+    CLI::App app{"Makes the demo's click or song, or the game's sound effects and songs in SHARED_DIR's Sfx and Music "
+                 "folders.",
+                 "soundmaker"};
+    std::string kind, target;
+    app.add_option("KIND", kind, "click, song or game")->required()->check(CLI::IsMember({"click", "song", "game"}));
+    app.add_option("TARGET", target, "the sound file (click, song) or the shared content folder (game)")->required();
+    return CommandLine::Run(app, argc, argv, [&] {
         if (kind == "click")
-            SoundMaker::WriteClick(argv[2]);
+            SoundMaker::WriteClick(target);
         else if (kind == "song")
-            SoundMaker::WriteSong(argv[2]);
-        else if (kind == "game")
-            SoundMaker::WriteGameSounds(argv[2]);
-        else {
-            std::fprintf(stderr, "soundmaker: unknown sound %s\n", argv[1]);
-            return 2;
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "soundmaker: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+            SoundMaker::WriteSong(target);
+        else
+            SoundMaker::WriteGameSounds(target);
+        return CommandLine::Succeeded;
+    });
 }

@@ -7,12 +7,12 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "tools/artmaker/Draw.h"
+#include "tools/commandline/CommandLine.h"
 
 namespace {
 
@@ -157,7 +157,9 @@ bool Write(const std::filesystem::path& folder, const std::string& name, double 
         cairo_surface_destroy(surface);
         std::error_code error;
         if (!ok || (std::filesystem::rename(temp, out, error), error)) {
-            std::fprintf(stderr, "pulltabart: cannot write %s\n", out.c_str());
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            CommandLine::CannotWrite(out.string(), ok ? error.message() : "the picture could not be written");
             return false;
         }
     }
@@ -167,29 +169,32 @@ bool Write(const std::filesystem::path& folder, const std::string& name, double 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path images = std::filesystem::path(argv[1]) / "images";
-    std::error_code made;
-    std::filesystem::create_directories(images, made);
-    if (!Write(images, "row", RowW, RowH, Row) || !Write(images, "back_bar", RowW, RowH, BackBar) ||
-        !Write(images, "back_button", BackW, BackH, [](cairo_t* cr) { BackButton(cr, false); }) ||
-        !Write(images, "back_button_down", BackW, BackH, [](cairo_t* cr) { BackButton(cr, true); }))
-        return 1;
-    for (const char* edge : {"bottom", "top"}) {
-        const bool hanging = std::string(edge) == "top";
-        std::filesystem::path folder = std::filesystem::path(argv[1]) / "images" / (std::string("pulltab_") + edge);
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        auto tab = [hanging](int look) { return [hanging, look](cairo_t* cr) { Tab(cr, look, hanging); }; };
-        const bool ok = Write(folder, "tab_news", TabW, TabH, tab(0)) && Write(folder, "tab_news_expand", TabW, TabH, tab(1)) &&
-                        Write(folder, "tab_news_contract", TabW, TabH, tab(2)) && Write(folder, "panel", PanelW, PanelH, PagePanel) &&
-                        Write(folder, "frame", PanelW, PanelH, PageFrame) &&
-                        Write(folder, "online", DotSide, DotSide, [](cairo_t* cr) { Dot(cr, Palette::Green); }) &&
-                        Write(folder, "offline", DotSide, DotSide, [](cairo_t* cr) { Dot(cr, Palette::Red); });
-        if (!ok) return 1;
-    }
-    return 0;
+    CLI::App app{"Draws the pull tab's pictures of the sample theme into FOLDER/images/.", "pulltabart"};
+    std::string folder;
+    app.add_option("FOLDER", folder, "the theme folder")->required();
+    return CommandLine::Run(app, argc, argv, [&] {
+        const std::filesystem::path images = std::filesystem::path(folder) / "images";
+        for (const auto& made : {images, images / "pulltab_bottom", images / "pulltab_top"}) {
+            std::error_code error;
+            if (std::filesystem::create_directories(made, error), error) return CommandLine::CannotWrite(made.string(), error.message());
+        }
+        if (!Write(images, "row", RowW, RowH, Row) || !Write(images, "back_bar", RowW, RowH, BackBar) ||
+            !Write(images, "back_button", BackW, BackH, [](cairo_t* cr) { BackButton(cr, false); }) ||
+            !Write(images, "back_button_down", BackW, BackH, [](cairo_t* cr) { BackButton(cr, true); }))
+            return CommandLine::Failed;
+        for (const char* edge : {"bottom", "top"}) {
+            const bool hanging = std::string(edge) == "top";
+            const std::filesystem::path pictures = images / (std::string("pulltab_") + edge);
+            auto tab = [hanging](int look) { return [hanging, look](cairo_t* cr) { Tab(cr, look, hanging); }; };
+            const bool ok = Write(pictures, "tab_news", TabW, TabH, tab(0)) &&
+                            Write(pictures, "tab_news_expand", TabW, TabH, tab(1)) &&
+                            Write(pictures, "tab_news_contract", TabW, TabH, tab(2)) &&
+                            Write(pictures, "panel", PanelW, PanelH, PagePanel) &&
+                            Write(pictures, "frame", PanelW, PanelH, PageFrame) &&
+                            Write(pictures, "online", DotSide, DotSide, [](cairo_t* cr) { Dot(cr, Palette::Green); }) &&
+                            Write(pictures, "offline", DotSide, DotSide, [](cairo_t* cr) { Dot(cr, Palette::Red); });
+            if (!ok) return CommandLine::Failed;
+        }
+        return CommandLine::Succeeded;
+    });
 }

@@ -1,18 +1,27 @@
 // thememaker FOLDER ROOT OUT.vellumintheme: packs a theme folder into the SDK's theme archive, every file under the
 // root directory entry ROOT/.
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
+#include "tools/commandline/CommandLine.h"
 #include "tools/thememaker/ThemeZip.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s FOLDER ROOT OUT.vellumintheme\n", argv[0]);
-        return 2;
-    }
-    std::string out = std::string(argv[3]) + ".new";
-    if (!ThemeZip::Write(out, ThemeZip::FolderEntries(argv[1], argv[2])) || std::rename(out.c_str(), argv[3]) != 0) {
-        std::fprintf(stderr, "thememaker: cannot write %s\n", argv[3]);
-        return 1;
-    }
-    return 0;
+    CLI::App app{"Packs a theme folder into the SDK's theme archive, every file under the directory entry ROOT/.",
+                 "thememaker"};
+    std::string folder, root, archive;
+    app.add_option("FOLDER", folder, "the theme folder")->required();
+    app.add_option("ROOT", root, "the archive's root directory entry")->required();
+    app.add_option("OUT", archive, "the archive to write (.vellumintheme)")->required();
+    return CommandLine::Run(app, argc, argv, [&] {
+        if (!std::filesystem::is_directory(folder))
+            return CommandLine::CannotRead(folder, std::filesystem::exists(folder) ? "not a folder" : "no such folder");
+        const std::string out = archive + ".new";
+        if (!ThemeZip::Write(out, ThemeZip::FolderEntries(folder, root)) || std::rename(out.c_str(), archive.c_str()) != 0) {
+            std::remove(out.c_str());
+            return CommandLine::CannotWrite(archive, "the archive could not be written");
+        }
+        return CommandLine::Succeeded;
+    });
 }

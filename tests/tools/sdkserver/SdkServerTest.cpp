@@ -1,6 +1,4 @@
 // The test server checks what the SDK sends: the session secret, and the signatures of signed requests.
-#include <sys/wait.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +7,7 @@
 
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "tests/sdk/network/ServerFixture.h"
+#include "tests/tools/RunProgram.h"
 
 class SdkServerTest : public ServerTest {
 protected:
@@ -145,27 +144,33 @@ TEST(SdkServerStartTest, APortAnotherServerListensOnIsRefusedNotShared) {
     EXPECT_FALSE(third->Start(first->Port()));
 }
 
-// The program's options: --help lists them and succeeds; an option without its value is refused.
-TEST(SdkServerProgramTest, HelpListsTheOptionsAndAMissingValueIsRefused) {
+// The program's options: --help lists them and succeeds; an option without its value is refused, status 2; a file
+// it cannot read or write, or a port another server listens on, is named, status 1.
+TEST(SdkServerProgramTest, HelpListsTheOptionsAndWhatItCannotUseIsNamed) {
+    auto other = BareServer();
+    ASSERT_TRUE(other && other->Start(0)) << other->Error();
+    const std::string used = std::to_string(other->Port());
     struct Case {
-        const char* arguments;
+        std::vector<std::string> arguments;
         int status;
-        const char* says;
+        std::string says;
     } cases[] = {
-        {"--fixtures . --help", 0, "--record FILE"},
-        {"--port", 2, "--port needs a value"},
+        {{"--fixtures", ".", "--help"}, 0, "--record FILE"},
+        {{"--port"}, 2, "--port needs a value"},
+        {{"--port", used}, 1, "cannot listen on 127.0.0.1:" + used + ": Address already in use"},
+        {{"--port", "0", "--cert", "/nonexistent/cert.pem"}, 1, "cannot read /nonexistent/cert.pem: No such file or directory"},
+        {{"--port", "0", "--key", "/nonexistent/key.pem"}, 1, "cannot read /nonexistent/key.pem: No such file or directory"},
+        {{"--port", "0", "--cert", ZELL_SDKSERVER_KEY, "--key", ZELL_SDKSERVER_CERT}, 1,
+         std::string("cannot use the certificate ") + ZELL_SDKSERVER_KEY},
+        {{"--port", "0", "--keys", "/nonexistent/keys.env"}, 1, "cannot read /nonexistent/keys.env: No such file or directory"},
+        {{"--port", "0", "--record", "/dev/null/requests.jsonl"}, 1, "cannot write /dev/null/requests.jsonl: Not a directory"},
     };
+    ScratchFolder folder;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        std::string command = std::string("\"") + ZELL_EXECUTABLE + "\" " + c.arguments + " 2>&1";
-        FILE* out = popen(command.c_str(), "r");
-        ASSERT_TRUE(out);
-        std::string text;
-        char buffer[512];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
-        const int status = pclose(out);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.status);
-        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        SCOPED_TRACE(c.says);
+        const ProgramRun run = RunProgram(ZELL_EXECUTABLE, c.arguments, folder.path);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
     }
+    EXPECT_EQ(other->ReceivedRequests().size(), 0u);
 }

@@ -1,0 +1,139 @@
+// Every program of the build keeps one rule: --help prints the usage to standard output and succeeds; an unknown
+// option or a bad value is named, status 2; a file it cannot read or write is named, status 1. None aborts, and a
+// refusal leaves nothing behind in the folder it was run in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/tools/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> Programs() {
+    std::map<std::string, std::string> programs;
+    const std::string list = ZELL_PROGRAMS;
+    for (size_t at = 0, end; (end = list.find('|', at)) != std::string::npos; at = end + 1) {
+        const std::string entry = list.substr(at, end - at);
+        programs[entry.substr(0, entry.find('='))] = entry.substr(entry.find('=') + 1);
+    }
+    return programs;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    int status;
+    std::string says;  // on standard error
+};
+
+class ProgramsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(folder.empty()); }
+
+    // Runs each case in an empty folder, which it must leave empty.
+    void Check(const std::vector<Case>& cases) {
+        for (const auto& c : cases) {
+            std::string line = c.program;
+            for (const auto& a : c.arguments) line += " " + a;
+            SCOPED_TRACE(line);
+            ASSERT_EQ(programs.count(c.program), 1u);
+            const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder);
+            EXPECT_EQ(run.status, c.status) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_TRUE(fs::is_empty(folder)) << "left " << fs::directory_iterator(folder)->path();
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+        }
+    }
+
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path;
+    std::map<std::string, std::string> programs = Programs();
+};
+
+TEST_F(ProgramsTest, HelpPrintsTheUsageToStandardOutputAndSucceeds) {
+    ASSERT_EQ(programs.size(), 11u);
+    for (const auto& [name, path] : programs) {
+        SCOPED_TRACE(name);
+        const ProgramRun run = RunProgram(path, {"--help"}, folder);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(Lower(run.out).find("usage: " + name), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::is_empty(folder)) << "left " << fs::directory_iterator(folder)->path();
+    }
+}
+
+TEST_F(ProgramsTest, AnUnknownOptionIsNamedAndRefused) {
+    std::vector<Case> cases;
+    for (const auto& [name, path] : programs) cases.push_back({name, {"--bogus"}, 2, "--bogus"});
+    Check(cases);
+}
+
+TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
+    Check({
+        {"artmaker", {"shared"}, 2, "STAMP_FILE is required"},
+        {"displaycontent", {}, 2, "OUTPUT_DIR is required"},
+        {"fontmaker", {"--font", ZELL_TRUETYPE_FONT, "--size", "0", "--image", "a.png", "--data", "a.bfont"}, 2, "--size"},
+        {"fontmaker", {"--font", ZELL_TRUETYPE_FONT, "--size", "12", "--image", "a.png", "--data", "a.bfont", "--hires-image",
+                       "b.png"},
+         2, "--hires-image requires --hires-data"},
+        {"levelmaker", {"--course", "5", "1", "3000", "3", "root"}, 2, "--course"},
+        {"levelmaker", {"--course"}, 2, "--course needs 5 values"},
+        {"levelmaker", {"--course", "1", "1", "3000"}, 2, "--course: At least 5 required"},
+        {"levelmaker", {"root"}, 2, "STAMP_FILE is required"},
+        {"pulltabart", {}, 2, "FOLDER is required"},
+        {"racesolver", {}, 2, "BUNDLE is required"},
+        {"racesolver", {".", "--level", "x", "y"}, 2, "--level"},
+        {"racesolver", {".", "--level", "9", "99"}, 2, "--level: Value 9 not in range"},
+        {"racesolver", {".", "--level", "1", "99"}, 2, "--level: Value 99 not in range"},
+        {"sdkserver", {"--port", "99999"}, 2, "--port: Value 99999 not in range"},
+        {"sdkserver", {"--port", "abc"}, 2, "abc"},
+        {"sdkserver", {"--port"}, 2, "--port needs a value"},
+        {"sdkserver", {"stray"}, 2, "not expected: stray"},
+        {"sdkserver_makecert", {"cert.pem"}, 2, "KEY is required"},
+        {"soundmaker", {"beep", "beep.wav"}, 2, "beep"},
+        {"thememaker", {"theme", "classic"}, 2, "OUT is required"},
+        {"zell", {"--frames", "zero"}, 2, "--frames takes a positive whole number, not 'zero'"},
+    });
+}
+
+TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
+    // /dev/null is not a folder: nothing can be made below it.
+    Check({
+        {"artmaker", {"/dev/null/shared", "stamp"}, 1, "cannot write /dev/null/shared: Not a directory"},
+        {"displaycontent", {"out", "/nonexistent/Sans16"}, 1, "cannot read /nonexistent/Sans16_fontpage.png"},
+        {"fontmaker", {"--font", "/nonexistent/font.ttf", "--size", "12", "--image", "a.png", "--data", "a.bfont"}, 1,
+         "cannot read /nonexistent/font.ttf: No such file or directory"},
+        {"fontmaker", {"--font", ZELL_TRUETYPE_FONT, "--size", "12", "--image", "/dev/null/a.png", "--data", "a.bfont"}, 1,
+         "cannot write /dev/null/a.png"},
+        {"levelmaker", {"/dev/null/root", "stamp"}, 1, "cannot write /dev/null/root: Not a directory"},
+        {"levelmaker", {"--course", "1", "1", "3000", "3", "/dev/null/root"}, 1, "/dev/null/root"},
+        {"pulltabart", {"/dev/null/theme"}, 1, "cannot write /dev/null/theme/images: Not a directory"},
+        {"racesolver", {"/nonexistent/bundle"}, 1, "cannot read /nonexistent/bundle: no such folder"},
+        {"racesolver", {"."}, 1, "cannot read .: no levels in it"},
+        {"racesolver", {".", "--times", "/nonexistent/times.h"}, 1, "cannot write /nonexistent/times.h"},
+        {"sdkserver", {"--port", "0", "--fixtures", "/nonexistent/fixtures"}, 1, "cannot read /nonexistent/fixtures: no such folder"},
+        {"sdkserver_makecert", {"cert.pem", "/dev/null/key.pem"}, 1, "cannot write /dev/null/key.pem: Not a directory"},
+        {"sdkserver_makecert", {"/dev/null/cert.pem", "key.pem"}, 1, "cannot write /dev/null/cert.pem: Not a directory"},
+        {"soundmaker", {"click", "/dev/null/click.wav"}, 1, "cannot write /dev/null/click.wav"},
+        {"soundmaker", {"game", "/dev/null/shared"}, 1, "/dev/null/shared"},
+        {"thememaker", {"/nonexistent/theme", "classic", "theme.zip"}, 1, "cannot read /nonexistent/theme: no such folder"},
+        {"thememaker", {".", "classic", "/dev/null/theme.zip"}, 1, "cannot write /dev/null/theme.zip"},
+        // The game says its options' faults with status 2, files too, as its own tests ask.
+        {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
+    });
+}
+
+}  // namespace

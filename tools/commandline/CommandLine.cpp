@@ -1,0 +1,80 @@
+#include "tools/commandline/CommandLine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+namespace CommandLine {
+namespace {
+
+std::string program = "program";
+
+int Misuse(const CLI::App& app, const CLI::ParseError& error) {
+    std::string text = error.what();
+    // The parser says "--port: 1 required N missing" of an option given last without its value.
+    const size_t colon = text.find(": ");
+    if (error.get_name() == "ArgumentMismatch" && colon != std::string::npos && text.ends_with(" missing")) {
+        const std::string name = text.substr(0, colon);
+        const CLI::Option* option = app.get_option_no_throw(name);
+        const int count = option ? std::max(1, option->get_items_expected_min()) : 1;
+        text = name + (count == 1 ? " needs a value" : " needs " + std::to_string(count) + " values");
+    }
+    Report(text);
+    std::fprintf(stderr, "run %s --help for the usage\n", program.c_str());
+    return Misused;
+}
+
+}  // namespace
+
+int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {
+    program = app.get_name();
+    // The parser asks for what is required before it looks for what it does not know: here an unknown option is
+    // named first.
+    std::vector<CLI::Option*> required;
+    for (CLI::Option* option : app.get_options())
+        if (option->get_required()) required.push_back(option->required(false));
+    try {
+        app.parse(argc, argv);
+        for (const CLI::Option* option : required)
+            if (option->count() == 0) throw CLI::RequiredError(option->get_name());
+    } catch (const CLI::CallForHelp&) {
+        for (CLI::Option* option : required) option->required();
+        std::cout << app.help() << std::flush;
+        return Succeeded;
+    } catch (const CLI::ParseError& error) {
+        return Misuse(app, error);
+    }
+    try {
+        return body();
+    } catch (const CLI::ParseError& error) {
+        return Misuse(app, error);
+    } catch (const std::filesystem::filesystem_error& error) {
+        const std::string file = error.path1().empty() ? std::string() : error.path1().string() + ": ";
+        Report(file + error.code().message());
+    } catch (const std::exception& error) {
+        Report(error.what());
+    } catch (...) {
+        Report("stopped by an unknown exception");
+    }
+    return Failed;
+}
+
+void Report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str()); }
+
+int CannotRead(const std::string& file, const std::string& reason) {
+    Report("cannot read " + file + ": " + reason);
+    return Failed;
+}
+
+int CannotWrite(const std::string& file, const std::string& reason) {
+    Report("cannot write " + file + ": " + reason);
+    return Failed;
+}
+
+std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }
+
+}  // namespace CommandLine

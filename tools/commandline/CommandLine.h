@@ -1,0 +1,27 @@
+#pragma once
+// The command line of the build's programs, one rule for all: --help prints the usage to standard output, status 0;
+// an unknown option, a missing argument or a bad value is named on standard error, status 2; a file that cannot be
+// read or written is named with the reason, status 1. No exception leaves a program: one that reaches the top is
+// reported the same way, status 1.
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <string>
+
+namespace CommandLine {
+
+inline constexpr int Succeeded = 0, Failed = 1, Misused = 2;
+
+// Parses the command line into app, then runs body and returns its status. A CLI::ParseError that body throws (a
+// check of several options together) is a misuse like one of the parser's.
+int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body);
+
+// "PROGRAM: message" on standard error (the program named by the App that Run parsed with).
+void Report(const std::string& message);
+// Report "cannot read FILE: reason" (or write) and return Failed.
+int CannotRead(const std::string& file, const std::string& reason);
+int CannotWrite(const std::string& file, const std::string& reason);
+// The text of an errno value.
+std::string Reason(int error);
+
+}  // namespace CommandLine
