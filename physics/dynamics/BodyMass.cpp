@@ -1,5 +1,6 @@
 #include "physics/dynamics/BodyMass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +13,8 @@ namespace {
 // Float keeps its precision well inside this range, and the step's sums and products of such values stay
 // finite.
 constexpr double Low = 0x1p-100, High = 0x1p100;
+// The range of a contact's inverse effective mass that the solver squares safely.
+constexpr double LeastK = 0x1p-56, MostK = 0x1p56;
 // The largest share of the inertia about the centre that the engine may get wrong.
 constexpr double Tolerance = 0.25;
 
@@ -42,8 +45,18 @@ UnitPolygon Weigh(const b2PolygonShape& polygon) {
 }  // namespace
 
 ShapeMass::ShapeMass(const Collision::Shapes::Shape& shape) : Density(shape.Density) {
-    if (Density == 0) return;  // the engine leaves the shape out
     const b2Shape& engine = shape.Engine();
+    b2Transform identity;
+    identity.SetIdentity();
+    for (int child = 0; child < engine.GetChildCount(); ++child) {
+        b2AABB box;
+        engine.ComputeAABB(&box, identity, child);
+        Left = child == 0 ? box.lowerBound.x : std::min(Left, double(box.lowerBound.x));
+        Top = child == 0 ? box.lowerBound.y : std::min(Top, double(box.lowerBound.y));
+        Right = child == 0 ? box.upperBound.x : std::max(Right, double(box.upperBound.x));
+        Bottom = child == 0 ? box.upperBound.y : std::max(Bottom, double(box.upperBound.y));
+    }
+    if (Density == 0) return;  // the engine leaves the shape out
     if (shape.Type() == ShapeType::Circle) {
         const auto& circle = static_cast<const b2CircleShape&>(engine);
         double r = circle.m_radius;
@@ -95,7 +108,12 @@ const char* BodyMassProblem(const std::vector<const ShapeMass*>& shapes, bool fi
     if (!(mass >= Low && sums.mass >= Low)) return "The body's mass is too small for the engine.";
     if (!(mass <= High && sums.mass <= High && std::isfinite(sums.center.x) && std::isfinite(sums.center.y)))
         return "The body's mass is too large for the engine.";
-    if (fixedRotation) return nullptr;
+    const double inverseMass = 1.0f / sums.mass;
+    if (!(inverseMass >= LeastK)) return "The body's mass is too large for the engine's contact solver.";
+    if (fixedRotation) {
+        if (!(inverseMass <= MostK)) return "The body's mass is too small for the engine's contact solver.";
+        return nullptr;
+    }
 
     const double cx = mx / mass, cy = my / mass;
     double inertia = 0;
@@ -111,6 +129,17 @@ const char* BodyMassProblem(const std::vector<const ShapeMass*>& shapes, bool fi
     if (!(std::fabs(double(kept) - inertia) <= Tolerance * inertia))
         return "The engine would lose the body's inertia in rounding: its shapes lie too far from its origin for "
                "their size.";
+
+    // The farthest a contact can lie from the centre, and what a push there weighs against.
+    const double ex = sums.center.x, ey = sums.center.y;
+    double reach = 0;
+    for (const ShapeMass* s : shapes) {
+        double dx = std::max(std::fabs(s->Left - ex), std::fabs(s->Right - ex));
+        double dy = std::max(std::fabs(s->Top - ey), std::fabs(s->Bottom - ey));
+        reach = std::max(reach, dx * dx + dy * dy);
+    }
+    if (!(inverseMass + reach / double(kept) <= MostK))
+        return "The body is too light for the engine's contact solver: its mass or its inertia for its size.";
     return nullptr;
 }
 

@@ -465,6 +465,36 @@ TEST(HostileValues, ARangeJointTurnedRigidAtItsMaximumGivesNoKick) {
     EXPECT_NEAR(weight->Position().Y, 2.0f, 0.02f);
 }
 
+// Square boxes of every size and of densities far beyond use, dropped on ground: the contact solver keeps
+// each body it is given finite and at rest where it belongs, and the rest are refused. Ordinary densities are
+// always held; a 10 by 10 box of density 1e18 used to step to NaN at its first contact, one of 1e-30 to slide
+// off tilted.
+TEST(HostileValues, DroppedBoxesRestOnTheGroundOrAreRefused) {
+    for (float size : {0.01f, 0.1f, 1.0f, 10.0f, 100.0f, 1000.0f}) {
+        for (int exponent = -36; exponent <= 36; exponent += 2) {
+            const float density = std::pow(10.0f, float(exponent));
+            SCOPED_TRACE(testing::Message() << size << " units, density " << density);
+            PhysicsWorld world(Vector2(0, 23));
+            BodyBuilder::CreateRectangleAt(world, size * 100, size * 2, 1, Vector2(0, size));
+            Body* box = BodyBuilder::CreateRectangleAt(world, size, size, density, Vector2(0, -size * 0.7f));
+            const bool ordinary = density >= 0.001f && density <= 1000;
+            const bool known = size == 10 && (exponent == 18 || exponent == -30);
+            try {
+                box->SetBodyType(BodyType::Dynamic);
+            } catch (const ArgumentException&) {
+                EXPECT_FALSE(ordinary);
+                EXPECT_EQ(box->GetBodyType(), BodyType::Static);
+                continue;
+            }
+            EXPECT_FALSE(known);
+            for (int i = 0; i < 600; ++i) world.Step(Dt);
+            EXPECT_NEAR(box->Position().X, 0, size * 0.01f + 0.01f);
+            EXPECT_NEAR(box->Position().Y, -size / 2 - 0.015f, size * 0.001f + 0.01f);
+            EXPECT_NEAR(std::remainder(box->Rotation(), 1.5707964f), 0, 0.01f);
+        }
+    }
+}
+
 }  // namespace
 
 TEST(HostileValues, RayCastsRefuseNonFinitePoints) {

@@ -184,7 +184,7 @@ TEST(RayExplosion, RefusesAForceTooLargeForTheEngineBeforePushingAnything) {
     // A heavy body turns little, but the engine's r x J in float overflows before the inverse inertia scales it.
     {
         Blast blast;
-        Body* heavy = BodyBuilder::CreateRectangleAt(blast.world, 100, 100, 1e20f, Vector2(60, 0));
+        Body* heavy = BodyBuilder::CreateRectangleAt(blast.world, 100, 100, 7e12f, Vector2(60, 0));
         heavy->SetBodyType(BodyType::Dynamic);
         EXPECT_THROW(blast.Go(200, 9.6e36f), Corbel::Framework::ArgumentOutOfRangeException);
         EXPECT_EQ(heavy->AngularVelocity(), 0.0f);
