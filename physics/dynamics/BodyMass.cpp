@@ -86,10 +86,7 @@ b2MassData EngineMassSums(const std::vector<const ShapeMass*>& shapes) {
         sums.center += s->Engine.mass * s->Engine.center;
         sums.I += s->Engine.I;
     }
-    if (sums.mass > 0)
-        sums.center *= 1.0f / sums.mass;
-    else
-        sums.mass = 1.0f;
+    if (sums.mass > 0) sums.center *= 1.0f / sums.mass;
     return sums;
 }
 
@@ -103,7 +100,7 @@ const char* BodyMassProblem(const std::vector<const ShapeMass*>& shapes, bool fi
         mx += s->Mass * s->X;
         my += s->Mass * s->Y;
     }
-    if (mass == 0) return nullptr;  // nothing weighs: the engine gives the body a unit mass and no turning
+    if (mass == 0) return nullptr;  // nothing weighs: the engine neither moves nor turns the body
     b2MassData sums = EngineMassSums(shapes);
     if (!(mass >= Low && sums.mass >= Low)) return "The body's mass is too small for the engine.";
     if (!(mass <= High && sums.mass <= High && std::isfinite(sums.center.x) && std::isfinite(sums.center.y)))

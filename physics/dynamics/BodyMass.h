@@ -36,8 +36,8 @@ struct ShapeMass {
     double Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-// The engine's sums over shapes in the engine's order: the mass (1 when there is none, as the engine makes
-// it), the centre and the inertia about the body's origin.
+// The engine's sums over shapes in the engine's order: the mass, the centre and the inertia about the body's
+// origin. With nothing that weighs the engine leaves a dynamic body a mass of 0, which nothing moves.
 b2MassData EngineMassSums(const std::vector<const ShapeMass*>& shapes);
 
 // Why the engine could not hold a dynamic body of these shapes, given in the engine's order, or null when it

@@ -495,6 +495,28 @@ TEST(HostileValues, DroppedBoxesRestOnTheGroundOrAreRefused) {
     }
 }
 
+// The engine leaves a dynamic body with nothing that weighs a mass of 0: no push moves it, given before the
+// body joins the world or after, and the layer reads the same mass both times.
+TEST(HostileValues, ADynamicBodyWithNothingThatWeighsIsMovedByNoPush) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* bare = BodyBuilder::CreateBody(world);
+    Body* hollow = BodyBuilder::CreateCircleAt(world, 0.5f, 0, Vector2(3, 0));
+    for (Body* body : {bare, hollow}) {
+        body->SetBodyType(BodyType::Dynamic);
+        EXPECT_EQ(body->Mass(), 0.0f);
+        EXPECT_EQ(body->InverseMass(), 0.0f);
+        body->ApplyLinearImpulse(Vector2(1, 0));
+    }
+    world.Step(Dt);
+    for (Body* body : {bare, hollow}) {
+        EXPECT_EQ(body->Mass(), 0.0f);
+        body->ApplyLinearImpulse(Vector2(0, -1));
+    }
+    for (int i = 0; i < 10; ++i) world.Step(Dt);
+    EXPECT_EQ(bare->Position(), Vector2::Zero);
+    EXPECT_EQ(hollow->Position(), Vector2(3, 0));
+}
+
 }  // namespace
 
 TEST(HostileValues, RayCastsRefuseNonFinitePoints) {
