@@ -199,3 +199,39 @@ TEST(RayExplosion, RefusesAForceTooLargeForTheEngineBeforePushingAnything) {
     EXPECT_GT(box->Position().X, 3.0f);
     EXPECT_TRUE(std::isfinite(box->Position().Y));
 }
+
+// The heaviest box the layer lets in, resting on ground with a bouncy skin: the contact that stops it after a
+// push takes about (1 + restitution) x mass x speed, beyond float for pushes whose speed alone would do.
+TEST(RayExplosion, RefusesAPushTheContactsCannotStop) {
+    struct Scene {
+        PhysicsWorld world{Vector2(0, 23)};
+        RayExplosion explosion{&world};
+        Body* box = BodyBuilder::CreateRectangleAt(world, 10, 10, 7e14f, Vector2(0, -5.015f));
+        explicit Scene(float restitution) {
+            BodyBuilder::CreateRectangleAt(world, 1000, 20, 1, Vector2(0, 10));
+            box->SetBodyType(BodyType::Dynamic);
+            box->SetRestitution(restitution);
+            for (int i = 0; i < 60; ++i) world.Step(1.0f / 60.0f);
+        }
+        bool Finite() const {
+            return std::isfinite(box->Position().X) && std::isfinite(box->Position().Y) &&
+                   std::isfinite(box->Rotation());
+        }
+    };
+    for (auto [restitution, force] : {std::pair{1e4f, 1e33f}, std::pair{1e4f, 1e34f}, std::pair{1e6f, 1e31f}}) {
+        SCOPED_TRACE(testing::Message() << "restitution " << restitution << ", force " << force);
+        Scene scene(restitution);
+        const Vector2 velocity = scene.box->LinearVelocity();
+        EXPECT_THROW(scene.explosion.Activate(Vector2(0, -30), 100, force),
+                     Corbel::Framework::ArgumentOutOfRangeException);
+        EXPECT_EQ(scene.box->LinearVelocity(), velocity);
+        scene.world.Step(1.0f / 60.0f);
+        EXPECT_TRUE(scene.Finite());
+    }
+    // With an ordinary skin a strong push of that box goes ahead, and the step stays finite.
+    Scene scene(1);
+    EXPECT_FALSE(scene.explosion.Activate(Vector2(0, -30), 100, 1e24f).empty());
+    scene.world.Step(1.0f / 60.0f);
+    EXPECT_TRUE(scene.Finite());
+    EXPECT_NE(scene.box->LinearVelocity(), Vector2::Zero);
+}
