@@ -1,5 +1,6 @@
 #include "physics/dynamics/joints/EngineJoints.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "framework/core/Exceptions.h"
@@ -38,12 +39,79 @@ void RequireFiniteNonNegative(float value, const char* name) {
     if (value < 0) throw Corbel::Framework::ArgumentOutOfRangeException(name, "The value must not be negative.");
 }
 
+bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+template <typename... T>
+bool Finite(float first, T... rest) {
+    return std::isfinite(first) && (std::isfinite(float(rest)) && ...);
+}
+
+const char* const NotFinite = "A joint setting is not a finite number.";
+const char* const Crossed = "The lower limit is above the upper limit.";
+const char* const Negative = "A joint's force, torque, stiffness or damping must not be negative.";
+
 b2Joint* Refuse() {
     std::cerr << "A joint whose bodies are not in the world was left out of the engine\n";
     return nullptr;
 }
 
 }  // namespace
+
+const char* DefinitionProblem(const b2RevoluteJointDef& d) {
+    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) ||
+        !Finite(d.referenceAngle, d.lowerAngle, d.upperAngle, d.motorSpeed, d.maxMotorTorque))
+        return NotFinite;
+    return d.lowerAngle > d.upperAngle ? Crossed : nullptr;
+}
+
+const char* DefinitionProblem(const b2PrismaticJointDef& d) {
+    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.localAxisA) ||
+        !Finite(d.referenceAngle, d.lowerTranslation, d.upperTranslation, d.motorSpeed, d.maxMotorForce))
+        return NotFinite;
+    return d.lowerTranslation > d.upperTranslation ? Crossed : nullptr;
+}
+
+const char* DefinitionProblem(const b2WheelJointDef& d) {
+    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.localAxisA) ||
+        !Finite(d.lowerTranslation, d.upperTranslation, d.maxMotorTorque, d.motorSpeed, d.stiffness, d.damping))
+        return NotFinite;
+    if (d.lowerTranslation > d.upperTranslation) return Crossed;
+    return d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+}
+
+const char* DefinitionProblem(const b2DistanceJointDef& d) {
+    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) ||
+        !Finite(d.length, d.minLength, d.maxLength, d.stiffness, d.damping))
+        return NotFinite;
+    return d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+}
+
+const char* DefinitionProblem(const b2MouseJointDef& d) {
+    if (!Finite(d.target) || !Finite(d.maxForce, d.stiffness, d.damping)) return NotFinite;
+    return d.maxForce < 0 || d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+}
+
+const char* DefinitionProblem(const b2WeldJointDef& d) {
+    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.referenceAngle, d.stiffness, d.damping))
+        return NotFinite;
+    return d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+}
+
+const char* DefinitionProblem(const b2FrictionJointDef& d) {
+    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.maxForce, d.maxTorque)) return NotFinite;
+    return d.maxForce < 0 || d.maxTorque < 0 ? Negative : nullptr;
+}
+
+const char* DefinitionProblem(const b2PulleyJointDef& d) {
+    if (!Finite(d.groundAnchorA) || !Finite(d.groundAnchorB) || !Finite(d.localAnchorA) || !Finite(d.localAnchorB) ||
+        !Finite(d.lengthA, d.lengthB, d.ratio))
+        return NotFinite;
+    return d.ratio > b2_epsilon ? nullptr : "The pulley ratio must be positive.";
+}
+
+const char* DefinitionProblem(const b2GearJointDef& d) { return Finite(d.ratio) ? nullptr : NotFinite; }
+
+void RefuseDefinition(const char* problem) { throw Corbel::Framework::ArgumentException(problem, "def"); }
 
 template <typename Def, typename E>
 b2Joint* EngineJoint<Def, E>::CreateEngineJoint(b2World& world, b2Body* ground) {
@@ -402,6 +470,11 @@ b2Joint* GearJoint::CreateEngineJoint(b2World& world, b2Body*) {
     auto gearable = [](b2Joint* j) { return j && (j->GetType() == e_revoluteJoint || j->GetType() == e_prismaticJoint); };
     if (!gearable(a) || !gearable(b)) {
         std::cerr << "A gear joint needs two revolute or prismatic joints in the world; it was left out\n";
+        return nullptr;
+    }
+    // The engine asserts that the bodies the two joints drive are dynamic when the gear is made.
+    if (a->GetBodyB()->GetType() != b2_dynamicBody || b->GetBodyB()->GetType() != b2_dynamicBody) {
+        std::cerr << "A gear joint needs the bodies its joints drive to be dynamic; it was left out\n";
         return nullptr;
     }
     def_.joint1 = a;

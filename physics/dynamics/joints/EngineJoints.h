@@ -6,6 +6,20 @@
 
 namespace GirderPhysics::Dynamics::Joints {
 
+// Why the engine could not take a definition (it asserts on crossed limits, a negative force or torque, a
+// pulley ratio of about 0; a number that is not finite spreads through the world), or null.
+const char* DefinitionProblem(const b2RevoluteJointDef& def);
+const char* DefinitionProblem(const b2PrismaticJointDef& def);
+const char* DefinitionProblem(const b2WheelJointDef& def);
+const char* DefinitionProblem(const b2DistanceJointDef& def);
+const char* DefinitionProblem(const b2MouseJointDef& def);
+const char* DefinitionProblem(const b2WeldJointDef& def);
+const char* DefinitionProblem(const b2FrictionJointDef& def);
+const char* DefinitionProblem(const b2PulleyJointDef& def);
+const char* DefinitionProblem(const b2GearJointDef& def);
+// Throws the bad-argument error for a definition's problem.
+void RefuseDefinition(const char* problem);
+
 // Shared by the engine-backed joints: the definition to realise and the live engine joint.
 template <typename Def, typename E>
 class EngineJoint : public Joint {
@@ -24,9 +38,11 @@ public:
     // The settings the engine joint is made from, kept in step by the setters (the engine bodies are filled in
     // when the world realises the joint).
     const Def& Definition() const { return def_; }
-    // Replaces the settings of a joint that is not in the world yet; false, changing nothing, once it is.
+    // Replaces the settings of a joint that is not in the world yet; false, changing nothing, once it is. A
+    // definition the engine cannot take is a bad-argument error, and changes nothing.
     bool SetDefinition(const Def& def) {
         if (InWorld()) return false;
+        if (const char* problem = DefinitionProblem(def)) RefuseDefinition(problem);
         def_ = def;
         return true;
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/JointBuilder.h"
@@ -78,6 +81,61 @@ TEST(GearJoint, IsLeftOutWithoutTwoGearableJoints) {
     world.Step(Dt);
     EXPECT_EQ(gear->Engine(), nullptr);
     EXPECT_NE(pin->Engine(), nullptr);
+}
+
+// The engine asserts when a gear is made on a joint whose driven body is not dynamic; the gear is left out,
+// also when it comes back into the world after such a change.
+TEST(GearJoint, IsLeftOutWhileADrivenBodyIsNotDynamic) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* a = Ball(world, Vector2(0, 0), 1);
+    Body* wall = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(3, 0));
+    Joint* pinA = JointBuilder::CreateFixedRevoluteJoint(world, a, Vector2::Zero, a->Position());
+    Joint* pinB = JointBuilder::CreateFixedRevoluteJoint(world, wall, Vector2::Zero, wall->Position());
+    GearJoint* gear = JointBuilder::CreateGearJoint(world, pinA, pinB, 1);
+    world.Step(Dt);
+    EXPECT_EQ(gear->Engine(), nullptr);
+    EXPECT_NE(pinB->Engine(), nullptr);
+
+    wall->SetBodyType(BodyType::Dynamic);
+    world.RemoveJoint(gear);
+    world.Step(Dt);
+    world.AddJoint(gear);
+    world.Step(Dt);
+    ASSERT_NE(gear->Engine(), nullptr);
+    a->SetBodyType(BodyType::Kinematic);
+    world.RemoveJoint(gear);
+    world.Step(Dt);
+    world.AddJoint(gear);
+    world.Step(Dt);
+    EXPECT_EQ(gear->Engine(), nullptr);
+}
+
+// A definition handed in whole is held to what the engine asserts on, before anything changes.
+TEST(EngineJoints, RefuseDefinitionsTheEngineCannotTake) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* a = Ball(world, Vector2(0, 0), 1);
+    Body* b = Ball(world, Vector2(3, 0), 1);
+    auto revolute = std::make_unique<RevoluteJoint>(a, b, Vector2::Zero, Vector2::Zero);
+    auto prismatic = std::make_unique<PrismaticJoint>(a, b, Vector2::Zero, Vector2::Zero, Vector2(1, 0));
+    auto line = std::make_unique<LineJoint>(a, b, Vector2::Zero, Vector2(1, 0));
+    auto friction = std::make_unique<FrictionJoint>(a, b, Vector2::Zero, Vector2::Zero);
+    auto pulley = std::make_unique<PulleyJoint>(a, b, Vector2(0, -5), Vector2(3, -5), Vector2::Zero, Vector2::Zero, 1);
+    auto mouse = std::make_unique<WorldMouseJoint>(a, Vector2(0, 1));
+    const std::function<void()> refused[] = {
+        [&] { auto d = prismatic->Definition(); d.lowerTranslation = 1, d.upperTranslation = -1; prismatic->SetDefinition(d); },
+        [&] { auto d = revolute->Definition(); d.lowerAngle = 1, d.upperAngle = 0; revolute->SetDefinition(d); },
+        [&] { auto d = revolute->Definition(); d.localAnchorA.x = NAN; revolute->SetDefinition(d); },
+        [&] { auto d = line->Definition(); d.lowerTranslation = 2, d.upperTranslation = 1; line->SetDefinition(d); },
+        [&] { auto d = friction->Definition(); d.maxTorque = -1; friction->SetDefinition(d); },
+        [&] { auto d = pulley->Definition(); d.ratio = 1e-9f; pulley->SetDefinition(d); },
+        [&] { auto d = mouse->Definition(); d.maxForce = -1; mouse->SetDefinition(d); },
+    };
+    for (const auto& call : refused) EXPECT_THROW(call(), Corbel::Framework::ArgumentException);
+    EXPECT_FLOAT_EQ(prismatic->Definition().upperTranslation, 0);
+    EXPECT_FLOAT_EQ(pulley->Definition().ratio, 1);
+    PrismaticJoint* held = world.AddJoint(std::move(prismatic));
+    world.Step(Dt);
+    EXPECT_NE(held->Engine(), nullptr);
 }
 
 TEST(PulleyJoint, HeavierSideSinksAndTheRopeKeepsItsLength) {

@@ -379,6 +379,17 @@ TEST(HostileValues, JointsRefuseOneBodyTwiceAndNonFiniteValues) {
         {"negative friction force", [](PhysicsWorld& w, Body* a, Body* b) {
              JointBuilder::CreateFrictionJoint(w, a, b, Vector2::Zero, Vector2::Zero)->SetMaxForce(-1);
          }},
+        {"friction torque", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateFrictionJoint(w, a, b, Vector2::Zero, Vector2::Zero)->SetMaxTorque(Inf);
+         }},
+        {"crossed prismatic limits", [](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreatePrismaticJoint(w, a, b, Vector2::Zero, Vector2(1, 0))->SetLimits(0.5f, -0.5f);
+         }},
+        {"gear ratio", [](PhysicsWorld& w, Body* a, Body* b) {
+             Joint* first = JointBuilder::CreateFixedRevoluteJoint(w, a, Vector2::Zero, a->Position());
+             Joint* second = JointBuilder::CreateFixedRevoluteJoint(w, b, Vector2::Zero, b->Position());
+             JointBuilder::CreateGearJoint(w, first, second, NaN);
+         }},
         {"distance length", [](PhysicsWorld& w, Body* a, Body* b) {
              JointBuilder::CreateDistanceJoint(w, a, b, Vector2::Zero, Vector2::Zero)->SetLength(NaN);
          }},
