@@ -130,7 +130,6 @@ std::unique_ptr<Quenby::Screens::Screen> ZellGame::CreateScreen(int key, const s
         return std::make_unique<Screens::GameplayScreen>(GraphicsDevice(), world, level);
     }
     switch (key) {
-    case ScreenNames::StartupScene: return nullptr;
     case ScreenNames::IntroStory: return std::make_unique<Screens::InfoListScreenB>(GraphicsDevice());
     case ScreenNames::Title: return std::make_unique<Screens::TitleScreen>(GraphicsDevice());
     case ScreenNames::WorldSelect: return std::make_unique<Screens::WorldSelectScreen>(GraphicsDevice(), argument);
@@ -350,20 +349,21 @@ void ZellGame::OnActivated(void* sender, const Corbel::Framework::EventArgs& arg
     QBGame::OnActivated(sender, args);
 }
 
-void ZellGame::OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) {
+void ZellGame::EndMatchOrPauseRace() {
     if (Quenby::APIs::GameKit::GCMatchMaker::InMatch)
         EndRunningMatch();
     else
         PauseRace();
+}
+
+void ZellGame::OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) {
+    EndMatchOrPauseRace();
     updatesSuspended = true;
     QBGame::OnDeactivated(sender, args);
 }
 
 void ZellGame::OnEnteredBackground(void* sender, const Corbel::Framework::EventArgs& args) {
-    if (Quenby::APIs::GameKit::GCMatchMaker::InMatch)
-        EndRunningMatch();
-    else
-        PauseRace();
+    EndMatchOrPauseRace();
     QBGame::OnEnteredBackground(sender, args);
 }
 

@@ -113,6 +113,8 @@ private:
     void InstallScreenHooks();
     // Pauses a race (the current screen, when it is one).
     void PauseRace();
+    // Losing the foreground ends a two-player match, or pauses a race.
+    void EndMatchOrPauseRace();
 
     std::unique_ptr<Quenby::Screens::Screen> currentScreen;
     std::unique_ptr<Screens::MenuBackdrop> startupScene;
