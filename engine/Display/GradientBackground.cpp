@@ -43,6 +43,7 @@ void GradientBackground::Load(const std::string& levelName) {
     std::error_code error;
     pugi::xml_document document;
     if (!std::filesystem::exists(path, error)) {
+        std::cerr << "GradientBackground: " << path << " is missing; black is used\n";
         gradient.AddKey(0.0f, Color(0, 0, 0, 255));
         return;
     }
