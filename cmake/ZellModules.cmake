@@ -62,15 +62,14 @@ function(zell_module name dir)
   endif()
 endfunction()
 
-# zell_test(NAME LABEL [COST N] [DEPS ...])
-# One GoogleTest executable of the .cpp files in the calling folder, registered under LABEL. COST puts long tests
-# early in ctest's order (until ctest has timings of its own), so they overlap the short ones.
+# zell_test(NAME LABEL [COST N] [SHARDS N] [DEPS ...])
+# One GoogleTest executable of the .cpp files in the calling folder, registered with CTest under LABEL as one test
+# that runs the whole program in one process, as a developer runs it (a test that passes only alone in a process
+# fails here). SHARDS splits a long program into that many CTest tests, each running its share of the tests in one
+# process (GoogleTest's sharding), so they can run side by side. COST puts long programs early in ctest's order
+# (until ctest has timings of its own), so they overlap the short ones.
 function(zell_test name label)
-  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
-  set(cost_property "")
-  if(ARG_COST)
-    set(cost_property COST ${ARG_COST})
-  endif()
+  cmake_parse_arguments(ARG "" "COST;SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -84,10 +83,25 @@ function(zell_test name label)
   if(TARGET bundle_content)
     add_dependencies(${name} bundle_content)
   endif()
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS ${label} ${cost_property}
-               ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
-    DISCOVERY_TIMEOUT 60)
+  set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+  set(shards 1)
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  foreach(shard RANGE 1 ${shards})
+    set(test ${name})
+    set(test_environment ${environment})
+    if(shards GREATER 1)
+      set(test ${name}_${shard}_of_${shards})
+      math(EXPR index "${shard} - 1")
+      list(APPEND test_environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+    endif()
+    add_test(NAME ${test} COMMAND ${name})
+    set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT 3000 ENVIRONMENT "${test_environment}")
+    if(ARG_COST)
+      set_tests_properties(${test} PROPERTIES COST ${ARG_COST})
+    endif()
+  endforeach()
 endfunction()
 
 # zell_bench(NAME [DEPS ...]): one Google Benchmark executable of the .cpp files in the calling folder.
