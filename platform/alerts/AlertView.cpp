@@ -21,6 +21,7 @@ void AlertView::Show(Alert alert) {
     needsDraw_ = true;
     if (shown_.size() == 1) {
         HostDisplay::Overlay = &AlertView::Draw;
+        LogFront();
         SchedulePendingAnswer();
     }
     UpdateWaiting();
@@ -41,11 +42,21 @@ bool AlertView::Answer(int buttonIndex) {
     shown_.pop_front();
     needsDraw_ = true;
     if (shown_.empty()) HostDisplay::Overlay = nullptr;
+    else LogFront();
     UpdateWaiting();
     if (done) done(buttonIndex);
     // The callback may have shown the next alert; a kept answer presses it on a later turn.
     if (!shown_.empty()) SchedulePendingAnswer();
     return true;
+}
+
+// Headless, the log says what a player would see come up: the title, the message and the buttons.
+void AlertView::LogFront() {
+    if (shown_.empty() || !HostDisplay::IsHeadless()) return;
+    const Alert& front = shown_.front();
+    std::string buttons;
+    for (const auto& b : front.Buttons) buttons += (buttons.empty() ? "" : " | ") + b;
+    std::fprintf(stderr, "alert \"%s\": %s [%s]\n", front.Title.c_str(), front.Message.c_str(), buttons.c_str());
 }
 
 void AlertView::SchedulePendingAnswer() {

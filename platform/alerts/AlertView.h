@@ -9,7 +9,8 @@
 // Enter the first other button (the cancel button when it is alone), the digit keys 0, 1 and 2 that
 // button. Headless an alert is answered by scripted answers (`Answer`): an answer given while no alert is
 // shown is kept for the next one. While an alert waits
-// headless, a timer of the frame period keeps ticking `WaitingTick`, so scripted frames keep counting.
+// headless, a timer of the frame period keeps ticking `WaitingTick`, so scripted frames keep counting; each
+// alert is logged (title, message, buttons) as it comes up.
 //
 // What it does not do: no animation, no text fields, no alert styles; long texts are cut, not scrolled.
 #include <cstdint>
@@ -79,6 +80,7 @@ public:
 private:
     static void Draw(int windowWidth, int windowHeight);
     static void UpdateWaiting();
+    static void LogFront();
     static void SchedulePendingAnswer();
 
     static inline std::deque<Alert> shown_;

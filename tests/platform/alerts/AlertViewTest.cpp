@@ -82,6 +82,30 @@ TEST_F(AlertViewTest, AHeadlessAlertKeepsFrameTicksCountingWhileItWaits) {
     Platform::HostDisplay::Close();
 }
 
+// What a player would see, in the log of a headless run: each alert as it comes to the front, not while it queues.
+TEST_F(AlertViewTest, AHeadlessAlertIsLoggedWithItsTitleMessageAndButtonsAsItComesUp) {
+    std::vector<int> presses;
+    Platform::HostDisplay::OpenHeadless();
+    AlertView::Alert first = Make({"Cancel", "Accept"}, &presses);
+    first.Title = "Rematch?";
+    first.Message = "Bob asks for another series.";
+    AlertView::Alert second = Make({"OK"}, &presses);
+    second.Title = "Bob disconnected";
+    second.Message = "The connection timed out.";
+    testing::internal::CaptureStderr();
+    AlertView::Show(std::move(first));
+    AlertView::Show(std::move(second));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "alert \"Rematch?\": Bob asks for another series. [Cancel | Accept]\n");
+    testing::internal::CaptureStderr();
+    AlertView::Answer(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "alert \"Bob disconnected\": The connection timed out. [OK]\n");
+    testing::internal::CaptureStderr();
+    AlertView::Answer(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    Platform::HostDisplay::Close();
+}
+
 TEST_F(AlertViewTest, WindowClicksAndKeysFindTheirButtons) {
     std::vector<int> presses;
     AlertView::Show(Make({"Cancel", "One", "Two"}, &presses));
