@@ -68,6 +68,12 @@ void VLFetchManager::releaseSharedInstance() {
 }
 
 VLFetchManager::VLFetchManager(bool readFile) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Platform::RunLoop::Main().AddResetObserver([] {
+            if (VLFetchManager* m = existingInstance()) m->runLoopWasReset();
+        });
+    });
     Platform::NotificationCenter::Default().AddObserver(this, F::ReachabilityChangedNotification, nullptr,
                                                         [this](const Platform::Notification&) { reachabilityChanged(); });
     if (readFile) readFromFile();
@@ -171,14 +177,27 @@ void VLFetchManager::processOutstandingFetches() {
         }
         if (!live_) return;
     }
-    if (nextRetry) {
-        auto& loop = Platform::RunLoop::Main();
-        if (retryTimer_) loop.Invalidate(retryTimer_);
-        retryTimer_ = loop.PerformAfter(std::max<int64_t>(1, nextRetry - now), [this] {
-            retryTimer_ = 0;
-            processOutstandingFetches();
-        });
-    }
+    if (nextRetry) scheduleRetry(nextRetry);
+}
+
+void VLFetchManager::scheduleRetry(int64_t at) {
+    auto& loop = Platform::RunLoop::Main();
+    if (retryTimer_) loop.Invalidate(retryTimer_);
+    retryTimer_ = loop.PerformAfter(std::max<int64_t>(1, at - Platform::HostClock::NowTicks()), [this] {
+        retryTimer_ = 0;
+        processOutstandingFetches();
+    });
+}
+
+// The reset dropped the retry timer with every other one: a request waiting out its back-off gets it back.
+void VLFetchManager::runLoopWasReset() {
+    retryTimer_ = 0;
+    int64_t next = 0;
+    for (const auto& e : queue_)
+        if (!Live(*e) && e->_networkOpAttemptCount() < MaxAttempts && e->retryNotBefore() > 0 &&
+            (!next || e->retryNotBefore() < next))
+            next = e->retryNotBefore();
+    if (next) scheduleRetry(next);
 }
 
 std::shared_ptr<VLAbstractServerData> VLFetchManager::holder(VLAbstractServerData* data) const {

@@ -73,6 +73,9 @@ private:
     void failed(const std::shared_ptr<VLAbstractServerData>& request, int status);
     void doWriteToFile();
     std::shared_ptr<VLAbstractServerData> holder(VLAbstractServerData* data) const;
+    // A pass at that time, for the requests waiting out a back-off.
+    void scheduleRetry(int64_t at);
+    void runLoopWasReset();
 
     Entries permanent_, temporary_, queue_;
     bool isFetching_ = false;

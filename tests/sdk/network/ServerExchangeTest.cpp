@@ -418,6 +418,24 @@ TEST_F(ServerExchangeTest, TransfersInFlightAtAResetAreHandedOverOnceWithNoneAsk
     }
 }
 
+// A reset while a failed page waits out its back-off: its second attempt still goes out, and its failure is told.
+TEST_F(ServerExchangeTest, APageWaitingOutItsBackOffAtAResetIsTriedAgain) {
+    Live();
+    auto& fetch = VLFetchManager::sharedInstance();
+    const std::string url = Page("newsfeed.cuid");
+    server->SetRoute("/lite/newsfeed.cuid", {503, "", "text/plain", "", {}});
+    Watch watch(url);
+    fetch.queueServerDataForFetch(PageRequests::Make(url, 10), 10, 0);
+    ASSERT_TRUE(RunUntil([&] {
+        return server->Count("/lite/newsfeed.cuid") == 1 && fetch._fetchQueue().size() == 1 &&
+               !fetch._fetchQueue()[0]->_networkOpInProgress();
+    }));
+    Platform::RunLoop::Main().Reset();
+    ASSERT_TRUE(RunUntil([&] { return !watch.statuses.empty(); }));
+    EXPECT_EQ(watch.statuses, std::vector<int64_t>{0});
+    EXPECT_EQ(server->Count("/lite/newsfeed.cuid"), 2u);
+}
+
 // Posting on, three analytic posts (two in flight, the budget), a reset, then three more with resets between them:
 // every post is delivered, each once.
 TEST_F(ServerExchangeTest, PostsQueuedAroundResetsAreEachDeliveredOnce) {
