@@ -62,6 +62,13 @@ constexpr const char* ClassNames[ScreenNames::Count] = {
     "ZellCore.Screens.InfoListScreenA",   "ZellCore.Screens.InfoScreen",        "ZellCore.Screens.VersusMenuScreen",
     "ZellCore.Screens.VersusNoticeScreen", "ZellCore.Screens.VersusRoundScreen", "ZellCore.Screens.VersusResultScreen",
     "ZellCore.Screens.LinksScreen"};
+
+// A reason as a sentence of the alert's message: a capital first letter and a full stop.
+std::string Sentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+    return text;
+}
 }  // namespace
 
 std::map<std::string, int> ZellGame::ScreenKeys;
@@ -193,8 +200,9 @@ void ZellGame::StartOnlineServices() {
             ShowMatchEndedAlert(reason.empty() ? std::nullopt : std::optional<std::string>(reason));
         });
     RaceSession::LoadContent(*ContentCache);
-    Quenby::APIs::GameKit::GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
-                                              [](auto) { RaceSession::EndMatch(""); });
+    using Quenby::APIs::GameKit::GCMatchMaker;
+    GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
+                       [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason); });
     // The publisher SDK's session, with the game's identity from the build.
     Quenby::APIs::Vellumin::VelluminHelper::Init(VLBuildKeys::gameApplicationId(), VLBuildKeys::gameSecretKey(),
                                                   VLBuildKeys::gameThemeName());
@@ -221,9 +229,17 @@ void ZellGame::LeaveMatchScreens(int) {
 
 void ZellGame::ShowMatchEndedAlert(const std::optional<std::string>& reason) {
     using Multiplayer::RaceSession;
-    const std::string message = (reason ? *reason + " " : std::string()) +
-                                (RaceSession::RoundsPlayed < 1 ? MatchEndedBeforeRound : MatchEndedInSeries);
-    Quenby::UI::Alerts::QBAlert::ShowSimple([this](int button) { LeaveMatchScreens(button); },
+    // Left (before a round, or after the series) the match is over; otherwise the series ends on this side.
+    const bool over = RaceSession::State == int32_t(Multiplayer::RaceSessionState::Idle);
+    const std::string message = (reason ? Sentence(*reason) + " " : std::string()) +
+                                (over ? MatchEndedBeforeRound : MatchEndedInSeries);
+    // A series that ended on this side brings its result screen itself, and that screen stays.
+    const auto leave = [this](int button) {
+        if (RaceSession::State == int32_t(Multiplayer::RaceSessionState::Idle) &&
+            !dynamic_cast<Screens::VersusResultScreen*>(currentScreen.get()))
+            LeaveMatchScreens(button);
+    };
+    Quenby::UI::Alerts::QBAlert::ShowSimple(leave,
                                             RaceSession::OpponentName + MatchEndedTitle, message, MatchEndedButton);
 }
 

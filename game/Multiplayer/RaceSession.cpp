@@ -105,6 +105,7 @@ void RaceSession::SendFinishTime(int32_t coins, float finishTime) {
     SeriesCoins = std::clamp(SeriesCoins + std::max(coins, 0), 0, MaxSeriesCoins);
     LocalTime = std::isfinite(finishTime) && finishTime > 0 ? RoundToHundredths(finishTime) : 0.0f;
     LocalFinished = true;
+    if (IsRacing()) std::fprintf(stderr, "RaceSession: round %d finished in %.2f s\n", RoundsPlayed + 1, double(LocalTime));
 }
 
 void RaceSession::SendType8() {
@@ -112,6 +113,7 @@ void RaceSession::SendType8() {
     if (GCMatchMaker::InMatch) Send(RacePacket::Of(RaceMessageType::Failed), true);
     LocalTime = 0;
     LocalFailed = true;
+    if (IsRacing()) std::fprintf(stderr, "RaceSession: round %d out of the race\n", RoundsPlayed + 1);
 }
 
 void RaceSession::SendType10(Callback roundResult) {
@@ -176,33 +178,52 @@ void RaceSession::BeginMatch() {
     Analytics::LogEvent(MatchBeganEvent);
 }
 
-void RaceSession::EndMatch(const std::string& reason) {
+void RaceSession::EndMatch(const std::string& reason) { End(reason.empty() ? std::string(PeerLostReason) : reason, true); }
+
+// Whatever the moment, the match ends once, logged and with the match-ended callback. Before the first round
+// is scored the match is left. A series under way ends on this side with what it has: a race still run goes on
+// when the other player is gone (that player counts as out), a round whose results are awaited is scored with the
+// other player out at this player's continue, an intermission runs out, and between rounds the series is over at
+// once; its result, rating and coins are then applied as at any series' end. After the series (also while a
+// rematch is being agreed) the match is left and the result screen stays.
+void RaceSession::End(const std::string& reason, bool peerLost) {
     if (State == int32_t(S::Idle)) return;
-    if (State == int32_t(S::Racing)) {
+    // The match maker's log tells of the other player's leaving; this side's own reasons are told here.
+    if (!peerLost)
+        std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer),
+                     reason.c_str());
+    const bool afterSeries = State == int32_t(S::SeriesOver) || Rematching();
+    const bool raceGoesOn = State == int32_t(S::Racing) && peerLost;
+    if (raceGoesOn || State == int32_t(S::AwaitResults)) {
         if (!RemoteFinished && !RemoteFailed) {
             RemoteFailed = true;
             if (OnOpponentFailed) OnOpponentFailed();
         }
+        RemoteTime = 0;
+        RemoteNextReady = true;
         GCMatchMaker::Disconnect();
-        return;
+        // Nothing more is awaited from the other side (a race still has its own limit).
+        if (!raceGoesOn) StateTimeLimit = NoLimit;
+    } else if (State == int32_t(S::Intermission)) {
+        GCMatchMaker::Disconnect();
+        StateTimeLimit = NoLimit;
+    } else if (!afterSeries && RoundsPlayed >= 1) {
+        GCMatchMaker::Disconnect();
+        ChangeState(int32_t(S::SeriesOver));
+    } else {
+        Leave();
     }
-    // After the series (also while a rematch is being agreed) the result screen stays; no alert.
-    if (State != int32_t(S::SeriesOver) && !Rematching() && OnConnectionLost) OnConnectionLost(reason);
-    Leave();
+    if (OnConnectionLost) OnConnectionLost(reason);
 }
 
 void RaceSession::Leave() {
-    LeaveState(State);
-    State = int32_t(S::Idle);
-    EnterState(State);
+    ChangeState(int32_t(S::Idle));
     GCMatchMaker::Disconnect();
     OverlayVisible = false;
 }
 
 void RaceSession::AbandonMatch() {
-    LeaveState(State);
-    State = int32_t(S::Idle);
-    EnterState(State);
+    ChangeState(int32_t(S::Idle));
     if (RoundsPlayed >= 1) {
         // A series left after a round counts as lost, unless its result was already counted.
         if (!ResultsApplied) PlayerProgress::AddVersusLoss();
@@ -224,10 +245,12 @@ void RaceSession::LeaveForBadPeer() {
     LeaveFor(BadPeerReason);
 }
 
-void RaceSession::LeaveFor(const char* reason) {
-    std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer), reason);
-    if (OnConnectionLost) OnConnectionLost(reason);
-    Leave();
+void RaceSession::LeaveFor(const char* reason) { End(reason, false); }
+
+void RaceSession::ChangeState(int32_t state) {
+    LeaveState(State);
+    State = state;
+    EnterState(State);
 }
 
 void RaceSession::Drop() {
@@ -444,7 +467,10 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
             if (StartSignalled) Go(int32_t(S::WaitingStart));
             break;
         case S::WaitingStart:
-            if (StartDelay <= 0) Go(int32_t(S::Racing));
+            if (StartDelay <= 0) {
+                std::fprintf(stderr, "RaceSession: round %d starts (latency %.3f s)\n", RoundsPlayed + 1, double(Latency));
+                Go(int32_t(S::Racing));
+            }
             StartDelay -= elapsed;
             break;
         case S::Racing:
@@ -480,6 +506,8 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
                     PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
                     SeriesCoinsCredited = PlayerProgress::GetCoins() - before;
                 }
+                std::fprintf(stderr, "RaceSession: series over: round wins %d-%d, rating change %d, coins %d\n",
+                             LocalRoundWins, RemoteRoundWins, LastRatingChange, SeriesCoinsCredited);
             }
             if (RematchSent && RematchReceived) Go(int32_t(S::Negotiating));
             break;
@@ -519,8 +547,6 @@ void RaceSession::ApplySeriesResult() {
         LocalWonSeries = false;
         LastRatingChange = 0;
     }
-    std::fprintf(stderr, "RaceSession: series over: round wins %d-%d, rating change %d\n", LocalRoundWins, RemoteRoundWins,
-                 LastRatingChange);
 }
 
 void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
@@ -530,7 +556,7 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
         LeaveState(before);
         EnterState(State);
     }
-    // A time-out always ends the match, and only once: the state is left at once.
+    // A time-out ends the match once: the state is left, or waits for nothing more from the other side.
     if (StateTimer > StateTimeLimit) LeaveFor(TimeoutReason);
     StateTimer += clock.ElapsedSeconds();
     while (GCMatchMaker::HasReceivedData()) {

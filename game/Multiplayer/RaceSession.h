@@ -10,7 +10,8 @@
 // match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
 // positive, reached by the samples seen and by the time raced here, samples are taken only while a race
 // starts or runs and their queue is capped. Each round takes one outcome of each side. A state that runs out
-// of time always leaves the match, once, with a log line; a rematch is agreed with no time limit, since the
+// of time, or the other player gone, ends the match once, with a log line and the match-ended callback; a series
+// under way then ends on this side with the rounds it has (EndMatch). A rematch is agreed with no time limit, since the
 // other player may still be answering its question (a request taken back is only taken back on its own side:
 // that side lets the rematch's setup go by until it asks again, and the host then sends it again).
 #include <cstdint>
@@ -69,6 +70,7 @@ public:
     // Texts and names the Parts leave open.
     static constexpr const char* DefaultOpponentName = "Opponent";
     static constexpr const char* TimeoutReason = "The connection timed out.";
+    static constexpr const char* PeerLostReason = "The other player left.";
     static constexpr const char* SlowConnectionReason = "The connection is too slow for a race.";
     static constexpr const char* BadPeerReason = "The other device sent a race this game cannot run.";
     static constexpr const char* VersionTitle = "Different versions";
@@ -97,6 +99,7 @@ public:
                                   std::function<void(const std::string& reason)> connectionLost);
     static void LoadContent(Quenby::Content::ContentCache& content);
     static void BeginMatch();
+    // The match broke (the match maker's report, with its reason; empty: PeerLostReason): the match ends.
     static void EndMatch(const std::string& reason);
     static void Leave();
     static void AbandonMatch();
@@ -182,8 +185,13 @@ private:
     static void ScoreRound();
     static void ApplySeriesResult();
     static void LeaveForBadPeer();
-    // Ends the match for a reason of this side (logged), with the match-ended callback.
+    // Ends the match for a reason of this side: a state out of time, a peer that sent what cannot be raced, a
+    // connection too slow.
     static void LeaveFor(const char* reason);
+    // Ends the match (see EndMatch); peerLost: the other player is gone, rather than this side ending it.
+    static void End(const std::string& reason, bool peerLost);
+    // Leaves the current state for another, with both states' actions.
+    static void ChangeState(int32_t state);
     static void StartSeries();
     // The negotiation under way is a rematch's: entered from the series' end once both players asked (a first
     // one has heard no request: one is taken only between rounds and after the series, until the rematch starts).

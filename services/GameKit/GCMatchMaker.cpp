@@ -39,6 +39,7 @@ void GCMatchMaker::Reset() {
     playerGroup = 0;
     RemotePlayerId.clear();
     RemotePlayerAlias.clear();
+    DepartureReason.clear();
 }
 
 void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group) {
@@ -128,6 +129,7 @@ void GCMatchMaker::PeerLeft(const std::string& reason) {
     if (!expectDisconnect && InMatch) {
         std::fprintf(stderr, "match: %s left the match: %s\n", RemotePlayerAlias.c_str(), reason.c_str());
         InMatch = false;
+        DepartureReason = reason;
         if (onPlayerDisconnected) onPlayerDisconnected(std::nullopt);
     }
     expectDisconnect = false;
@@ -145,6 +147,7 @@ void GCMatchMaker::Poll() {
             searching = false;
             RemotePlayerId = event.PlayerId;
             RemotePlayerAlias = event.Alias;
+            std::fprintf(stderr, "match: %s joined the match\n", RemotePlayerAlias.c_str());
             Platform::GameService::Shared().RememberPlayer(event.PlayerId, event.Alias);
             if (findMatchCallback) findMatchCallback(std::nullopt);
             if (!InMatch) {

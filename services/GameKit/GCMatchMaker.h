@@ -67,6 +67,8 @@ public:
     static inline bool InMatch = false;
     static inline std::string RemotePlayerId;
     static inline std::string RemotePlayerAlias;
+    // Why the other player was last reported gone ("the connection timed out", "the peer left", ...).
+    static inline std::string DepartureReason;
 
 private:
     static void StartSearch(ZellCore::ServiceCallback callback, int32_t group);

@@ -221,6 +221,72 @@ TEST_F(HostSessionTest, TheOpponentLostDuringARaceCountsAsFailedAndTheSeriesEnds
     EXPECT_TRUE(RaceSession::LocalWonSeries);
 }
 
+// The other game gone (or silent) at any moment of a series under way: this side ends the series with the rounds
+// it has, says why once, and applies the result, the rating and the series' coins as at any series' end. Round 1
+// is won here (20 s against 21 s, 3 coins) wherever the drop lets it be scored.
+TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultAndCoins) {
+    enum class Moment { RacingAfterOwnContinue, BeforeOwnContinue, AfterOwnContinue, NeverContinues, Intermission, NextRaceLoading };
+    const std::pair<const char*, Moment> cases[] = {
+        {"this side finished and continued, the other still racing", Moment::RacingAfterOwnContinue},
+        {"both finished, before this side's continue", Moment::BeforeOwnContinue},
+        {"both finished, waiting for the other's continue", Moment::AfterOwnContinue},
+        {"the other never continues, the link still up", Moment::NeverContinues},
+        {"in the intermission", Moment::Intermission},
+        {"the next race loading", Moment::NextRaceLoading},
+    };
+    for (const auto& [name, moment] : cases) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        const int32_t coins = PlayerProgress::GetCoins();
+        ASSERT_NO_FATAL_FAILURE(ToRacing());
+        RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+        finished.Float1 = 21.0f;
+        switch (moment) {
+            case Moment::RacingAfterOwnContinue:
+                PeerRaces(20.0f);
+                RaceSession::SendFinishTime(3, 20.0f);
+                RaceSession::SendType10(nullptr);
+                peer->Drop("timed out");
+                break;
+            case Moment::BeforeOwnContinue:
+            case Moment::AfterOwnContinue:
+            case Moment::NeverContinues:
+                PeerRaces(21.0f);
+                RaceSession::SendFinishTime(3, 20.0f);
+                Tell(finished);
+                ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+                if (moment != Moment::BeforeOwnContinue) RaceSession::SendType10(nullptr);
+                if (moment != Moment::NeverContinues) peer->Drop("timed out");
+                Frame();
+                if (moment == Moment::BeforeOwnContinue) RaceSession::SendType10(nullptr);
+                break;
+            case Moment::Intermission:
+            case Moment::NextRaceLoading:
+                ASSERT_NO_FATAL_FAILURE(Finish(20.0f, 21.0f));
+                if (moment == Moment::NextRaceLoading)
+                    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+                peer->Drop("timed out");
+                break;
+        }
+        // Within the awaited results' time limit (20 s) and the intermission (5 s), with nothing more from the other side.
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, 26 * 60));
+        Frames(60);
+        EXPECT_EQ(State(), int32_t(S::SeriesOver));
+        EXPECT_FALSE(GCMatchMaker::InMatch);
+        EXPECT_EQ(RaceSession::RoundsPlayed, 1);
+        EXPECT_EQ(RaceSession::LocalRoundWins, 1);
+        EXPECT_EQ(RaceSession::RemoteRoundWins, 0);
+        EXPECT_EQ(seriesOver, 1);
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0], moment == Moment::NeverContinues ? RaceSession::TimeoutReason : "lost");
+        EXPECT_EQ(PlayerProgress::VersusWins, 1);
+        EXPECT_EQ(PlayerProgress::VersusRating, 6);
+        EXPECT_EQ(PlayerProgress::GetCoins(), coins + 3);
+        EXPECT_EQ(RaceSession::SeriesCoinsCredited, 3);
+    }
+}
+
 TEST_F(HostSessionTest, SamplesOnlyWhileRacingCheckedAndCapped) {
     StartMatch("Z");
     Tell(Hello());
@@ -412,7 +478,7 @@ TEST_F(RematchTest, ARequestTakenBackHereIsAnsweredHereAndTheRematchStarts) {
 
 // The same on Bob's side: he accepts a request that Ann has taken back, and she answers his a minute later.
 // The match stays up meanwhile (the negotiation has no time limit while she answers) and the rematch starts
-// with her yes; had she declined, her leaving ends it with no alert, the series still shown.
+// with her yes; had she declined, her leaving ends it, said once, the series still shown.
 TEST_F(RematchTest, ARequestTakenBackThereIsAnsweredThereAndTheRematchStartsOrTheMatchEndsQuietly) {
     for (bool declines : {false, true})
         for (bool localHosts : {true, false}) {
@@ -432,7 +498,7 @@ TEST_F(RematchTest, ARequestTakenBackThereIsAnsweredThereAndTheRematchStartsOrTh
                 Frame();
                 EXPECT_EQ(State(), int32_t(S::Idle));
                 EXPECT_FALSE(GCMatchMaker::InMatch);
-                EXPECT_TRUE(lost.empty());
+                EXPECT_EQ(lost, std::vector<std::string>{"lost"});  // said once; the series stays shown
                 EXPECT_EQ(RaceSession::RoundsPlayed, 2);
                 continue;
             }

@@ -393,11 +393,12 @@ TEST_F(VersusScreensTest, TheResultScreenShowsTheVerdictAndTheCoinsTheSeriesCred
         VersusResultScreen result(nullptr);
         Frame(result);
         const int32_t credited = PlayerProgress::GetCoins() - coinsBefore;
-        EXPECT_EQ(credited, playedOut ? 2 * (4 + 2 + 2 * VersusRoundScreen::RoundPrize) : 0);
+        // A series whose other game stopped ends here with its round: tied at one, its coins and prize paid.
+        EXPECT_EQ(credited, playedOut ? 2 * (4 + 2 + 2 * VersusRoundScreen::RoundPrize) : 4 + VersusRoundScreen::RoundPrize);
         EXPECT_EQ(result.LeftPanel().ShownCoins(), credited);
         EXPECT_EQ(result.RightPanel().ShownCoins(), 0);  // what the opponent got is not known here
-        EXPECT_EQ(result.LeftPanel().ShownVerdict(), playedOut ? Verdict::Won : Verdict::None);
-        EXPECT_EQ(result.RightPanel().ShownVerdict(), playedOut ? Verdict::Lost : Verdict::None);
+        EXPECT_EQ(result.LeftPanel().ShownVerdict(), playedOut ? Verdict::Won : Verdict::Tied);
+        EXPECT_EQ(result.RightPanel().ShownVerdict(), playedOut ? Verdict::Lost : Verdict::Tied);
     }
 }
 
