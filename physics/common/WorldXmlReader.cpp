@@ -7,6 +7,7 @@
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
 #include "physics/common/MiniXmlParser.h"
+#include "physics/common/FiniteChecks.h"
 #include "physics/common/WorldFileFormat.h"
 #include "physics/common/WorldJointFields.h"
 #include "physics/common/WorldUserData.h"
@@ -195,7 +196,11 @@ void FillBody(Body* body, const MiniXmlElement& e, BodyType type, const std::vec
         else if (Is(*c, F::FixedRotation)) body->SetFixedRotation(F::ParseBool(c->Value));
         else if (Is(*c, F::LinearDamping)) body->SetLinearDamping(NonNegative(*c));
         else if (Is(*c, F::LinearVelocity)) velocity = F::ParseVector(c->Value);
-        else if (Is(*c, F::Position)) body->SetTransform(F::ParseVector(c->Value), body->Rotation());
+        else if (Is(*c, F::Position)) {
+            Vector2 position = F::ParseVector(c->Value);
+            if (!WithinReach(position)) throw FormatException("A body lies farther out than the engine can step.");
+            body->SetTransform(position, body->Rotation());
+        }
         else if (Is(*c, F::UserData)) body->UserData = ReadUserData(*c);
         else if (Is(*c, F::Fixtures)) {
             for (const auto& ref : c->Children) {

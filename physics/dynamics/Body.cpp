@@ -166,7 +166,7 @@ float Body::Rotation() const { return engine_ ? engine_->GetAngle() : def_.angle
 void Body::SetRotation(float angle) { SetTransform(Position(), angle); }
 
 void Body::SetTransform(Vector2 position, float angle) {
-    RequireFinite(position, "position");
+    Common::RequirePosition(position, "position");
     RequireFinite(angle, "angle");
     if (Locked()) {
         world_->Defer([this, position, angle] { SetTransform(position, angle); });

@@ -284,6 +284,21 @@ TEST(WorldFile, ADynamicBodyWhoseMassTheEngineCannotHoldIsRefused) {
     }
 }
 
+TEST(WorldFile, ABodyFartherOutThanTheStepHoldsIsAFormatError) {
+    auto placed = [](const std::string& position) {
+        std::string xml = Circles("Dynamic", "1", "0 0");
+        xml.replace(xml.find("<Position>0 0</Position><Fixtures>"), 24, "<Position>" + position + "</Position>");
+        return xml;
+    };
+    for (const char* far : {"3e38 0", "0 -2e38", "1e38 1e38"})
+        EXPECT_THROW(Load(placed(far)), Corbel::Framework::FormatException) << far;
+    auto world = Load(placed("1e36 -1e36"));
+    world->Step(1.0f / 60.0f);
+    ASSERT_EQ(world->BodyList().size(), 1u);
+    Vector2 position = world->BodyList()[0]->Position();
+    EXPECT_TRUE(std::isfinite(position.X) && std::isfinite(position.Y));
+}
+
 TEST(WorldFile, SavesCrashSafelyAndLoadsFromTheFile) {
     auto folder = std::filesystem::temp_directory_path() / ("worldfile-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
