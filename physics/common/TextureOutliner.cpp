@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <unordered_set>
 
@@ -694,7 +695,8 @@ VertexList TextureOutliner::TraceOutline(Vector2 entrance, Vector2 last) const {
     return polygon;
 }
 
-std::vector<Vector2> TextureOutliner::WalkBoundary(Vector2 entrance, Vector2 before) const {
+std::vector<Vector2> TextureOutliner::WalkBoundary(Vector2 entrance, Vector2 before,
+                                                  const std::function<bool(int, int)>& passing) const {
     // A step depends only on the pixel and the neighbour its search starts at, so the walk comes to repeat
     // itself: the repeating part is the closed boundary. A marked state moves on after 1, 2, 4, ... steps;
     // once the walk repeats and the mark has had steps enough, the walk comes back to the mark, and what lies
@@ -708,8 +710,11 @@ std::vector<Vector2> TextureOutliner::WalkBoundary(Vector2 entrance, Vector2 bef
     int64_t marked = state();
     for (;;) {
         int k = first, i = 0;
-        for (; i < 8; ++i, k = (k + 1) % 8)
-            if (IsSolid(x + Neighbours[size_t(k)][0], y + Neighbours[size_t(k)][1])) break;
+        for (; i < 8; ++i, k = (k + 1) % 8) {
+            const int nx = x + Neighbours[size_t(k)][0], ny = y + Neighbours[size_t(k)][1];
+            if (IsSolid(nx, ny)) break;
+            if (passing && !passing(nx, ny)) return {};
+        }
         if (i == 8) return {};
         x += Neighbours[size_t(k)][0];
         y += Neighbours[size_t(k)][1];
@@ -731,17 +736,142 @@ std::vector<Vector2> TextureOutliner::WalkBoundary(Vector2 entrance, Vector2 bef
     return walk;
 }
 
+// The clear regions of the image, four-connected as the walks (eight-connected over solid pixels) leave them,
+// each labelled when first asked about, a pixel once: whether it reaches the image's edge, and so lies
+// outside every outline, the pixels it holds, and whether a hole was entered into it.
+class TextureOutliner::ClearRegions {
+public:
+    // Entrances is the set of hole entrances given so far: a hole is entered at a solid pixel into the clear
+    // pixel on its right.
+    ClearRegions(const TextureOutliner& outliner, const std::unordered_set<size_t>& entrances)
+        : o_(outliner), entrances_(entrances) {}
+    ClearRegions(const ClearRegions&) = delete;
+    ClearRegions& operator=(const ClearRegions&) = delete;
+
+    static constexpr int Outside = -1;
+
+    // The region of the clear pixel (x, y): Outside for one beyond the image or in a region reaching its edge.
+    int At(int x, int y) {
+        if (x < 0 || y < 0 || x >= o_.width_ || y >= o_.height_) return Outside;
+        const size_t index = size_t(x) + size_t(y) * size_t(o_.width_);
+        if (labels_.empty()) labels_.assign(o_.data_.size(), Unlabelled);
+        if (labels_[index] == Unlabelled) Flood(index);
+        return labels_[index];
+    }
+
+    bool Entered(int region) const { return regions_[size_t(region)].entered; }
+    void Enter(int region) { regions_[size_t(region)].entered = true; }
+    // After a hole entrance was added to the set: a region labelled already learns of it.
+    void NoteEntrance(size_t entrance) {
+        if (labels_.empty() || entrance % size_t(o_.width_) + 1 >= size_t(o_.width_)) return;
+        if (const int label = labels_[entrance + 1]; label >= 0) Enter(label);
+    }
+
+    // The solid region, eight-connected, of the solid pixel (x, y).
+    int SolidAt(int x, int y) {
+        const size_t index = size_t(x) + size_t(y) * size_t(o_.width_);
+        if (solid_.empty()) solid_.assign(o_.data_.size(), Unlabelled);
+        if (solid_[index] == Unlabelled) FloodSolid(index);
+        return solid_[index];
+    }
+
+    // Whether the region holds a pixel that `near` does not mark while every pixel of the solid region
+    // `wall` on the left of one of its pixels is marked.
+    bool HasPixelBeyond(int region, const std::vector<bool>& near, int wall) {
+        const Region& r = regions_[size_t(region)];
+        bool beyond = false;
+        for (size_t k = r.first; k < r.last; ++k) {
+            ++o_.work_;
+            const size_t i = pixels_[k];
+            beyond = beyond || !near[i];
+            const int x = int(i % size_t(o_.width_)), y = int(i / size_t(o_.width_));
+            if (x > 0 && !near[i - 1] && o_.IsSolid(x - 1, y) && SolidAt(x - 1, y) == wall) return false;
+        }
+        return beyond;
+    }
+
+private:
+    static constexpr int Unlabelled = -2;
+
+    struct Region {
+        size_t first, last;  // its pixels in pixels_
+        bool entered;
+    };
+
+    void Flood(size_t seed) {
+        const int label = int(regions_.size());
+        const size_t first = pixels_.size();
+        const int width = o_.width_, height = o_.height_;
+        bool open = false, entered = false;
+        labels_[seed] = label;
+        pixels_.push_back(seed);
+        for (size_t k = first; k < pixels_.size(); ++k) {
+            const size_t i = pixels_[k];
+            const int x = int(i % size_t(width)), y = int(i / size_t(width));
+            open = open || x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            entered = entered || (x > 0 && entrances_.count(i - 1) != 0);
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& [nx, ny] : next) {
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                const size_t n = size_t(nx) + size_t(ny) * size_t(width);
+                if (labels_[n] != Unlabelled || o_.IsSolid(nx, ny)) continue;
+                labels_[n] = label;
+                pixels_.push_back(n);
+            }
+        }
+        if (open) {
+            for (size_t k = first; k < pixels_.size(); ++k) labels_[pixels_[k]] = Outside;
+            pixels_.resize(first);
+            return;
+        }
+        regions_.push_back({first, pixels_.size(), entered});
+    }
+
+    void FloodSolid(size_t seed) {
+        const int label = solidCount_++;
+        const int width = o_.width_, height = o_.height_;
+        std::vector<size_t> stack{seed};
+        solid_[seed] = label;
+        while (!stack.empty()) {
+            const size_t i = stack.back();
+            stack.pop_back();
+            const int x = int(i % size_t(width)), y = int(i / size_t(width));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                    const size_t n = size_t(nx) + size_t(ny) * size_t(width);
+                    if (solid_[n] != Unlabelled || !o_.IsSolid(nx, ny)) continue;
+                    solid_[n] = label;
+                    stack.push_back(n);
+                }
+        }
+    }
+
+    const TextureOutliner& o_;
+    const std::unordered_set<size_t>& entrances_;
+    std::vector<int> solid_;
+    int solidCount_ = 0;
+    std::vector<int> labels_;
+    std::vector<size_t> pixels_;
+    std::vector<Region> regions_;
+};
+
 // FindHoleEntrance asked again and again for one outline as its holes are added: each search goes on from
 // the row of the last entrance, at the pair of crossings where it was found unless a hole added since
 // crosses that row before the pair. The pairs before it gave no entrance, and a hole more only takes
 // candidates away. Each row's crossings are found once (the outline's and then each hole's as it comes),
 // and sorted when the search first reaches the row; the pixels near the outline and its holes carry the
 // search's marks in `near`, a bit a pixel of the image, clear again once the search is over.
+// A candidate within the tolerance of the outline or a hole is passed over, as it may open to the outside,
+// unless the wall there is thinner than the tolerance: its gap is then a clear region other than the one the
+// outline's walk went round (the region of `outside`, a clear pixel beside the outline), no hole was entered
+// into it, and it holds pixels beyond the tolerance of the outline and the holes.
 class TextureOutliner::HoleSearch {
 public:
     HoleSearch(const TextureOutliner& outliner, const DetectedOutline& outline, std::optional<Vector2> lastEntrance,
-               std::vector<bool>& near)
-        : o_(outliner), outline_(outline), near_(near) {
+               std::vector<bool>& near, ClearRegions& regions, Vector2 outside)
+        : o_(outliner), outline_(outline), near_(near), regions_(regions), outside_(outside) {
         if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
         // The image's top row has no hole: a gap there opens to the outside. An outline that reaches it is
         // searched from the next row down.
@@ -788,8 +918,9 @@ public:
                             lastSolidX = x;
                         }
                         if (foundSolid && foundGap) {
-                            // Far enough from the outline and the holes found so far.
-                            if (near_[size_t(lastSolidX) + size_t(y) * size_t(width)]) break;
+                            if (near_[size_t(lastSolidX) + size_t(y) * size_t(width)] &&
+                                !BehindAThinWall(lastSolidX, y))
+                                break;
                             resumeRow_ = y;
                             resumeIndex_ = i;
                             return Vector2(float(lastSolidX), float(y));
@@ -805,6 +936,27 @@ public:
     }
 
 private:
+    // Whether the gap right of the solid pixel (x, y), within the tolerance, is a hole behind a wall thinner
+    // than the tolerance; such a gap is entered once.
+    bool BehindAThinWall(int x, int y) {
+        const int region = regions_.At(x + 1, y);
+        if (region == ClearRegions::Outside || regions_.Entered(region) || passedOver_.count(region)) return false;
+        if (!outsideRegion_) outsideRegion_ = regions_.At(Truncate(outside_.X), Truncate(outside_.Y));
+        // The marks only grow, so a region without a pixel beyond them keeps none.
+        if (region == *outsideRegion_ || !regions_.HasPixelBeyond(region, near_, regions_.SolidAt(x, y))) {
+            passedOver_.insert(region);
+            return false;
+        }
+        // The walk from there must go round that region: every clear pixel it passes lies in it.
+        const Vector2 entrance{float(x), float(y)};
+        if (o_.WalkBoundary(entrance, Vector2(entrance.X + 1, entrance.Y),
+                            [&](int px, int py) { return regions_.At(px, py) == region; })
+                .empty())
+            return false;
+        regions_.Enter(region);
+        return true;
+    }
+
     void Add(const VertexList& polygon) {
         if (done_) return;
         ForEachPixelNearEdges(polygon, o_.width_, o_.height_, o_.hullTolerance_, o_.work_,
@@ -832,6 +984,10 @@ private:
     const TextureOutliner& o_;
     const DetectedOutline& outline_;
     std::vector<bool>& near_;
+    ClearRegions& regions_;
+    Vector2 outside_;
+    std::optional<int> outsideRegion_;
+    std::unordered_set<int> passedOver_;
     std::vector<size_t> marked_;
     bool done_ = false;
     int lo_ = 0, sorted_ = -1;
@@ -844,7 +1000,12 @@ private:
 std::optional<Vector2> TextureOutliner::FindHoleEntrance(const DetectedOutline& outline,
                                                          std::optional<Vector2> lastEntrance) const {
     std::vector<bool> near(data_.size());
-    return HoleSearch(*this, outline, lastEntrance, near).Next();
+    const std::unordered_set<size_t> entrances;
+    ClearRegions regions(*this, entrances);
+    // The pixel left of the outline's top vertex: the region a walk from that vertex goes round.
+    Vector2 outside(-1, 0);
+    if (const std::optional<Vector2> top = GetTopMostVertex(outline)) outside = Vector2(top->X - 1, top->Y);
+    return HoleSearch(*this, outline, lastEntrance, near, regions, outside).Next();
 }
 
 void TextureOutliner::TransformAll(std::vector<DetectedOutline>& outlines) const {
@@ -867,6 +1028,7 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
     // Hole entrances by pixel; the hole searches' marks; the pixels inside the first `marked` outlines. The
     // grids are made when first needed.
     std::unordered_set<size_t> usedHoleEntrances;
+    ClearRegions regions(*this, usedHoleEntrances);
     std::vector<bool> near, inside;
     size_t marked = 0;
     for (bool searchOn = true, first = true; searchOn; first = false) {
@@ -891,13 +1053,15 @@ std::vector<DetectedOutline> TextureOutliner::DetectVertices() {
             std::optional<HoleSearch> search;
             if (HoleDetection) {
                 if (near.empty()) near.resize(data_.size());
-                search.emplace(*this, polygon, holeEntrance, near);
+                // Each walk went round the region of the clear pixel left of its entrance.
+                search.emplace(*this, polygon, holeEntrance, near, regions,
+                               Vector2(polygonEntrance->X - 1, polygonEntrance->Y));
             }
             while (search) {
                 holeEntrance = search->Next();
-                if (!holeEntrance ||
-                    !usedHoleEntrances.insert(size_t(holeEntrance->X) + size_t(holeEntrance->Y) * size_t(width_)).second)
-                    break;
+                const size_t entrance = holeEntrance ? size_t(holeEntrance->X) + size_t(holeEntrance->Y) * size_t(width_) : 0;
+                if (!holeEntrance || !usedHoleEntrances.insert(entrance).second) break;
+                regions.NoteEntrance(entrance);
                 VertexList hole = TraceOutline(*holeEntrance, Vector2(holeEntrance->X + 1, holeEntrance->Y));
                 if (hole.Count() < 3) continue;
                 if (DetectionMode != OutlineDetectionMode::Spliced &&

@@ -11,6 +11,7 @@
 // the outline and its holes kept as they are found; and holes are spliced into a ring of linked vertices
 // whose edges are kept in cells.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,10 +105,13 @@ public:
     void TransformAll(std::vector<DetectedOutline>& outlines) const;
 
 private:
+    class ClearRegions;
     class HoleSearch;
 
-    // The closed walk round the entrance's region, the entrance first; empty when the walk does not close.
-    std::vector<Vector2> WalkBoundary(Vector2 entrance, Vector2 before) const;
+    // The closed walk round the entrance's region, the entrance first; empty when the walk does not close,
+    // or when `passing`, told of each clear pixel a step's search passes over, says no.
+    std::vector<Vector2> WalkBoundary(Vector2 entrance, Vector2 before,
+                                      const std::function<bool(int, int)>& passing = {}) const;
     // Sets inside[pixel] for every pixel of the image that InOutline (outline, pixel) holds for.
     void MarkInside(const DetectedOutline& outline, std::vector<bool>& inside) const;
     // SearchNextHullEntrance with the pixels inside the outlines found so far marked.

@@ -391,7 +391,9 @@ TEST(TextureOutliner, DetectionWorkGrowsOnlyWithThePixels) {
 TEST(TextureOutliner, ConcentricRingsAreAllTracedAtEverySize) {
     // Rings 3 pixels wide, 3 apart, round the image's centre and inside its edge. At some sizes the outermost
     // ring reaches the image's top row; its hole was left unsearched, so every ring inside lay within it.
-    for (int side : {256, 257, 384, 511, 512, 1024}) {
+    // At 255 and 1,023 pixels the outermost ring is thinner than the tolerance: every pixel of its wall lies
+    // within the tolerance of its outline, yet its hole must be entered.
+    for (int side : {255, 256, 257, 384, 511, 512, 1023, 1024}) {
         const double centre = side / 2.0;
         auto image = Image(side, side, [&](int x, int y) {
             const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre);
