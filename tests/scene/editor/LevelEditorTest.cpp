@@ -97,6 +97,7 @@ protected:
         LevelEditor::CursorStick = [this](const Quenby::Input::InputState&) { return stick; };
     }
     void TearDown() override {
+        for (Keys key : held) Keyboard::SetKeyState(key, false);
         LevelEditor::CursorStick = nullptr;
         ::Platform::Folders::SetDocuments("");
         fs::current_path(previous);

@@ -16,6 +16,10 @@ using Quenby::UI::TextBox;
 
 struct BoxInput {
     BoxInput() { clock.SetElapsedSeconds(1.0f / 60.0f); }
+    // The keyboard is the process's: the next test starts with every key up.
+    ~BoxInput() {
+        for (Keys key : held) Keyboard::SetKeyState(key, false);
+    }
     // One frame with these keys down (and every other key up).
     void Frame(TextBox& box, std::vector<Keys> down) {
         for (Keys key : held) Keyboard::SetKeyState(key, false);
