@@ -277,3 +277,22 @@ TEST(LevelShotTest, AMenuScenesGroundOutlastsItsScroll) {
         }
     }
 }
+
+// The sun rays of each world's levels (on the depth of the sky's clouds, drawn alone over magenta), seen from
+// before the race's start on along the level and from above and below its racing line: wherever they show, they
+// fade out without an edge standing straight up (they stopped at their picture's side).
+TEST(LevelShotTest, TheSunRaysFadeOutWithoutAnEdge) {
+    BundleDevice device;
+    constexpr float SkyDepth = 25.0f;
+    for (int world = 1; world <= N::WorldCount; ++world) {
+        const std::string path = N::LevelPath(world, 1);
+        SCOPED_TRACE(path);
+        LevelScene scene(device.cache.get(), path);
+        for (float x = -1500.0f; x <= 1500.0f; x += 250.0f)
+            for (const float y : {-900.0f, -300.0f, 300.0f}) {
+                SCOPED_TRACE(testing::Message() << "at " << x << ", " << y);
+                const auto pixels = DrawDepth(device, scene, SkyDepth, Vector2(x * SkyDepth, y));
+                EXPECT_EQ(VerticalSeams(pixels, [](int) { return 0; }, 12), 0);
+            }
+    }
+}

@@ -317,14 +317,20 @@ void AddTerrainPictures(std::vector<Picture>& out) {
                                cairo_pattern_destroy(g);
                            }});
         }
+        // The rays fade out before they reach the picture's far sides, so no edge shows wherever it is drawn.
         out.push_back({name("Scenery", "sunrays"), 512, 512, [](cairo_t* cr, double w, double h) {
+                           cairo_pattern_t* fade = cairo_pattern_create_radial(0, 0, 0, 0, 0, std::min(w, h) * 0.96);
+                           cairo_pattern_add_color_stop_rgba(fade, 0, 1, 0.97, 0.85, 0.12);
+                           cairo_pattern_add_color_stop_rgba(fade, 0.45, 1, 0.97, 0.85, 0.12);
+                           cairo_pattern_add_color_stop_rgba(fade, 1, 1, 0.97, 0.85, 0);
                            for (int i = 0; i < 7; ++i) {
                                const double a = 0.15 + i * 0.2;
                                Polygon(cr, {0, 0, w * std::cos(a - 0.05) * 1.4, h * std::sin(a - 0.05) * 1.4,
                                             w * std::cos(a + 0.05) * 1.4, h * std::sin(a + 0.05) * 1.4});
-                               cairo_set_source_rgba(cr, 1, 0.97, 0.85, 0.12);
+                               cairo_set_source(cr, fade);
                                cairo_fill(cr);
                            }
+                           cairo_pattern_destroy(fade);
                        }});
     }
     out.push_back({N::TerrainSurfaceIce, 128, 112, [](cairo_t* cr, double w, double h) {

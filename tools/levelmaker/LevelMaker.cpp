@@ -566,7 +566,7 @@ std::string AssetFile(const LevelPlan& plan) {
         const double y = random.Range(-450, 120), scale = random.Range(0.8, 1.4);
         clouds.Add(cloud, x, y, scale, scale, 0, random.Next() < 0.5);
     }
-    clouds.Add(N::WorldTexture("Scenery", w, "sunrays"), 0, -500, 2, 2, 0);
+    clouds.Add(N::WorldTexture("Scenery", w, "sunrays"), 0, -500, 4, 4, 0);
     for (double x = -1600 / 5.0 - 1000; x < (right + 1600) / 5 + 1000; x += 1000) haze.Add(N::WorldTexture("Scenery", w, "fogbank"), x, 700, 2, 1.5, 0);
     return Container({{25.0, clouds.Records()}, {7.0, mountains.Records()}, {5.0, haze.Records()}, {3.0, hills.Records()},
                       {1.0, ground.Records()}}, 5);
