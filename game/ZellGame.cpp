@@ -91,6 +91,7 @@ ZellGame::ZellGame() {
 }
 
 ZellGame::~ZellGame() {
+    UI::ToastQueue::KeepClear = nullptr;
     Gameplay::RaceServices::Install(nullptr);
     Quenby::APIs::Vellumin::VelluminHelper::Release();
 }
@@ -118,6 +119,10 @@ void ZellGame::LoadContent() {
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
         std::fprintf(stderr, "ZellGame: %s\n", e.what());
     }
+    UI::ToastQueue::KeepClear = [this]() -> std::optional<Corbel::Framework::Rectangle> {
+        const auto* screen = dynamic_cast<const Screens::Screen*>(CurrentScreen());
+        return screen ? screen->ShownPanel() : std::nullopt;
+    };
     UI::IconSheet::LoadContent(*ContentCache);
     Cheats::CheatManager::LoadContent(*ContentCache);
     currentScreen->Enter(*ContentCache);

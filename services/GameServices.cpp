@@ -18,6 +18,12 @@ GameServices::GameServices() {
     Progress::AchievementTable::Report = [](const std::string& id, const std::string& name, float percent) {
         GCAchievements::Report(id, name, percent);
     };
+    GCAchievements::Catalogue = [] {
+        std::vector<GCAchievements::Listed> listed;
+        for (const auto& [key, info] : Progress::AchievementTable::Records())
+            listed.push_back({Progress::AchievementTable::GameCenterId(key), info.Name});
+        return listed;
+    };
 }
 
 GameServices::~GameServices() = default;

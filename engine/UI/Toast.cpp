@@ -35,7 +35,7 @@ Toast::Toast(std::string title, std::string text, std::string iconName, std::str
 void Toast::Load(Quenby::Content::ContentCache& cache, std::shared_ptr<SpriteFont> textFont,
                  const std::string& backgroundTextureName, const std::string& defaultSoundName) {
     font = std::move(textFont);
-    lineOffset = Vector2(0.0f, font ? font->MeasureString("X").Y : 0.0f);
+    lineHeight = font ? font->MeasureString("X").Y : 0.0f;
     background.SetTexture(cache, backgroundTextureName, Quenby::Content::CachePriority::Persistent);
     if (!IconName.empty()) {
         icon.SetTexture(cache, IconName, Quenby::Content::CachePriority::Persistent);
@@ -49,15 +49,27 @@ void Toast::Load(Quenby::Content::ContentCache& cache, std::shared_ptr<SpriteFon
     wrapWidth = static_cast<float>(std::max(w - 2.0 * inset, 0.0));
     lines = font ? Quenby::Utilities::TextHelper::WrapLines(*font, Text, wrapWidth) : std::vector<std::string>{Text};
     // The banner is drawn for a title and one line of text; each further line makes it a line taller.
-    const double baseHeight = background.Height();
-    const double h = baseHeight + double(lineOffset.Y) * double(lines.size() - 1);
-    background.Scale.Y = baseHeight > 0.0 ? static_cast<float>(h / baseHeight) : 1.0f;
+    height = double(background.Height()) + double(lineHeight) * double(lines.size() - 1);
+    Arrange(1.0f);
+}
+
+void Toast::Arrange(float share) {
+    scale = share;
+    const double w = background.Width(), baseHeight = background.Height(), h = height * double(share);
+    background.Scale = Vector2(share, baseHeight > 0.0 ? static_cast<float>(h / baseHeight) : 1.0f);
+    icon.Scale = Vector2(share, share);
+    lineOffset = Vector2(0.0f, lineHeight * share);
     const Vector2 centre = Quenby::Display::Screen::Center;
     hiddenPosition = Vector2(centre.X, static_cast<float>(-(h / 2.0 + Margin)));
     shownPosition = Vector2(centre.X, static_cast<float>(h / 2.0 + Margin));
-    iconOffset = Vector2(static_cast<float>(-w / 2.0 + IconInset), 0.0f);
+    iconOffset = Vector2(static_cast<float>((-w / 2.0 + IconInset) * double(share)), 0.0f);
     Position = hiddenPosition;
     PlaceAssets();
+}
+
+void Toast::FitAbove(float bottom) {
+    const double room = double(bottom) - Margin;
+    Arrange(height > room && height > 0.0 ? std::max(MinimumScale, static_cast<float>(room / height)) : 1.0f);
 }
 
 void Toast::Start() {
@@ -108,10 +120,10 @@ void Toast::Draw(SpriteBatch& batch) {
         const Corbel::Framework::Color white(255, 255, 255, 255);
         // The title and the lines, one line apart, centred on the banner.
         const float first = -float(lines.size()) / 2.0f;
-        Quenby::Utilities::TextHelper::DrawString(batch, *font, Title, Position + lineOffset * first, white, 1);
+        Quenby::Utilities::TextHelper::DrawString(batch, *font, Title, Position + lineOffset * first, white, 1, scale);
         for (size_t i = 0; i < lines.size(); ++i)
             Quenby::Utilities::TextHelper::DrawString(batch, *font, lines[i], Position + lineOffset * (first + 1.0f + float(i)),
-                                                      white, 1);
+                                                      white, 1, scale);
     }
 }
 

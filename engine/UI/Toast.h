@@ -34,6 +34,11 @@ public:
     virtual void Update(const Quenby::Utilities::GameClock& clock);
     virtual bool IsReadyToClose() const;
     virtual void PlaceAssets();
+    // Shows the banner no lower than `bottom` (screen units): smaller, down to MinimumScale, where at its size it
+    // would reach below; at its size otherwise.
+    void FitAbove(float bottom);
+    static constexpr float MinimumScale = 0.5f;
+    float GetScale() const { return scale; }
 
     void Load(Quenby::Content::ContentCache& cache, std::shared_ptr<SpriteFont> font,
               const std::string& backgroundTextureName, const std::string& defaultSoundName);
@@ -75,6 +80,13 @@ protected:
     std::vector<std::string> lines;
     float wrapWidth = 0.0f;
     float timer = 0.0f;
+
+private:
+    // Places the banner, its icon and its lines at this share of their size.
+    void Arrange(float share);
+    double height = 0.0;  // the banner's height at full size
+    float scale = 1.0f;
+    float lineHeight = 0.0f;
 };
 
 // A toast that stays fully shown for a hold time before it closes.

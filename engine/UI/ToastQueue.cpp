@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "engine/Display/Screen.h"
+
 namespace ZellCore::UI {
 
 std::deque<std::shared_ptr<Toast>> ToastQueue::waiting;
@@ -40,6 +42,8 @@ void ToastQueue::Update(const Quenby::Utilities::GameClock& clock) {
         if (!waiting.empty()) {
             current = waiting.front();
             waiting.pop_front();
+            const auto clear = KeepClear ? KeepClear() : std::nullopt;
+            current->FitAbove(clear ? float(clear->Y) : float(Quenby::Display::Screen::Height));
         }
         return;
     }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/UI/Toast.h"
+#include "framework/math/Rectangle.h"
 
 namespace ZellCore::UI {
 
@@ -21,6 +24,10 @@ public:
     static void Show(std::shared_ptr<Toast> toast);
     static void Update(const Quenby::Utilities::GameClock& clock);
     static void Draw(SpriteBatch& batch);
+
+    // The part of the screen a toast coming up must leave clear (a panel on the screen), if any: the toast is
+    // made smaller to show above it.
+    static inline std::function<std::optional<Corbel::Framework::Rectangle>()> KeepClear;
 
     static const std::shared_ptr<Toast>& Current() { return current; }
     static int WaitingCount() { return static_cast<int>(waiting.size()); }

@@ -718,6 +718,17 @@ void GameplayScreen::DrawHud(SpriteBatch& batch) {
     }
 }
 
+std::optional<Corbel::Framework::Rectangle> GameplayScreen::ShownPanel() const {
+    const UI::PanelControl* panel = state == Results ? static_cast<const UI::PanelControl*>(resultsPanel.get())
+                                    : state == Failed && failedPanel->IsVisible ? failedPanel.get()
+                                                                                : nullptr;
+    if (!panel || !panel->Image.Texture) return std::nullopt;
+    const auto& image = panel->Image;
+    const Vector2 topLeft = image.Position - image.Origin;
+    return Corbel::Framework::Rectangle(int(std::floor(topLeft.X)), int(std::floor(topLeft.Y)), int(std::ceil(float(image.Width()))),
+                                        int(std::ceil(float(image.Height()))));
+}
+
 void GameplayScreen::DrawDebugInfo(SpriteBatch& batch) { OverlayScreen::DrawDebugInfo(batch); }
 
 }  // namespace ZellCore::Screens

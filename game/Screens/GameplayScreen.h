@@ -102,6 +102,8 @@ public:
     void Enter(ContentCache& content) override;
     void DrawDebugInfo(SpriteBatch& batch) override;
     void DrawHud(SpriteBatch& batch) override;
+    // The results panel's or the failed panel's picture while it shows, at its size once zoomed in.
+    std::optional<Corbel::Framework::Rectangle> ShownPanel() const override;
     void DrawWorld(SpriteBatch& batch) override;
 
     void Pause();

@@ -88,9 +88,9 @@ void Screen::Draw(SpriteBatch& batch) {
         batch.End();
     }
     batch.Begin();
-    DrawHud(batch);
-    // The editor's overlay lies over the HUD.
+    // While the editor edits, its overlay takes the HUD's place.
     if (EditorActive()) DrawEditor(batch);
+    else DrawHud(batch);
     batch.End();
 }
 

@@ -4,9 +4,11 @@
 // depth's transform; the world hook runs inside the pass of depth 1.0, the HUD hook in a last pass in
 // screen space. While paused the camera and the layers stand still.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Display/GradientBackground.h"
+#include "framework/math/Rectangle.h"
 #include "game/Display/ScreenCamera.h"
 #include "game/Screens/QuenbyScreen.h"
 #include "scene/LayerSystem/LayerManager.h"
@@ -47,6 +49,9 @@ public:
     virtual void DrawEditor(SpriteBatch& batch);
     virtual void DrawHud(SpriteBatch& batch) {}
     virtual void DrawWorld(SpriteBatch& batch) {}
+
+    // The panel the screen shows now, in screen units, which toasts keep clear of; none by default.
+    virtual std::optional<Corbel::Framework::Rectangle> ShownPanel() const { return std::nullopt; }
 
     // True while the level editor is switched on (key E).
     bool EditorActive() const;

@@ -14,12 +14,25 @@ namespace {
 
 constexpr int TitleHeight = 40;
 constexpr int LineHeight = 22;
-constexpr int MessageLines = 4;
+constexpr int MessageLines = 4;  // the fewest the box has room for
 constexpr int ButtonRowHeight = 52;
 constexpr int Padding = 16;
 
-// The message's words in lines that fit the width, at most MessageLines (the last one cut).
-std::vector<std::string> WrapMessage(cairo_t* cr, const std::string& message, double width) {
+void MessageFont(cairo_t* cr) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 16);
+}
+
+// The box's width in a window of that width.
+int BoxWidth(int windowWidth) { return std::min(std::max(windowWidth * 6 / 10, 240), std::max(windowWidth - 20, 1)); }
+
+// The most message lines a box in a window of that height holds: at least MessageLines.
+size_t MostLines(int windowHeight) {
+    return size_t(std::max(MessageLines, (windowHeight - 2 * Padding - TitleHeight - ButtonRowHeight) / LineHeight));
+}
+
+// The message's words in lines that fit the width, at most `most` (the last one cut).
+std::vector<std::string> WrapMessage(cairo_t* cr, const std::string& message, double width, size_t most) {
     std::vector<std::string> lines;
     std::string line;
     size_t start = 0;
@@ -46,8 +59,8 @@ std::vector<std::string> WrapMessage(cairo_t* cr, const std::string& message, do
         start = end + 1;
     }
     if (!line.empty()) lines.push_back(line);
-    if (lines.size() > size_t(MessageLines)) {
-        lines.resize(MessageLines);
+    if (lines.size() > most) {
+        lines.resize(most);
         lines.back() += " ...";
     }
     return lines;
@@ -71,10 +84,21 @@ void CentredText(cairo_t* cr, const std::string& text, double centreX, double ba
 
 }  // namespace
 
-AlertView::Layout AlertView::LayoutFor(int windowWidth, int windowHeight, size_t buttonCount) {
+std::vector<std::string> AlertView::MessageLinesFor(const std::string& message, int windowWidth, int windowHeight) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    MessageFont(cr);
+    auto lines = WrapMessage(cr, message, BoxWidth(windowWidth) - 2.0 * Padding, MostLines(windowHeight));
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return lines;
+}
+
+AlertView::Layout AlertView::LayoutFor(int windowWidth, int windowHeight, size_t buttonCount, size_t messageLines) {
     Layout l{};
-    l.Width = std::min(std::max(windowWidth * 6 / 10, 240), std::max(windowWidth - 20, 1));
-    l.Height = Padding + TitleHeight + MessageLines * LineHeight + Padding + ButtonRowHeight;
+    l.Width = BoxWidth(windowWidth);
+    const size_t lines = std::clamp(messageLines, size_t(MessageLines), MostLines(windowHeight));
+    l.Height = Padding + TitleHeight + int(lines) * LineHeight + Padding + ButtonRowHeight;
     l.X = (windowWidth - l.Width) / 2;
     l.Y = std::max((windowHeight - l.Height) / 2, 0);
     const int count = int(std::max<size_t>(buttonCount, 1));
@@ -88,7 +112,9 @@ AlertView::Layout AlertView::LayoutFor(int windowWidth, int windowHeight, size_t
 
 int AlertView::ButtonAt(int windowWidth, int windowHeight, int x, int y) {
     if (shown_.empty()) return -1;
-    const Layout l = LayoutFor(windowWidth, windowHeight, shown_.front().Buttons.size());
+    const Alert& alert = shown_.front();
+    const Layout l = LayoutFor(windowWidth, windowHeight, alert.Buttons.size(),
+                               MessageLinesFor(alert.Message, windowWidth, windowHeight).size());
     for (size_t i = 0; i < l.Buttons.size(); ++i) {
         const auto& b = l.Buttons[i];
         if (x >= b.X && x < b.X + b.Width && y >= b.Y && y < b.Y + b.Height) return int(i);
@@ -104,7 +130,8 @@ void AlertView::Draw(int windowWidth, int windowHeight) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
     cairo_paint(cr);
 
-    const Layout l = LayoutFor(windowWidth, windowHeight, alert.Buttons.size());
+    const auto lines = MessageLinesFor(alert.Message, windowWidth, windowHeight);
+    const Layout l = LayoutFor(windowWidth, windowHeight, alert.Buttons.size(), lines.size());
     RoundedRectangle(cr, l.X, l.Y, l.Width, l.Height, 12);
     cairo_set_source_rgba(cr, 0.12, 0.16, 0.30, 0.95);
     cairo_fill_preserve(cr);
@@ -116,9 +143,7 @@ void AlertView::Draw(int windowWidth, int windowHeight) {
     cairo_set_font_size(cr, 20);
     cairo_set_source_rgb(cr, 1, 1, 1);
     CentredText(cr, alert.Title, l.X + l.Width / 2.0, l.Y + Padding + 26);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 16);
-    const auto lines = WrapMessage(cr, alert.Message, l.Width - 2.0 * Padding);
+    MessageFont(cr);
     for (size_t i = 0; i < lines.size(); ++i)
         CentredText(cr, lines[i], l.X + l.Width / 2.0, l.Y + Padding + TitleHeight + LineHeight * (double(i) + 0.8));
 

@@ -12,7 +12,8 @@
 // headless, a timer of the frame period keeps ticking `WaitingTick`, so scripted frames keep counting; each
 // alert is logged (title, message, buttons) as it comes up.
 //
-// What it does not do: no animation, no text fields, no alert styles; long texts are cut, not scrolled.
+// The box grows with its message to the window's height; what is longer still is cut, not scrolled.
+// What it does not do: no animation, no text fields, no alert styles.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -75,7 +76,11 @@ public:
         };
         std::vector<Rect> Buttons;
     };
-    static Layout LayoutFor(int windowWidth, int windowHeight, size_t buttonCount);
+    // The box has room for messageLines lines of message (at least four, at most what the window holds).
+    static Layout LayoutFor(int windowWidth, int windowHeight, size_t buttonCount, size_t messageLines = 0);
+    // The message as the box in a window of that size shows it: wrapped to its width, and cut (" ...") past
+    // the lines the window holds.
+    static std::vector<std::string> MessageLinesFor(const std::string& message, int windowWidth, int windowHeight);
 
 private:
     static void Draw(int windowWidth, int windowHeight);

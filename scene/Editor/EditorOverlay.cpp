@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Display/Screen.h"
+#include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/TextHelper.h"
 #include "framework/graphics/SpriteFont.h"
 
@@ -26,6 +27,11 @@ float LeftOf(float width, int alignment) {
 
 float EditorOverlay::Scale() { return H() > 0.0f ? std::min(1.0f, H() / LayoutHeight) : 1.0f; }
 
+float EditorOverlay::TextScale() {
+    const float display = Platform::DeviceInfo::DisplayScale > 0.0f ? Platform::DeviceInfo::DisplayScale : 1.0f;
+    return std::min(1.0f, Scale() * display);
+}
+
 float EditorOverlay::Height() { return H() / Scale(); }
 
 EditorOverlay::Vector2 EditorOverlay::Place(Vector2 position, float width, int alignment) {
@@ -38,7 +44,7 @@ EditorOverlay::Vector2 EditorOverlay::Place(Vector2 position, float width, int a
 
 EditorOverlay::Line EditorOverlay::Fit(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text,
                                        Vector2 position, int alignment) {
-    float scale = Scale();
+    float scale = TextScale();
     const float natural = font.MeasureString(text).X;
     const float room = W() - 2.0f * Margin;
     if (natural * scale > room && natural > 0.0f) scale = room / natural;
@@ -48,6 +54,7 @@ EditorOverlay::Line EditorOverlay::Fit(const Corbel::Framework::Graphics::Sprite
 void EditorOverlay::Text(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
                          const std::string& text, Vector2 position, int alignment, Color colour) {
     const Line line = Fit(font, text, position, alignment);
+    drawn.push_back(Bounds(font, text, position, alignment));
     using Utilities::TextHelper;
     const float shadow = std::max(1.0f, 2.0f * line.Scale);
     TextHelper::DrawString(batch, font, text, Vector2(line.At.X + shadow, line.At.Y + shadow), Color::Black, alignment, line.Scale);

@@ -1,9 +1,11 @@
 #pragma once
 // Where the level editor's overlay texts go. They are placed for a screen at least 640 high; on a lower
-// one their heights and their size shrink by the same factor, so lines 30 apart stay apart. Every line is
-// kept inside the screen's width (moved in, and made smaller when it is wider than the screen), and is drawn
-// with a shadow, since it lies over the level and the race's HUD.
+// one their heights shrink by the factor the screen is lower, and their size by that factor times the display
+// scale (at most 1), so that a phone, whose points are twice its pixels, shows them as large as a tablet
+// does: lines 30 apart stay apart. Every line is kept inside the screen's width (moved in, and made smaller
+// when it is wider than the screen), and is drawn with a shadow, since it lies over the level.
 #include <string>
+#include <vector>
 
 #include "framework/math/Color.h"
 #include "framework/math/Rectangle.h"
@@ -24,8 +26,10 @@ public:
     static constexpr float LayoutHeight = 640.0f;
     static constexpr float Margin = 4.0f;
 
-    // The factor of heights and text size on this screen: at most 1.
+    // The factor of heights on this screen: at most 1.
     static float Scale();
+    // The factor of text size: Scale times the display scale, at most 1.
+    static float TextScale();
     // The screen's height in the overlay's terms (640 on a lower screen).
     static float Height();
     // Where a text of this width in screen units (already scaled) is drawn, aligned as TextHelper aligns, for
@@ -37,12 +41,16 @@ public:
     // The screen rectangle that line covers (its shadow left out).
     static Corbel::Framework::Rectangle Bounds(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text,
                                                Vector2 position, int alignment);
+    // The rectangles of the lines drawn since the editor's draw began (BeginDraw), in drawing order.
+    static void BeginDraw() { drawn.clear(); }
+    static const std::vector<Corbel::Framework::Rectangle>& DrawnLines() { return drawn; }
 
 private:
     struct Line {
         Vector2 At;
         float Scale;
     };
+    static inline std::vector<Corbel::Framework::Rectangle> drawn;
     static Line Fit(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text, Vector2 position,
                     int alignment);
 };

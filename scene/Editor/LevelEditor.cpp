@@ -32,10 +32,10 @@ constexpr int ButtonDelete = 0x2000;
 
 float W() { return static_cast<float>(Display::Screen::Width); }
 float H() { return static_cast<float>(Display::Screen::Height); }
-// The leave prompt's answers: 100 above the middle of a screen 640 or more high, less on a lower one (a
-// phone), so the prompt stays below the race's clock. Its title and message keep their distances above,
-// since the panel's font does not shrink.
-float PromptY() { return H() / 2.0f - 100.0f * EditorOverlay::Scale(); }
+// The leave prompt's answers: 100 above the middle of a screen 640 or more high, at the middle of a lower one
+// (a phone), so that its message, at the font's own size there too, stays below the race's clock and fuel
+// dial. Its title and message keep their distances above, since the panel's font does not shrink.
+float PromptY() { return EditorOverlay::Scale() < 1.0f ? H() / 2.0f : H() / 2.0f - 100.0f; }
 }  // namespace
 
 LevelEditor::LevelEditor(EditorEventHandler eventHandler, LayerSystem::LayerManager& manager)
@@ -258,6 +258,7 @@ LevelEditor::Rectangle LevelEditor::ConfirmMessageBounds() const {
 }
 
 void LevelEditor::Draw(SpriteBatch& batch) {
+    EditorOverlay::BeginDraw();
     if (depthBox.IsActive()) {
         depthBox.Draw(batch);
         return;

@@ -104,7 +104,8 @@ void MenuPanel::Draw(SpriteBatch& batch) {
     for (const auto& child : Children) child.second->Draw(batch);
     if (!Active || !Font) return;
     const auto& pixel = Content::ContentCache::Pixel;
-    if (DrawBackground && pixel) batch.Draw(pixel, EntriesRect, Color(0, 0, 0, 255) * 0.7f);
+    // The box lies behind the title too, which would read faintly on a light sky.
+    if (DrawBackground && pixel) batch.Draw(pixel, Title.empty() ? EntriesRect : PanelRect, Color(0, 0, 0, 255) * 0.7f);
     if (PanelTexture) batch.Draw(PanelTexture, Position, Color::White);
     if (!Title.empty()) TextHelper::DrawString(batch, *Font, Title, TitlePosition, Color::White, 1);
     for (int32_t i = 0; i < EntryCount(); ++i) {

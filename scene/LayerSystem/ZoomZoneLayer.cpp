@@ -158,7 +158,7 @@ void ZoomZoneLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     const auto& font = *Content::ContentCache::DebugFont;
     Editor::EditorOverlay::Text(batch, font, "Zone zoom is: " + FloatText(zone->Zoom), Vector2(10, 170), 0);
     Editor::EditorOverlay::Text(batch, font, "Space: OK", Vector2(10, 200), 0);
-    Editor::EditorOverlay::Text(batch, font, "Up/Down: zooms", Vector2(10, 220), 0);
+    Editor::EditorOverlay::Text(batch, font, "Up/Down: zooms", Vector2(10, 230), 0);
 }
 
 void ZoomZoneLayer::DrawEditing(ILayer::SpriteBatch& batch, Rectangle) {

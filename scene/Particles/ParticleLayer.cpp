@@ -278,14 +278,15 @@ void ParticleLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
         Editor::EditorOverlay::Text(batch, font, text, Vector2(10.0f, y), 0);
     };
     const double area = static_cast<double>(box->Region->Width) * box->Region->Height / 1000000.0;
+    // Lines 30 apart, which a phone's text needs.
     line(80, "Count: " + std::to_string(box->ParticleCount()) + " particles");
-    line(100, "Area: " + Utilities::RoundedText(area, 3) + " megapixels");
-    line(120, "Density: " + Utilities::RoundedText(box->Density * 2.0, 1) + " per 100 x 100px");
-    line(140, "Scale: " + Utilities::RoundedText(box->Scale, 2));
+    line(110, "Area: " + Utilities::RoundedText(area, 3) + " megapixels");
+    line(140, "Density: " + Utilities::RoundedText(box->Density * 2.0, 1) + " per 100 x 100px");
+    line(170, "Scale: " + Utilities::RoundedText(box->Scale, 2));
     if (!selected) return;
-    line(200, "Space: OK");
-    line(220, "Up/Down: density.");
-    line(240, "Left/Right: scale.");
+    line(230, "Space: OK");
+    line(260, "Up/Down: density.");
+    line(290, "Left/Right: scale.");
 }
 
 void ParticleLayer::DrawEditing(ILayer::SpriteBatch& batch, Rectangle) {

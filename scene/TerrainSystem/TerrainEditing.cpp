@@ -316,7 +316,9 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     auto left = [&](const std::string& text, float x, float y, Color colour = Color::White) {
         EditorOverlay::Text(batch, *font, text, Vector2(x, y), 0, colour);
     };
-    left("Terrain keys", help, 150.0f);
+    // The key help starts below the status lines' wide hints (rows 80 to 170), beside which a phone has no
+    // room for it.
+    left("Terrain keys", help, 200.0f);
     if (palette->IsOpen()) {
         palette->Draw(batch);
         centred("Enter places a template, Delete drops it, O closes", 110.0f);
@@ -328,10 +330,10 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
         centred("Space adds a point; near the first one it closes", 110.0f);
         centred("Points: " + std::to_string(DrawnPoints.Count()), 140.0f);
         EditorOverlay::Text(batch, *font, "New outline", Vector2(100.0f, 25.0f), 1);
-        EditorOverlay::Text(batch, *font, PointsToText(DrawnPoints), Vector2(30.0f, 40.0f), 3);
-        left("Space: add point", help, 180.0f);
-        left("Back: cancel", help, 210.0f);
-        left("G: snap to grid", help, 240.0f);
+        centred(PointsToText(DrawnPoints), 170.0f);
+        left("Space: add point", help, 230.0f);
+        left("Back: cancel", help, 260.0f);
+        left("G: snap to grid", help, 290.0f);
         return;
     }
     centred("Terrain pieces", 50.0f);
@@ -353,8 +355,8 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
             centred("Width: " + std::to_string(SelectedPiece->Width) + "  Height: " + std::to_string(SelectedPiece->Height),
                     260.0f);
         }
-        left("Space: put down", help, 180.0f);
-        left("U: put back", help, 210.0f);
+        left("Space: put down", help, 230.0f);
+        left("U: put back", help, 260.0f);
         if (wholePiece) {
             const char* lines[] = {rotateMode ? "Left: turn left" : "Up/Down: scale height",
                                    rotateMode ? "Right: turn right" : "Left/Right: scale width",
@@ -365,22 +367,22 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
                                    "L: keep as template",
                                    "H: snap next point",
                                    "Delete: remove"};
-            float y = 240.0f;
+            float y = 290.0f;
             for (const char* line : lines) {
                 left(line, help, y);
                 y += 30.0f;
             }
-            left("C: copy", help, 510.0f);
-            left("V: paste", help + 120.0f * EditorOverlay::Scale(), 510.0f);
+            left("C: copy", help, 560.0f);
+            left("V: paste", help + 120.0f * EditorOverlay::TextScale(), 560.0f);
         } else {
-            left("-: remove point", help, 240.0f);
-            left("+: insert point", help + 160.0f * EditorOverlay::Scale(), 240.0f);
+            left("-: remove point", help, 290.0f);
+            left("+: insert point", help, 320.0f);
         }
         return;
     }
     centred("Space picks up; [ opens and closes a selection", 80.0f);
     centred("Pieces: " + std::to_string(pieces.size()), 200.0f);
-    left("O: palette  M: type", help, 180.0f);
+    left("O: palette  M: type", help, 230.0f);
     const float legend = 0.05f * w;
     left("Normal", legend, 150.0f, TerrainPiece::GetTypeColor(0));
     left("Ice", legend, 180.0f, TerrainPiece::GetTypeColor(1));

@@ -83,9 +83,12 @@ void ShopPage::DrawHud(SpriteBatch& batch) {
     titleImage.Draw(batch);
     topBar.Draw(batch);
     coinIcon.Draw(batch);
-    Quenby::Display::GlyphFont::DrawString(batch, std::to_string(PlayerProgress::GetCoins()),
-                                           coinIcon.Position + Vector2(float(Display::Width * 0.04), 0.0f), Color::White,
-                                           0.75f, 0);
+    // The balance at its size, smaller where it would run past the screen's edge: any the store holds fits.
+    using Quenby::Display::GlyphFont;
+    const std::string balance = std::to_string(PlayerProgress::GetCoins());
+    const Vector2 at = coinIcon.Position + Vector2(float(Display::Width * 0.04), 0.0f);
+    const float room = float(Display::Width * (1.0 - BalanceMargin)) - at.X, width = GlyphFont::MeasureString(balance, BalanceScale).X;
+    GlyphFont::DrawString(batch, balance, at, Color::White, width > room && width > 0.0f ? BalanceScale * room / width : BalanceScale, 0);
     header.Draw(batch);
 }
 

@@ -44,6 +44,11 @@ public:
     void DrawHud(SpriteBatch& batch) override;
     virtual void OnBack() = 0;
 
+    // The coin balance's text scale in the header, and the share of the screen's width it keeps clear at the
+    // right edge.
+    static constexpr float BalanceScale = 0.75f;
+    static constexpr double BalanceMargin = 0.02;
+
     // Integer part of 124 / display scale.
     static int HeaderHeight();
     // Below the header, the rest of the screen.
@@ -52,6 +57,7 @@ public:
     int OwnScreen() const { return ownScreen; }
     Quenby::UI::WidgetPanel& Header() { return header; }
     float CoinRotation() const { return coinIcon.Rotation; }
+    const Quenby::Display::QBAsset& CoinIcon() const { return coinIcon; }
 
 protected:
     // Requests a screen, this page's argument field unchanged, with a sound at 0.7.

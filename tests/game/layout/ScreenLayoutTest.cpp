@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "content/FrontendNames.h"
 #include "engine/Content/ContentCache.h"
+#include "engine/Platform/DeviceInfo.h"
 #include "engine/Display/GlyphFont.h"
 #include "engine/Display/Screen.h"
 #include "engine/Storage/KeyValueStore.h"
@@ -33,12 +35,19 @@
 #include "game/UI/ImagePanel.h"
 #include "game/UI/PanelControl.h"
 #include "game/UI/RaceHudMarker.h"
+#include "scene/Editor/EditorOverlay.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
+#include "platform/alerts/AlertView.h"
+#include "platform/gameservice/GameService.h"
 #include "services/Cheats/CheatTrigger.h"
+#include "services/GameKit/GCAchievements.h"
+#include "services/GameKit/GameCenterSession.h"
+#include "services/Progress/AchievementTable.h"
 #include "services/Progress/PlayerProgress.h"
 #include "services/Progress/ProgressKeys.h"
+#include "tests/game/DrivenGameFixture.h"
 #include "tests/game/HeadlessGameFixture.h"
 
 namespace {
@@ -436,6 +445,113 @@ TEST_P(ScreenLayoutTest, TheEditorsLeavePromptInARaceLiesClearOfTheHud) {
     Screenshot(Shot("race-leave-prompt"));
 }
 
+// The share of a picture's opaque texels (those no brighter than `brightest`, summed over the channels), drawn
+// with its top-left corner at `at` and at `scale`, that a screenshot (`px` pixels a point) shows in the texel's
+// own colour: near 1 where the picture is drawn on top.
+double Showing(const std::vector<uint8_t>& pixels, int px, const Corbel::Framework::Graphics::Texture2D& t, Vector2 at, float scale,
+               int brightest = 765) {
+    std::vector<Corbel::Framework::Color> data;
+    t.GetData(data);
+    const float kx = float(t.Width()) * scale / float(t.PixelWidth()), ky = float(t.Height()) * scale / float(t.PixelHeight());
+    const int width = Quenby::Display::Screen::Width * px, height = Quenby::Display::Screen::Height * px;
+    size_t opaque = 0, shown = 0;
+    for (int y = 0; y < t.PixelHeight(); ++y)
+        for (int x = 0; x < t.PixelWidth(); ++x) {
+            const auto c = data[size_t(y) * size_t(t.PixelWidth()) + size_t(x)];
+            const int sx = int((at.X + (float(x) + 0.5f) * kx) * float(px)), sy = int((at.Y + (float(y) + 0.5f) * ky) * float(px));
+            if (c.GetA() < 250 || c.GetR() + c.GetG() + c.GetB() > brightest || sx < 0 || sy < 0 || sx >= width || sy >= height)
+                continue;
+            ++opaque;
+            const size_t i = (size_t(sy) * size_t(width) + size_t(sx)) * 4;
+            if (std::abs(pixels[i] - c.GetR()) + std::abs(pixels[i + 1] - c.GetG()) + std::abs(pixels[i + 2] - c.GetB()) < 60) ++shown;
+        }
+    return opaque ? double(shown) / double(opaque) : 0.0;
+}
+
+// The level editor switched on in a running race, each layer chosen from its menu, the terrain's piece carried
+// and a new outline begun: while it edits, its overlay takes the HUD's place (the fuel dial's dark rim and the
+// pause button, drawn before, show no more), every line of it is drawn at its font's own size, on the screen and
+// clear of the others, and the layer menu's title stands on the menu's dark box.
+TEST_P(ScreenLayoutTest, TheLevelEditorOverARaceReadsAtTheDevicesSizeInPlaceOfTheHud) {
+    using Corbel::Framework::Input::Keys;
+    using Quenby::Editor::EditorOverlay;
+    auto* race = RunningRace();
+    ASSERT_NE(race, nullptr);
+    Fire(60);  // the clock's icon fades in
+    const int px = Tablet() ? 1 : 2;
+    const auto& dial = race->Dial().Dial();
+    const auto& pause = race->PauseButton();
+    auto hud = [&](const std::vector<uint8_t>& pixels) {
+        return std::vector<double>{Showing(pixels, px, *dial.Texture, dial.Position - dial.Origin * dial.Scale.X, dial.Scale.X, 250),
+                                   Showing(pixels, px, *pause.Texture, pause.Position - pause.Origin * pause.Scale.X, pause.Scale.X)};
+    };
+    ASSERT_TRUE(dial.Texture && pause.Texture);
+    for (const double shown : hud(Screenshot(Shot("editor-before")))) EXPECT_GT(shown, 0.6) << "the HUD is drawn";
+    auto& editor = race->GetEditor();
+    const auto& font = *Quenby::Content::ContentCache::DebugFont;
+    const float lineHeight = font.MeasureString("X").Y;
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    auto check = [&](const std::string& name) {
+        SCOPED_TRACE(name);
+        const auto pixels = Screenshot(Shot("editor-" + name));
+        for (const double shown : hud(pixels)) EXPECT_LT(shown, 0.2) << "the HUD is drawn over the editor";
+        const auto& lines = EditorOverlay::DrawnLines();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(Within(lines[i], screen)) << i;
+            EXPECT_GE(float(lines[i].Height), std::floor(lineHeight)) << "line " << i << " " << Describe(lines[i]);
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(Overlap(lines[i], lines[j])) << "lines " << j << " and " << i << ": " << Describe(lines[j]) << ", "
+                                                          << Describe(lines[i]);
+        }
+        return pixels;
+    };
+    // The menu's title on dark pixels: beside its letters, across the panel, on the title's rows.
+    Press(Keys::E);
+    ASSERT_TRUE(editor.LayerMenu().Active);
+    {
+        const auto pixels = check("layer-menu");
+        const auto& menu = editor.LayerMenu();
+        const Vector2 size = font.MeasureString(menu.Title);
+        int dark = 0, all = 0;
+        for (int y = int(menu.TitlePosition.Y - size.Y / 2); y < int(menu.TitlePosition.Y + size.Y / 2); ++y)
+            for (int x = menu.PanelRect.X; x < menu.PanelRect.GetRight(); ++x) {
+                if (std::abs(float(x) - menu.TitlePosition.X) < size.X / 2 + 2) continue;
+                const size_t i = (size_t(y * px) * size_t(screen.Width * px) + size_t(x * px)) * 4;
+                ++all;
+                if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 300) ++dark;
+            }
+        EXPECT_GT(all, 0);
+        EXPECT_GT(dark, all * 9 / 10) << "the menu's title stands on the sky";
+    }
+    const size_t count = editor.Layers().size();
+    for (size_t layer = 0; layer < count; ++layer) {
+        if (layer > 0) Press(Keys::E);
+        for (size_t i = 0; i < count + 1; ++i) Press(Keys::Up);
+        for (size_t i = 0; i < layer; ++i) Press(Keys::Down);
+        Press(Keys::Enter);
+        ASSERT_EQ(editor.GetCurrentLayer(), int(layer));
+        check(editor.Layers()[layer]->GetDisplayName());
+    }
+    Press(Keys::E);
+    for (size_t i = 0; i < count + 1; ++i) Press(Keys::Up);
+    Press(Keys::Down);
+    Press(Keys::Down);
+    Press(Keys::Enter);
+    ASSERT_EQ(editor.GetCurrentLayer(), 2);  // the terrain pieces
+    ASSERT_FALSE(race->GetTerrain().Pieces().empty());
+    const Vector2 centre = race->GetTerrain().Pieces().front()->Centre;
+    editor.Grid().SetCursorPosition(centre);
+    Fire();
+    check("terrain-hovered");
+    Press(Keys::Space);
+    check("terrain-carried");
+    Press(Keys::Space);
+    editor.Grid().SetCursorPosition(centre - Vector2(0.0f, 3000.0f));
+    Fire();
+    Press(Keys::Space);
+    check("terrain-outline");
+}
+
 // The results panel of a race: the level label's letters lie inside the rim of the panel's picture and
 // above the item slots under them.
 TEST_P(ScreenLayoutTest, TheResultsPanelsLevelLabelLiesInsideItsRim) {
@@ -463,6 +579,112 @@ TEST_P(ScreenLayoutTest, TheResultsPanelsLevelLabelLiesInsideItsRim) {
         << "the label runs into the slots";
 }
 
+// The title's achievements list, opened as its button opens it, with two achievements reported to the service: every
+// achievement of the game by its title with the percent the service holds, page after page (Next) to the
+// last, and each page's lines all in the alert's box on the screen.
+TEST_P(ScreenLayoutTest, TheTitlesAchievementsListShowsEveryAchievementByItsTitle) {
+    using Platform::AlertView;
+    using ZellCore::Progress::AchievementTable;
+    // The title as the start-up scene brings it up, with the services it starts.
+    for (int i = 0; i < 900 && (game->StartupScene() || !dynamic_cast<ZellCore::Screens::TitleScreen*>(game->CurrentScreen())); ++i)
+        Fire();
+    for (int i = 0; i < 600 && !ZellCore::Services::GameCenterSession::SignedIn(); ++i) Fire();
+    ASSERT_TRUE(ZellCore::Services::GameCenterSession::SignedIn());
+    ASSERT_GT(AchievementTable::Records().size(), 2 * Quenby::APIs::GameKit::GCAchievements::PageSize);
+    const std::pair<const char*, double> reported[] = {{"airtime", 100.0}, {"distance2", 12.5}};
+    for (const auto& [key, percent] : reported) Platform::GameService::Shared().ReportAchievement(AchievementTable::GameCenterId(key), percent, nullptr);
+    Fire(12);  // the service answers a tenth of a second later
+    std::vector<std::string> expected;
+    for (const auto& [key, info] : AchievementTable::Records()) {
+        int percent = 0;
+        for (const auto& [k, p] : reported)
+            if (key == k) percent = int(p);
+        expected.push_back(info.Name + ": " + std::to_string(percent) + "%");
+    }
+    const int px = Tablet() ? 1 : 2;
+    // What the title's achievements button runs.
+    ASSERT_TRUE(ZellCore::Screens::TitleScreen::ShowAchievements);
+    ZellCore::Screens::TitleScreen::ShowAchievements();
+    Fire();
+    std::vector<std::string> lines;
+    for (int page = 0; page < 20 && AlertView::IsShown(); ++page) {
+        SCOPED_TRACE(page);
+        const AlertView::Alert& alert = AlertView::Current();
+        std::vector<std::string> message;
+        for (size_t start = 0; start <= alert.Message.size();) {
+            const size_t end = std::min(alert.Message.find('\n', start), alert.Message.size());
+            message.push_back(alert.Message.substr(start, end - start));
+            start = end + 1;
+        }
+        EXPECT_EQ(AlertView::MessageLinesFor(alert.Message, Quenby::Display::Screen::Width * px, Quenby::Display::Screen::Height * px),
+                  message);
+        lines.insert(lines.end(), message.begin(), message.end());
+        const auto next = std::find(alert.Buttons.begin(), alert.Buttons.end(), Quenby::APIs::GameKit::GCAchievements::NextButton);
+        AlertView::Answer(next == alert.Buttons.end() ? 0 : int(next - alert.Buttons.begin()));
+        Fire();
+    }
+    EXPECT_FALSE(AlertView::IsShown());
+    EXPECT_EQ(lines, expected);
+}
+
+// The shop's header with a balance of seven digits and with the largest and the smallest the store can hold:
+// no letter of it reaches the screen's right edge (a cut balance runs into it) and it shows right of its coin.
+TEST_P(ScreenLayoutTest, TheShopHeadersBalanceFitsOnTheScreen) {
+    namespace Keys_ = ZellCore::ProgressKeys;
+    using Quenby::Storage::KeyValueStore;
+    const int px = Tablet() ? 1 : 2;
+    for (const int32_t coins : {9999999, INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(coins);
+        KeyValueStore::Set(Keys_::EarnedCoins, coins);
+        KeyValueStore::Set(Keys_::PurchasedCoins, 0);
+        KeyValueStore::Set(Keys_::SpentCoins, 0);
+        auto* shop = Open<ZellCore::Shop::ShopPage>(ZellCore::ScreenNames::ShopHub);
+        ASSERT_NE(shop, nullptr);
+        ASSERT_EQ(ZellCore::PlayerProgress::GetCoins(), coins);
+        const auto pixels = Screenshot(Shot("shop-balance-" + std::to_string(coins)));
+        const int width = Quenby::Display::Screen::Width * px, header = shop->HeaderHeight() * px;
+        const int coin = int((shop->CoinIcon().Position.X + float(shop->CoinIcon().Width()) / 2.0f) * float(px));
+        int atEdge = 0, beside = 0;
+        for (int y = 0; y < header; ++y)
+            for (int x = coin; x < width; ++x) {
+                const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+                if (pixels[i] < 235 || pixels[i + 1] < 235 || pixels[i + 2] < 235) continue;
+                (x >= width - 3 * px ? atEdge : beside) += 1;
+            }
+        EXPECT_EQ(atEdge, 0);
+        EXPECT_GT(beside, 20 * px * px);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, ScreenLayoutTest, ::testing::Values("phone", "tablet"));
+
+// A race of world 1 level 1 driven to its results: the achievements it completes come up in toasts while
+// the results panel counts, and none of them, all the while it shows, covers the panel's picture.
+class ResultsToastTest : public ZellCore::Testing::DrivenGameTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ResultsToastTest, NoToastCoversTheResultsPanel) {
+    using ZellCore::UI::ToastQueue;
+    OpenHost(std::string("results_toast_") + GetParam(), GetParam());
+    LaunchToTitle();
+    auto* race = RaceToResults();
+    ASSERT_NE(race, nullptr);
+    const ZellCore::UI::HudPanelB& panel = race->ResultsPanel();
+    ASSERT_NE(panel.Image.Texture, nullptr);
+    int shown = 0;
+    for (int i = 0; i < 900; ++i) {
+        Fire();
+        const auto& toast = ToastQueue::Current();
+        if (!toast || !toast->IsShowing || !panel.IsFadedIn()) continue;
+        const Rectangle banner = Drawn(toast->GetBackground(), toast->GetBackground().Position);
+        if (banner.GetBottom() <= 0 || banner.Y >= Quenby::Display::Screen::Height) continue;
+        ++shown;
+        const Rectangle image = Drawn(panel.Image, panel.Image.Position);
+        EXPECT_FALSE(Overlap(banner, image)) << "toast " << Describe(banner) << ", panel " << Describe(image);
+        if (toast->IsShown() && shown % 60 == 1) Screenshot(std::string("results-toast-") + GetParam());
+    }
+    EXPECT_GT(shown, 60) << "no achievement came up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ResultsToastTest, ::testing::Values("phone", "tablet"));
 
 }  // namespace
