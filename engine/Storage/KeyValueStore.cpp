@@ -235,7 +235,6 @@ void Recover(const std::string& folder, const std::string& keyPath, const std::s
 std::string KeyValueStore::DefaultDocumentsPath() { return ::Platform::Folders::Documents(); }
 
 void KeyValueStore::Initialize() {
-    lastSaveFailure_.clear();
     entries_.clear();
     index_.clear();
     dirty_ = false;
@@ -412,18 +411,11 @@ void KeyValueStore::Save() {
 }
 
 bool KeyValueStore::SaveOrLog(const std::string& moment) {
-    // The same failure again is not said again.
-    std::string& lastFailure = lastSaveFailure_;
     try {
         Save();
-        lastFailure.clear();
         return true;
     } catch (const Corbel::Framework::Exception& e) {
-        if (lastFailure != e.what()) {
-            lastFailure = e.what();
-            std::fprintf(stderr, "KeyValueStore: saving %s failed (%s); it is saved again at each later save, and this is not said again\n",
-                         moment.c_str(), e.what());
-        }
+        std::fprintf(stderr, "KeyValueStore: saving %s failed (%s); it is saved again at the next save\n", moment.c_str(), e.what());
         return false;
     }
 }

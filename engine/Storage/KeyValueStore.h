@@ -105,8 +105,6 @@ private:
     static inline bool dirty_ = false;
     static inline std::function<void(SaveStep)> saveStepHook_;
     static inline std::set<std::string> reportedWrongKinds_;
-    // Why the last save that SaveOrLog reported failed (empty once one succeeds).
-    static inline std::string lastSaveFailure_;
 };
 
 }  // namespace Quenby::Storage

@@ -260,8 +260,8 @@ TEST_F(KeyValueStoreTest, AFailedSaveThrowsAndStaysDirty) {
     EXPECT_TRUE(fs::exists(KeyFile()));
 }
 
-// A file where the Documents folder should be is said to be one, once: the store reads as a first run (it is
-// not "damaged"), and the saves that fail on it are reported once, not at every screen change.
+// A file where the Documents folder should be is said to be one: the store reads as a first run (it is not
+// "damaged"), and each save that fails on it says so.
 TEST_F(KeyValueStoreTest, ADocumentsFolderThatIsAFileIsSaidOnceAndIsNotCalledDamaged) {
     WriteBytes(folder / "docs", {1, 2, 3});
     KeyValueStore::DocumentsPath = (folder / "docs").string();
@@ -273,8 +273,10 @@ TEST_F(KeyValueStoreTest, ADocumentsFolderThatIsAFileIsSaidOnceAndIsNotCalledDam
     EXPECT_NE(log.find("'" + (folder / "docs").string() + "' is not a folder"), std::string::npos) << log;
     EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
     size_t saves = 0;
-    for (size_t at = log.find("saving"); at != std::string::npos; at = log.find("saving", at + 1)) ++saves;
-    EXPECT_EQ(saves, 1u) << log;
+    for (size_t at = log.find("saving a screen change failed"); at != std::string::npos;
+         at = log.find("saving a screen change failed", at + 1))
+        ++saves;
+    EXPECT_EQ(saves, 3u) << log;
     EXPECT_EQ(ReadBytes(folder / "docs"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
