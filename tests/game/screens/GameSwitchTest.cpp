@@ -129,8 +129,10 @@ TEST_F(GameSwitchTest, TheRaceArgumentIsWorldSpaceLevel) {
                  Corbel::Framework::IndexOutOfRangeException);
     EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::nullopt), Corbel::Framework::IndexOutOfRangeException);
     EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::Race, std::string("a 1")), Corbel::Framework::FormatException);
-    // Every other name but the start-up scene's builds a screen; the world screens take a world number.
-    EXPECT_EQ(game->CreateScreen(ZellCore::ScreenNames::StartupScene, std::nullopt), nullptr);
+    // Every other name but the start-up scene's builds a screen (the fade-out makes that scene itself, and the
+    // factory refuses its name); the world screens take a world number.
+    EXPECT_THROW(game->CreateScreen(ZellCore::ScreenNames::StartupScene, std::nullopt),
+                 Corbel::Framework::ArgumentOutOfRangeException);
     for (int key = 1; key < ZellCore::ScreenNames::Count; ++key) {
         if (key != ZellCore::ScreenNames::Race) {
             EXPECT_NE(game->CreateScreen(key, std::string("1")), nullptr) << key;
