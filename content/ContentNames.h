@@ -158,23 +158,33 @@ inline constexpr const char* ParticleEmber = "Particles/ember";
 // ---- Terrain and scenery, per world (w = 1 .. 4) ------------------------------------------------------
 // The asset layer draws a depth's sprites in the order of their names, so the ground's names sort as
 // they must be drawn: the deep ground ("ground_deep_wW"), the ground's shade ("ground_wW"), the rocks in
-// it ("ground_wW_rocks"), the deep liquid and the liquid ("hazard_deep_wW", "hazard_wW"), a pit's sides
-// ("pitwall_wW"), then the surface strips along the terrain (128 x 112; the surface line 12 pixels below
-// the top).
+// it ("ground_wW_rocks"), the deep liquid and the liquid ("hazard_deep_wW", "hazard_wW"), the shade down a
+// pit's sides ("pitwall_wW"), then the surface strips along the terrain (128 x 112; the surface line 12
+// pixels below the top; ice, metal and mud shade down to the world's ground, grass fades out over it), the ends of
+// the strips where a surface meets grass ("surface_KIND_wW_grass") and at a pit ("surface_wW_lip..."), and last
+// the outline down a pit's sides ("wall_line").
 inline constexpr const char* TerrainGround = "Terrain/ground_w";   // + world
 inline constexpr const char* TerrainHazard = "Terrain/hazard_w";   // + world; terrain type 2
 inline constexpr const char* TerrainSurface = "Terrain/surface_w"; // + world; terrain type 0
-inline constexpr const char* TerrainSurfaceIce = "Terrain/surface_ice";      // terrain type 1
-inline constexpr const char* TerrainSurfaceMetal = "Terrain/surface_metal";  // terrain type 3
-inline constexpr const char* TerrainSurfaceMud = "Terrain/surface_mud";      // terrain type 4
+inline constexpr const char* TerrainSurfaceIce = "Terrain/surface_ice_w";      // + world; terrain type 1
+inline constexpr const char* TerrainSurfaceMetal = "Terrain/surface_metal_w";  // + world; terrain type 3
+inline constexpr const char* TerrainSurfaceMud = "Terrain/surface_mud_w";      // + world; terrain type 4
 inline constexpr int SurfaceStripWidth = 128, SurfaceStripHeight = 112, SurfaceLine = 12;
-// The ground under the surface strips is laid in narrow columns (16 x 512), each just below the surface over
-// its middle, so their shade (no detail across a column) follows the surface; the shade ends in the deep
-// ground's colour, which goes on down in "ground_deep_wW". The liquid's surface picture is 128 x 256, its
-// width repeating; below it the deep liquid "hazard_deep_wW". Deep ground and deep liquid are plain
-// pictures of PlainTileSize, stretched over any area. Rocks are pictures of their own ("ground_wW_rocks",
-// 96 x 64), laid over the ground whole. A pit's sides are "pitwall_wW" (32 x 256, alike all the way down,
-// the ground on the left, its outline at the right edge; mirrored for a pit's far side).
+// The strip of a segment of ice, metal or mud (its texture name above, with the world) that meets the world's grass
+// at its right end (mirrored where the grass is on its left): the surface thins out into the grass towards that end.
+inline std::string SurfaceMeetingGrass(const std::string& strip) { return strip + "_grass"; }
+// A grass surface's last segment before a pit's near side, rising by `rise` units (negative: up) over its 100
+// units, whole to the pit's corner: the strip clipped along the pit's side, the outline round the corner. Drawn
+// turned with the segment, the corner SurfaceLipCorner pixels from its left and SurfaceLine down; mirrored for a
+// pit's far side (the first segment there, rising by -rise). One picture for every SurfaceLipStep of rise from
+// -SurfaceLipRise to SurfaceLipRise: the nearest stands the side within the outline's width of upright.
+inline constexpr int SurfaceLipWidth = 192, SurfaceLipCorner = 128, SurfaceLipStep = 5, SurfaceLipRise = 60;
+inline std::string SurfaceLip(int world, int rise) {
+    return TerrainSurface + std::to_string(world) + "_lip" + (rise < 0 ? "m" : "p") + std::to_string(rise < 0 ? -rise : rise);
+}
+// The outline down a pit's sides, centred on the terrain's side: a plain picture of PlainTileSize stretched.
+inline constexpr const char* TerrainWallLine = "Terrain/wall_line";
+inline constexpr double SurfaceOutlineWidth = 5;  // the surface strips' outline, and so the sides'
 inline constexpr int GroundColumnWidth = 16, GroundColumnHeight = 512;
 inline constexpr const char* TerrainGroundDeep = "Terrain/ground_deep_w";  // + world
 inline constexpr const char* TerrainGroundRocks = "_rocks";                // after TerrainGround + world

@@ -1,9 +1,11 @@
+#include <GLES/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "engine/Display/GradientBackground.h"
 #include "engine/Utilities/GameClock.h"
@@ -83,6 +85,162 @@ int VerticalSeams(const std::vector<uint8_t>& pixels, const std::function<int(in
 
 // A level of each world, with its slopes and its gap.
 const std::pair<int, int> GroundLevels[] = {{1, 6}, {2, 12}, {3, 12}, {4, 9}};
+
+// The ground pieces' surface of a level as loaded: each piece's top (its points above the terrain's bottom, left to
+// right), and where the pieces meet: a ground piece's end beside a liquid piece (a pit's side), or the ends of two
+// ground pieces at one point.
+class GroundSurface {
+public:
+    struct Join {
+        enum class Kind { PitOnRight, PitOnLeft, Pieces } What;
+        float X, Y;
+        bool TwoSurfaces = false;  // pieces of two terrain types
+        float Liquid = 0, FarSide = 0;  // a pit's liquid top and its other side
+    };
+
+    explicit GroundSurface(const Quenby::TerrainSystem::TerrainLayer& terrain) {
+        const float bottom = *terrain.LowestGround();
+        struct Liquid {
+            float Left, Right, Top;
+        };
+        std::vector<Liquid> liquids;
+        for (const auto& piece : terrain.Pieces()) {
+            const auto& types = piece->PolygonTypes;
+            if (!types.empty() && std::all_of(types.begin(), types.end(), [](int32_t t) { return t == 2; })) {
+                liquids.push_back({float(piece->Left), float(piece->Right), float(piece->Top)});
+                continue;
+            }
+            std::vector<Vector2> top;
+            for (const Vector2& p : piece->ControlPoints)
+                if (p.Y < bottom - 1) top.push_back(p);
+            std::sort(top.begin(), top.end(), [](Vector2 a, Vector2 b) { return a.X < b.X; });
+            if (top.size() >= 2) tops.push_back({std::move(top), types.empty() ? 0 : types[0]});
+        }
+        for (const auto& [top, type] : tops) {
+            for (const Liquid& l : liquids) {
+                if (top.back().X == l.Left) joins.push_back({Join::Kind::PitOnRight, top.back().X, top.back().Y, false, l.Top, l.Right});
+                if (top.front().X == l.Right) joins.push_back({Join::Kind::PitOnLeft, top.front().X, top.front().Y, false, l.Top, l.Left});
+            }
+            for (const auto& [other, otherType] : tops)
+                if (top.back() == other.front()) joins.push_back({Join::Kind::Pieces, top.back().X, top.back().Y, type != otherType});
+        }
+        std::sort(joins.begin(), joins.end(), [](const Join& a, const Join& b) { return a.X < b.X; });
+    }
+
+    // The surface's height at x; nothing over a pit.
+    std::optional<float> At(float x) const {
+        for (const auto& [top, type] : tops) {
+            if (x < top.front().X || x > top.back().X) continue;
+            for (size_t i = 0; i + 1 < top.size(); ++i)
+                if (x <= top[i + 1].X) return top[i].Y + (top[i + 1].Y - top[i].Y) * (x - top[i].X) / (top[i + 1].X - top[i].X);
+        }
+        return std::nullopt;
+    }
+
+    std::vector<Join> joins;
+
+private:
+    std::vector<std::pair<std::vector<Vector2>, int32_t>> tops;  // each piece's top and its type
+};
+
+// The ground dressing alone (the asset layer's racing depth) over a clear of magenta round a spot of a level, at
+// zoom 1: a pixel a unit, the tablet's pictures as they are (the phone's are the same drawn at half the size). Only
+// the spot's pixels are drawn and read back.
+class GroundFrame {
+public:
+    // The spot: x from x0 to x1, y from y0 to y1, at most a screen.
+    GroundFrame(BundleDevice& device, LevelScene& scene, float x0, float y0, float x1, float y1)
+        : width(int(std::ceil(x1 - x0))), height(int(std::ceil(y1 - y0))) {
+        const Vector2 centre((x0 + x1) / 2, (y0 + y1) / 2);
+        left = std::floor(centre.X) - BundleDevice::Width / 2;
+        top = std::floor(centre.Y) - BundleDevice::Height / 2;
+        col0 = int(std::floor(x0 - left));
+        row0 = int(std::floor(y0 - top));
+        scene.camera.SetZoomMultiplier(1.0f);
+        scene.camera.JumpTo(Vector2(std::floor(centre.X), std::floor(centre.Y)));
+        scene.camera.Update(nullptr, nullptr);
+        scene.assets->UpdateVisible(1.0f / 60.0f, scene.camera);
+        const int bottomRow = BundleDevice::Height - row0 - height;  // the spot's lowest row, counted from the bottom
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(col0, bottomRow, width, height);
+        device.device->Clear(Color(255, 0, 255));
+        device.batch->Begin(SpriteSortMode::Deferred, &BlendState::AlphaBlend, nullptr, nullptr, nullptr, nullptr,
+                            scene.camera.GetTransform(1.0f));
+        scene.assets->DrawDepth(*device.batch, 1.0f);
+        device.batch->End();
+        pixels.resize(size_t(width) * size_t(height) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(col0, bottomRow, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glDisable(GL_SCISSOR_TEST);
+    }
+    // The pixel at a point of the level (rows read bottom up); the magenta of the clear outside the spot.
+    const uint8_t* At(float x, float y) const {
+        static const uint8_t outside[4] = {255, 0, 255, 255};
+        const int col = int(std::floor(x - left)) - col0, row = int(std::floor(y - top)) - row0;
+        if (col < 0 || col >= width || row < 0 || row >= height) return outside;
+        return &pixels[(size_t(height - 1 - row) * size_t(width) + size_t(col)) * 4];
+    }
+    static bool IsOutline(const uint8_t* c) { return std::abs(c[0] - 41) + std::abs(c[1] - 28) + std::abs(c[2] - 56) < 40; }
+    static int Difference(const uint8_t* a, const uint8_t* b) { return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]); }
+
+private:
+    int width, height;
+    float left = 0, top = 0;
+    int col0 = 0, row0 = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// What is wrong at a join, each a count of the pixels, rows or columns where it shows.
+struct JoinFaults {
+    int OverThePit = 0;       // anything drawn over a pit's open side, above its liquid
+    int SideUnoutlined = 0;   // rows down a pit's side with no outline on the side
+    int Holes = 0;            // background showing under the surface
+    int Cuts = 0;             // columns where the ground under the surface changes at once, as at a picture's edge
+    bool operator==(const JoinFaults&) const = default;
+};
+
+void PrintTo(const JoinFaults& f, std::ostream* out) {
+    *out << "over the pit " << f.OverThePit << ", side unoutlined " << f.SideUnoutlined << ", holes " << f.Holes << ", cuts " << f.Cuts;
+}
+
+JoinFaults FaultsAt(BundleDevice& device, LevelScene& scene, const GroundSurface& surface, const GroundSurface::Join& join) {
+    using Kind = GroundSurface::Join::Kind;
+    const bool pit = join.What != Kind::Pieces;
+    const float side = join.What == Kind::PitOnLeft ? -1.0f : 1.0f;  // towards the pit
+    // The surface beside the join: the whole segment before a pit's side, both pieces' ends at a join of pieces.
+    const float from = pit ? join.X - side * 120 : join.X - 48, to = pit ? join.X - side : join.X + 48;
+    const float x0 = std::min(from, to), x1 = std::max(from, to);
+    // Over the pit, from above the corner down to the liquid, as far as its middle (or 64).
+    const float reach = pit ? std::min(64.0f, std::abs(join.FarSide - join.X) / 2) : 0;
+    float high = join.Y, low = join.Y;
+    for (float x = x0; x <= x1 + 1; x += 1) {
+        high = std::min(high, surface.At(x + 0.5f).value_or(join.Y));
+        low = std::max(low, surface.At(x + 0.5f).value_or(join.Y));
+    }
+    const GroundFrame frame(device, scene, std::min(x0, join.X - reach) - 2, std::min(high, join.Y - 16) - 8,
+                            std::max(x1, join.X + reach) + 3, std::max(low + 112, pit ? join.Liquid : 0.0f));
+
+    JoinFaults faults;
+    for (float x = x0; x <= x1; x += 1) {
+        const float y = surface.At(x + 0.5f).value_or(join.Y), next = surface.At(x + 1.5f).value_or(y);
+        for (float d = 5; d <= 110; d += 1) faults.Holes += IsMagenta(frame.At(x, y + d));
+        // Deep in the surface strips' ground, under their caps: a column that differs much from the next (short of a
+        // pit's side, whose outline and shade stand there).
+        if (x < x1 && (!pit || std::abs(x + 1 - join.X) > N::PitWallWidth)) {
+            bool cut = false;
+            for (const float d : {58.0f, 64.0f}) cut |= GroundFrame::Difference(frame.At(x, y + d), frame.At(x + 1, next + d)) > 60;
+            faults.Cuts += cut;
+        }
+    }
+    if (!pit) return faults;
+    for (float y = join.Y - 16; y < join.Liquid - 24; y += 1) {
+        for (float d = 5; d <= reach; d += 1) faults.OverThePit += !IsMagenta(frame.At(join.X + side * d, y));
+        bool outlined = false;
+        for (float d = -3; d <= 3; d += 1) outlined |= GroundFrame::IsOutline(frame.At(join.X + d, y));
+        faults.SideUnoutlined += y >= join.Y + 2 && y < join.Liquid - 8 && !outlined;
+    }
+    return faults;
+}
 
 }  // namespace
 
@@ -294,5 +452,33 @@ TEST(LevelShotTest, TheSunRaysFadeOutWithoutAnEdge) {
                 const auto pixels = DrawDepth(device, scene, SkyDepth, Vector2(x * SkyDepth, y));
                 EXPECT_EQ(VerticalSeams(pixels, [](int) { return 0; }, 12), 0);
             }
+    }
+}
+
+// Every level's ground where its pieces meet, drawn at a pixel a unit: at each pit's side the side is outlined from
+// the corner down, the ground ends at the side with nothing hanging over the pit, and no hole shows under the surface
+// by the corner; where two ground pieces meet (of one surface or of two) the ground under the surface changes with no
+// edge standing up.
+TEST(LevelShotTest, EveryPitSideAndJoinOfGroundPiecesIsFinished) {
+    BundleDevice device;
+    const std::vector<std::string> paths = AllLevelPaths();
+    for (size_t level = 0; level < paths.size(); ++level) {
+        SCOPED_TRACE(paths[level]);
+        // The start-up backdrop has pictures of its own and no ground dressing.
+        if (paths[level] == std::string(N::LevelPathPrefix) + N::BackdropScene) continue;
+        LevelScene scene(device.cache.get(), paths[level]);
+        // The scenery standing on the ground (trees, bushes, posts, the finish) left out: only the ground's pictures.
+        scene.assets->SetIndexByName("Scenery/", Color(0, 0, 0, 0), 1.0f);
+        const GroundSurface surface(*scene.terrain);
+        // A race level has its gap at least; the menu scenes are all ground.
+        const bool race = level < size_t(N::WorldCount * N::LevelsPerWorld);
+        EXPECT_GE(std::count_if(surface.joins.begin(), surface.joins.end(),
+                                [](const auto& j) { return j.What != GroundSurface::Join::Kind::Pieces; }),
+                  race ? 2 : 0);
+        for (const auto& join : surface.joins) {
+            const char* what = join.What != GroundSurface::Join::Kind::Pieces ? "pit side" : join.TwoSurfaces ? "surfaces" : "pieces";
+            SCOPED_TRACE(testing::Message() << what << " at " << join.X << "," << join.Y);
+            EXPECT_EQ(FaultsAt(device, scene, surface, join), JoinFaults{});
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <numbers>
+#include <optional>
 
 #include "content/ContentNames.h"
 #include "tools/artmaker/Draw.h"
@@ -94,12 +95,19 @@ void Rocks(cairo_t* cr, double w, double h, const WorldLook& look, int seed) {
     }
 }
 
-// A surface strip: a wavy cap of the surface material with an outline on top, blending into the fill.
-void Edge(cairo_t* cr, double w, double h, const Colour& cap, const Colour& below, double capDepth, int seed) {
+// A surface strip: a wavy cap of the surface material with an outline on top, blending into the fill: fading out,
+// or given the ground, shading into it with no part see-through (where strips overlap, a fading part shows twice).
+void Edge(cairo_t* cr, double w, double h, const Colour& cap, const Colour& below, double capDepth, int seed,
+          const std::optional<Colour>& ground = std::nullopt) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgba(g, 0, below.R, below.G, below.B, 1);
-    cairo_pattern_add_color_stop_rgba(g, 0.75, below.R, below.G, below.B, 1);
-    cairo_pattern_add_color_stop_rgba(g, 1, below.R, below.G, below.B, 0);
+    if (ground) {
+        cairo_pattern_add_color_stop_rgba(g, 0.5, below.R, below.G, below.B, 1);
+        cairo_pattern_add_color_stop_rgba(g, 1, ground->R, ground->G, ground->B, 1);
+    } else {
+        cairo_pattern_add_color_stop_rgba(g, 0.75, below.R, below.G, below.B, 1);
+        cairo_pattern_add_color_stop_rgba(g, 1, below.R, below.G, below.B, 0);
+    }
     cairo_rectangle(cr, 0, 10, w, h - 10);
     cairo_set_source(cr, g);
     cairo_fill(cr);
@@ -119,7 +127,7 @@ void Edge(cairo_t* cr, double w, double h, const Colour& cap, const Colour& belo
     cairo_new_path(cr);
     // The outline along the surface.
     SetColour(cr, Palette::Outline);
-    cairo_set_line_width(cr, 5);
+    cairo_set_line_width(cr, N::SurfaceOutlineWidth);
     cairo_move_to(cr, 0, 12);
     cairo_line_to(cr, w, 12);
     cairo_stroke(cr);
@@ -160,17 +168,80 @@ void Liquid(cairo_t* cr, double w, double h, const Colour& c, int seed) {
     Bubbles(cr, w, h, 30, seed);
 }
 
-// A pit's side: the ground's outline down its right edge, the ground shaded darker towards it; clear
-// elsewhere, over the fill columns.
+// A pit's side: the ground shaded darker towards the right edge, where the side's outline is laid over it.
 void PitWall(cairo_t* cr, double w, double h) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
     cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0);
     cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0.35);
-    cairo_rectangle(cr, 0, 0, w - 3, h);
+    cairo_rectangle(cr, 0, 0, w, h);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    cairo_rectangle(cr, w - 6, 0, 5, h);
+}
+
+// The surfaces a segment's strip shows: a world's grass, or ice, metal or mud.
+enum class Surface { Grass, Ice, Metal, Mud };
+
+// A surface strip of w x h (the strips' 128 x 112) with its marks.
+void Strip(cairo_t* cr, double w, double h, Surface surface, int world) {
+    const WorldLook look = LookOf(world);
+    switch (surface) {
+    case Surface::Grass: Edge(cr, w, h, look.Surface, look.Ground, 26, world); break;
+    case Surface::Ice: Edge(cr, w, h, Palette::Ice, Palette::Ice.Darker(0.25), 34, 11, look.Ground); break;
+    case Surface::Metal:
+        Edge(cr, w, h, Palette::Stone.Lighter(0.35), Palette::Slate, 18, 13, look.Ground);
+        SetColour(cr, Palette::Outline);
+        for (int i = 0; i < 4; ++i) Circle(cr, w * (16 + i * 32) / 128, 28, 3);
+        cairo_fill(cr);
+        break;
+    case Surface::Mud:
+        Edge(cr, w, h, Palette::Brown.Darker(0.2), Palette::Brown.Darker(0.35), 40, 14, look.Ground);
+        for (int i = 0; i < 5; ++i) {
+            Circle(cr, w * (12 + i * 26) / 128, 30 + (i % 2) * 10, 5);
+            SetColour(cr, Palette::Brown.Lighter(0.2));
+            cairo_fill(cr);
+        }
+        break;
+    }
+}
+
+// A strip of the surface that meets the world's grass at its right end: the grass strip with the surface over
+// it, the surface thinning out along a line from low in its left half up to the outline near the right end, its
+// edge feathered, so it ends in neither an edge standing up nor a step.
+void StripMeetingGrass(cairo_t* cr, double w, double h, Surface surface, int world) {
+    Strip(cr, w, h, Surface::Grass, world);
+    cairo_push_group(cr);
+    Strip(cr, w, h, surface, world);
+    cairo_pattern_t* strip = cairo_pop_group(cr);
+    // The edge runs from (0.3 w, h) to (0.85 w, the surface line); the mask falls off across it.
+    const double x0 = 0.3 * w, y0 = h, x1 = 0.85 * w, y1 = N::SurfaceLine;
+    const double len = std::hypot(x1 - x0, y1 - y0), nx = (y0 - y1) / len, ny = (x1 - x0) / len, feather = 8;
+    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    cairo_pattern_t* mask = cairo_pattern_create_linear(mx - nx * feather, my - ny * feather, mx + nx * feather, my + ny * feather);
+    cairo_pattern_add_color_stop_rgba(mask, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(mask, 1, 0, 0, 0, 0);
+    cairo_set_source(cr, strip);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+    cairo_pattern_destroy(strip);
+}
+
+// A grass strip's last segment before a pit, rising by `rise` over 100 (see SurfaceLip): the segment's strip as
+// the level lays it, ending at the corner and clipped along the side, which stands upright once the picture is
+// turned with the segment; a round dot of the outline closes the corner. The side's own outline is laid over the
+// clipped edge.
+void Lip(cairo_t* cr, double h, int rise, int world) {
+    const double corner = N::SurfaceLipCorner, line = N::SurfaceLine, slope = rise / 100.0;
+    const double length = std::hypot(100.0, double(rise)), strip = length + 14;  // a strip's length, as laid
+    // Upright in the world is (sin a, cos a) in the segment's frame, a the segment's angle: across by slope per down.
+    Polygon(cr, {0, 0, corner - line * slope, 0, corner + (h - line) * slope, h, 0, h});
+    cairo_save(cr);
+    cairo_clip(cr);
+    cairo_translate(cr, corner - (length + 7), 0);
+    cairo_scale(cr, strip / N::SurfaceStripWidth, 1);
+    Strip(cr, N::SurfaceStripWidth, h, Surface::Grass, world);
+    cairo_restore(cr);
+    Circle(cr, corner, line, N::SurfaceOutlineWidth / 2);
     SetColour(cr, Palette::Outline);
     cairo_fill(cr);
 }
@@ -272,9 +343,20 @@ void AddTerrainPictures(std::vector<Picture>& out) {
         out.push_back({N::TerrainGround + std::to_string(world) + N::TerrainGroundRocks, N::RocksWidth, N::RocksHeight,
                        [look, world](cairo_t* cr, double w, double h) { Rocks(cr, w, h, look, world + 60); }});
         out.push_back({N::TerrainGroundDeep + std::to_string(world), N::PlainTileSize, N::PlainTileSize, Plain(DeepGround(look))});
-        out.push_back({N::TerrainSurface + std::to_string(world), 128, 112, [look, world](cairo_t* cr, double w, double h) {
-                           Edge(cr, w, h, look.Surface, look.Ground, 26, world);
-                       }});
+        out.push_back({N::TerrainSurface + std::to_string(world), N::SurfaceStripWidth, N::SurfaceStripHeight,
+                       [world](cairo_t* cr, double w, double h) { Strip(cr, w, h, Surface::Grass, world); }});
+        for (int rise = -N::SurfaceLipRise; rise <= N::SurfaceLipRise; rise += N::SurfaceLipStep)
+            out.push_back({N::SurfaceLip(world, rise), N::SurfaceLipWidth, N::SurfaceStripHeight,
+                           [rise, world](cairo_t* cr, double, double h) { Lip(cr, h, rise, world); }});
+        for (const auto& [kind, which] : {std::pair{N::TerrainSurfaceIce, Surface::Ice}, {N::TerrainSurfaceMetal, Surface::Metal},
+                                         {N::TerrainSurfaceMud, Surface::Mud}}) {
+            const std::string strip = kind + std::to_string(world);
+            const Surface surface = which;
+            out.push_back({strip, N::SurfaceStripWidth, N::SurfaceStripHeight,
+                           [surface, world](cairo_t* cr, double w, double h) { Strip(cr, w, h, surface, world); }});
+            out.push_back({N::SurfaceMeetingGrass(strip), N::SurfaceStripWidth, N::SurfaceStripHeight,
+                           [surface, world](cairo_t* cr, double w, double h) { StripMeetingGrass(cr, w, h, surface, world); }});
+        }
         out.push_back({N::TerrainHazard + std::to_string(world), N::HazardTileWidth, N::HazardTileHeight,
                        [look, world](cairo_t* cr, double w, double h) { Liquid(cr, w, h, look.Hazard, world); }});
         out.push_back({N::TerrainHazardDeep + std::to_string(world), N::PlainTileSize, N::PlainTileSize, Plain(DeepLiquid(look.Hazard))});
@@ -333,23 +415,7 @@ void AddTerrainPictures(std::vector<Picture>& out) {
                            cairo_pattern_destroy(fade);
                        }});
     }
-    out.push_back({N::TerrainSurfaceIce, 128, 112, [](cairo_t* cr, double w, double h) {
-                       Edge(cr, w, h, Palette::Ice, Palette::Ice.Darker(0.25), 34, 11);
-                   }});
-    out.push_back({N::TerrainSurfaceMetal, 128, 112, [](cairo_t* cr, double w, double h) {
-                       Edge(cr, w, h, Palette::Stone.Lighter(0.35), Palette::Slate, 18, 13);
-                       SetColour(cr, Palette::Outline);
-                       for (int i = 0; i < 4; ++i) Circle(cr, 16 + i * 32, 28, 3);
-                       cairo_fill(cr);
-                   }});
-    out.push_back({N::TerrainSurfaceMud, 128, 112, [](cairo_t* cr, double w, double h) {
-                       Edge(cr, w, h, Palette::Brown.Darker(0.2), Palette::Brown.Darker(0.35), 40, 14);
-                       for (int i = 0; i < 5; ++i) {
-                           Circle(cr, 12 + i * 26, 30 + (i % 2) * 10, 5);
-                           SetColour(cr, Palette::Brown.Lighter(0.2));
-                           cairo_fill(cr);
-                       }
-                   }});
+    out.push_back({N::TerrainWallLine, N::PlainTileSize, N::PlainTileSize, Plain(Palette::Outline)});
     // The finish line: a chequered arch.
     out.push_back({N::FinishArch, 256, 320, [](cairo_t* cr, double w, double h) {
                        for (double x : {10.0, w - 34}) {

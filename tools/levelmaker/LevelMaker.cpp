@@ -59,9 +59,11 @@ std::string Num(double v) {
     return s;
 }
 
-std::string Num2(double v) {
+// Decimal text with at most `places` decimals, no trailing zeros.
+std::string Num2(double v, int places = 2) {
+    const double unit = std::pow(10.0, places);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", std::nearbyint(v * 100) / 100);
+    std::snprintf(buffer, sizeof buffer, "%.*f", places, std::nearbyint(v * unit) / unit);
     std::string s = buffer;
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
@@ -348,7 +350,8 @@ public:
             it = groups_.end() - 1;
         }
         std::string scale = Num2(sx) == Num2(sy) ? Num2(sx) : Num2(sx) + "," + Num2(sy);
-        it->second.push_back(Num(x) + " " + Num(y) + " " + scale + " " + Num2(rotation) + " " + std::to_string(effects));
+        // A turn to a ten-thousandth: a strip's end then lies within a hundredth of a unit of its segment's.
+        it->second.push_back(Num(x) + " " + Num(y) + " " + scale + " " + Num2(rotation, 4) + " " + std::to_string(effects));
     }
     std::vector<std::string> Records() const {
         std::vector<std::string> out;
@@ -369,9 +372,9 @@ private:
 
 std::string SurfaceTexture(int type, int world) {
     switch (type) {
-    case 1: return N::TerrainSurfaceIce;
-    case 3: return N::TerrainSurfaceMetal;
-    case 4: return N::TerrainSurfaceMud;
+    case 1: return N::TerrainSurfaceIce + std::to_string(world);
+    case 3: return N::TerrainSurfaceMetal + std::to_string(world);
+    case 4: return N::TerrainSurfaceMud + std::to_string(world);
     default: return N::TerrainSurface + std::to_string(world);
     }
 }
@@ -513,18 +516,44 @@ std::string AssetFile(const LevelPlan& plan) {
                 if (y - below < SurfaceSpan(plan, x - half, x + half).second + N::SurfaceStripHeight) continue;
                 ground.Add(N::TerrainGround + world + N::TerrainGroundRocks, x, y, scale, scale, 0, flip);
             }
-        // Surface strips along every segment.
+        // Surface strips along every segment; the segment at a pit's side whole to the pit's corner, and a segment
+        // of another surface where it meets grass thinning out into the grass.
+        const bool pitBefore = std::any_of(plan.Pits.begin(), plan.Pits.end(), [&](const Pit& p) { return p.Right == x0; });
+        const bool pitAfter = std::any_of(plan.Pits.begin(), plan.Pits.end(), [&](const Pit& p) { return p.Left == x1; });
+        const size_t last = run.Points.size() - 2;
         for (size_t i = 0; i + 1 < run.Points.size(); ++i) {
             const SurfacePoint& a = run.Points[i];
             const SurfacePoint& b = run.Points[i + 1];
             const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy), angle = std::atan2(dy, dx);
+            const bool lipAfter = pitAfter && i == last, lipBefore = pitBefore && i == 0;
+            if (lipAfter || lipBefore) {
+                if (a.Type != 0 || (lipAfter && lipBefore)) throw std::logic_error("a pit's side is dressed only on grass ground of two segments or more");
+                // The picture's corner on the pit's: it stands SurfaceLipCorner from the picture's left, or from its
+                // right when mirrored, and the picture turns about its centre.
+                const SurfacePoint& corner = lipAfter ? b : a;
+                const double across = (N::SurfaceLipWidth / 2.0 - N::SurfaceLipCorner) * (lipAfter ? 1 : -1);
+                const double down = N::SurfaceStripHeight / 2.0 - N::SurfaceLine;
+                const double rise = std::clamp(std::nearbyint((lipAfter ? dy : -dy) / N::SurfaceLipStep) * N::SurfaceLipStep,
+                                               double(-N::SurfaceLipRise), double(N::SurfaceLipRise));
+                ground.Add(N::SurfaceLip(w, int(rise)), corner.X + std::cos(angle) * across - std::sin(angle) * down,
+                           corner.Y + std::sin(angle) * across + std::cos(angle) * down, 1, 1, angle, lipAfter ? 0 : 1);
+                continue;
+            }
             const double offset = N::SurfaceStripHeight / 2.0 - N::SurfaceLine;
-            ground.Add(SurfaceTexture(a.Type, w), (a.X + b.X) / 2 - std::sin(angle) * offset, (a.Y + b.Y) / 2 + std::cos(angle) * offset,
-                       (len + 14) / N::SurfaceStripWidth, 1, angle);
+            std::string texture = SurfaceTexture(a.Type, w);
+            int effects = 0;
+            if (a.Type != 0 && i + 2 < run.Points.size() && b.Type == 0) {
+                texture = N::SurfaceMeetingGrass(texture);
+            } else if (a.Type != 0 && i > 0 && run.Points[i - 1].Type == 0) {
+                texture = N::SurfaceMeetingGrass(texture);
+                effects = 1;
+            }
+            ground.Add(texture, (a.X + b.X) / 2 - std::sin(angle) * offset, (a.Y + b.Y) / 2 + std::cos(angle) * offset,
+                       (len + 14) / N::SurfaceStripWidth, 1, angle, effects);
         }
     }
     // A pit: its liquid's surface from side to side in pictures of one width, the deep liquid below it down to
-    // the bottom, and its two sides outlined from each bank's lip down.
+    // the bottom, and its two sides shaded and outlined from each bank's corner down.
     for (const Pit& pit : plan.Pits) {
         const double top = pit.LiquidY - 14, width = pit.Right - pit.Left;
         const int count = int(std::ceil(width / N::HazardTileWidth));
@@ -532,9 +561,12 @@ std::string AssetFile(const LevelPlan& plan) {
             ground.Add(N::TerrainHazard + world, pit.Left + width * (i + 0.5) / count, top + N::HazardTileHeight / 2.0,
                        (width / count + 2) / N::HazardTileWidth, 1, 0);
         plain(N::TerrainHazardDeep + world, pit.Left, top + N::HazardTileHeight - 2, pit.Right, bottom);
-        for (const auto& [x, lip, effects] : {std::tuple{pit.Left - N::PitWallWidth / 2.0, SurfaceAt(plan, pit.Left - 1), 0},
-                                              {pit.Right + N::PitWallWidth / 2.0, SurfaceAt(plan, pit.Right + 1), 1}})
-            ground.Add(N::TerrainPitWall + world, x, (lip + bottom) / 2, 1, (bottom - lip) / N::PitWallHeight, 0, effects);
+        for (const auto& [side, corner, effects] : {std::tuple{pit.Left, SurfaceAt(plan, pit.Left), 0}, {pit.Right, SurfaceAt(plan, pit.Right), 1}}) {
+            // The shade from below the surface over its width, under the strips.
+            const double from = effects ? side : side - N::PitWallWidth, shadeTop = SurfaceSpan(plan, from, from + N::PitWallWidth).second + 2;
+            ground.Add(N::TerrainPitWall + world, from + N::PitWallWidth / 2.0, (shadeTop + bottom) / 2, 1, (bottom - shadeTop) / N::PitWallHeight, 0, effects);
+            plain(N::TerrainWallLine, side - N::SurfaceOutlineWidth / 2, corner, side + N::SurfaceOutlineWidth / 2, bottom);
+        }
     }
     // Props on the ground, away from pits and the start.
     Random random(uint32_t(w * 1000 + plan.Level * 7 + 3));
