@@ -263,6 +263,7 @@ void GameplayScreen::ResetRace() {
     cheatsButton->Show();
     if (content) cheatMenu->CreateCheatButtons(*content);
     contactDistance = freeDistance = 0.0f;
+    endPosition.reset();
     for (const auto& object : objects->Objects()) object->ResetState();
     Objects::CountedObject::SwingClock = 1.5f;
     raceScore->Reset();
@@ -370,6 +371,7 @@ void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
     racer->HandleTouch(clock, input);
     if (BelowLowestGround()) racer->SetFell(true);
     if (racer->GetCrashed() || racer->GetFell()) {
+        endPosition = RacerDisplayPosition();
         if (inMatch) Multiplayer::RaceSession::SendType8();
         recordedRun->Stop();
         LogRacePosition();
@@ -391,6 +393,7 @@ void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
     dial->Update(racer->GetFuel(), racer->GetFuelCapacity());
     itemBadge->Update(clock, int(Characters::PlayerCharacter::GetSparklesCollected()));
     if (settingsRead && finishLine.X < RacerDisplayPosition().X) {
+        endPosition = RacerDisplayPosition();
         Finish();
         return;
     }

@@ -7,6 +7,7 @@
 // whose settings file is missing or unreadable cannot be finished (its finish is unknown) and records
 // nothing; the file is named in a content error.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Display/QBAsset.h"
@@ -136,6 +137,8 @@ public:
     bool CanFinish() const { return settingsRead; }
     Vector2 StartPosition() const { return startPosition; }
     Vector2 FinishLine() const { return finishLine; }
+    // Where the racer was in the update the race ended (it crossed the finish, crashed or fell); none while it runs.
+    std::optional<Vector2> EndPosition() const { return endPosition; }
     const std::string& NextLevelKey() const { return nextLevelKey; }
     const std::string& WorldDoneKey() const { return worldDoneKey; }
     const std::string& LevelId() const { return levelId; }
@@ -177,6 +180,7 @@ private:
     Vector2 RacerVelocity() const;
     bool BelowLowestGround() const;
 
+    std::optional<Vector2> endPosition;
     std::unique_ptr<Gameplay::TimeCounter> raceScore;
     std::unique_ptr<Characters::PlayerCharacter> racer;
     std::unique_ptr<Characters::RecordedRun> recordedRun;

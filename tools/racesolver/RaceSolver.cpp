@@ -150,6 +150,12 @@ Result Session::Race(int world, int level, const Options& options) {
         result.Items = int(ZellCore::Characters::PlayerCharacter::GetSparklesCollected());
         result.RaceTime = GameplayScreen::RaceClock().GetTime();
         const int s = race->GetState();
+        // A firing can hold several updates: a race that ended is told where it ended, not where the racer has
+        // gone since.
+        if (const auto end = race->EndPosition()) {
+            result.X = end->X;
+            result.Y = end->Y;
+        }
         if (s == GameplayScreen::Finishing || s == GameplayScreen::Results) {
             result.Finished = true;
             result.RaceTime = race->RaceScore().GetTime();
