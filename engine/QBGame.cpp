@@ -16,13 +16,18 @@
 #include "framework/content/ContentManager.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/host/GraphicsDeviceManager.h"
+#include "platform/host/HostClock.h"
 
 namespace Quenby {
 
 QBGame::QBGame() {
     Platform::DeviceInfo::Detect();
     Graphics = std::make_unique<::Corbel::Framework::GraphicsDeviceManager>(this);
-    Utilities::RandomHelper::Initialize();
+    // On the virtual clock (headless) a run is repeatable: its dates are fixed, and so is its random sequence.
+    if (::Platform::HostClock::IsVirtual())
+        Utilities::RandomHelper::Initialize(VirtualClockSeed);
+    else
+        Utilities::RandomHelper::Initialize();
     Storage::KeyValueStore::Initialize();
     // Nothing earned since the last screen change is lost when the application is closed.
     exitingToken_ = Exiting.Add([](void*, const ::Corbel::Framework::EventArgs&) { SaveStore("exit"); });

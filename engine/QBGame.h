@@ -1,6 +1,7 @@
 #pragma once
 // The engine's game base: device detection, back buffer, the engine's per-game objects, and its
 // share of every update (clock, input snapshot, music fade, toasts) and draw (toasts above all).
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,9 @@ class QBGame : public Corbel::Framework::Game {
 public:
     QBGame();
     ~QBGame() override;
+
+    // The random generator's seed on the virtual clock.
+    static constexpr uint64_t VirtualClockSeed = 20130601;
 
     // Chooses the back buffer and the display scale; called once after construction, once
     // SupportedOrientations of Graphics is set.

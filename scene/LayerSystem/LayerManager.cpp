@@ -1,6 +1,7 @@
 #include "scene/LayerSystem/LayerManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 
@@ -71,6 +72,7 @@ void LayerManager::LoadLevel(ContentCache* content, const std::string& levelName
             std::error_code error;
             if (!std::filesystem::is_regular_file(path, error)) {
                 if (layer->RequiresLevelFile()) throw ContentLoadException("Level file '" + path + "' is missing.");
+                std::fprintf(stderr, "Level: %s is missing; its layer stays empty\n", path.c_str());
                 continue;
             }
             LoadLayerFile(content, *layer, path);

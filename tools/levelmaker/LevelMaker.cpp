@@ -692,6 +692,10 @@ void WriteLevel(const LevelPlan& plan, const std::string& levelPath) {
         write(folder / Format::ZoomZoneLayerFile, ZoomFile(plan));
         write(levelPath + N::SettingsSuffix, SettingsFile(plan));
         if (plan.HasSteps) write(levelPath + N::StepsSuffix, StepsFile(plan));
+    } else {
+        // A menu scene has no objects or zoom zones; its files say so, so that a missing file is a fault.
+        write(folder / Format::ObjectLayerFile, Container({{1.0, {}}}, 2));
+        write(folder / Format::ZoomZoneLayerFile, Container({{1.0, {}}}, 1));
     }
     write(levelPath + Quenby::Display::GradientBackground::FileSuffix, GradientFile(plan.World));
 }

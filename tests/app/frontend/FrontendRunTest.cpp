@@ -69,13 +69,34 @@ TEST(FrontendRunTest, WithoutItsThrustTheRaceEndsInTheGap) {
 
 }  // namespace
 
-// A bundle without the title's sky file still shows the title, and the log names the missing file.
+// Headless runs are repeatable: two runs of one script on like Documents folders draw the same frames, the
+// start-up scene and the title with its sparkles.
+TEST(FrontendRunTest, TwoIdenticalRunsDrawTheSameFrames) {
+    const std::vector<std::pair<const char*, int>> steps = {{"startup", 200}, {"title", 330}, {"title_later", 420}};
+    std::vector<std::vector<Platform::DecodedImage>> runs;
+    for (const char* name : {"repeat_a", "repeat_b"}) {
+        const fs::path documents = fs::path(ZELL_RUN_DIR) / (std::string("documents_") + name);
+        const fs::path script = fs::path(ZELL_RUN_DIR) / (std::string(name) + ".txt");
+        std::ofstream(script) << "260 key down Enter\n262 key up Enter\n";
+        AppTest::SeedDocuments(documents);
+        runs.push_back(AppTest::RunSteps(documents, script, steps, ZELL_RUN_DIR, std::string(name) + "_"));
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].first);
+        ASSERT_GT(runs[0][i].Rgba.size(), 0u);
+        EXPECT_EQ(runs[0][i].Rgba.size(), runs[1][i].Rgba.size());
+        EXPECT_EQ(AppTest::DifferingPixels(runs[0][i], runs[1][i]), 0u);
+    }
+}
+
+// A bundle without the title's scenery file or its sky file still shows the title, and the log names each
+// missing file.
 TEST(FrontendRunTest, AMissingContentFileIsLoggedWithItsName) {
     const fs::path bundle(ZELL_GENERATED_CONTENT);
     const fs::path content = fs::path(ZELL_RUN_DIR) / "content_without_title_files";
     fs::remove_all(content);
     // The bundle again, as links, with the two files left out.
-    const std::set<fs::path> leftOut = {bundle / "Levels" / "Title_background.xml"};
+    const std::set<fs::path> leftOut = {bundle / "Levels" / "Title" / "assets.xml", bundle / "Levels" / "Title_background.xml"};
     const std::function<void(const fs::path&, const fs::path&)> link = [&](const fs::path& from, const fs::path& to) {
         fs::create_directories(to);
         for (const auto& entry : fs::directory_iterator(from)) {
@@ -99,5 +120,6 @@ TEST(FrontendRunTest, AMissingContentFileIsLoggedWithItsName) {
                            "--content \"" + content.string() + "\"", log);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Title/assets.xml is missing"), std::string::npos) << text.substr(0, 4000);
     EXPECT_NE(text.find("Title_background.xml is missing"), std::string::npos) << text.substr(0, 4000);
 }
