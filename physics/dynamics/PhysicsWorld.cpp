@@ -230,10 +230,7 @@ void PhysicsWorld::ProcessChanges() {
         joint->inWorld_ = true;
         if (joint->bodyA_) AppendOnce(joint->bodyA_->jointList_, joint);
         if (joint->bodyB_ && !joint->IsWorldAnchored()) AppendOnce(joint->bodyB_->jointList_, joint);
-        if (joint->enabled_) {
-            joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
-            if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
-        }
+        if (joint->enabled_) RealiseEngineJoint(joint);
         if (joint->SolvedByLayer()) {
             layerJoints_.push_back(joint);
             if (!joint->collideConnected_ && joint->bodyA_ && joint->bodyB_)
@@ -269,6 +266,7 @@ void PhysicsWorld::ProcessChanges() {
             joint->engine_ = nullptr;
         }
         joint->inWorld_ = false;
+        joint->leftOut_ = false;
         EraseItem(jointList_, joint);
         EraseItem(layerJoints_, joint);
         if (joint->bodyA_ && joint->bodyA_->InWorld()) joint->bodyA_->SetAwake(true);
@@ -288,6 +286,7 @@ void PhysicsWorld::Step(float dt) {
     for (size_t i = 0; i < controllers_.size(); ++i) controllers_[i]->Update(dt);
     activeLayerJoints_.clear();
     if (!layerJoints_.empty()) SolveLayerVelocities(step);
+    JudgeEngineJoints();
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
     if (handlerError_) {
         std::exception_ptr error = std::exchange(handlerError_, nullptr);
@@ -398,6 +397,32 @@ void PhysicsWorld::BreakEngineJoints(float invDt) {
             joint->engine_ = nullptr;
         }
     }
+}
+
+void PhysicsWorld::JudgeEngineJoints() {
+    for (Joint* joint : jointList_) {
+        if (!joint->enabled_ || !(joint->engine_ || joint->leftOut_)) continue;
+        const bool fits = joint->EngineCanStep(ground_);
+        if (!fits && joint->engine_) {
+            LeaveOut(joint);
+        } else if (fits && joint->leftOut_) {
+            joint->leftOut_ = false;
+            RealiseEngineJoint(joint);
+        }
+    }
+}
+
+void PhysicsWorld::RealiseEngineJoint(Joint* joint) {
+    joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
+    if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
+}
+
+void PhysicsWorld::LeaveOut(Joint* joint) {
+    for (Joint* other : jointList_)
+        if (other->engine_ && other->DependsOn(joint)) LeaveOut(other);
+    engine_->DestroyJoint(joint->engine_);
+    joint->engine_ = nullptr;
+    joint->leftOut_ = true;
 }
 
 void PhysicsWorld::RunDeferred() {

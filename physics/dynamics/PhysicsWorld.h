@@ -128,6 +128,12 @@ private:
     void SolveLayerVelocities(const Joints::SolverStep& step);
     void SolveLayerPositions();
     void BreakEngineJoints(float invDt);
+    // Makes the joint's engine joint, when its kind has one and the engine can take it.
+    void RealiseEngineJoint(Joints::Joint* joint);
+    // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can.
+    void JudgeEngineJoints();
+    // Takes the joint's engine joint out of the engine, and first those of the joints built on it.
+    void LeaveOut(Joints::Joint* joint);
     // Runs after the step what could not be done while the engine was locked.
     void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
     void RunDeferred();

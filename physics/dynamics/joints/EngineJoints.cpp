@@ -1,6 +1,7 @@
 #include "physics/dynamics/joints/EngineJoints.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
 
 #include "framework/core/Exceptions.h"
@@ -53,6 +54,71 @@ const char* const Negative = "A joint's force, torque, stiffness or damping must
 b2Joint* Refuse() {
     std::cerr << "A joint whose bodies are not in the world was left out of the engine\n";
     return nullptr;
+}
+
+// A body as the engine's position pass takes it: mass centre, angle, local centre and inverse masses.
+struct Placed {
+    b2Vec2 c;
+    float a;
+    b2Vec2 localCenter;
+    float invMass = 0;
+    float invI = 0;
+};
+
+Placed PlaceOf(const b2Body* body) {
+    Placed p{body->GetWorldCenter(), body->GetAngle(), body->GetLocalCenter()};
+    if (body->GetType() != b2_dynamicBody) return p;
+    const float mass = body->GetMass();
+    if (mass > 0) p.invMass = 1.0f / mass;
+    if (!body->IsFixedRotation()) {
+        const float inertia = body->GetInertia() - mass * b2Dot(p.localCenter, p.localCenter);
+        if (inertia > 0) p.invI = 1.0f / inertia;
+    }
+    return p;
+}
+
+// The turns the correction gives both bodies, each within what one step may turn a body (NaN is not).
+bool TurnsWithinStep(float turnA, float turnB) {
+    return std::fabs(turnA) <= b2_maxRotation && std::fabs(turnB) <= b2_maxRotation;
+}
+
+// The point part of the engine's position pass for two anchors: the lever arms, the error between the anchors,
+// and the mass matrix's upper 2 by 2 block.
+struct PointError {
+    PointError(const Placed& A, const Placed& B, b2Vec2 localAnchorA, b2Vec2 localAnchorB)
+        : rA(b2Mul(b2Rot(A.a), localAnchorA - A.localCenter)), rB(b2Mul(b2Rot(B.a), localAnchorB - B.localCenter)) {
+        C = B.c + rB - A.c - rA;
+        const float mA = A.invMass, mB = B.invMass, iA = A.invI, iB = B.invI;
+        K.ex.x = mA + mB + rA.y * rA.y * iA + rB.y * rB.y * iB;
+        K.ey.x = -rA.y * rA.x * iA - rB.y * rB.x * iB;
+        K.ex.y = K.ey.x;
+        K.ey.y = mA + mB + rA.x * rA.x * iA + rB.x * rB.x * iB;
+    }
+    b2Vec2 rA, rB, C;
+    b2Mat22 K;
+};
+
+// Whether float resolves the determinant of a joint's mass matrix, which the engine inverts in float to solve the
+// joint: the products it sums must leave the determinant well above their rounding. A lever arm long for its
+// body's inertia makes the products large and the determinant small (by the fourth power of the ratio for a weld,
+// the square for a pin), and past that the inverse is noise, often of the wrong sign, and the solver's impulses
+// run away within a step. A matrix of zeros the engine skips.
+bool Resolvable(std::initializer_list<double> products, double determinant) {
+    double size = 0;
+    for (double p : products) size += std::fabs(p);
+    return size == 0 || determinant > 64.0 * double(b2_epsilon) * size;
+}
+
+bool Resolvable(const b2Mat22& K) {
+    const double a = K.ex.x, b = K.ey.x, c = K.ex.y, d = K.ey.y;
+    return Resolvable({a * d, b * c}, a * d - b * c);
+}
+
+bool Resolvable(const b2Mat33& K) {
+    const double a = K.ex.x, b = K.ey.x, c = K.ez.x, d = K.ex.y, e = K.ey.y, f = K.ez.y, g = K.ex.z, h = K.ey.z,
+                 i = K.ez.z;
+    return Resolvable({a * e * i, b * f * g, c * d * h, c * e * g, b * d * i, a * f * h},
+                      a * e * i + b * f * g + c * d * h - c * e * g - b * d * i - a * f * h);
 }
 
 }  // namespace
@@ -114,9 +180,15 @@ const char* DefinitionProblem(const b2GearJointDef& d) { return Finite(d.ratio) 
 void RefuseDefinition(const char* problem) { throw Corbel::Framework::ArgumentException(problem, "def"); }
 
 template <typename Def, typename E>
-b2Joint* EngineJoint<Def, E>::CreateEngineJoint(b2World& world, b2Body* ground) {
+std::pair<b2Body*, b2Body*> EngineJoint<Def, E>::EngineBodies(b2Body* ground) const {
     b2Body* a = IsWorldAnchored() ? ground : (BodyA() ? BodyA()->Engine() : nullptr);
     b2Body* b = IsWorldAnchored() ? (BodyA() ? BodyA()->Engine() : nullptr) : (BodyB() ? BodyB()->Engine() : nullptr);
+    return {a, b};
+}
+
+template <typename Def, typename E>
+b2Joint* EngineJoint<Def, E>::CreateEngineJoint(b2World& world, b2Body* ground) {
+    auto [a, b] = EngineBodies(ground);
     if (!a || !b) return Refuse();
     def_.bodyA = a;
     def_.bodyB = b;
@@ -150,6 +222,16 @@ WorldRevoluteJoint::WorldRevoluteJoint(Body* body, Vector2 localAnchor, Vector2 
     : RevoluteJoint(JointType::WorldRevolute, body, localAnchor, worldAnchor) {}
 
 Vector2 RevoluteJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+bool RevoluteJoint::EngineCanStep(b2Body* ground) const {
+    auto [a, b] = EngineBodies(ground);
+    if (!a || !b) return true;
+    const Placed A = PlaceOf(a), B = PlaceOf(b);
+    const PointError e(A, B, def_.localAnchorA, def_.localAnchorB);
+    if (!Resolvable(e.K)) return false;
+    const b2Vec2 impulse = -e.K.Solve(e.C);
+    return TurnsWithinStep(A.invI * b2Cross(e.rA, impulse), B.invI * b2Cross(e.rB, impulse));
+}
 
 float RevoluteJoint::JointAngle() const {
     if (Live()) return Live()->GetJointAngle();
@@ -291,6 +373,30 @@ WeldJoint::WeldJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 loc
 }
 
 Vector2 WeldJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+bool WeldJoint::EngineCanStep(b2Body* ground) const {
+    auto [a, b] = EngineBodies(ground);
+    if (!a || !b) return true;
+    const Placed A = PlaceOf(a), B = PlaceOf(b);
+    const PointError e(A, B, def_.localAnchorA, def_.localAnchorB);
+    // A soft weld corrects only the anchors; a rigid one the angle too, unless neither body turns.
+    b2Vec3 impulse(0, 0, 0);
+    const float iA = A.invI, iB = B.invI;
+    if (def_.stiffness > 0 || !(iA + iB > 0)) {
+        if (!Resolvable(e.K)) return false;
+        const b2Vec2 p = -e.K.Solve(e.C);
+        impulse.Set(p.x, p.y, 0);
+    } else {
+        b2Mat33 K;
+        K.ex.Set(e.K.ex.x, e.K.ex.y, -e.rA.y * iA - e.rB.y * iB);
+        K.ey.Set(e.K.ey.x, e.K.ey.y, e.rA.x * iA + e.rB.x * iB);
+        K.ez.Set(K.ex.z, K.ey.z, iA + iB);
+        if (!Resolvable(K)) return false;
+        impulse = -K.Solve33(b2Vec3(e.C.x, e.C.y, B.a - A.a - def_.referenceAngle));
+    }
+    const b2Vec2 p(impulse.x, impulse.y);
+    return TurnsWithinStep(iA * (b2Cross(e.rA, p) + impulse.z), iB * (b2Cross(e.rB, p) + impulse.z));
+}
 
 // Distance
 
@@ -486,6 +592,8 @@ b2Joint* GearJoint::CreateEngineJoint(b2World& world, b2Body*) {
 }
 
 Vector2 GearJoint::AnchorOnBody(bool first) const { return first ? BodyA()->Position() : BodyB()->Position(); }
+
+bool GearJoint::EngineCanStep(b2Body*) const { return jointA_->Engine() && jointB_->Engine(); }
 
 void GearJoint::SetRatio(float ratio) {
     RequireFinite(ratio, "ratio");

@@ -2,6 +2,8 @@
 // The joint kinds Box2D has, realised as engine joints when the world adds them. World-anchored kinds hold
 // their body to the world's static ground body. Settings made before the joint is in the world are kept
 // and handed to the engine joint.
+#include <utility>
+
 #include "physics/dynamics/joints/Joint.h"
 
 namespace GirderPhysics::Dynamics::Joints {
@@ -19,6 +21,20 @@ const char* DefinitionProblem(const b2PulleyJointDef& def);
 const char* DefinitionProblem(const b2GearJointDef& def);
 // Throws the bad-argument error for a definition's problem.
 void RefuseDefinition(const char* problem);
+
+// What the engine cannot step in a revolute or weld joint, judged before each step from the bodies as they are, in
+// the engine's float steps (EngineCanStep):
+// - a mass matrix whose determinant float does not resolve. A lever arm long for its body's inertia (a small shape
+//   far from the anchor) makes the matrix's products large and its determinant small, by the fourth power of the
+//   ratio for a weld and the square for a pin; the engine's inverse is then noise, and the solver's impulses run
+//   away within one step;
+// - a first position correction that turns a body more than a step may turn one (b2_maxRotation). The engine
+//   corrects these joints' whole position error at every position iteration (its distance joint clamps the
+//   correction at 0.2), moving the anchors as if a turn moved them along a straight line; a joint that cannot be
+//   met (held between bodies that cannot move, or that move apart) or that is far off after a teleport asks for
+//   turns the straight line misses by more each step, until positions overflow.
+// Either way the island's static bodies take NaN from 0 x inf. Such a joint is left out of the step (with the
+// gears built on it) and realised again before the first step in which the engine can step it.
 
 // Shared by the engine-backed joints: the definition to realise and the live engine joint.
 template <typename Def, typename E>
@@ -50,6 +66,9 @@ public:
 protected:
     EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
     E* Live() const { return static_cast<E*>(this->Engine()); }
+    // The engine bodies the joint holds, as the definition takes them (the ground first when held by it); null
+    // for a body not in the world.
+    std::pair<b2Body*, b2Body*> EngineBodies(b2Body* ground) const;
     // Ground-held joints anchor A in the world and B on the body.
     b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
     virtual Vector2 AnchorOnBody(bool first) const = 0;
@@ -83,6 +102,7 @@ public:
 protected:
     RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor);
     Vector2 AnchorOnBody(bool first) const override;
+    bool EngineCanStep(b2Body* ground) const override;
 };
 
 // Holds a point of the body to a fixed point of the world.
@@ -182,6 +202,7 @@ public:
 
 protected:
     Vector2 AnchorOnBody(bool first) const override;
+    bool EngineCanStep(b2Body* ground) const override;
 };
 
 // Keeps the anchors at the distance they have when the joint is made.
@@ -240,6 +261,8 @@ protected:
     b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
     Vector2 AnchorOnBody(bool first) const override;
     bool DependsOn(const Joint* joint) const override { return joint == jointA_ || joint == jointB_; }
+    // While both coupled joints have engine joints the engine can couple.
+    bool EngineCanStep(b2Body* ground) const override;
 
 private:
     Joint* jointA_;

@@ -105,6 +105,9 @@ protected:
     virtual bool ParametersFinite() const { return true; }
     // True when this joint is built on the other one and must leave the world with it.
     virtual bool DependsOn(const Joint*) const { return false; }
+    // Whether the engine joint can take part in the next step, judged on the bodies as they are now. The world
+    // leaves an engine joint that cannot out of the step, and realises it again once it can.
+    virtual bool EngineCanStep(b2Body* /*ground*/) const { return true; }
 
     // Wakes body A and, when there is one, body B.
     void WakeBodies() const;
@@ -124,6 +127,8 @@ private:
     bool enabled_ = true;
     bool collideConnected_ = false;
     bool inWorld_ = false;
+    // In the world with no engine joint, because the engine could not step it (EngineCanStep).
+    bool leftOut_ = false;
     b2Joint* engine_ = nullptr;
 };
 
