@@ -22,6 +22,7 @@
 
 #include "content/VersusNames.h"
 #include "engine/Storage/KeyValueStore.h"
+#include "game/Multiplayer/RaceSession.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/gameservice/GameService.h"
@@ -304,10 +305,14 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
         EXPECT_LE(std::stod(m[2]), limit + 0.1) << timeouts[0];
     }
     const auto gone = From(lines, leftLines.empty() ? timeouts[0] : leftLines[0]);
-    const auto alerts = Starting(gone, "alert \"" + pair.other.name + " disconnected\"");
+    // Killed as it joined, the other may be gone before its name came: the alert names the default opponent.
+    std::string name = pair.other.name;
+    if (pair.moment.series == Series::NotBegun && Starting(gone, "alert \"" + name).empty())
+        name = ZellCore::Multiplayer::RaceSession::DefaultOpponentName;
+    const auto alerts = Starting(gone, "alert \"" + name + " disconnected\"");
     ASSERT_EQ(alerts.size(), 1u) << p.log;
     const bool over = pair.moment.series != Series::EndsHere;
-    EXPECT_EQ(alerts[0], "alert \"" + pair.other.name + " disconnected\": The connection timed out. " +
+    EXPECT_EQ(alerts[0], "alert \"" + name + " disconnected\": The connection timed out. " +
                              (over ? "The match is over." : "The series ends here.") + " [OK]");
     EXPECT_EQ(Starting(lines, "alert \"").size(), 1u) << p.log;  // no other alert came up
 
