@@ -10,7 +10,7 @@
 #include "services/Progress/ProgressKeys.h"
 #include "services/Cheats/CheatManager.h"
 #include "tests/app/HeadlessRun.h"
-#include "tests/app/race/ShortCourse.h"
+#include "tests/app/ShortCourse.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "platform/alerts/AlertView.h"
 #include "services/Social/RatePrompt.h"
-#include "tests/app/race/ShortCourse.h"
+#include "tests/app/ShortCourse.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the game's names.
 #include <X11/Xlib.h>

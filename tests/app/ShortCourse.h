@@ -1,6 +1,6 @@
 #pragma once
-// The game's bundle with the level maker's short course in place of world 1, level 1: a folder of links
-// made once per test process, so that a race runs to its results panel in a few seconds.
+// The game's bundle with the level maker's short courses (ZELL_SHORT_COURSE) in place of race levels: a folder
+// of links made once per test process, so that a race runs to its results panel in a few seconds.
 #include <filesystem>
 
 namespace AppTest {
