@@ -184,6 +184,12 @@ std::vector<Feature> Features(int world, int level, double length, Random& rando
         out.push_back({Feature::Kind::Pit, gapX, width});
         std::sort(out.begin(), out.end(), [](const Feature& a, const Feature& b) { return a.X < b.X; });
     }
+    // The racer rolls through the intro to about x 3700 before the player can thrust: no pit opens there, where
+    // it would be met before the thrust has risen.
+    {
+        constexpr double ControlFrom = 3500, ControlRisen = 3900;
+        std::erase_if(out, [](const Feature& f) { return f.What == Feature::Kind::Pit && f.X >= ControlFrom && f.X < ControlRisen; });
+    }
     return out;
 }
 

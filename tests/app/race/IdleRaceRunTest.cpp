@@ -41,10 +41,10 @@ struct IdleRun {
     Device On;
     Race Races[2];
 };
-const IdleRun Runs[] = {{1, Phone, {{1, 4.60}, {6, 5.43}}},
-                        {2, PhoneTall, {{1, 5.07}, {12, 7.58}}},
-                        {3, Tablet, {{1, 5.63}, {12, 7.13}}},
-                        {4, PhoneTall, {{1, 7.20}, {9, 7.15}}}};
+const IdleRun Runs[] = {{1, Phone, {{1, 4.68}, {6, 5.47}}},
+                        {2, PhoneTall, {{1, 5.20}, {12, 7.43}}},
+                        {3, Tablet, {{1, 5.77}, {12, 7.13}}},
+                        {4, PhoneTall, {{1, 6.03}, {9, 8.33}}}};
 
 // From a level's tap: the fade to the race screen, then its 3 s intro before the race clock starts.
 constexpr int ClockStart = 30 + 180;
