@@ -174,9 +174,9 @@ inline constexpr int SurfaceStripWidth = 128, SurfaceStripHeight = 112, SurfaceL
 // at its right end (mirrored where the grass is on its left): the surface thins out into the grass towards that end.
 inline std::string SurfaceMeetingGrass(const std::string& strip) { return strip + "_grass"; }
 // A grass surface's last segment before a pit's near side, rising by `rise` units (negative: up) over its 100
-// units, whole to the pit's corner: the strip clipped along the pit's side, the outline round the corner. Drawn
-// turned with the segment, the corner SurfaceLipCorner pixels from its left and SurfaceLine down; mirrored for a
-// pit's far side (the first segment there, rising by -rise). One picture for every SurfaceLipStep of rise from
+// units, from its start whole to the pit's corner: the strip clipped along the pit's side, the outline round the
+// corner. Drawn turned with the segment, the corner SurfaceLipCorner pixels from its left and SurfaceLine down;
+// mirrored for a pit's far side (the first segment there, rising by -rise). One picture for every SurfaceLipStep of rise from
 // -SurfaceLipRise to SurfaceLipRise: the nearest stands the side within the outline's width of upright.
 inline constexpr int SurfaceLipWidth = 192, SurfaceLipCorner = 128, SurfaceLipStep = 5, SurfaceLipRise = 60;
 inline std::string SurfaceLip(int world, int rise) {

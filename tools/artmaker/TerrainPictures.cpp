@@ -226,18 +226,23 @@ void StripMeetingGrass(cairo_t* cr, double w, double h, Surface surface, int wor
     cairo_pattern_destroy(strip);
 }
 
-// A grass strip's last segment before a pit, rising by `rise` over 100 (see SurfaceLip): the segment's strip as
-// the level lays it, ending at the corner and clipped along the side, which stands upright once the picture is
-// turned with the segment; a round dot of the outline closes the corner. The side's own outline is laid over the
-// clipped edge.
+// A grass strip's last segment before a pit, rising by `rise` over 100 (see SurfaceLip): the segment's strip from
+// the segment's start (the strip before it reaches to there), ending at the corner and clipped along the side,
+// which stands upright once the picture is turned with the segment; a round dot of the outline closes the corner.
+// The side's own outline is laid over the clipped edge.
 void Lip(cairo_t* cr, double h, int rise, int world) {
     const double corner = N::SurfaceLipCorner, line = N::SurfaceLine, slope = rise / 100.0;
-    const double length = std::hypot(100.0, double(rise)), strip = length + 14;  // a strip's length, as laid
+    const double length = std::hypot(100.0, double(rise)), strip = length + 8;  // past both ends, clipped
     // Upright in the world is (sin a, cos a) in the segment's frame, a the segment's angle: across by slope per down.
-    Polygon(cr, {0, 0, corner - line * slope, 0, corner + (h - line) * slope, h, 0, h});
     cairo_save(cr);
+    // The strip's start on whole pixels, so its first column is solid over the strip before it.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, corner - length, 0, length + 1, h);
     cairo_clip(cr);
-    cairo_translate(cr, corner - (length + 7), 0);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    Polygon(cr, {0, 0, corner - line * slope, 0, corner + (h - line) * slope, h, 0, h});
+    cairo_clip(cr);
+    cairo_translate(cr, corner - length - 1, 0);
     cairo_scale(cr, strip / N::SurfaceStripWidth, 1);
     Strip(cr, N::SurfaceStripWidth, h, Surface::Grass, world);
     cairo_restore(cr);
