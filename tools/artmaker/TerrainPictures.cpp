@@ -348,8 +348,9 @@ void AddTerrainPictures(std::vector<Picture>& out) {
         out.push_back({N::TerrainGround + std::to_string(world) + N::TerrainGroundRocks, N::RocksWidth, N::RocksHeight,
                        [look, world](cairo_t* cr, double w, double h) { Rocks(cr, w, h, look, world + 60); }});
         out.push_back({N::TerrainGroundDeep + std::to_string(world), N::PlainTileSize, N::PlainTileSize, Plain(DeepGround(look))});
-        out.push_back({N::TerrainSurface + std::to_string(world), N::SurfaceStripWidth, N::SurfaceStripHeight,
-                       [world](cairo_t* cr, double w, double h) { Strip(cr, w, h, Surface::Grass, world); }});
+        for (const std::string& name : {N::TerrainSurface + std::to_string(world), N::SurfaceInHollow(N::TerrainSurface + std::to_string(world))})
+            out.push_back({name, N::SurfaceStripWidth, N::SurfaceStripHeight,
+                           [world](cairo_t* cr, double w, double h) { Strip(cr, w, h, Surface::Grass, world); }});
         for (int rise = -N::SurfaceLipRise; rise <= N::SurfaceLipRise; rise += N::SurfaceLipStep)
             out.push_back({N::SurfaceLip(world, rise), N::SurfaceLipWidth, N::SurfaceStripHeight,
                            [rise, world](cairo_t* cr, double, double h) { Lip(cr, h, rise, world); }});
@@ -357,8 +358,9 @@ void AddTerrainPictures(std::vector<Picture>& out) {
                                          {N::TerrainSurfaceMud, Surface::Mud}}) {
             const std::string strip = kind + std::to_string(world);
             const Surface surface = which;
-            out.push_back({strip, N::SurfaceStripWidth, N::SurfaceStripHeight,
-                           [surface, world](cairo_t* cr, double w, double h) { Strip(cr, w, h, surface, world); }});
+            for (const std::string& name : {strip, N::SurfaceInHollow(strip)})
+                out.push_back({name, N::SurfaceStripWidth, N::SurfaceStripHeight,
+                               [surface, world](cairo_t* cr, double w, double h) { Strip(cr, w, h, surface, world); }});
             out.push_back({N::SurfaceMeetingGrass(strip), N::SurfaceStripWidth, N::SurfaceStripHeight,
                            [surface, world](cairo_t* cr, double w, double h) { StripMeetingGrass(cr, w, h, surface, world); }});
         }

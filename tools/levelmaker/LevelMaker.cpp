@@ -380,15 +380,16 @@ std::string SurfaceTexture(int type, int world) {
 }
 
 // How far a segment's strip reaches past its end, where the surface bends by `turn` (the next segment's angle
-// less this one's; over a crest it is positive). In a hollow it reaches on under the next strip. Over a crest it
-// reaches only to where the two strips' outlines meet along their top, so that neither stands over the other's;
-// where the next segment's picture starts right at the bend (a pit's last segment), to the line across the
-// outline's top there, and `further` beyond it.
+// less this one's; over a crest it is positive): to where the two strips' outlines meet along their outer edge (the
+// top over a crest, the bottom in a hollow), so that neither stands over or under the other's; in a hollow a strip
+// laid half way between the two fills the ground below. Where the next segment's picture starts right at the bend
+// (a pit's last segment), over a crest to the line across the outline's top there and `further` beyond it; in a
+// hollow on under that picture.
 constexpr double StripReach = 7;
 double ReachPast(double turn, bool nextStartsAtBend = false, double further = 0) {
-    if (turn <= 0) return StripReach;
     const double half = N::SurfaceOutlineWidth / 2;
-    return nextStartsAtBend ? half * std::sin(turn) + further : half * std::tan(turn / 2) + 0.5;
+    if (nextStartsAtBend) return turn <= 0 ? StripReach : half * std::sin(turn) + further;
+    return half * std::tan(std::abs(turn) / 2) + 0.5;
 }
 
 }  // namespace
@@ -579,8 +580,28 @@ std::string AssetFile(const LevelPlan& plan) {
             ground.Add(texture, (a.X + b.X) / 2 + std::cos(angle) * along - std::sin(angle) * offset,
                        (a.Y + b.Y) / 2 + std::sin(angle) * along + std::cos(angle) * offset, (len + before + after) / N::SurfaceStripWidth, 1,
                        angle, effects);
+            // In a hollow before another strip, the strip half way between: wide enough for the gap between the two
+            // strips' ends all the way down.
+            if (i + 2 < points.size() && !isLip(i + 1) && angleOf(i + 1) < angle) {
+                const double half = (angle + angleOf(i + 1)) / 2, turn = angle - angleOf(i + 1);
+                const double width = 2 * (N::SurfaceStripHeight * std::tan(turn / 2) + StripReach);
+                ground.Add(N::SurfaceInHollow(SurfaceTexture(b.Type == a.Type ? a.Type : 0, w)), b.X - std::sin(half) * offset,
+                           b.Y + std::cos(half) * offset, width / N::SurfaceStripWidth, 1, half);
+            }
         }
     }
+    // Over every crest the outline again, on each side up to the bend (see CrestOutlineLength).
+    for (const GroundRun& run : plan.Runs)
+        for (size_t i = 1; i + 1 < run.Points.size(); ++i) {
+            const SurfacePoint &a = run.Points[i - 1], &b = run.Points[i], &c = run.Points[i + 1];
+            const double in = std::atan2(b.Y - a.Y, b.X - a.X), out = std::atan2(c.Y - b.Y, c.X - b.X);
+            if (out <= in) continue;
+            for (const double angle : {in + Pi, out}) {
+                const double along = N::CrestOutlineLength / 2;
+                ground.Add(N::TerrainWallLine, b.X + std::cos(angle) * along, b.Y + std::sin(angle) * along, N::CrestOutlineLength / N::PlainTileSize,
+                           N::SurfaceOutlineWidth / N::PlainTileSize, angle == out ? out : in);
+            }
+        }
     // A pit: its liquid's surface from side to side in pictures of one width, the deep liquid below it down to
     // the bottom, and its two sides shaded and outlined from each bank's corner down.
     for (const Pit& pit : plan.Pits) {
