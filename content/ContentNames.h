@@ -173,10 +173,16 @@ inline constexpr int SurfaceStripWidth = 128, SurfaceStripHeight = 112, SurfaceL
 // The strip of a segment of ice, metal or mud (its texture name above, with the world) that meets the world's grass
 // at its right end (mirrored where the grass is on its left): the surface thins out into the grass towards that end.
 inline std::string SurfaceMeetingGrass(const std::string& strip) { return strip + "_grass"; }
+// A strip's picture again under a name drawn before every strip's: laid in a hollow, turned half way between the
+// two segments, it fills the ground under their outlines between their ends.
+inline std::string SurfaceInHollow(const std::string& strip) {
+    const std::string prefix = "Terrain/surface_";
+    return prefix + "hollow_" + strip.substr(prefix.size());
+}
 // A grass surface's last segment before a pit's near side, rising by `rise` units (negative: up) over its 100
-// units, whole to the pit's corner: the strip clipped along the pit's side, the outline round the corner. Drawn
-// turned with the segment, the corner SurfaceLipCorner pixels from its left and SurfaceLine down; mirrored for a
-// pit's far side (the first segment there, rising by -rise). One picture for every SurfaceLipStep of rise from
+// units, from its start whole to the pit's corner: the strip clipped along the pit's side, the outline round the
+// corner. Drawn turned with the segment, the corner SurfaceLipCorner pixels from its left and SurfaceLine down;
+// mirrored for a pit's far side (the first segment there, rising by -rise). One picture for every SurfaceLipStep of rise from
 // -SurfaceLipRise to SurfaceLipRise: the nearest stands the side within the outline's width of upright.
 inline constexpr int SurfaceLipWidth = 192, SurfaceLipCorner = 128, SurfaceLipStep = 5, SurfaceLipRise = 60;
 inline std::string SurfaceLip(int world, int rise) {
@@ -184,6 +190,9 @@ inline std::string SurfaceLip(int world, int rise) {
 }
 // The outline down a pit's sides, centred on the terrain's side: a plain picture of PlainTileSize stretched.
 inline constexpr const char* TerrainWallLine = "Terrain/wall_line";
+// Over a crest the same outline is laid again over both strips a little way each side of the bend, each piece
+// ending at the bend: it closes the outline's inside corner, which the strip laid over the other cuts.
+inline constexpr double CrestOutlineLength = 8;
 inline constexpr double SurfaceOutlineWidth = 5;  // the surface strips' outline, and so the sides'
 inline constexpr int GroundColumnWidth = 16, GroundColumnHeight = 512;
 inline constexpr const char* TerrainGroundDeep = "Terrain/ground_deep_w";  // + world

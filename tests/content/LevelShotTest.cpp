@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -196,11 +197,15 @@ struct JoinFaults {
     int SideUnoutlined = 0;   // rows down a pit's side with no outline on the side
     int Holes = 0;            // background showing under the surface
     int Cuts = 0;             // columns where the ground under the surface changes at once, as at a picture's edge
+    int OutlineOff = 0;       // columns where the surface's outline does not run along the surface: its top edge
+                              // more than a pixel and a half off the surface's, its bottom edge more than that below
+                              // or 2 above, or no outline there
     bool operator==(const JoinFaults&) const = default;
 };
 
 void PrintTo(const JoinFaults& f, std::ostream* out) {
-    *out << "over the pit " << f.OverThePit << ", side unoutlined " << f.SideUnoutlined << ", holes " << f.Holes << ", cuts " << f.Cuts;
+    *out << "over the pit " << f.OverThePit << ", side unoutlined " << f.SideUnoutlined << ", holes " << f.Holes << ", cuts " << f.Cuts
+         << ", outline off " << f.OutlineOff;
 }
 
 JoinFaults FaultsAt(BundleDevice& device, LevelScene& scene, const GroundSurface& surface, const GroundSurface::Join& join) {
@@ -231,6 +236,20 @@ JoinFaults FaultsAt(BundleDevice& device, LevelScene& scene, const GroundSurface
             for (const float d : {58.0f, 64.0f}) cut |= GroundFrame::Difference(frame.At(x, y + d), frame.At(x + 1, next + d)) > 60;
             faults.Cuts += cut;
         }
+        // The outline, SurfaceOutlineWidth across the surface: its rows in this column, from the first outline row
+        // near the surface down while they are outline (the row where it blends into a light cap may fall short, so
+        // it may end a little higher). The pit's corner, where the side's outline turns down, aside.
+        if (pit && std::abs(x + 0.5f - join.X) < 4) continue;
+        const float slope = surface.At(x + 1).value_or(y) - surface.At(x).value_or(y);
+        const float half = float(N::SurfaceOutlineWidth) / 2 * std::sqrt(1 + slope * slope);
+        float first = NAN, last = NAN;
+        for (float r = std::floor(y - half - 6); r <= std::ceil(y + half + 6); r += 1) {
+            const bool outline = GroundFrame::IsOutline(frame.At(x, r));
+            if (outline && std::isnan(first)) first = r;
+            if (!outline && !std::isnan(first)) break;
+            if (outline) last = r + 1;
+        }
+        faults.OutlineOff += std::isnan(first) || std::abs(first - (y - half)) > 1.5f || last - (y + half) > 1.5f || last - (y + half) < -2;
     }
     if (!pit) return faults;
     for (float y = join.Y - 16; y < join.Liquid - 24; y += 1) {
@@ -458,7 +477,8 @@ TEST(LevelShotTest, TheSunRaysFadeOutWithoutAnEdge) {
 // Every level's ground where its pieces meet, drawn at a pixel a unit: at each pit's side the side is outlined from
 // the corner down, the ground ends at the side with nothing hanging over the pit, and no hole shows under the surface
 // by the corner; where two ground pieces meet (of one surface or of two) the ground under the surface changes with no
-// edge standing up.
+// edge standing up. At both the surface's outline runs on along the surface, over crests and through hollows, with no
+// step, bump or notch.
 TEST(LevelShotTest, EveryPitSideAndJoinOfGroundPiecesIsFinished) {
     BundleDevice device;
     const std::vector<std::string> paths = AllLevelPaths();

@@ -226,18 +226,23 @@ void StripMeetingGrass(cairo_t* cr, double w, double h, Surface surface, int wor
     cairo_pattern_destroy(strip);
 }
 
-// A grass strip's last segment before a pit, rising by `rise` over 100 (see SurfaceLip): the segment's strip as
-// the level lays it, ending at the corner and clipped along the side, which stands upright once the picture is
-// turned with the segment; a round dot of the outline closes the corner. The side's own outline is laid over the
-// clipped edge.
+// A grass strip's last segment before a pit, rising by `rise` over 100 (see SurfaceLip): the segment's strip from
+// the segment's start (the strip before it reaches to there), ending at the corner and clipped along the side,
+// which stands upright once the picture is turned with the segment; a round dot of the outline closes the corner.
+// The side's own outline is laid over the clipped edge.
 void Lip(cairo_t* cr, double h, int rise, int world) {
     const double corner = N::SurfaceLipCorner, line = N::SurfaceLine, slope = rise / 100.0;
-    const double length = std::hypot(100.0, double(rise)), strip = length + 14;  // a strip's length, as laid
+    const double length = std::hypot(100.0, double(rise)), strip = length + 8;  // past both ends, clipped
     // Upright in the world is (sin a, cos a) in the segment's frame, a the segment's angle: across by slope per down.
-    Polygon(cr, {0, 0, corner - line * slope, 0, corner + (h - line) * slope, h, 0, h});
     cairo_save(cr);
+    // The strip's start on whole pixels, so its first column is solid over the strip before it.
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(cr, corner - length, 0, length + 1, h);
     cairo_clip(cr);
-    cairo_translate(cr, corner - (length + 7), 0);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    Polygon(cr, {0, 0, corner - line * slope, 0, corner + (h - line) * slope, h, 0, h});
+    cairo_clip(cr);
+    cairo_translate(cr, corner - length - 1, 0);
     cairo_scale(cr, strip / N::SurfaceStripWidth, 1);
     Strip(cr, N::SurfaceStripWidth, h, Surface::Grass, world);
     cairo_restore(cr);
@@ -343,8 +348,9 @@ void AddTerrainPictures(std::vector<Picture>& out) {
         out.push_back({N::TerrainGround + std::to_string(world) + N::TerrainGroundRocks, N::RocksWidth, N::RocksHeight,
                        [look, world](cairo_t* cr, double w, double h) { Rocks(cr, w, h, look, world + 60); }});
         out.push_back({N::TerrainGroundDeep + std::to_string(world), N::PlainTileSize, N::PlainTileSize, Plain(DeepGround(look))});
-        out.push_back({N::TerrainSurface + std::to_string(world), N::SurfaceStripWidth, N::SurfaceStripHeight,
-                       [world](cairo_t* cr, double w, double h) { Strip(cr, w, h, Surface::Grass, world); }});
+        for (const std::string& name : {N::TerrainSurface + std::to_string(world), N::SurfaceInHollow(N::TerrainSurface + std::to_string(world))})
+            out.push_back({name, N::SurfaceStripWidth, N::SurfaceStripHeight,
+                           [world](cairo_t* cr, double w, double h) { Strip(cr, w, h, Surface::Grass, world); }});
         for (int rise = -N::SurfaceLipRise; rise <= N::SurfaceLipRise; rise += N::SurfaceLipStep)
             out.push_back({N::SurfaceLip(world, rise), N::SurfaceLipWidth, N::SurfaceStripHeight,
                            [rise, world](cairo_t* cr, double, double h) { Lip(cr, h, rise, world); }});
@@ -352,8 +358,9 @@ void AddTerrainPictures(std::vector<Picture>& out) {
                                          {N::TerrainSurfaceMud, Surface::Mud}}) {
             const std::string strip = kind + std::to_string(world);
             const Surface surface = which;
-            out.push_back({strip, N::SurfaceStripWidth, N::SurfaceStripHeight,
-                           [surface, world](cairo_t* cr, double w, double h) { Strip(cr, w, h, surface, world); }});
+            for (const std::string& name : {strip, N::SurfaceInHollow(strip)})
+                out.push_back({name, N::SurfaceStripWidth, N::SurfaceStripHeight,
+                               [surface, world](cairo_t* cr, double w, double h) { Strip(cr, w, h, surface, world); }});
             out.push_back({N::SurfaceMeetingGrass(strip), N::SurfaceStripWidth, N::SurfaceStripHeight,
                            [surface, world](cairo_t* cr, double w, double h) { StripMeetingGrass(cr, w, h, surface, world); }});
         }

@@ -385,6 +385,19 @@ std::string SurfaceTexture(int type, int world) {
     }
 }
 
+// How far a segment's strip reaches past its end, where the surface bends by `turn` (the next segment's angle
+// less this one's; over a crest it is positive): to where the two strips' outlines meet along their outer edge (the
+// top over a crest, the bottom in a hollow), so that neither stands over or under the other's; in a hollow a strip
+// laid half way between the two fills the ground below. Where the next segment's picture starts right at the bend
+// (a pit's last segment), over a crest to the line across the outline's top there and `further` beyond it; in a
+// hollow on under that picture.
+constexpr double StripReach = 7;
+double ReachPast(double turn, bool nextStartsAtBend = false, double further = 0) {
+    const double half = N::SurfaceOutlineWidth / 2;
+    if (nextStartsAtBend) return turn <= 0 ? StripReach : half * std::sin(turn) + further;
+    return half * std::tan(std::abs(turn) / 2) + 0.5;
+}
+
 }  // namespace
 
 double SurfaceAt(const LevelPlan& plan, double x) {
@@ -527,10 +540,18 @@ std::string AssetFile(const LevelPlan& plan) {
         const bool pitBefore = std::any_of(plan.Pits.begin(), plan.Pits.end(), [&](const Pit& p) { return p.Right == x0; });
         const bool pitAfter = std::any_of(plan.Pits.begin(), plan.Pits.end(), [&](const Pit& p) { return p.Left == x1; });
         const size_t last = run.Points.size() - 2;
-        for (size_t i = 0; i + 1 < run.Points.size(); ++i) {
-            const SurfacePoint& a = run.Points[i];
-            const SurfacePoint& b = run.Points[i + 1];
-            const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy), angle = std::atan2(dy, dx);
+        const auto& points = run.Points;
+        auto angleOf = [&](size_t i) { return std::atan2(points[i + 1].Y - points[i].Y, points[i + 1].X - points[i].X); };
+        // The rise of a pit's segment as its picture is drawn.
+        auto lipRise = [&](size_t i) {
+            const double dy = (points[i + 1].Y - points[i].Y) * (i == 0 ? -1 : 1);
+            return std::clamp(std::nearbyint(dy / N::SurfaceLipStep) * N::SurfaceLipStep, double(-N::SurfaceLipRise), double(N::SurfaceLipRise));
+        };
+        auto isLip = [&](size_t i) { return (pitAfter && i == last) || (pitBefore && i == 0); };
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const SurfacePoint& a = points[i];
+            const SurfacePoint& b = points[i + 1];
+            const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy), angle = angleOf(i);
             const bool lipAfter = pitAfter && i == last, lipBefore = pitBefore && i == 0;
             if (lipAfter || lipBefore) {
                 if (a.Type != 0 || (lipAfter && lipBefore)) throw std::logic_error("a pit's side is dressed only on grass ground of two segments or more");
@@ -539,25 +560,54 @@ std::string AssetFile(const LevelPlan& plan) {
                 const SurfacePoint& corner = lipAfter ? b : a;
                 const double across = (N::SurfaceLipWidth / 2.0 - N::SurfaceLipCorner) * (lipAfter ? 1 : -1);
                 const double down = N::SurfaceStripHeight / 2.0 - N::SurfaceLine;
-                const double rise = std::clamp(std::nearbyint((lipAfter ? dy : -dy) / N::SurfaceLipStep) * N::SurfaceLipStep,
-                                               double(-N::SurfaceLipRise), double(N::SurfaceLipRise));
+                const double rise = lipRise(i);
                 ground.Add(N::SurfaceLip(w, int(rise)), corner.X + std::cos(angle) * across - std::sin(angle) * down,
                            corner.Y + std::sin(angle) * across + std::cos(angle) * down, 1, 1, angle, lipAfter ? 0 : 1);
                 continue;
             }
-            const double offset = N::SurfaceStripHeight / 2.0 - N::SurfaceLine;
+            // How far the strip reaches past each end: see ReachPast. A pit's segment's picture starts its strip at the
+            // length of its drawn rise from the corner, which may fall short of the bend.
+            auto reach = [&](size_t next, double turn) {
+                if (!isLip(next)) return ReachPast(turn);
+                const double drawn = std::hypot(100.0, lipRise(next)), real = std::hypot(points[next + 1].X - points[next].X, points[next + 1].Y - points[next].Y);
+                return ReachPast(turn, true, std::max(0.0, real - drawn) + 0.5);
+            };
+            const double before = i > 0 ? reach(i - 1, angle - angleOf(i - 1)) : StripReach;
+            const double after = i + 2 < points.size() ? reach(i + 1, angleOf(i + 1) - angle) : StripReach;
+            const double offset = N::SurfaceStripHeight / 2.0 - N::SurfaceLine, along = (after - before) / 2;
             std::string texture = SurfaceTexture(a.Type, w);
             int effects = 0;
-            if (a.Type != 0 && i + 2 < run.Points.size() && b.Type == 0) {
+            if (a.Type != 0 && i + 2 < points.size() && b.Type == 0) {
                 texture = N::SurfaceMeetingGrass(texture);
-            } else if (a.Type != 0 && i > 0 && run.Points[i - 1].Type == 0) {
+            } else if (a.Type != 0 && i > 0 && points[i - 1].Type == 0) {
                 texture = N::SurfaceMeetingGrass(texture);
                 effects = 1;
             }
-            ground.Add(texture, (a.X + b.X) / 2 - std::sin(angle) * offset, (a.Y + b.Y) / 2 + std::cos(angle) * offset,
-                       (len + 14) / N::SurfaceStripWidth, 1, angle, effects);
+            ground.Add(texture, (a.X + b.X) / 2 + std::cos(angle) * along - std::sin(angle) * offset,
+                       (a.Y + b.Y) / 2 + std::sin(angle) * along + std::cos(angle) * offset, (len + before + after) / N::SurfaceStripWidth, 1,
+                       angle, effects);
+            // In a hollow before another strip, the strip half way between: wide enough for the gap between the two
+            // strips' ends all the way down.
+            if (i + 2 < points.size() && !isLip(i + 1) && angleOf(i + 1) < angle) {
+                const double half = (angle + angleOf(i + 1)) / 2, turn = angle - angleOf(i + 1);
+                const double width = 2 * (N::SurfaceStripHeight * std::tan(turn / 2) + StripReach);
+                ground.Add(N::SurfaceInHollow(SurfaceTexture(b.Type == a.Type ? a.Type : 0, w)), b.X - std::sin(half) * offset,
+                           b.Y + std::cos(half) * offset, width / N::SurfaceStripWidth, 1, half);
+            }
         }
     }
+    // Over every crest the outline again, on each side up to the bend (see CrestOutlineLength).
+    for (const GroundRun& run : plan.Runs)
+        for (size_t i = 1; i + 1 < run.Points.size(); ++i) {
+            const SurfacePoint &a = run.Points[i - 1], &b = run.Points[i], &c = run.Points[i + 1];
+            const double in = std::atan2(b.Y - a.Y, b.X - a.X), out = std::atan2(c.Y - b.Y, c.X - b.X);
+            if (out <= in) continue;
+            for (const double angle : {in + Pi, out}) {
+                const double along = N::CrestOutlineLength / 2;
+                ground.Add(N::TerrainWallLine, b.X + std::cos(angle) * along, b.Y + std::sin(angle) * along, N::CrestOutlineLength / N::PlainTileSize,
+                           N::SurfaceOutlineWidth / N::PlainTileSize, angle == out ? out : in);
+            }
+        }
     // A pit: its liquid's surface from side to side in pictures of one width, the deep liquid below it down to
     // the bottom, and its two sides shaded and outlined from each bank's corner down.
     for (const Pit& pit : plan.Pits) {
