@@ -37,12 +37,13 @@ function(zell_paths target)
   endwhile()
 endfunction()
 
-# zell_module(NAME DIR [RECURSE] [DEPS ...])
+# zell_module(NAME DIR [RECURSE] [UNITY] [DEPS ...])
 # A library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE): static, or shared with
-# ZELL_SHARED_LIBS.
+# ZELL_SHARED_LIBS. UNITY compiles its sources eight to a unit (their file-local names are distinct, and no source
+# leaves a using-directive or a macro of its own behind for the next).
 # A folder with no sources yet becomes an interface library, so its dependents still link.
 function(zell_module name dir)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   else()
@@ -54,6 +55,9 @@ function(zell_module name dir)
     list(LENGTH sources count)
     if(count GREATER_EQUAL 4)
       zell_precompile(${name} ${ZELL_PRECOMPILED_STD})
+    endif()
+    if(ARG_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
     zell_no_relink_for_shared(${name})
     target_compile_options(${name} PRIVATE ${ZELL_LIBRARY_OPTIONS})
