@@ -37,12 +37,13 @@ function(zell_paths target)
   endwhile()
 endfunction()
 
-# zell_module(NAME DIR [RECURSE] [DEPS ...])
+# zell_module(NAME DIR [RECURSE] [UNITY] [DEPS ...])
 # A library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE): static, or shared with
-# ZELL_SHARED_LIBS.
+# ZELL_SHARED_LIBS. UNITY compiles its sources eight to a unit (their file-local names are distinct, and no source
+# leaves a using-directive or a macro of its own behind for the next).
 # A folder with no sources yet becomes an interface library, so its dependents still link.
 function(zell_module name dir)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   else()
@@ -51,6 +52,13 @@ function(zell_module name dir)
   if(sources)
     zell_library_kind(kind)
     add_library(${name} ${kind} ${sources})
+    list(LENGTH sources count)
+    if(count GREATER_EQUAL 4)
+      zell_precompile(${name} ${ZELL_PRECOMPILED_STD})
+    endif()
+    if(ARG_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     zell_no_relink_for_shared(${name})
     target_compile_options(${name} PRIVATE ${ZELL_LIBRARY_OPTIONS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -60,6 +68,37 @@ function(zell_module name dir)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# The standard headers the project's sources include most: each library of a few sources and the test programs
+# parse them once, as a precompiled header.
+set(ZELL_PRECOMPILED_STD <algorithm> <any> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <sstream> <string>
+    <unordered_map> <utility> <vector>)
+
+# zell_precompile(TARGET HEADER...): TARGET's sources compile with a precompiled header of HEADER...
+function(zell_precompile target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # No header times in the precompiled header, so ccache can serve it and the compiles that use it.
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+# zell_test_precompiled_headers(TARGET): the test program TARGET compiles with the tests' one precompiled header
+# (GoogleTest and the standard headers), made once for all of them by zell_test_pch, a program compiled with the
+# same options as a test program. A clang precompiled header must agree with its user on -pthread (which some
+# libraries' pkg-config flags bring), so every test program compiles with it.
+function(zell_test_precompiled_headers target)
+  if(NOT TARGET zell_test_pch)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/zell_test_pch/main.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(zell_test_pch ${CMAKE_BINARY_DIR}/zell_test_pch/main.cpp)
+    target_link_libraries(zell_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(zell_test_pch PRIVATE -pthread)
+    zell_precompile(zell_test_pch <gtest/gtest.h> ${ZELL_PRECOMPILED_STD})
+  endif()
+  target_compile_options(${target} PRIVATE -pthread)
+  target_precompile_headers(${target} REUSE_FROM zell_test_pch)
 endfunction()
 
 # zell_test(NAME LABEL [COST N] [SHARDS N] [DEPS ...])
@@ -76,6 +115,7 @@ function(zell_test name label)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  zell_test_precompiled_headers(${name})
   zell_no_relink_for_shared(${name})
   zell_paths(${name} ZELL_SOURCE_DIR ${CMAKE_SOURCE_DIR} ZELL_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures
              ZELL_GENERATED_CONTENT ${ZELL_GENERATED_CONTENT})

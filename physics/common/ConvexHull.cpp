@@ -11,7 +11,7 @@ namespace GirderPhysics::Common::ConvexHull {
 
 namespace {
 
-float Area(Vector2 a, Vector2 b, Vector2 c) { return PhysicsMath::TwiceSignedArea(a, b, c); }
+float HullArea(Vector2 a, Vector2 b, Vector2 c) { return PhysicsMath::TwiceSignedArea(a, b, c); }
 
 // "Not greater than 0", true for a value that is not a number.
 bool NotPositive(float area) { return !(area > 0); }
@@ -52,15 +52,15 @@ VertexList MonotoneChainHull::ComputeHull(VertexList& p) {
 
     h.Add(p[size_t(minmin)]);
     for (i = minmax + 1; i <= maxmin; ++i) {
-        if (i < maxmin && Area(p[size_t(minmin)], p[size_t(maxmin)], p[size_t(i)]) >= 0) continue;
-        while (top() >= 1 && NotPositive(Area(h[size_t(top() - 1)], h[size_t(top())], p[size_t(i)]))) h.pop_back();
+        if (i < maxmin && HullArea(p[size_t(minmin)], p[size_t(maxmin)], p[size_t(i)]) >= 0) continue;
+        while (top() >= 1 && NotPositive(HullArea(h[size_t(top() - 1)], h[size_t(top())], p[size_t(i)]))) h.pop_back();
         h.Add(p[size_t(i)]);
     }
     if (maxmax != maxmin) h.Add(p[size_t(maxmax)]);
     int bot = top();
     for (i = maxmin - 1; i >= minmax; --i) {
-        if (i > minmax && Area(p[size_t(maxmax)], p[size_t(minmax)], p[size_t(i)]) >= 0) continue;
-        while (top() > bot && NotPositive(Area(h[size_t(top() - 1)], h[size_t(top())], p[size_t(i)]))) h.pop_back();
+        if (i > minmax && HullArea(p[size_t(maxmax)], p[size_t(minmax)], p[size_t(i)]) >= 0) continue;
+        while (top() > bot && NotPositive(HullArea(h[size_t(top() - 1)], h[size_t(top())], p[size_t(i)]))) h.pop_back();
         h.Add(p[size_t(i)]);
     }
     if (minmax != minmin) h.Add(p[size_t(minmin)]);
@@ -114,7 +114,7 @@ VertexList MelkmanHull::ComputeHull(const VertexList& p) {
     auto back = [&](int q) { return q == 0 ? n : q - 1; };
     auto forward = [&](int q) { return q == n ? 0 : q + 1; };
     int qb = 0, qf, start;
-    float k = Area(p[0], p[1], p[2]);
+    float k = HullArea(p[0], p[1], p[2]);
     if (k != 0) {
         d[0] = d[3] = p[2];
         d[1] = k > 0 ? p[0] : p[1];
@@ -126,21 +126,21 @@ VertexList MelkmanHull::ComputeHull(const VertexList& p) {
         d[1] = p[2];
         d[2] = p[0];
         qf = 2;
-        for (start = 3; start < n && Area(d[0], d[1], p[size_t(start)]) == 0; ++start) d[1] = p[size_t(start)];
+        for (start = 3; start < n && HullArea(d[0], d[1], p[size_t(start)]) == 0; ++start) d[1] = p[size_t(start)];
     }
     int qfm1 = back(qf), qbm1 = forward(qb);
     for (int i = start; i < n; ++i) {
         Vector2 pt = p[size_t(i)];
-        if (Area(d[size_t(qfm1)], d[size_t(qf)], pt) > 0 && Area(d[size_t(qb)], d[size_t(qbm1)], pt) > 0) continue;
+        if (HullArea(d[size_t(qfm1)], d[size_t(qf)], pt) > 0 && HullArea(d[size_t(qb)], d[size_t(qbm1)], pt) > 0) continue;
         // The pops are bounded by the deque's size, so repeated points cannot spin forever.
-        for (int guard = 0; guard < slots && NotPositive(Area(d[size_t(qfm1)], d[size_t(qf)], pt)); ++guard) {
+        for (int guard = 0; guard < slots && NotPositive(HullArea(d[size_t(qfm1)], d[size_t(qf)], pt)); ++guard) {
             qf = qfm1;
             qfm1 = back(qfm1);
         }
         qf = forward(qf);
         qfm1 = back(qf);
         d[size_t(qf)] = pt;
-        for (int guard = 0; guard < slots && NotPositive(Area(d[size_t(qb)], d[size_t(qbm1)], pt)); ++guard) {
+        for (int guard = 0; guard < slots && NotPositive(HullArea(d[size_t(qb)], d[size_t(qbm1)], pt)); ++guard) {
             qb = qbm1;
             qbm1 = forward(qbm1);
         }

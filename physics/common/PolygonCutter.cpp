@@ -21,7 +21,7 @@ using Dynamics::Fixture;
 
 namespace {
 
-float Cross(Vector2 a, Vector2 b) { return a.X * b.Y - a.Y * b.X; }
+float CrossVectors(Vector2 a, Vector2 b) { return a.X * b.Y - a.Y * b.X; }
 
 // Where a shape lies on its body: a polygon's centroid, a circle's centre, the middle of an edge or a loop's
 // box.
@@ -202,7 +202,7 @@ bool PolygonCutter::IsUsablePiece(const VertexList& outline) {
         Vector2 edge = outline.NextVertex(i) - a;
         for (int j = 0; j < n; ++j) {
             if (j == i || j == outline.NextIndex(i)) continue;
-            if (Cross(edge, outline[size_t(j)] - a) < 0) return false;
+            if (CrossVectors(edge, outline[size_t(j)] - a) < 0) return false;
         }
     }
     return true;

@@ -13,7 +13,7 @@ namespace GirderPhysics::Common {
 
 namespace {
 
-constexpr float Tolerance = Settings::Epsilon;
+constexpr float ClipTolerance = Settings::Epsilon;
 // How far from an edge a vertex of the other polygon may lie and still be taken as on it.
 constexpr double OnEdgeDistance = 1e-5;
 
@@ -55,7 +55,7 @@ void InsertTouchingVertices(const VertexList& polygon, const VertexList& other, 
 
 void RemoveNearDuplicates(VertexList& polygon) {
     for (int k = 0; k < polygon.Count() && polygon.Count() > 1;) {
-        if ((polygon.NextVertex(k) - polygon[size_t(k)]).LengthSquared() <= Tolerance)
+        if ((polygon.NextVertex(k) - polygon[size_t(k)]).LengthSquared() <= ClipTolerance)
             polygon.RemoveAt(k);
         else
             ++k;
@@ -241,6 +241,6 @@ bool SimplicialClipper::OnSegment(Vector2 start, Vector2 end, Vector2 point) {
     return Dot(point - end, end - start) <= 0;
 }
 
-bool SimplicialClipper::NearlyEqual(Vector2 a, Vector2 b) { return (b - a).LengthSquared() <= Tolerance; }
+bool SimplicialClipper::NearlyEqual(Vector2 a, Vector2 b) { return (b - a).LengthSquared() <= ClipTolerance; }
 
 }  // namespace GirderPhysics::Common

@@ -174,7 +174,6 @@ private:
     b2Vec2 force_{0, 0};
     float torque_ = 0;
     bool forced_ = false;
-    bool inPending_ = false;
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;

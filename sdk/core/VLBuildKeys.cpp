@@ -5,7 +5,7 @@
 #include "VLBuildKeysGenerated.h"
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_keysMutex;
 std::string g_host = VL_BUILD_SERVER_HOST;
 int g_port = VL_BUILD_SERVER_PORT;
 }  // namespace
@@ -21,17 +21,17 @@ std::vector<std::string> VLBuildKeys::accessGroups() {
 }
 
 std::string VLServerConfig::host() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_keysMutex);
     return g_host;
 }
 
 int VLServerConfig::port() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_keysMutex);
     return g_port;
 }
 
 static std::string Base(const char* path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_keysMutex);
     std::string s = "https://" + g_host;
     if (g_port != 443) s += ":" + std::to_string(g_port);
     return s + path;
@@ -41,7 +41,7 @@ std::string VLServerConfig::pageBase() { return Base("/lite/"); }
 std::string VLServerConfig::pushBase() { return Base("/vellumin/"); }
 
 void VLServerConfig::setServer(const std::string& host, int port) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_keysMutex);
     if (port == 0) {
         g_host = VL_BUILD_SERVER_HOST;
         g_port = VL_BUILD_SERVER_PORT;

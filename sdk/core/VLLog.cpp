@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_logMutex;
 std::function<void(const std::string&)> g_sink;
 }  // namespace
 
@@ -22,7 +22,7 @@ void VLLog(const char* format, ...) {
     va_end(args);
     std::function<void(const std::string&)> sink;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_logMutex);
         sink = g_sink;
     }
     if (sink)
@@ -32,6 +32,6 @@ void VLLog(const char* format, ...) {
 }
 
 void VLLogSink::Set(std::function<void(const std::string&)> sink) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_sink = std::move(sink);
 }

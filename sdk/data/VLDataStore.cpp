@@ -11,8 +11,8 @@
 #include "sdk/data/VLArchive.h"
 
 namespace {
-std::mutex g_instanceMutex;
-std::unique_ptr<VLDataStore> g_instance;
+std::mutex g_dataStoreMutex;
+std::unique_ptr<VLDataStore> g_dataStore;
 
 template <class T> void CapFront(std::vector<T>& list, size_t cap) {
     if (list.size() > cap) list.erase(list.begin(), list.begin() + std::ptrdiff_t(list.size() - cap));
@@ -22,16 +22,16 @@ template <class T> void CapFront(std::vector<T>& list, size_t cap) {
 VLDataStore::VLDataStore() { readFromFile(); }
 
 VLDataStore& VLDataStore::sharedInstance() {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) g_instance.reset(new VLDataStore());
-    return *g_instance;
+    std::lock_guard lock(g_dataStoreMutex);
+    if (!g_dataStore) g_dataStore.reset(new VLDataStore());
+    return *g_dataStore;
 }
 
 void VLDataStore::releaseSharedInstance() {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) return;
-    g_instance->writeToFile();
-    g_instance.reset();
+    std::lock_guard lock(g_dataStoreMutex);
+    if (!g_dataStore) return;
+    g_dataStore->writeToFile();
+    g_dataStore.reset();
 }
 
 std::string VLDataStore::saveFilePath() { return Platform::Folders::Documents() + "/DataStore"; }
@@ -81,8 +81,8 @@ void VLDataStore::scheduleSave() {
     VLDataStore* self = this;
     Platform::RunLoop::Main().PerformAfter(0, [self] {
         {
-            std::lock_guard lock(g_instanceMutex);
-            if (g_instance.get() != self) return;  // released meanwhile (it saved then)
+            std::lock_guard lock(g_dataStoreMutex);
+            if (g_dataStore.get() != self) return;  // released meanwhile (it saved then)
         }
         self->savePending_ = false;
         self->writeToFile();

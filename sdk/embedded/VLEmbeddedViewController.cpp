@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/host/Application.h"
+#include "platform/host/HostClock.h"
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
@@ -26,7 +27,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr int64_t TicksPerSecond = 10'000'000;
 constexpr const char* TabbedView = "inTabbedView";
 
 // Precondition failures are reported and the operation stops (nothing ends the program).
@@ -501,7 +501,7 @@ void VLEmbeddedViewController::imagePickerFinished(const std::shared_ptr<Platfor
     const int underlay = underlayGeneration_;
     later([this, underlay] {
         if (underlay == underlayGeneration_) clearUnderlayTimerMethod();
-    }, 2 * TicksPerSecond);
+    }, 2 * Platform::HostClock::TicksPerSecond);
 }
 
 void VLEmbeddedViewController::doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture) {

@@ -1,5 +1,6 @@
 // The global navigation besides its pages: the fetch answers it waits for, the push notice, dialogs, the input
 // blocker, affiliate redirects, text messages, picture posts and the legacy social-network callbacks.
+#include "platform/host/HostClock.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/globalnav/VLGlobalNavController.h"
 #include "sdk/globalnav/VLGlobalNavServices.h"
@@ -10,7 +11,6 @@
 #include "sdk/views/VLViewServices.h"
 
 namespace {
-constexpr int64_t TicksPerSecond = 10'000'000;
 
 using VLJsonRead::member;
 }  // namespace
@@ -187,7 +187,7 @@ void VLGlobalNavController::doInitiateImagePicker() {
 void VLGlobalNavController::imagePickerFinished(std::shared_ptr<Platform::DecodedImage> picture) {
     if (picture) doImagePickerWithImage(picture);
     if (imagePickerUnderlay_) imagePickerUnderlay_->dismissModalViewControllerAnimated(true);
-    later([this] { clearUnderlayTimerMethod(); }, 2 * TicksPerSecond);
+    later([this] { clearUnderlayTimerMethod(); }, 2 * Platform::HostClock::TicksPerSecond);
 }
 
 void VLGlobalNavController::clearUnderlayTimerMethod() {

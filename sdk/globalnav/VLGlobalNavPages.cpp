@@ -1,4 +1,5 @@
 // The global navigation's page flow: the full and basic UI, presses on the bars, and the page stack.
+#include "platform/host/HostClock.h"
 #include "platform/ui/Animation.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
@@ -11,10 +12,6 @@
 
 using Platform::UI::Animation;
 using Platform::UI::Rect;
-
-namespace {
-constexpr int64_t TicksPerSecond = 10'000'000;
-}
 
 // ---- activation ----
 
@@ -71,7 +68,7 @@ void VLGlobalNavController::activateBasicNavUiWithTab(bool, const std::string& u
     uiHasBeenActivated_ = false;
     VLGlobalNavServices::current().setIsFirstUiActivationToday(true);
     setBackButtonDisabled(false, false);
-    later([this] { startFetchingTimerMethod(); }, TicksPerSecond / 10);
+    later([this] { startFetchingTimerMethod(); }, Platform::HostClock::TicksPerSecond / 10);
 }
 
 void VLGlobalNavController::activateWithDefaultTabId(const std::string&, const std::optional<std::string>&, bool) {

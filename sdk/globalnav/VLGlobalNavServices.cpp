@@ -8,19 +8,19 @@
 #include "sdk/views/VLToolkitWindow.h"
 
 namespace {
-std::shared_ptr<VLGlobalNavServices>& installed() {
+std::shared_ptr<VLGlobalNavServices>& installedNavServices() {
     static std::shared_ptr<VLGlobalNavServices> services;
     return services;
 }
 }  // namespace
 
 VLGlobalNavServices& VLGlobalNavServices::current() {
-    auto& s = installed();
+    auto& s = installedNavServices();
     if (!s) s = std::make_shared<VLGlobalNavServices>();
     return *s;
 }
 
-void VLGlobalNavServices::set(std::shared_ptr<VLGlobalNavServices> services) { installed() = std::move(services); }
+void VLGlobalNavServices::set(std::shared_ptr<VLGlobalNavServices> services) { installedNavServices() = std::move(services); }
 
 bool VLGlobalNavServices::isFirstUiActivationToday() { return VLLoginHandler::sharedInstance().isFirstUiActivationToday(); }
 

@@ -14,26 +14,26 @@
 #include "sdk/session/VLPrivateSession.h"
 
 namespace {
-std::mutex g_mutex;
-std::unique_ptr<VLLoginHandler> g_instance;
+std::mutex g_loginMutex;
+std::unique_ptr<VLLoginHandler> g_loginHandler;
 constexpr const char* TimerKey = "loginHandlerUiActivatedTimer";
 double NowSinceReferenceDate() { return Platform::WallClock::SecondsSince1970() - Platform::WallClock::ReferenceDateOffset; }
 }  // namespace
 
 VLLoginHandler& VLLoginHandler::sharedInstance() {
-    std::lock_guard lock(g_mutex);
-    if (!g_instance) g_instance.reset(new VLLoginHandler());
-    return *g_instance;
+    std::lock_guard lock(g_loginMutex);
+    if (!g_loginHandler) g_loginHandler.reset(new VLLoginHandler());
+    return *g_loginHandler;
 }
 
 bool VLLoginHandler::checkForSharedInstance() {
-    std::lock_guard lock(g_mutex);
-    return g_instance != nullptr;
+    std::lock_guard lock(g_loginMutex);
+    return g_loginHandler != nullptr;
 }
 
 void VLLoginHandler::releaseSharedInstance() {
-    std::lock_guard lock(g_mutex);
-    g_instance.reset();
+    std::lock_guard lock(g_loginMutex);
+    g_loginHandler.reset();
 }
 
 VLLoginHandler::VLLoginHandler() {

@@ -1,6 +1,7 @@
 #include "sdk/navigation/VLGenericTableViewController.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/host/HostClock.h"
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLValueJson.h"
@@ -16,8 +17,7 @@ using Platform::UI::Rect;
 using Json = nlohmann::json;
 
 namespace {
-constexpr int64_t TicksPerSecond = 10'000'000;
-bool beginsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool tableLinkBeginsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 }  // namespace
 
 // ---- the table ----
@@ -223,7 +223,7 @@ void VLGenericTableViewController::removeUnsupportedElementsFromUiDescription(VL
         if (h == "vellumin://twitterinvite") return !services.canSendTweet();
         if (h == "vellumin://gamecenterlogin") return !gameCenter || signedIn;
         if (h == "vellumin://gamecenterachievements") return !gameCenter || !signedIn;
-        if (beginsWith(h, "vellumin://gamecenterleaderboards")) return !gameCenter || !signedIn;
+        if (tableLinkBeginsWith(h, "vellumin://gamecenterleaderboards")) return !gameCenter || !signedIn;
         if (const Json* product = VLJsonRead::member(&element, "productID")) {
             std::string id = product->is_string() ? product->get<std::string>() : product->dump();
             if (!services.productExists(id)) {
@@ -342,7 +342,7 @@ void VLGenericTableViewController::handleRedirectElement(const Json& element) {
 void VLGenericTableViewController::startRefreshTimerForUIDescription(const std::shared_ptr<VLUIDescription>& page) {
     cancelRefreshTimer();
     std::weak_ptr<bool> alive = alive_;
-    refreshPageTimer_ = Platform::RunLoop::Main().PerformAfter(TicksPerSecond, [this, alive, page] {
+    refreshPageTimer_ = Platform::RunLoop::Main().PerformAfter(Platform::HostClock::TicksPerSecond, [this, alive, page] {
         if (auto a = alive.lock(); !a || !*a) return;
         refreshPageTimer_ = 0;
         if (!page) return VLLog("[VLGenericTableViewController] refreshPageTimerMethod no userInfo for the notification dict");
@@ -658,7 +658,7 @@ void VLGenericTableViewController::openUrlString(const std::string& link, const 
 
 void VLGenericTableViewController::scheduleLink(VLTableLink link) {
     // The link goes out on its own, even when the page is gone by then.
-    Platform::RunLoop::Main().PerformAfter(TicksPerSecond / 100, [link = std::move(link)] {
+    Platform::RunLoop::Main().PerformAfter(Platform::HostClock::TicksPerSecond / 100, [link = std::move(link)] {
         VLTableLinkCenter::post(link);
     });
 }

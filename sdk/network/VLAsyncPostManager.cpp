@@ -16,7 +16,7 @@ namespace F = VLProtocolFormat;
 
 namespace {
 constexpr const char* GlobalNewsKey = "PostManager_haveSeenGlobalNews";
-constexpr int64_t WriteDelayTicks = 3 * Platform::HostClock::TicksPerSecond;
+constexpr int64_t PostWriteDelayTicks = 3 * Platform::HostClock::TicksPerSecond;
 }  // namespace
 
 VLAsyncPostManager::VLAsyncPostManager() {
@@ -203,7 +203,7 @@ void VLAsyncPostManager::writeToFile() {
     std::lock_guard lock(timerMutex_);
     // A reset of the run loop drops the timer with every other one.
     if (writeTimer_ && Platform::RunLoop::Main().IsScheduled(writeTimer_)) return;
-    writeTimer_ = Platform::RunLoop::Main().PerformAfter(WriteDelayTicks, [this] {
+    writeTimer_ = Platform::RunLoop::Main().PerformAfter(PostWriteDelayTicks, [this] {
         {
             std::lock_guard inner(timerMutex_);
             writeTimer_ = 0;

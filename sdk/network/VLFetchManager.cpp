@@ -16,10 +16,10 @@
 namespace F = VLProtocolFormat;
 
 namespace {
-std::mutex g_instanceMutex;
-std::unique_ptr<VLFetchManager> g_instance;
+std::mutex g_fetchManagerMutex;
+std::unique_ptr<VLFetchManager> g_fetchManager;
 
-constexpr int64_t WriteDelayTicks = 3 * Platform::HostClock::TicksPerSecond;
+constexpr int64_t FetchWriteDelayTicks = 3 * Platform::HostClock::TicksPerSecond;
 // After a failed attempt a request waits this long before the next, doubled for each failure in a row, up to the
 // cap: a page that is asked for again at each failure is tried again, but never in a tight loop.
 constexpr int64_t RetryTicks = Platform::HostClock::TicksPerSecond;
@@ -39,27 +39,27 @@ bool Live(const VLAbstractServerData& d) { return d._networkOpInProgress(); }
 }  // namespace
 
 VLFetchManager& VLFetchManager::sharedInstance() {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) g_instance.reset(new VLFetchManager(true));
-    return *g_instance;
+    std::lock_guard lock(g_fetchManagerMutex);
+    if (!g_fetchManager) g_fetchManager.reset(new VLFetchManager(true));
+    return *g_fetchManager;
 }
 
 VLFetchManager& VLFetchManager::sharedInstanceWithClearDataOnStart() {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) g_instance.reset(new VLFetchManager(false));
-    return *g_instance;
+    std::lock_guard lock(g_fetchManagerMutex);
+    if (!g_fetchManager) g_fetchManager.reset(new VLFetchManager(false));
+    return *g_fetchManager;
 }
 
 VLFetchManager* VLFetchManager::existingInstance() {
-    std::lock_guard lock(g_instanceMutex);
-    return g_instance.get();
+    std::lock_guard lock(g_fetchManagerMutex);
+    return g_fetchManager.get();
 }
 
 void VLFetchManager::releaseSharedInstance() {
     std::unique_ptr<VLFetchManager> old;
     {
-        std::lock_guard lock(g_instanceMutex);
-        old = std::move(g_instance);
+        std::lock_guard lock(g_fetchManagerMutex);
+        old = std::move(g_fetchManager);
     }
     if (old) {
         old->stopFetching();
@@ -463,7 +463,7 @@ void VLFetchManager::writeToFile() {
     // A reset of the run loop drops the timer with every other one.
     if (!dirty_ || writeScheduled()) return;
     if (!isFetching_) {
-        writeTimer_ = Platform::RunLoop::Main().PerformAfter(WriteDelayTicks, [this] {
+        writeTimer_ = Platform::RunLoop::Main().PerformAfter(FetchWriteDelayTicks, [this] {
             writeTimer_ = 0;
             doWriteToFile();
         });

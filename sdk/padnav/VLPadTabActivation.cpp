@@ -13,7 +13,7 @@ using Json = nlohmann::json;
 
 namespace {
 bool MakesUrl(const std::optional<std::string>& url) { return url && url->find("://") != std::string::npos; }
-const Json* Member(const std::shared_ptr<VLJson>& data, const char* key) {
+const Json* DataMember(const std::shared_ptr<VLJson>& data, const char* key) {
     if (!data || !data->is_object()) return nullptr;
     auto it = data->find(key);
     return it == data->end() ? nullptr : &*it;
@@ -185,7 +185,7 @@ void VLPadTabController::fetchUpdateNotification(const Platform::Notification& n
         VLLog("[VLPadTabController] got earn virtual currency status %d with URL %s", status, url->c_str());
         auto data = fetcher.serverDataForURL(*url);
         set_earnVCRedirectUrl(std::nullopt);
-        if (const Json* link = data ? Member(data->_mainDataDictionary(), "vellumin-affiliate") : nullptr; link && link->is_string())
+        if (const Json* link = data ? DataMember(data->_mainDataDictionary(), "vellumin-affiliate") : nullptr; link && link->is_string())
             initiateAffiliateRedirect(link->get<std::string>());
         return;
     }
@@ -193,7 +193,7 @@ void VLPadTabController::fetchUpdateNotification(const Platform::Notification& n
         VLLog("[VLPadTabController] got create SMS status %d with URL %s", status, url->c_str());
         auto data = fetcher.serverDataForURL(*url);
         set_createSmsUrl(std::nullopt);
-        const Json* sms = data ? Member(data->_mainDataDictionary(), "createsms") : nullptr;
+        const Json* sms = data ? DataMember(data->_mainDataDictionary(), "createsms") : nullptr;
         if (sms && sms->is_object() && sms->contains("recipients")) {
             std::vector<std::string> recipients;
             if ((*sms)["recipients"].is_array())

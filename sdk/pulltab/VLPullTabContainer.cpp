@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* ClassTag = "[VLPullTabViewController]";
 
-const Json* member(const Json& object, const char* key) { return VLJsonRead::member(&object, key); }
+const Json* memberOf(const Json& object, const char* key) { return VLJsonRead::member(&object, key); }
 
 std::optional<std::string> stringAt(const Json& object, const char* key) {
     const std::string* v = VLJsonRead::string(&object, key);
@@ -203,7 +203,7 @@ void VLPullTabContainer::showViewOfOrientation() {
 // ---- theme ----
 
 Json VLPullTabContainer::configDataFromThemeFile() const {
-    const Json* device = member(configData_, isRunningOniPad() ? "iPad" : "iPhone");
+    const Json* device = memberOf(configData_, isRunningOniPad() ? "iPad" : "iPhone");
     return device ? *device : Json();
 }
 
@@ -215,7 +215,7 @@ bool VLPullTabContainer::iPadNewsBannersSupported() const {
 
 Rect VLPullTabContainer::rectFromThemeFileWithOrientation(const std::string& name) const {
     const char* key = isRunningOniPad() ? "iPadFrames" : hooks_.retina4 ? "iPhoneRetina4Frames" : "iPhoneFrames";
-    const Json* frames = member(frameData_, key);
+    const Json* frames = memberOf(frameData_, key);
     if (!frames || !frames->is_array()) {
         VLLog("Failed to find frame items for device.  Please check your theme is up to date.");
         return {0, 0, 0, 0};
@@ -241,7 +241,7 @@ std::optional<Json> VLPullTabContainer::skinItemForId(const std::string& id, boo
     std::string name = (portrait ? portraitLaunchString_ : landscapeLaunchString_) + suffix.value_or("");
     auto skin = VLTheming::sharedInstance().getSkinDescription(name, false);
     if (!skin) return std::nullopt;
-    const Json* items = member(*skin, "items");
+    const Json* items = memberOf(*skin, "items");
     if (!items || !items->is_array()) {
         VLLog("%s no items in skin", ClassTag);
         return std::nullopt;
@@ -255,14 +255,14 @@ namespace {
 
 std::optional<Json> tabItem(const std::optional<Json>& skin, const std::optional<std::string>& id) {
     if (!skin) return std::nullopt;
-    const Json* items = member(*skin, "items");
+    const Json* items = memberOf(*skin, "items");
     if (!items || !items->is_array()) return std::nullopt;
     for (const Json& item : *items) {
         if (stringAt(item, "type") != "tab") continue;
         if (id && stringAt(item, "id") != *id) continue;
         Json out = Json::object();
-        if (const Json* href = member(item, "href")) out["href"] = *href;
-        if (const Json* itemId = member(item, "id")) out["id"] = *itemId;
+        if (const Json* href = memberOf(item, "href")) out["href"] = *href;
+        if (const Json* itemId = memberOf(item, "id")) out["id"] = *itemId;
         return out;
     }
     return std::nullopt;

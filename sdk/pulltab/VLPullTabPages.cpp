@@ -16,7 +16,7 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr const char* ClassTag = "[VLPullTabViewController]";
+constexpr const char* PagesClassTag = "[VLPullTabViewController]";
 
 bool beginsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -47,7 +47,7 @@ void VLPullTabContainer::openTabPage(const std::optional<std::string>& href) {
 
 void VLPullTabContainer::doDoOpenUrlOnTab(const std::optional<std::string>& path) {
     if (!path) {
-        VLLog("%s didn't get a string on doOpenUrlOnTab", ClassTag);
+        VLLog("%s didn't get a string on doOpenUrlOnTab", PagesClassTag);
         backgroundThreadRunning_ = false;
         return;
     }
@@ -82,7 +82,7 @@ void VLPullTabContainer::correctInitialState(const VLUIDescription& page) {
 void VLPullTabContainer::pushView(std::shared_ptr<VLUIDescription> page, const std::optional<std::string>& tabId, int animation,
                                   bool noStackPush) {
     if (!page) {
-        VLLog("%s no ui description on pushView:", ClassTag);
+        VLLog("%s no ui description on pushView:", PagesClassTag);
         return;
     }
     std::string url = page->_url();
@@ -214,7 +214,7 @@ void VLPullTabContainer::loadUiDescription() {
 void VLPullTabContainer::loadUiDescriptionAfterArrivalOf(const std::string& url) {
     // The pull tab's own page is the one shown: the page that just arrived is not fetched again for it.
     if (currentUIDescription_ && currentUIDescription_->_url() == url) {
-        VLLog("%s not reloading %s: it has just arrived", ClassTag, url.c_str());
+        VLLog("%s not reloading %s: it has just arrived", PagesClassTag, url.c_str());
         return;
     }
     loadUiDescription();
@@ -260,13 +260,13 @@ void VLPullTabContainer::redrawPullTabViews(const std::optional<Json>& element) 
 void VLPullTabContainer::fetchUpdateNotification(const Platform::Notification& notification) {
     auto url = notification.String("url");
     if (!url) {
-        VLLog("%s fetchUpdateNotification with no URL", ClassTag);
+        VLLog("%s fetchUpdateNotification with no URL", PagesClassTag);
         return;
     }
     const int status = int(notification.Integer("status").value_or(0));
     auto& fetch = VLFetchManager::sharedInstance();
     if (_earnVCRedirectUrl() && *url == *_earnVCRedirectUrl()) {
-        VLLog("%s got earn virtual currency status %d with URL %s", ClassTag, status, url->c_str());
+        VLLog("%s got earn virtual currency status %d with URL %s", PagesClassTag, status, url->c_str());
         auto data = fetch.serverDataForURL(*url);
         set_earnVCRedirectUrl(std::nullopt);
         if (const Json* d = VLJsonRead::mainObject(data))
@@ -274,7 +274,7 @@ void VLPullTabContainer::fetchUpdateNotification(const Platform::Notification& n
         return;
     }
     if (_createSmsUrl() && *url == *_createSmsUrl()) {
-        VLLog("%s got create multiple sms status %d with URL %s", ClassTag, status, url->c_str());
+        VLLog("%s got create multiple sms status %d with URL %s", PagesClassTag, status, url->c_str());
         auto data = fetch.serverDataForURL(*url);
         set_createSmsUrl(std::nullopt);
         if (const Json* d = VLJsonRead::mainObject(data)) {
@@ -292,11 +292,11 @@ void VLPullTabContainer::fetchUpdateNotification(const Platform::Notification& n
         }
     }
     if (_startChallengeUrl() && *url == *_startChallengeUrl()) {
-        VLLog("%s got start challenge status %d with URL %s", ClassTag, status, url->c_str());
+        VLLog("%s got start challenge status %d with URL %s", PagesClassTag, status, url->c_str());
         auto data = fetch.serverDataForURL(*url);
         set_startChallengeUrl(std::nullopt);
         if (!VLJsonRead::mainObject(data)) {
-            VLLog("%s got no received data so assuming start challenge confirmed", ClassTag);
+            VLLog("%s got no received data so assuming start challenge confirmed", PagesClassTag);
             VLViewServices::current().notifyStartChallengeConfirmed();
             return;
         }
@@ -340,7 +340,7 @@ std::string VLPullTabContainer::primaryUrl() const {
 
 void VLPullTabContainer::refreshForSocialInput(const std::string& url, const char* network, int viewType) {
     if (!primary_) return;
-    VLLog("%s refreshing page due to %s input URL %s", ClassTag, network, url.c_str());
+    VLLog("%s refreshing page due to %s input URL %s", PagesClassTag, network, url.c_str());
     auto page = std::make_shared<VLUIDescription>(url, 10, 0, viewType);
     VLFetchManager::sharedInstance().clearUrlFromCache(url);
     pushView(page, std::nullopt, 0, true);
@@ -364,7 +364,7 @@ void VLPullTabContainer::prefetchUrls() {
     VLLog("Prefetching skin urls");
     const Json* items = VLJsonRead::member(&*portraitSkin_, "items");
     if (!items || !items->is_array()) {
-        VLLog("%s no items in skin", ClassTag);
+        VLLog("%s no items in skin", PagesClassTag);
         return;
     }
     for (const Json& item : *items)
@@ -389,7 +389,7 @@ void VLPullTabContainer::userSignedInChange() {
 }
 
 void VLPullTabContainer::activateWithDefaultTabId(const std::string&, const std::optional<std::string>&, bool) {
-    VLLog("%s activateWithDefaultTabId not implemented", ClassTag);
+    VLLog("%s activateWithDefaultTabId not implemented", PagesClassTag);
 }
 
 std::optional<std::string> VLPullTabContainer::tabUrlStringForTabId(const std::string&) {

@@ -16,7 +16,7 @@ using Platform::UI::View;
 
 namespace {
 
-constexpr const char* ClassTag = "[VLPullTabViewController]";
+constexpr const char* FlowsClassTag = "[VLPullTabViewController]";
 
 }  // namespace
 
@@ -32,11 +32,11 @@ void VLPullTabContainer::blockUserInput(bool block) {
 
 void VLPullTabContainer::displayDialogWithUiDescription(std::shared_ptr<VLUIDescription> dialog, VLPageUI::VLModalViewDelegate* delegate) {
     if (!dialog) {
-        VLLog("%s no uiDescription in displayDialogWithUiDescription", ClassTag);
+        VLLog("%s no uiDescription in displayDialogWithUiDescription", FlowsClassTag);
         return;
     }
     if (!primary_) {
-        VLLog("%s unable to display dialog in displayDialogWithUiDescription", ClassTag);
+        VLLog("%s unable to display dialog in displayDialogWithUiDescription", FlowsClassTag);
         return;
     }
     primary_->controller().displayDialogWithUiDescription(std::move(dialog), delegate);
@@ -112,12 +112,12 @@ void VLPullTabContainer::PopoverControllerDidDismissPopover(Platform::UI::Popove
 
 void VLPullTabContainer::doImagePickerWithImage(const std::shared_ptr<Platform::DecodedImage>& picture) {
     if (!pendingUrlString_) {
-        VLLog("%s doImagePickerWithImage needs a URL to go to", ClassTag);
+        VLLog("%s doImagePickerWithImage needs a URL to go to", FlowsClassTag);
         return;
     }
     std::vector<uint8_t> jpeg = postedPictureJpeg(picture);
     if (jpeg.empty()) {
-        VLLog("%s didn't manage to generate a JPEG representation to POST", ClassTag);
+        VLLog("%s didn't manage to generate a JPEG representation to POST", FlowsClassTag);
         return;
     }
     auto post = std::make_shared<VLUIDescription>(*pendingUrlString_, 10, 0);
@@ -132,7 +132,7 @@ void VLPullTabContainer::doImagePickerWithImage(const std::shared_ptr<Platform::
 void VLPullTabContainer::initiateAffiliateRedirect(const std::string& url) {
     View* window = topWindow();
     if (!window) {
-        VLLog("%s No root view controller for affiliate link redirect", ClassTag);
+        VLLog("%s No root view controller for affiliate link redirect", FlowsClassTag);
         return;
     }
     if (redirect_) return;
@@ -153,7 +153,7 @@ void VLPullTabContainer::affiliateRedirectComplete() {
 void VLPullTabContainer::initiateSendSMSMessage(const std::string& body, const std::vector<std::string>& recipients) {
     View* window = topWindow();
     if (!window) {
-        VLLog("%s no window for the text message host", ClassTag);
+        VLLog("%s no window for the text message host", FlowsClassTag);
         return;
     }
     if (sms_) return;
@@ -166,7 +166,7 @@ void VLPullTabContainer::initiateSendSMSMessage(const std::string& body, const s
 
 void VLPullTabContainer::SMSCompletedWithResult(int result) {
     if (primary_ && sms_ && primary_->controller()._currentUIDescription())
-        pushView(textMessageReportPage(primary_->controller()._currentUIDescription()->_url(), result, sms_->_smsRecipients(), ClassTag),
+        pushView(textMessageReportPage(primary_->controller()._currentUIDescription()->_url(), result, sms_->_smsRecipients(), FlowsClassTag),
                  std::nullopt, 0, true);
     VLPullTabReleaseLater(sms_, smsRelay_);
 }

@@ -13,9 +13,9 @@
 #include "sdk/session/VLPrivateSession.h"
 
 namespace {
-VLPrivateSession* Session() { return VLPrivateSession::sharedInstance(); }
+VLPrivateSession* PrivateSession() { return VLPrivateSession::sharedInstance(); }
 VLAchievementBuffer* Buffer() {
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     return s ? dynamic_cast<VLAchievementBuffer*>(s->_achievementBuffer()) : nullptr;
 }
 }  // namespace
@@ -44,7 +44,7 @@ VLGameCenterSession* VLGameCenterSession::shared() {
 bool VLGameCenterSession::isGameCenterAvailable() { return VLGameKit::current() != nullptr; }
 
 bool VLGameCenterSession::isGameCenterSupportEnabled() {
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     return isGameCenterAvailable() && s && s->settingIsYes(5);
 }
 
@@ -126,7 +126,7 @@ void VLGameCenterSession::doGameCenterLocalPlayerAuthenticationChanged() {
 }
 
 void VLGameCenterSession::handleGameCenterUserLoginWithID(const std::string& playerId, const std::optional<std::string>& alias) {
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (!s || s->_gcPlayerID() == playerId) return;
     VLLog("[VLPrivateSession+GameCenter] Player ID: %s", playerId.c_str());
     s->set_gcPlayerID(playerId);
@@ -135,7 +135,7 @@ void VLGameCenterSession::handleGameCenterUserLoginWithID(const std::string& pla
 }
 
 void VLGameCenterSession::updateSecretForGameCenterPlayerId() {
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (!s) return;
     if (!s->_gcPlayerID()) {
         s->set_gcSecret(std::nullopt);
@@ -149,7 +149,7 @@ void VLGameCenterSession::updateSecretForGameCenterPlayerId() {
 }
 
 void VLGameCenterSession::handleGameCenterUserLogout() {
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (!s || !s->_gcPlayerID()) return;
     s->set_gcPlayerID(std::nullopt);
     s->set_gcPlayerAlias(std::nullopt);
@@ -207,7 +207,7 @@ bool VLGameCenterSession::canSyncGameCenterData() {
 
 void VLGameCenterSession::doGameCenterSync() {
     VLLog("[GameCenter] Performing Vellumin to Game Center sync");
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (canSyncGameCenterData()) {
         auto& store = VLDataStore::sharedInstance();
         store.removeValue("postedhistoricleaderboarddata");
@@ -247,7 +247,7 @@ void VLGameCenterSession::requestHistoricLeaderboardAndAchievementData() {
         });
         queued = true;
     }
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (queued && s) s->presentPopupNotificationWithTitle("Game Center Sync", "Syncronising with Game Center");
 }
 
@@ -296,7 +296,7 @@ void VLGameCenterSession::postHistoricDataToGameCenter(const Platform::Notificat
 
 void VLGameCenterSession::displayGKLeaderboardViewControllerWithCategory(const std::optional<std::string>& category) {
     if (!isGameCenterSupportEnabled()) return;
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (!s || !s->rootViewController()) {
         VLLog("%s:%d [VLPrivateSession+GameCenter] No root view controller", __FILE__, __LINE__);
         return;
@@ -307,7 +307,7 @@ void VLGameCenterSession::displayGKLeaderboardViewControllerWithCategory(const s
 
 void VLGameCenterSession::displayGKAchievementViewController() {
     if (!isGameCenterSupportEnabled()) return;
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (!s || !s->rootViewController()) {
         VLLog("%s:%d [VLPrivateSession+GameCenter] No root view controller", __FILE__, __LINE__);
         return;
@@ -317,7 +317,7 @@ void VLGameCenterSession::displayGKAchievementViewController() {
 }
 
 void VLGameCenterSession::viewControllerDidFinish() {
-    VLPrivateSession* s = Session();
+    VLPrivateSession* s = PrivateSession();
     if (!s || !s->rootViewController()) {
         VLLog("%s:%d [VLPrivateSession+GameCenter] No root view controller", __FILE__, __LINE__);
         return;

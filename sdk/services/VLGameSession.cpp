@@ -18,8 +18,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::unique_ptr<VLGameSession> g_instance;
+std::mutex g_gameSessionMutex;
+std::unique_ptr<VLGameSession> g_gameSession;
 
 std::optional<std::string> Text(const VLValue::Dictionary& d, const char* key) {
     auto it = d.find(key);
@@ -30,16 +30,16 @@ std::optional<std::string> Text(const VLValue::Dictionary& d, const char* key) {
 }  // namespace
 
 VLGameSession& VLGameSession::sharedInstance() {
-    std::lock_guard lock(g_mutex);
-    if (!g_instance) g_instance.reset(new VLGameSession());
-    return *g_instance;
+    std::lock_guard lock(g_gameSessionMutex);
+    if (!g_gameSession) g_gameSession.reset(new VLGameSession());
+    return *g_gameSession;
 }
 
 void VLGameSession::releaseSharedInstance() {
     std::unique_ptr<VLGameSession> old;
     {
-        std::lock_guard lock(g_mutex);
-        old = std::move(g_instance);
+        std::lock_guard lock(g_gameSessionMutex);
+        old = std::move(g_gameSession);
     }
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_storeKitMutex;
 std::unique_ptr<VLSKProductInfo> g_productInfo;
 std::unique_ptr<VLSKTransactionHandler> g_handler;
 
@@ -48,19 +48,19 @@ std::shared_ptr<VLSKPaymentQueue>& VLSKPaymentQueue::defaultQueue() {
 // ---- product information ----
 
 VLSKProductInfo& VLSKProductInfo::sharedInstance() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_storeKitMutex);
     if (!g_productInfo) g_productInfo = std::make_unique<VLSKProductInfo>();
     return *g_productInfo;
 }
 
 void VLSKProductInfo::releaseSharedInstance() {
     std::unique_ptr<VLSKProductInfo> old;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_storeKitMutex);
     old = std::move(g_productInfo);
 }
 
 bool VLSKProductInfo::checkForSharedInstance() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_storeKitMutex);
     return g_productInfo != nullptr;
 }
 
@@ -82,7 +82,7 @@ void VLSKProductInfo::startUpdating() {
 }
 
 bool VLSKProductInfo::productInfoIsUpToDate() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_storeKitMutex);
     return g_productInfo && g_productInfo->updateState_ == 3;
 }
 
@@ -131,19 +131,19 @@ void VLSKProductInfo::productsRequestDidReceiveResponse(int request, std::vector
 // ---- transaction handler ----
 
 VLSKTransactionHandler& VLSKTransactionHandler::sharedInstance() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_storeKitMutex);
     if (!g_handler) g_handler.reset(new VLSKTransactionHandler());
     return *g_handler;
 }
 
 void VLSKTransactionHandler::releaseSharedInstance() {
     std::unique_ptr<VLSKTransactionHandler> old;
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_storeKitMutex);
     old = std::move(g_handler);
 }
 
 bool VLSKTransactionHandler::checkForSharedInstance() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_storeKitMutex);
     return g_handler != nullptr;
 }
 

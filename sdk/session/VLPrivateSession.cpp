@@ -16,8 +16,8 @@
 
 namespace {
 
-std::mutex g_mutex;
-std::unique_ptr<VLPrivateSession> g_instance;
+std::mutex g_sessionMutex;
+std::unique_ptr<VLPrivateSession> g_session;
 
 // Without a reachability watcher of the server protocol, the server counts as reachable over Wi-Fi.
 class AlwaysReachable : public VLReachabilityService {
@@ -44,19 +44,19 @@ std::optional<std::string> VLMutableURLRequest::valueForHTTPHeaderField(const st
 }
 
 VLPrivateSession* VLPrivateSession::sharedInstance() {
-    std::lock_guard lock(g_mutex);
-    if (!g_instance) {
+    std::lock_guard lock(g_sessionMutex);
+    if (!g_session) {
         std::unique_ptr<VLPrivateSession> s(new VLPrivateSession());
-        if (s->init()) g_instance = std::move(s);
+        if (s->init()) g_session = std::move(s);
     }
-    return g_instance.get();
+    return g_session.get();
 }
 
 void VLPrivateSession::releaseSharedInstance() {
     std::unique_ptr<VLPrivateSession> old;
     {
-        std::lock_guard lock(g_mutex);
-        old = std::move(g_instance);
+        std::lock_guard lock(g_sessionMutex);
+        old = std::move(g_session);
     }
 }
 
@@ -83,8 +83,8 @@ bool VLPrivateSession::init() {
     VLPrivateSession* self = this;
     Platform::RunLoop::Main().PerformAfter(0, [self] {
         {
-            std::lock_guard lock(g_mutex);
-            if (g_instance.get() != self) return;
+            std::lock_guard lock(g_sessionMutex);
+            if (g_session.get() != self) return;
         }
         self->postInitialisation();
     });

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_trimletMutex;
 std::unique_ptr<VLPrivateVelluminTrimletSession> g_trimlet;
 
 VLPrivateSession& Session() {
@@ -29,13 +29,13 @@ std::string Describe(const std::optional<VLValue>& v) {
 }  // namespace
 
 VLPrivateVelluminTrimletSession& VLPrivateVelluminTrimletSession::sharedInstance() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_trimletMutex);
     if (!g_trimlet) g_trimlet.reset(new VLPrivateVelluminTrimletSession());
     return *g_trimlet;
 }
 
 void VLPrivateVelluminTrimletSession::releaseSharedInstance() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_trimletMutex);
     g_trimlet.reset();
 }
 

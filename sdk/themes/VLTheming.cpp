@@ -16,8 +16,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::mutex g_mutex;
-std::unique_ptr<VLTheming> g_instance;
+std::mutex g_themingMutex;
+std::unique_ptr<VLTheming> g_theming;
 std::string g_caches;
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -30,18 +30,18 @@ bool ContainsPng(const std::string& s) {
 }  // namespace
 
 VLTheming& VLTheming::sharedInstance() {
-    std::lock_guard lock(g_mutex);
-    if (!g_instance) g_instance.reset(new VLTheming());
-    return *g_instance;
+    std::lock_guard lock(g_themingMutex);
+    if (!g_theming) g_theming.reset(new VLTheming());
+    return *g_theming;
 }
 
 void VLTheming::releaseSharedInstance() {
-    std::lock_guard lock(g_mutex);
-    g_instance.reset();
+    std::lock_guard lock(g_themingMutex);
+    g_theming.reset();
 }
 
 std::string VLTheming::cachesFolder() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_themingMutex);
     if (!g_caches.empty()) return g_caches;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/zell";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/zell";
@@ -49,7 +49,7 @@ std::string VLTheming::cachesFolder() {
 }
 
 void VLTheming::setCachesFolder(const std::string& path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_themingMutex);
     g_caches = path;
 }
 

@@ -14,11 +14,11 @@
 using nlohmann::json;
 
 namespace {
-const json* Member(const json* o, const char* key) { return VLJsonRead::member(o, key); }
+const json* SkinMember(const json* o, const char* key) { return VLJsonRead::member(o, key); }
 
 // A number, or a numeric string.
 std::optional<double> Numeric(const json* o, const char* key) {
-    const json* v = Member(o, key);
+    const json* v = SkinMember(o, key);
     if (!v) return std::nullopt;
     if (v->is_number()) return v->get<double>();
     if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
@@ -34,7 +34,7 @@ std::optional<double> Numeric(const json* o, const char* key) {
 int ToInt(double d) { return std::isfinite(d) ? int(std::fmax(-2147483648.0, std::fmin(2147483647.0, std::trunc(d)))) : 0; }
 
 bool HasItem(const std::optional<json>& skin, const char* id) {
-    const json* items = skin ? Member(&*skin, "items") : nullptr;
+    const json* items = skin ? SkinMember(&*skin, "items") : nullptr;
     if (!items || !items->is_array()) return false;
     for (const json& item : *items) {
         const std::string* i = VLJsonRead::string(&item, "id");
@@ -164,7 +164,7 @@ std::optional<json> VLTheming::itemForId(const std::optional<std::string>& id, c
         VLLog("[VLTheming] nil parameter in itemForId: inSkinDescription:");
         return std::nullopt;
     }
-    const json* items = Member(skin, "items");
+    const json* items = SkinMember(skin, "items");
     if (!items || !items->is_array()) {
         VLLog("[VLTheming] no skin items in theme definition");
         return std::nullopt;
@@ -177,7 +177,7 @@ std::optional<json> VLTheming::itemForId(const std::optional<std::string>& id, c
 }
 
 bool VLTheming::itemIsStretchy(const json& skin) {
-    const json* items = Member(&skin, "items");
+    const json* items = SkinMember(&skin, "items");
     if (!items || !items->is_array()) {
         VLLog("[VLTheming] no skin items in theme definition");
         return false;
@@ -201,7 +201,7 @@ bool VLTheming::statusBarSkinInTheme() {
 
 VLThemeImage VLTheming::getThemeBackgroundFromPath(const std::string& skinName, const std::string& id) {
     auto skin = getSkinDescription(skinName, false);
-    const json* items = skin ? Member(&*skin, "items") : nullptr;
+    const json* items = skin ? SkinMember(&*skin, "items") : nullptr;
     if (!items || !items->is_array()) return nullptr;
     for (const json& item : *items) {
         const std::string* i = VLJsonRead::string(&item, "id");

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::shared_ptr<VLViewServices>& installed() {
+std::shared_ptr<VLViewServices>& installedViewServices() {
     static std::shared_ptr<VLViewServices> services;
     return services;
 }
@@ -40,12 +40,12 @@ TransactionForwarder& forwarder() {
 }  // namespace
 
 VLViewServices& VLViewServices::current() {
-    auto& s = installed();
+    auto& s = installedViewServices();
     if (!s) s = std::make_shared<VLViewServices>();
     return *s;
 }
 
-void VLViewServices::set(std::shared_ptr<VLViewServices> services) { installed() = std::move(services); }
+void VLViewServices::set(std::shared_ptr<VLViewServices> services) { installedViewServices() = std::move(services); }
 
 int VLViewServices::reachabilityStatus() {
     VLPrivateSession* s = VLPrivateSession::sharedInstance();

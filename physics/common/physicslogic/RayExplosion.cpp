@@ -18,17 +18,17 @@ using Dynamics::Fixture;
 
 namespace {
 
-constexpr float Pi = 3.1415927f;
-constexpr float TwoPi = 6.2831855f;
+constexpr float ExplosionPi = 3.1415927f;
+constexpr float ExplosionTwoPi = 6.2831855f;
 constexpr float EdgeOffsetLimit = 0.03490658f;
 
 float AngleTo(Vector2 from, Vector2 to) { return std::atan2(to.Y - from.Y, to.X - from.X); }
 
 // A difference of angles brought into [-pi, pi).
 float Wrap(float difference) {
-    float d = std::fmod(difference - Pi, TwoPi);
-    if (d < 0) d += TwoPi;
-    return d - Pi;
+    float d = std::fmod(difference - ExplosionPi, ExplosionTwoPi);
+    if (d < 0) d += ExplosionTwoPi;
+    return d - ExplosionPi;
 }
 
 b2Transform TransformOf(const Body* body) {
@@ -125,7 +125,7 @@ void RayExplosion::FindSpans(Vector2 centre, float radius, const std::vector<Fix
     for (size_t i = 0; i < n; ++i) {
         size_t next = i + 1 == n ? 0 : i + 1;
         if (angles[i] == angles[next]) continue;
-        float mid = i + 1 == n ? (angles[0] + TwoPi + angles[i]) / 2 : (angles[i] + angles[next]) / 2;
+        float mid = i + 1 == n ? (angles[0] + ExplosionTwoPi + angles[i]) / 2 : (angles[i] + angles[next]) / 2;
         Vector2 end = centre + Vector2(std::cos(mid), std::sin(mid)) * radius;
         Fixture* hit = nullptr;
         World()->RayCast(
@@ -147,9 +147,9 @@ void RayExplosion::FindSpans(Vector2 centre, float radius, const std::vector<Fix
                 spans_.back().Max == spans_.front().Min) {
                 spans_.front().Min = spans_.back().Min;
                 spans_.pop_back();
-                while (!(spans_.front().Min < spans_.front().Max)) spans_.front().Min -= TwoPi;
+                while (!(spans_.front().Min < spans_.front().Max)) spans_.front().Min -= ExplosionTwoPi;
             }
-            while (!spans_.empty() && !(spans_.back().Min < spans_.back().Max)) spans_.back().Min -= TwoPi;
+            while (!spans_.empty() && !(spans_.back().Min < spans_.back().Max)) spans_.back().Min -= ExplosionTwoPi;
             rayMissed = false;
         } else {
             rayMissed = true;
@@ -184,7 +184,7 @@ void RayExplosion::PushAlongSpans(Vector2 centre, float radius, float maxForce, 
                     closest = output.fraction;
                     hitPoint = p2 * closest + p1 * (1 - closest);
                 }
-                float size = arc / float(rays) * maxForce * 180.0f / Pi * (1 - std::min(1.0f, closest));
+                float size = arc / float(rays) * maxForce * 180.0f / ExplosionPi * (1 - std::min(1.0f, closest));
                 Vector2 normal(output.normal.x, output.normal.y);
                 Vector2 impulse = direction * (Vector2::Dot(direction * size, -normal));
                 pushes.push_back(Push{fixture, impulse, hitPoint, true});
@@ -199,7 +199,7 @@ void RayExplosion::PushContaining(Vector2 centre, float maxForce, const std::vec
     for (Fixture* fixture : containing) {
         Body* body = fixture->GetBody();
         if (!IsActiveOn(body)) continue;
-        float size = float(MinRays) * maxForce * 180.0f / Pi;
+        float size = float(MinRays) * maxForce * 180.0f / ExplosionPi;
         Vector2 local = Vector2::Zero;
         if (fixture->ShapeType() == ShapeType::Circle) {
             local = static_cast<const CircleShape&>(fixture->Shape()).Position();
