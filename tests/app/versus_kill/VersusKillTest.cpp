@@ -338,10 +338,17 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
         << seriesOver[0];
     const int own = std::stoi(m[1]), theirs = std::stoi(m[2]), change = std::stoi(m[3]), credited = std::stoi(m[4]);
     EXPECT_EQ(coins, SeedCoins + credited);
-    // The other player gone while a round was raced counts as out of it: the round is this side's.
+    // The other player gone while a round was raced counts as out of it (no time of its own): the round is this
+    // side's. Where its finish time came before it went, the times decide.
     if (pair.moment.series == Series::EndsHere && pair.trigger.find("scored") == std::string::npos) {
-        EXPECT_EQ(own, 1);
-        EXPECT_EQ(theirs, 0);
+        const auto scored = Starting(lines, "RaceSession: round 1 scored: ");
+        ASSERT_EQ(scored.size(), 1u) << p.log;
+        std::smatch t;
+        ASSERT_TRUE(std::regex_match(scored[0], t, std::regex(R"(.*own time ([0-9.]+), opponent time ([0-9.]+),.*)"))) << scored[0];
+        const double ownTime = std::stod(t[1]), theirTime = std::stod(t[2]);
+        const bool ours = theirTime == 0 || ownTime < theirTime;
+        EXPECT_EQ(own, ours ? 1 : 0) << scored[0];
+        EXPECT_EQ(theirs, ours ? 0 : 1) << scored[0];
     }
     if (own > theirs) {
         EXPECT_GT(credited, 0);
