@@ -53,10 +53,10 @@ function(zell_module name dir)
     zell_library_kind(kind)
     add_library(${name} ${kind} ${sources})
     list(LENGTH sources count)
-    if(count GREATER_EQUAL 4)
+    if(count GREATER_EQUAL 4 AND ZELL_PRECOMPILE)
       zell_precompile(${name} ${ZELL_PRECOMPILED_STD})
     endif()
-    if(ARG_UNITY)
+    if(ARG_UNITY AND ZELL_PRECOMPILE)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     endif()
     zell_no_relink_for_shared(${name})
@@ -69,6 +69,11 @@ function(zell_module name dir)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
 endfunction()
+
+# Precompiled headers and unity units cut a build from nothing by about a sixth, but both name the checkout's
+# folder, so ccache cannot serve them to another checkout: the test build turns them off when it compiles
+# through ccache.
+option(ZELL_PRECOMPILE "Precompiled headers for the libraries and the test programs, unity units where asked" ON)
 
 # The standard headers the project's sources include most: each library of a few sources and the test programs
 # parse them once, as a precompiled header.
@@ -90,6 +95,9 @@ endfunction()
 # same options as a test program. A clang precompiled header must agree with its user on -pthread (which some
 # libraries' pkg-config flags bring), so every test program compiles with it.
 function(zell_test_precompiled_headers target)
+  if(NOT ZELL_PRECOMPILE)
+    return()
+  endif()
   if(NOT TARGET zell_test_pch)
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/zell_test_pch/main.cpp CONTENT "int main() { return 0; }\n")
     add_executable(zell_test_pch ${CMAKE_BINARY_DIR}/zell_test_pch/main.cpp)
