@@ -37,13 +37,12 @@ function(zell_paths target)
   endwhile()
 endfunction()
 
-# zell_module(NAME DIR [RECURSE] [UNITY] [DEPS ...])
+# zell_module(NAME DIR [RECURSE] [DEPS ...])
 # A library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE): static, or shared with
-# ZELL_SHARED_LIBS. UNITY compiles its sources eight to a unit (their file-local names are distinct, and no source
-# leaves a using-directive or a macro of its own behind for the next).
+# ZELL_SHARED_LIBS, its sources compiled several to a unit (zell_unity).
 # A folder with no sources yet becomes an interface library, so its dependents still link.
 function(zell_module name dir)
-  cmake_parse_arguments(ARG "RECURSE;UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   else()
@@ -56,9 +55,7 @@ function(zell_module name dir)
     if(count GREATER_EQUAL 4 AND ZELL_PRECOMPILE)
       zell_precompile(${name} ${ZELL_PRECOMPILED_STD})
     endif()
-    if(ARG_UNITY AND ZELL_PRECOMPILE)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    endif()
+    zell_unity(${name} ${sources})
     zell_no_relink_for_shared(${name})
     target_compile_options(${name} PRIVATE ${ZELL_LIBRARY_OPTIONS})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -70,10 +67,61 @@ function(zell_module name dir)
   endif()
 endfunction()
 
-# Precompiled headers and unity units cut a build from nothing by about a sixth, but both name the checkout's
-# folder, so ccache cannot serve them to another checkout: the test build turns them off when it compiles
-# through ccache.
-option(ZELL_PRECOMPILE "Precompiled headers for the libraries and the test programs, unity units where asked" ON)
+# Precompiled headers name the checkout's folder, so ccache cannot serve them to another checkout: the test build
+# turns them off when it compiles through ccache.
+option(ZELL_PRECOMPILE "Precompiled headers for the libraries and the test programs" ON)
+
+# Unity units: most of a compile is the headers and the code their templates make, the same in every source of a
+# library or a test program, so compiling many sources as one unit does that work once per unit. A unit includes
+# its sources by their paths in the checkout, so ccache serves it to another checkout. The sources of a target
+# keep their file-local names distinct and leave no using-directive or macro of their own behind for the next.
+option(ZELL_UNITY "Compile the sources of each library and test program several to a unit" ON)
+set(ZELL_UNITY_BATCH 24 CACHE STRING "Most sources in one unity unit")
+
+# zell_unity(TARGET SOURCE...): TARGET compiles SOURCE... in unity units of up to ZELL_UNITY_BATCH sources, made
+# at the end of the calling folder, so that properties set there afterwards are seen: a source with its own
+# compile definitions or options, or with SKIP_UNITY_BUILD_INCLUSION, is compiled alone.
+function(zell_unity target)
+  if(ZELL_UNITY)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL zell_unity_units [[${target}]] [[${ARGN}]])")
+  endif()
+endfunction()
+
+function(zell_unity_units target sources)
+  set(members "")
+  list(SORT sources)
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    if(NOT (skip OR definitions OR options))
+      list(APPEND members ${source})
+    endif()
+  endforeach()
+  list(LENGTH members count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(units "")
+  set(content "")
+  set(index 0)
+  foreach(source IN LISTS members)
+    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${source})
+    string(APPEND content "#include \"${path}\"\n")
+    math(EXPR index "${index} + 1")
+    if(index EQUAL ZELL_UNITY_BATCH OR index EQUAL count)
+      list(LENGTH units unit_index)
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/zell_unity/${target}_${unit_index}.cpp)
+      file(GENERATE OUTPUT ${unit} CONTENT "${content}")
+      list(APPEND units ${unit})
+      set(content "")
+      math(EXPR count "${count} - ${index}")
+      set(index 0)
+    endif()
+  endforeach()
+  set_source_files_properties(${members} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${units})
+endfunction()
 
 # The standard headers the project's sources include most: each library of a few sources and the test programs
 # parse them once, as a precompiled header.
@@ -109,6 +157,10 @@ function(zell_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM zell_test_pch)
 endfunction()
 
+# Options for the test programs' and benchmarks' own sources. The test build compiles them at -O0: their code is
+# thin over the libraries, which keep the build's optimisation, and at -O0 a test source compiles in half the time.
+set(ZELL_TEST_PROGRAM_OPTIONS "" CACHE STRING "Compile options of the test programs' and benchmarks' own sources")
+
 # zell_test(NAME LABEL [COST N] [SHARDS N] [DEPS ...])
 # One GoogleTest executable of the .cpp files in the calling folder, registered with CTest under LABEL as one test
 # that runs the whole program in one process, as a developer runs it (a test that passes only alone in a process
@@ -124,6 +176,8 @@ function(zell_test name label)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   zell_test_precompiled_headers(${name})
+  zell_unity(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${ZELL_TEST_PROGRAM_OPTIONS})
   zell_no_relink_for_shared(${name})
   zell_paths(${name} ZELL_SOURCE_DIR ${CMAKE_SOURCE_DIR} ZELL_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/tests/fixtures
              ZELL_GENERATED_CONTENT ${ZELL_GENERATED_CONTENT})
@@ -131,7 +185,7 @@ function(zell_test name label)
   if(TARGET bundle_content)
     add_dependencies(${name} bundle_content)
   endif()
-  set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+  set(environment ${ZELL_TEST_ENVIRONMENT} "UBSAN_OPTIONS=print_stacktrace=1")
   set(shards 1)
   if(ARG_SHARDS)
     set(shards ${ARG_SHARDS})
@@ -161,6 +215,8 @@ function(zell_bench name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  zell_unity(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${ZELL_TEST_PROGRAM_OPTIONS})
   zell_no_relink_for_shared(${name})
   zell_paths(${name} ZELL_SOURCE_DIR ${CMAKE_SOURCE_DIR} ZELL_GENERATED_CONTENT ${ZELL_GENERATED_CONTENT})
 endfunction()

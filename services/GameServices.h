@@ -3,7 +3,7 @@
 // achievement table, the two-player match, the local player's name, and leaderboards and achievements on
 // the game service (reports wait in queues that survive failures and restarts until they are confirmed).
 #include "services/Race/RaceServices.h"
-#include "services/GameKit/ServiceCallback.h"
+#include "services/ServiceCallback.h"
 
 namespace ZellCore {
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/demo/DemoDeviceServices.h"
 #include "app/demo/DemoScene.h"
 #include "platform/host/Folders.h"
 #include "engine/Content/ContentCache.h"
@@ -25,8 +26,6 @@
 #include "engine/Utilities/GameClock.h"
 #include "engine/Utilities/RandomHelper.h"
 #include "framework/content/ContentLoaders.h"
-#include "framework/content/IServiceProvider.h"
-#include "framework/graphics/IGraphicsDeviceService.h"
 #include "framework/graphics/SpriteBatch.h"
 
 namespace ZellCore::Demo {
@@ -40,21 +39,8 @@ using Corbel::Framework::Color;
 using Corbel::Framework::Vector2;
 using Corbel::Framework::Graphics::GraphicsDevice;
 
-class DeviceServices : public Corbel::Framework::IServiceProvider,
-                       public Corbel::Framework::Graphics::IGraphicsDeviceService {
-public:
-    void* GetService(std::type_index type) const override {
-        if (type == std::type_index(typeid(Corbel::Framework::Graphics::IGraphicsDeviceService))) {
-            return static_cast<Corbel::Framework::Graphics::IGraphicsDeviceService*>(const_cast<DeviceServices*>(this));
-        }
-        return nullptr;
-    }
-    Corbel::Framework::Graphics::GraphicsDevice* GraphicsDevice() const override { return device; }
-    Corbel::Framework::Graphics::GraphicsDevice* device = nullptr;
-};
-
 // The demo content sits in the bundle root.
-std::string ContentFolder() { return Platform::Folders::Bundle() + "/EngineDemo"; }
+std::string EngineDemoFolder() { return Platform::Folders::Bundle() + "/EngineDemo"; }
 
 // What the background and the foreground scene share; made on the first draw, when the device is known.
 class EngineDemo {
@@ -151,10 +137,10 @@ private:
         Utilities::RandomHelper::Initialize(2024);
         services.device = &device;
         Corbel::Framework::Content::ContentLoaders::RegisterAll();
-        const std::string root = ContentFolder();
-        cache = std::make_unique<Content::ContentCache>(&services, root);
+        const std::string root = EngineDemoFolder();
+        cache = std::make_unique<Quenby::Content::ContentCache>(&services, root);
         batch = std::make_unique<Corbel::Framework::Graphics::SpriteBatch>(&device);
-        input = std::make_unique<Input::InputState>(nullptr);
+        input = std::make_unique<Quenby::Input::InputState>(nullptr);
 
         background.Load(root + "/demo");
         background.BuildBands();
@@ -179,7 +165,7 @@ private:
         Display::GlyphFont::LoadFolders(*cache, "Glyphs", "Signs");
 
         ZellCore::UI::ToastQueue::Initialize(cache.get());
-        ZellCore::UI::ToastQueue::SetStyle("UI/toast", "", Content::ContentCache::DebugFont);
+        ZellCore::UI::ToastQueue::SetStyle("UI/toast", "", Quenby::Content::ContentCache::DebugFont);
         ZellCore::UI::ToastQueue::Show(
             std::make_shared<ZellCore::UI::AchievementToast>("Engine display", "particles, widgets, glyphs", 30.0f,
                                                              "UI/medal"));
@@ -198,7 +184,7 @@ private:
 
     bool started = false;
     bool failed = false;
-    DeviceServices services;
+    DemoDeviceServices services;
     std::unique_ptr<Quenby::Content::ContentCache> cache;
     std::unique_ptr<Corbel::Framework::Graphics::SpriteBatch> batch;
     std::unique_ptr<Quenby::Input::InputState> input;

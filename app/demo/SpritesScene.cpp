@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/demo/DemoDeviceServices.h"
 #include "app/demo/DemoScene.h"
 #include "platform/host/Folders.h"
 #include <cstdio>
@@ -61,21 +62,7 @@ std::shared_ptr<Texture2D> MakeGlow() {
 }
 
 // The generated fonts sit in the bundle root.
-std::string ContentFolder() { return Platform::Folders::Bundle(); }
-
-// The scene's own content manager finds the graphics device through this.
-class DeviceServices : public IServiceProvider, public IGraphicsDeviceService {
-public:
-    explicit DeviceServices(Graphics::GraphicsDevice* device) : device_(device) {}
-    void* GetService(std::type_index type) const override {
-        if (type != std::type_index(typeid(IGraphicsDeviceService))) return nullptr;
-        return static_cast<IGraphicsDeviceService*>(const_cast<DeviceServices*>(this));
-    }
-    Graphics::GraphicsDevice* GraphicsDevice() const override { return device_; }
-
-private:
-    Graphics::GraphicsDevice* device_;
-};
+std::string FontFolder() { return Platform::Folders::Bundle(); }
 
 class SpritesScene : public DemoScene {
 public:
@@ -149,8 +136,8 @@ private:
         batch_ = std::make_unique<SpriteBatch>(&device);
         arrow_ = MakeArrow();
         glow_ = MakeGlow();
-        services_ = std::make_unique<DeviceServices>(&device);
-        content_ = std::make_unique<Content::ContentManager>(services_.get(), ContentFolder());
+        services_ = std::make_unique<DemoDeviceServices>(&device);
+        content_ = std::make_unique<Content::ContentManager>(services_.get(), FontFolder());
         Content::ContentLoaders::RegisterAll();
         try {
             font_ = content_->Load<SpriteFont>("Fonts/Sans16");  // the double-resolution pair on 2x screens
@@ -161,7 +148,7 @@ private:
 
     std::unique_ptr<SpriteBatch> batch_;
     std::shared_ptr<Texture2D> arrow_, glow_;
-    std::unique_ptr<DeviceServices> services_;
+    std::unique_ptr<DemoDeviceServices> services_;
     std::unique_ptr<Content::ContentManager> content_;
     std::shared_ptr<SpriteFont> font_;
     float seconds_ = 0;

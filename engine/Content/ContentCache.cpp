@@ -29,7 +29,10 @@ ContentCache::ContentCache(Corbel::Framework::IServiceProvider* services, const 
         if (path.empty()) continue;
         const std::string name = ContentNameOf(path, rootDirectory.size() + 1);
         const size_t marker = name.find(TabletMarker);
-        if (marker == std::string::npos) ContentNames.push_back(name);
+        if (marker == std::string::npos) {
+            ContentNames.push_back(name);
+            listed_.insert(name);
+        }
         else tabletVariants_.insert(name.substr(0, marker) + name.substr(marker + std::strlen(TabletMarker)));
     }
 
@@ -92,7 +95,7 @@ std::string ContentCache::ContentNameOf(const std::string& path, size_t rootLeng
 }
 
 bool ContentCache::Listed(const std::string& name) const {
-    return std::find(ContentNames.begin(), ContentNames.end(), name) != ContentNames.end();
+    return listed_.count(name) != 0;
 }
 
 std::string ContentCache::Resolve(const std::string& name, bool isTexture) const {

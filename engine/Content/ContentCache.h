@@ -98,6 +98,8 @@ private:
     Slot& SlotFor(CachePriority priority);
 
     std::map<CachePriority, Slot> slots_;
+    // ContentNames as a set, for Listed.
+    std::unordered_set<std::string> listed_;
     // The names (without the marker) whose tablet variant is there, and those reported missing.
     std::unordered_set<std::string> tabletVariants_;
     mutable std::unordered_set<std::string> missingVariants_;

@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/Screens/GameplayScreen.h"
 
 #include <pugixml.hpp>
@@ -59,12 +60,12 @@ using Quenby::Storage::KeyValueStore;
 using Corbel::Framework::Vector2;
 
 namespace {
-bool IsTablet() { return DeviceInfo::Family == DeviceInfo::FamilyTablet; }
+using ZellCore::Display::IsTablet;
 float W() { return float(Quenby::Display::Screen::Width); }
 float H() { return float(Quenby::Display::Screen::Height); }
 int Wi() { return Quenby::Display::Screen::Width; }
 int Id(const std::any& id) { return std::any_cast<int>(id); }
-std::string Number(float v) { return Quenby::Utilities::RoundedText(v, 2); }
+std::string RoundedNumber(float v) { return Quenby::Utilities::RoundedText(v, 2); }
 const char* Name(int key) { return ScreenNames::Name(key); }
 }  // namespace
 
@@ -357,7 +358,7 @@ void GameplayScreen::UpdateIntro(GameClock& clock) {
 
 void GameplayScreen::LogRacePosition() {
     Analytics::LogEvent(levelId, {"position", Quenby::Utilities::Parser::FormatVector2Rounded(RacerDisplayPosition()),
-                                  "time", Number(RaceClock().GetTime())});
+                                  "time", RoundedNumber(RaceClock().GetTime())});
 }
 
 bool GameplayScreen::BelowLowestGround() const {
@@ -427,7 +428,7 @@ void GameplayScreen::Finish() {
     if (!Cheats::CheatManager::IsCheatActive()) {
         PlayerProgress::RecordLevelTime(finalTime, world, level);
         PlayerProgress::RecordLevelScore(items, world, level);
-        Analytics::LogEvent(levelId, {"time", Number(RaceClock().GetTime()), "rating", std::to_string(rating), "items",
+        Analytics::LogEvent(levelId, {"time", RoundedNumber(RaceClock().GetTime()), "rating", std::to_string(rating), "items",
                                       std::to_string(items), "coins", std::to_string(raceScore->GetPoints())});
     } else {
         multiplier = 1;

@@ -89,11 +89,11 @@ void CooldownOffer::OnBuyPressed() {
         return;
     }
     // The credit does not need the row: a post that comes back after the page has gone still pays.
-    Share([stampKey = key, text = rewardText, name = event](std::any result) { OnShared(result, stampKey, text, name); });
+    Share([stampKey = key, text = rewardText, name = event](std::optional<int32_t> result) { OnShared(result, stampKey, text, name); });
     for (const char* achievement : SocialAchievements) Progress::AchievementTable::Add(achievement);
 }
 
-void CooldownOffer::OnShared(const std::any& result, const char* stampKey, const char* text, const char* eventName) {
+void CooldownOffer::OnShared(const std::optional<int32_t>& result, const char* stampKey, const char* text, const char* eventName) {
     if (!ServiceSucceeded(result)) return;
     RewardTimer::StampIfReady(stampKey, 0, CooldownMinutes);
     PlayerProgress::AddRewardCoins(Reward, text);

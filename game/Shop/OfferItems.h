@@ -5,12 +5,12 @@
 // from a service's success; the three social achievements advance at every claim made while ready.
 // OfferItem is also the base of the in-app rows (InAppItems.h): an icon, a price text and, for the rows
 // that can be owned, the owned badge.
-#include <any>
+#include <optional>
 #include <memory>
 #include <string>
 
 #include "game/Shop/ShopItem.h"
-#include "services/Social/ServiceCallback.h"
+#include "services/ServiceCallback.h"
 
 namespace ZellCore::Shop {
 
@@ -58,7 +58,7 @@ public:
     // The wait alert's message for what is left of the cool-down of a key.
     static std::string WaitMessage(const std::string& key);
     // A post or tweet's result: on success the stamp, the coins and the event.
-    static void OnShared(const std::any& result, const char* key, const char* rewardText, const char* event);
+    static void OnShared(const std::optional<int32_t>& result, const char* key, const char* rewardText, const char* event);
 
 protected:
     // Asks the service; the completion goes to OnShared.

@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/UI/ButtonWidget.h"
 
 #include <cstdio>
@@ -54,10 +55,7 @@ using Quenby::Display::GlyphFont;
 
 namespace {
 const Color Grey(128, 128, 128, 255);
-float DisplayScale() {
-    const float s = Quenby::Platform::DeviceInfo::DisplayScale;
-    return s > 0.0f ? s : 1.0f;
-}
+using ZellCore::Display::DisplayScale;
 }  // namespace
 
 ButtonWidgetB::ButtonWidgetB(float fx, float fy, std::string textureName, Quenby::UI::WidgetCallback callback,

@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/UI/HudPanelB.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace ZellCore::UI {
 using Quenby::Platform::DeviceInfo;
 
 namespace {
-bool IsTablet() { return DeviceInfo::Family == DeviceInfo::FamilyTablet; }
+using ZellCore::Display::IsTablet;
 float W() { return float(Quenby::Display::Screen::Width); }
 float H() { return float(Quenby::Display::Screen::Height); }
 float CentreX() { return Quenby::Display::Screen::Center.X; }

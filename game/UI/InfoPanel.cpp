@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/UI/InfoPanel.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ using Quenby::Display::GlyphFont;
 using Quenby::Platform::DeviceInfo;
 
 bool Tablet() { return DeviceInfo::Family == DeviceInfo::FamilyTablet; }
-float DisplayScale() { return DeviceInfo::DisplayScale > 0.0f ? DeviceInfo::DisplayScale : 1.0f; }
+using ZellCore::Display::DisplayScale;
 }  // namespace
 
 InfoPanel::Vector2 InfoPanel::Scaled(float x, float y) { return Vector2(x / DisplayScale(), y / DisplayScale()); }

@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/UI/PanelControl.h"
 
 #include "engine/Display/GlyphFont.h"
@@ -13,7 +14,7 @@ using Quenby::Platform::DeviceInfo;
 using Corbel::Framework::Vector2;
 
 namespace {
-bool IsTablet() { return DeviceInfo::Family == DeviceInfo::FamilyTablet; }
+using ZellCore::Display::IsTablet;
 }  // namespace
 
 PanelControl::PanelControl(float x, float y, Quenby::UI::WidgetCallback callback, int worldNumber, int levelNumber,

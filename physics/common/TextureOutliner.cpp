@@ -30,7 +30,7 @@ Vector2 Offset(Vector2 v, int k) {
     return Vector2(v.X + float(Neighbours[size_t(k)][0]), v.Y + float(Neighbours[size_t(k)][1]));
 }
 
-int Truncate(float v) {
+int TruncatedCoord(float v) {
     if (!(std::fabs(v) < 2e9f)) return v > 0 ? 2000000000 : -2000000000;
     return int(v);
 }
@@ -227,7 +227,7 @@ public:
     // even number of times, that is also when there are fewer than two or an odd number.
     bool FindSplit(Vector2 p, int& end, Vector2& e, uint64_t& work) const {
         if (Count() < 3) return false;
-        const float y = float(Truncate(p.Y));
+        const float y = float(TruncatedCoord(p.Y));
         // The cells of the row from p's leftwards, until everything farther left is farther from p.
         const int row = Row(y);
         std::optional<float> bestKey;
@@ -402,8 +402,8 @@ void TextureOutliner::SetHullTolerance(float tolerance) {
 }
 
 bool TextureOutliner::IsSolid(Vector2 v) {
-    workingX_ = Truncate(v.X);
-    workingY_ = Truncate(v.Y);
+    workingX_ = TruncatedCoord(v.X);
+    workingY_ = TruncatedCoord(v.Y);
     return IsSolid(workingX_, workingY_);
 }
 
@@ -442,7 +442,7 @@ bool TextureOutliner::SearchNextHullEntrance(const std::vector<DetectedOutline>&
 bool TextureOutliner::NextHullEntrance(const std::vector<bool>& inside, Vector2 start,
                                        std::optional<Vector2>& entrance) const {
     entrance.reset();
-    int64_t from = int64_t(Truncate(start.X)) + int64_t(Truncate(start.Y)) * width_;
+    int64_t from = int64_t(TruncatedCoord(start.X)) + int64_t(TruncatedCoord(start.Y)) * width_;
     bool afterEmpty = false;
     for (int64_t i = std::max<int64_t>(from, 0); i < int64_t(data_.size()); ++i) {
         if (!IsSolid(int(i))) {
@@ -502,7 +502,7 @@ void TextureOutliner::MarkInside(const DetectedOutline& outline, std::vector<boo
 bool TextureOutliner::SearchNearPixels(bool searchingSolid, Vector2 current, Vector2& found) const {
     for (int i = 0; i < 8; ++i) {
         Vector2 p = Offset(current, i);
-        if (IsSolid(Truncate(p.X), Truncate(p.Y)) == searchingSolid) {
+        if (IsSolid(TruncatedCoord(p.X), TruncatedCoord(p.Y)) == searchingSolid) {
             found = p;
             return true;
         }
@@ -520,7 +520,7 @@ bool TextureOutliner::IsNearPixel(Vector2 current, Vector2 near) const {
 }
 
 int TextureOutliner::GetFirstNeighbourIndex(Vector2 last, Vector2 current) {
-    int dx = Truncate(current.X - last.X), dy = Truncate(current.Y - last.Y);
+    int dx = TruncatedCoord(current.X - last.X), dy = TruncatedCoord(current.Y - last.Y);
     if (dx == 1) return dy == 1 ? 1 : dy == 0 ? 0 : dy == -1 ? 7 : 0;
     if (dx == 0) return dy == 1 ? 2 : dy == -1 ? 6 : 0;
     if (dx == -1) return dy == 1 ? 3 : dy == 0 ? 4 : dy == -1 ? 5 : 0;
@@ -531,7 +531,7 @@ bool TextureOutliner::GetNextHullPoint(Vector2 last, Vector2 current, Vector2& n
     int start = GetFirstNeighbourIndex(last, current);
     for (int i = 0; i < 8; ++i) {
         Vector2 p = Offset(current, (start + i) % 8);
-        int x = Truncate(p.X), y = Truncate(p.Y);
+        int x = TruncatedCoord(p.X), y = TruncatedCoord(p.Y);
         if (x >= 0 && x < width_ && y >= 0 && y <= height_ && IsSolid(x, y)) {
             next = p;
             return true;
@@ -645,13 +645,13 @@ VertexList TextureOutliner::TraceOutline(Vector2 entrance, Vector2 last) const {
     if (entrance == Vector2(0, 0) || !InBounds(entrance)) {
         if (!SearchHullEntrance(entrance)) return polygon;
         current = Vector2(entrance.X - 1, entrance.Y);
-    } else if (IsSolid(Truncate(entrance.X), Truncate(entrance.Y))) {
+    } else if (IsSolid(TruncatedCoord(entrance.X), TruncatedCoord(entrance.Y))) {
         // Without a given neighbour the walk starts from a clear pixel beside the entrance rather than one
         // only diagonally next to it: from those it may go round a boundary that misses the entrance.
         auto clearSide = [&] {
             for (int k = 0; k < 8; k += 2) {
                 const Vector2 p = Offset(entrance, k);
-                if (!IsSolid(Truncate(p.X), Truncate(p.Y))) {
+                if (!IsSolid(TruncatedCoord(p.X), TruncatedCoord(p.Y))) {
                     current = p;
                     return true;
                 }
@@ -702,7 +702,7 @@ std::vector<Vector2> TextureOutliner::WalkBoundary(Vector2 entrance, Vector2 bef
     // once the walk repeats and the mark has had steps enough, the walk comes back to the mark, and what lies
     // between is one round. The steps are those of GetNextHullPoint: after a move to neighbour k the search
     // starts at neighbour k + 6.
-    int x = Truncate(entrance.X), y = Truncate(entrance.Y), first = GetFirstNeighbourIndex(before, entrance);
+    int x = TruncatedCoord(entrance.X), y = TruncatedCoord(entrance.Y), first = GetFirstNeighbourIndex(before, entrance);
     auto state = [&] { return (int64_t(x) + int64_t(y) * width_) * 8 + first; };
     // The walk since the mark, the marked pixel first.
     std::vector<Vector2> walk{entrance};
@@ -875,8 +875,8 @@ public:
         if (outline.Count() < 3) throw ArgumentException("The outline needs at least 3 vertices.", "outline");
         // The image's top row has no hole: a gap there opens to the outside. An outline that reaches it is
         // searched from the next row down.
-        const int startY = std::max(1, Truncate(lastEntrance ? lastEntrance->Y : GetTopMostCoord(outline)));
-        const int endY = Truncate(GetBottomMostCoord(outline));
+        const int startY = std::max(1, TruncatedCoord(lastEntrance ? lastEntrance->Y : GetTopMostCoord(outline)));
+        const int endY = TruncatedCoord(GetBottomMostCoord(outline));
         done_ = !(startY < o_.height_ && endY >= startY && endY < o_.height_);
         if (!done_) {
             lo_ = startY;
@@ -910,8 +910,8 @@ public:
             for (size_t i = y == resumeRow_ ? resumeIndex_ : 0; i + 1 < xs.size(); i += 2) {
                 bool foundSolid = false, foundGap = false;
                 int lastSolidX = 0;
-                const int x1 = std::min(Truncate(xs[i + 1]), width);
-                for (int x = std::max(Truncate(xs[i]), -1); x <= x1; ++x) {
+                const int x1 = std::min(TruncatedCoord(xs[i + 1]), width);
+                for (int x = std::max(TruncatedCoord(xs[i]), -1); x <= x1; ++x) {
                     if (o_.IsSolid(x, y)) {
                         if (!foundGap) {
                             foundSolid = true;
@@ -941,7 +941,7 @@ private:
     bool BehindAThinWall(int x, int y) {
         const int region = regions_.At(x + 1, y);
         if (region == ClearRegions::Outside || regions_.Entered(region) || passedOver_.count(region)) return false;
-        if (!outsideRegion_) outsideRegion_ = regions_.At(Truncate(outside_.X), Truncate(outside_.Y));
+        if (!outsideRegion_) outsideRegion_ = regions_.At(TruncatedCoord(outside_.X), TruncatedCoord(outside_.Y));
         // The marks only grow, so a region without a pixel beyond them keeps none.
         if (region == *outsideRegion_ || !regions_.HasPixelBeyond(region, near_, regions_.SolidAt(x, y))) {
             passedOver_.insert(region);

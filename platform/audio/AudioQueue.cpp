@@ -11,8 +11,8 @@
 namespace Platform {
 
 namespace {
-constexpr int kDeviceRate = 44100;
-constexpr int kDeviceChannels = 2;
+constexpr int kQueueDeviceRate = 44100;
+constexpr int kQueueDeviceChannels = 2;
 constexpr std::uint32_t kFeedChunk = 4096;
 }  // namespace
 
@@ -252,7 +252,7 @@ void AudioQueue::Render(std::uint8_t* out, int len, std::vector<Notice>& notices
     if (disposed_ || !running_) return;
     if (!converter_) {
         converter_ = SDL_NewAudioStream(AUDIO_S16SYS, Uint8(format_.ChannelsPerFrame), int(format_.SampleRate),
-                                        AUDIO_S16SYS, kDeviceChannels, kDeviceRate);
+                                        AUDIO_S16SYS, kQueueDeviceChannels, kQueueDeviceRate);
         if (!converter_) return;
     }
     auto* stream = static_cast<SDL_AudioStream*>(converter_);

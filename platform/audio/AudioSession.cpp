@@ -18,70 +18,70 @@ struct SessionState {
     AudioSession::Listener Ended;
 };
 
-SessionState& State() {
+SessionState& SessionStateOf() {
     static SessionState state;
     return state;
 }
 }  // namespace
 
 AudioStatus AudioSession::Initialize() {
-    std::lock_guard lock(State().Mutex);
-    State().Initialized = true;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    SessionStateOf().Initialized = true;
     return kAudioOk;
 }
 
 void AudioSession::SetInterruptionListeners(Listener began, Listener ended) {
-    std::lock_guard lock(State().Mutex);
-    State().Began = std::move(began);
-    State().Ended = std::move(ended);
+    std::lock_guard lock(SessionStateOf().Mutex);
+    SessionStateOf().Began = std::move(began);
+    SessionStateOf().Ended = std::move(ended);
 }
 
 AudioStatus AudioSession::SetActive(bool active) {
-    std::lock_guard lock(State().Mutex);
-    if (!State().Initialized) return AudioStatus(FourCharCode("!ini"));
-    State().Active = active;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    if (!SessionStateOf().Initialized) return AudioStatus(FourCharCode("!ini"));
+    SessionStateOf().Active = active;
     return kAudioOk;
 }
 
 bool AudioSession::IsActive() {
-    std::lock_guard lock(State().Mutex);
-    return State().Active;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    return SessionStateOf().Active;
 }
 
 bool AudioSession::OtherAudioIsPlaying() {
-    std::lock_guard lock(State().Mutex);
-    return State().OtherAudio;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    return SessionStateOf().OtherAudio;
 }
 
 AudioStatus AudioSession::SetCategory(std::uint32_t category) {
-    std::lock_guard lock(State().Mutex);
-    if (!State().Initialized) return AudioStatus(FourCharCode("!ini"));
-    if (State().FailCategory) return AudioStatus(FourCharCode("!cat"));
-    State().Category = category;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    if (!SessionStateOf().Initialized) return AudioStatus(FourCharCode("!ini"));
+    if (SessionStateOf().FailCategory) return AudioStatus(FourCharCode("!cat"));
+    SessionStateOf().Category = category;
     return kAudioOk;
 }
 
 std::uint32_t AudioSession::Category() {
-    std::lock_guard lock(State().Mutex);
-    return State().Category;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    return SessionStateOf().Category;
 }
 
 void AudioSession::SetOtherAudioPlaying(bool playing) {
-    std::lock_guard lock(State().Mutex);
-    State().OtherAudio = playing;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    SessionStateOf().OtherAudio = playing;
 }
 
 void AudioSession::FailCategoryChanges(bool fail) {
-    std::lock_guard lock(State().Mutex);
-    State().FailCategory = fail;
+    std::lock_guard lock(SessionStateOf().Mutex);
+    SessionStateOf().FailCategory = fail;
 }
 
 void AudioSession::BeginInterruption() {
     AudioOutput::InterruptAll();
     Listener began;
     {
-        std::lock_guard lock(State().Mutex);
-        began = State().Began;
+        std::lock_guard lock(SessionStateOf().Mutex);
+        began = SessionStateOf().Began;
     }
     if (began) began();
 }
@@ -89,8 +89,8 @@ void AudioSession::BeginInterruption() {
 void AudioSession::EndInterruption() {
     Listener ended;
     {
-        std::lock_guard lock(State().Mutex);
-        ended = State().Ended;
+        std::lock_guard lock(SessionStateOf().Mutex);
+        ended = SessionStateOf().Ended;
     }
     if (ended) ended();
 }

@@ -6,7 +6,7 @@
 namespace Platform {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_factsMutex;
 
 DeviceFacts& Stored() {
     static DeviceFacts facts = DeviceFacts::ForDevice("phone", "6.1");
@@ -16,12 +16,12 @@ DeviceFacts& Stored() {
 }  // namespace
 
 const DeviceFacts& DeviceFacts::Current() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_factsMutex);
     return Stored();
 }
 
 void DeviceFacts::SetCurrent(const DeviceFacts& facts) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_factsMutex);
     Stored() = facts;
 }
 

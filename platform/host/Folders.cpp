@@ -7,7 +7,7 @@
 namespace Platform {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_foldersMutex;
 std::string g_documents;
 std::string g_bundle;
 
@@ -21,7 +21,7 @@ std::string WithoutTrailingSeparators(std::string path) {
 
 std::string Folders::Documents() {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_foldersMutex);
         if (!g_documents.empty()) return g_documents;
     }
     const char* home = std::getenv("HOME");
@@ -29,20 +29,20 @@ std::string Folders::Documents() {
 }
 
 void Folders::SetDocuments(const std::string& path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_foldersMutex);
     g_documents = WithoutTrailingSeparators(path);
 }
 
 std::string Folders::Bundle() {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_foldersMutex);
         if (!g_bundle.empty()) return g_bundle;
     }
     return std::filesystem::path(Executable()).append("content").string();
 }
 
 void Folders::SetBundle(const std::string& path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_foldersMutex);
     g_bundle = WithoutTrailingSeparators(path);
 }
 

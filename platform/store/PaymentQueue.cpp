@@ -18,7 +18,7 @@ namespace {
 
 std::vector<PaymentObserver*> g_observers;
 std::optional<TransactionFile> g_file;
-std::string g_path;
+std::string g_queuePath;
 std::string g_catalogueFile;
 std::optional<std::vector<StoreProduct>> g_catalogue;
 
@@ -41,10 +41,10 @@ StoreTransaction Make(const std::string& product, const std::string& payment, Tr
 
 }  // namespace
 
-std::string PaymentQueue::Path() { return g_path.empty() ? Folders::Documents() + "/" + TransactionFile::FileName : g_path; }
+std::string PaymentQueue::Path() { return g_queuePath.empty() ? Folders::Documents() + "/" + TransactionFile::FileName : g_queuePath; }
 
 void PaymentQueue::SetPath(const std::string& path) {
-    g_path = path;
+    g_queuePath = path;
     g_file.reset();
 }
 
@@ -211,7 +211,7 @@ void PaymentQueue::RequestProducts(const std::vector<std::string>& identifiers,
 void PaymentQueue::Reset() {
     g_observers.clear();
     g_file.reset();
-    g_path.clear();
+    g_queuePath.clear();
     g_catalogueFile.clear();
     g_catalogue.reset();
     canMakePayments_ = true;

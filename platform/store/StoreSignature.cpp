@@ -15,10 +15,10 @@ namespace {
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Bio = std::unique_ptr<BIO, decltype(&BIO_free)>;
 
-std::string g_path;
+std::string g_signaturePath;
 Key g_key(nullptr, EVP_PKEY_free);
 
-std::string CurrentPath() { return g_path.empty() ? Folders::Documents() + "/" + StoreSignature::FileName : g_path; }
+std::string CurrentPath() { return g_signaturePath.empty() ? Folders::Documents() + "/" + StoreSignature::FileName : g_signaturePath; }
 
 Key ReadKey(const std::string& pem) {
     Bio bio(BIO_new_mem_buf(pem.data(), int(pem.size())), BIO_free);
@@ -97,7 +97,7 @@ bool StoreSignature::Verify(const std::string& publicKeyPem, const std::string& 
 std::string StoreSignature::Path() { return CurrentPath(); }
 
 void StoreSignature::SetPath(const std::string& path) {
-    g_path = path;
+    g_signaturePath = path;
     g_key.reset();
 }
 

@@ -20,7 +20,7 @@ namespace Platform::UI {
 
 namespace {
 
-struct State {
+struct CompositorState {
     bool installed = false;
     GLuint texture = 0;
     int width = 0, height = 0;
@@ -28,8 +28,8 @@ struct State {
     std::vector<uint8_t> pixels;
 };
 
-State& S() {
-    static State s;
+CompositorState& Composited() {
+    static CompositorState s;
     return s;
 }
 
@@ -102,7 +102,7 @@ bool WindowKey(int sym, bool down, bool repeat) {
 }  // namespace
 
 void Compositor::Install() {
-    auto& s = S();
+    auto& s = Composited();
     if (s.installed) return;
     s.installed = true;
     HostDisplay::Compose = [](const GLView& view) { CompositeOver(view); };
@@ -118,7 +118,7 @@ void Compositor::Install() {
 }
 
 void Compositor::Uninstall() {
-    auto& s = S();
+    auto& s = Composited();
     if (!s.installed) return;
     s.installed = false;
     HostDisplay::Compose = nullptr;
@@ -129,11 +129,11 @@ void Compositor::Uninstall() {
     ReleaseTexture();
 }
 
-bool Compositor::IsInstalled() { return S().installed; }
-uint64_t Compositor::RenderCount() { return S().renders; }
+bool Compositor::IsInstalled() { return Composited().installed; }
+uint64_t Compositor::RenderCount() { return Composited().renders; }
 
 void Compositor::ReleaseTexture() {
-    auto& s = S();
+    auto& s = Composited();
     if (s.texture && HostDisplay::IsOpen()) glDeleteTextures(1, &s.texture);
     s.texture = 0;
     s.width = s.height = 0;
@@ -152,7 +152,7 @@ std::vector<uint8_t> Compositor::RenderRgba(float pixelsPerPoint, int& width, in
 void Compositor::CompositeOver(const GLView& view) {
     Window* w = Window::TopIfMade();
     if (!w || !w->ShowsAnything() || !view.HasFrameBuffer()) return;
-    auto& s = S();
+    auto& s = Composited();
     const int bw = view.RenderbufferWidth(), bh = view.RenderbufferHeight();
     if (bw <= 0 || bh <= 0) return;
     // The picture is portrait; a buffer that turns with the interface is turned with it.

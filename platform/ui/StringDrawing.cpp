@@ -14,15 +14,15 @@ float Font::Ascender() const { return TextLayout(nullptr, "", *this).Baseline();
 
 namespace {
 
-bool Usable(float v) { return std::isfinite(v) && v > 0; }
+bool UsableSize(float v) { return std::isfinite(v) && v > 0; }
 
 // The font size at which the line fits the width, from the font's size down to the minimum.
 float FittingSize(const std::string& text, const Font& font, float minSize, float width) {
     float size = font.PointSize;
-    if (!Usable(size) || !Usable(width)) return size;
+    if (!UsableSize(size) || !UsableSize(width)) return size;
     const float full = TextLayout(nullptr, text, font).GetSize().Width;
     if (full <= width) return size;
-    const float floor = Usable(minSize) ? std::min(minSize, size) : size;
+    const float floor = UsableSize(minSize) ? std::min(minSize, size) : size;
     // Proportional first guess, then whole points down while it still does not fit.
     float guess = std::max(floor, std::floor(size * width / full));
     for (int i = 0; i < 200 && guess > floor; ++i) {

@@ -30,25 +30,25 @@ constexpr int ButtonMinus = 0x100;
 constexpr int ButtonPlus = 0x200;
 constexpr int ButtonDelete = 0x2000;
 
-float W() { return static_cast<float>(Display::Screen::Width); }
-float H() { return static_cast<float>(Display::Screen::Height); }
+float ScreenW() { return static_cast<float>(Display::Screen::Width); }
+float ScreenH() { return static_cast<float>(Display::Screen::Height); }
 // The leave prompt's answers: 100 above the middle of a screen 640 or more high, at the middle of a lower one
 // (a phone), so that its message, at the font's own size there too, stays below the race's clock and fuel
 // dial. Its title and message keep their distances above, since the panel's font does not shrink.
-float PromptY() { return EditorOverlay::Scale() < 1.0f ? H() / 2.0f : H() / 2.0f - 100.0f; }
+float PromptY() { return EditorOverlay::Scale() < 1.0f ? ScreenH() / 2.0f : ScreenH() / 2.0f - 100.0f; }
 }  // namespace
 
 LevelEditor::LevelEditor(EditorEventHandler eventHandler, LayerSystem::LayerManager& manager)
     : layerManager(manager),
-      layerMenu([this](const std::string& e) { OnLayerChosen(e); }, LayerMenuTitle, Vector2(W() / 2.0f, 0.3f * H()), 1),
+      layerMenu([this](const std::string& e) { OnLayerChosen(e); }, LayerMenuTitle, Vector2(ScreenW() / 2.0f, 0.3f * ScreenH()), 1),
       confirmPanel([this](const std::string& e) { OnConfirmChosen(e); }, ConfirmTitle,
-                   Vector2(W() / 2.0f, PromptY()), 1),
-      messagePosition(W() / 2.0f, PromptY() - 50.0f),
-      depthBox(0.5f * W(), 0.4f * H(), [this](const std::string& text) { return OnDepthEntered(text); }, DepthPrompt,
+                   Vector2(ScreenW() / 2.0f, PromptY()), 1),
+      messagePosition(ScreenW() / 2.0f, PromptY() - 50.0f),
+      depthBox(0.5f * ScreenW(), 0.4f * ScreenH(), [this](const std::string& text) { return OnDepthEntered(text); }, DepthPrompt,
                DepthLength),
       callback(std::move(eventHandler)) {
-    layerMenu.SetTitle(LayerMenuTitle, Vector2(W() / 2.0f, 0.3f * H() - 40.0f));
-    confirmPanel.SetTitle(ConfirmTitle, Vector2(W() / 2.0f, PromptY() - 25.0f));
+    layerMenu.SetTitle(LayerMenuTitle, Vector2(ScreenW() / 2.0f, 0.3f * ScreenH() - 40.0f));
+    confirmPanel.SetTitle(ConfirmTitle, Vector2(ScreenW() / 2.0f, PromptY() - 25.0f));
     confirmPanel.AddEntry(YesEntry);
     confirmPanel.AddEntry(NoEntry);
 }
@@ -279,17 +279,17 @@ void LevelEditor::Draw(SpriteBatch& batch) {
     std::string title = layerNames[static_cast<size_t>(currentLayer)] + NameSeparator + Current().GetDescription();
     if (static_cast<size_t>(currentLayer) < layerManager.Layers().size() && layerManager.IsLayerModified(currentLayer))
         title += ModifiedMark;
-    EditorOverlay::Text(batch, *font, title, Vector2(W() / 2.0f, 20.0f), 1);
+    EditorOverlay::Text(batch, *font, title, Vector2(ScreenW() / 2.0f, 20.0f), 1);
     Current().DrawEditorOverlay(batch);
     // The depth goes at the foot, above the cursor: the layers' headings take the lines below the title.
     const float foot = EditorOverlay::Height();
-    if (!notice.empty()) EditorOverlay::Text(batch, *font, notice, Vector2(W() / 2.0f, foot - 130.0f), 1, Color(255, 96, 96, 255));
-    EditorOverlay::Text(batch, *font, DepthLabel + LayerSystem::FloatText(GetWorkingDepth()), Vector2(W() / 2.0f, foot - 100.0f), 1);
+    if (!notice.empty()) EditorOverlay::Text(batch, *font, notice, Vector2(ScreenW() / 2.0f, foot - 130.0f), 1, Color(255, 96, 96, 255));
+    EditorOverlay::Text(batch, *font, DepthLabel + LayerSystem::FloatText(GetWorkingDepth()), Vector2(ScreenW() / 2.0f, foot - 100.0f), 1);
     const Vector2 c = grid.GetCursorPosition();
     EditorOverlay::Text(batch, *font,
                         CursorLabel + std::to_string(Utilities::TruncateToInt(c.X)) + Utilities::Parser::Separator +
                             std::to_string(Utilities::TruncateToInt(c.Y)),
-                        Vector2(W() / 2.0f, foot - 70.0f), 1);
+                        Vector2(ScreenW() / 2.0f, foot - 70.0f), 1);
 }
 
 void LevelEditor::DrawLayers(SpriteBatch& batch, Rectangle visible, float depth) {

@@ -10,7 +10,7 @@ void QBAlert::Show(QBAlertCallback callback, const std::string& title, const std
                    const std::string& cancelTitle, const std::optional<std::string>& firstOtherTitle,
                    const std::optional<std::string>& secondOtherTitle, int escapeButton) {
     using Corbel::Framework::GraphicsDeviceManager;
-    Platform::AlertView::Alert alert;
+    ::Platform::AlertView::Alert alert;
     alert.Title = title;
     alert.Message = message;
     alert.EscapeButton = escapeButton;
@@ -24,7 +24,7 @@ void QBAlert::Show(QBAlertCallback callback, const std::string& title, const std
         if (callback) callback(index);
     };
     if (auto* view = GraphicsDeviceManager::CurrentGameView) view->PauseGame();
-    Platform::AlertView::Show(std::move(alert));
+    ::Platform::AlertView::Show(std::move(alert));
 }
 
 void QBAlert::ShowWithButton(QBAlertCallback callback, const std::string& title, const std::string& message,

@@ -39,15 +39,15 @@ void ShowPage(std::vector<std::string> lines, size_t page) {
     QBAlert::Show(std::move(done), title, text, Texts::Button, other(0), other(1));
 }
 
-StringSingleQueue Queue() { return PendingQueues::Read<StringSingleQueue>(GCAchievements::PendingAchievementsKey); }
-void Keep(StringSingleQueue queue) { PendingQueues::Write(GCAchievements::PendingAchievementsKey, std::move(queue)); }
+StringSingleQueue AchievementQueue() { return PendingQueues::Read<StringSingleQueue>(GCAchievements::PendingAchievementsKey); }
+void KeepAchievements(StringSingleQueue queue) { PendingQueues::Write(GCAchievements::PendingAchievementsKey, std::move(queue)); }
 }  // namespace
 
 void GCAchievements::EnsureQueue() {
-    if (!KeyValueStore::ContainsKey(PendingAchievementsKey)) Keep({});
+    if (!KeyValueStore::ContainsKey(PendingAchievementsKey)) KeepAchievements({});
 }
 
-std::vector<std::pair<std::string, float>> GCAchievements::Pending() { return Queue().Items; }
+std::vector<std::pair<std::string, float>> GCAchievements::Pending() { return AchievementQueue().Items; }
 
 void GCAchievements::Report(const std::string& identifier, const std::string& name, float percent) {
     if (KeyValueStore::ContainsKey(identifier)) return;
@@ -60,32 +60,32 @@ void GCAchievements::Report(const std::string& identifier, const std::string& na
 
 void GCAchievements::SubmitPercent(const std::string& identifier, float percent) {
     if (!std::isfinite(percent)) return;
-    auto queue = Queue();
+    auto queue = AchievementQueue();
     auto it = std::find_if(queue.Items.begin(), queue.Items.end(), [&](const auto& e) { return e.first == identifier; });
     if (it == queue.Items.end()) queue.Enqueue(identifier, percent);
     else it->second = std::max(it->second, percent);
-    Keep(std::move(queue));
-    Platform::GameService::Shared().ReportAchievement(
+    KeepAchievements(std::move(queue));
+    ::Platform::GameService::Shared().ReportAchievement(
         identifier, double(percent), [identifier, percent](bool ok) { OnAchievementReported(ok, identifier, percent); });
 }
 
 void GCAchievements::OnAchievementReported(bool ok, const std::string& identifier, float percent) {
     if (!ok) return;
-    auto queue = Queue();
+    auto queue = AchievementQueue();
     auto it = std::find_if(queue.Items.begin(), queue.Items.end(), [&](const auto& e) { return e.first == identifier; });
     if (it == queue.Items.end() || it->second > percent) return;
     queue.Items.erase(it);
-    Keep(std::move(queue));
+    KeepAchievements(std::move(queue));
 }
 
 void GCAchievements::ResubmitStored() {
-    const auto entries = Queue().Items;
-    Keep({});
+    const auto entries = AchievementQueue().Items;
+    KeepAchievements({});
     for (const auto& [identifier, percent] : entries) SubmitPercent(identifier, percent);
 }
 
 std::vector<std::string> GCAchievements::ListLines() {
-    auto held = Platform::GameService::Shared().Achievements();
+    auto held = ::Platform::GameService::Shared().Achievements();
     auto line = [](const std::string& name, double percent) {
         return name + ": " + std::to_string(int(std::floor(percent))) + "%";
     };
@@ -101,7 +101,7 @@ std::vector<std::string> GCAchievements::ListLines() {
 
 void GCAchievements::ShowAchievements() {
     using UI::Alerts::QBAlert;
-    auto& service = Platform::GameService::Shared();
+    auto& service = ::Platform::GameService::Shared();
     if (!service.IsReachable()) {
         QBAlert::ShowSimple(nullptr, Texts::OfflineTitle, Texts::AchievementsOffline, Texts::Button);
         return;

@@ -15,41 +15,41 @@ namespace {
 using Storage::Int64StringQueue;
 using Storage::KeyValueStore;
 
-Int64StringQueue Queue() { return PendingQueues::Read<Int64StringQueue>(GCLeaderboard::PendingScoresKey); }
-void Keep(Int64StringQueue queue) { PendingQueues::Write(GCLeaderboard::PendingScoresKey, std::move(queue)); }
+Int64StringQueue ScoreQueue() { return PendingQueues::Read<Int64StringQueue>(GCLeaderboard::PendingScoresKey); }
+void KeepScores(Int64StringQueue queue) { PendingQueues::Write(GCLeaderboard::PendingScoresKey, std::move(queue)); }
 }  // namespace
 
 void GCLeaderboard::EnsureQueue() {
-    if (!KeyValueStore::ContainsKey(PendingScoresKey)) Keep({});
+    if (!KeyValueStore::ContainsKey(PendingScoresKey)) KeepScores({});
 }
 
-std::vector<std::pair<int64_t, std::string>> GCLeaderboard::Pending() { return Queue().Items; }
+std::vector<std::pair<int64_t, std::string>> GCLeaderboard::Pending() { return ScoreQueue().Items; }
 
 void GCLeaderboard::ReportScore(int64_t score, const std::string& category, ZellCore::ServiceCallback callback) {
     reportCallback = std::move(callback);
-    auto queue = Queue();
+    auto queue = ScoreQueue();
     queue.Enqueue(score, category);
-    Keep(std::move(queue));
-    Platform::GameService::Shared().ReportScore(category, score,
+    KeepScores(std::move(queue));
+    ::Platform::GameService::Shared().ReportScore(category, score,
                                                 [score, category](bool ok) { OnScoreReported(ok, score, category); });
 }
 
 void GCLeaderboard::OnScoreReported(bool ok, int64_t score, const std::string& category) {
     if (ok) {
-        auto queue = Queue();
+        auto queue = ScoreQueue();
         for (auto it = queue.Items.begin(); it != queue.Items.end(); ++it)
             if (it->first == score && it->second == category) {
                 queue.Items.erase(it);
                 break;
             }
-        Keep(std::move(queue));
+        KeepScores(std::move(queue));
     }
     if (reportCallback) reportCallback(ok ? std::nullopt : std::optional<int32_t>(-1));
 }
 
 void GCLeaderboard::FlushPendingScores() {
-    auto queue = Queue();
-    Keep({});
+    auto queue = ScoreQueue();
+    KeepScores({});
     std::vector<std::pair<std::string, int64_t>> best;  // in first-seen order
     for (const auto& item : queue.Items) {
         const int64_t score = item.first;
@@ -62,13 +62,13 @@ void GCLeaderboard::FlushPendingScores() {
 }
 
 void GCLeaderboard::LoadScore(const std::string& category, ScoresHandler handler) {
-    auto& service = Platform::GameService::Shared();
+    auto& service = ::Platform::GameService::Shared();
     service.LoadScores(category, {service.LocalPlayerId()}, std::move(handler));
 }
 
 void GCLeaderboard::ShowLeaderboards(const std::string& category, int) {
     using UI::Alerts::QBAlert;
-    auto& service = Platform::GameService::Shared();
+    auto& service = ::Platform::GameService::Shared();
     if (!service.IsReachable()) {
         QBAlert::ShowSimple(nullptr, Texts::OfflineTitle, Texts::LeaderboardsOffline, Texts::Button);
         return;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/GameKit/ServiceCallback.h"
+#include "services/ServiceCallback.h"
 
 namespace Quenby::APIs::GameKit {
 

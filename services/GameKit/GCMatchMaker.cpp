@@ -11,8 +11,8 @@
 
 namespace Quenby::APIs::GameKit {
 
-std::unique_ptr<Platform::MatchLink>& GCMatchMaker::CurrentMatch() {
-    static std::unique_ptr<Platform::MatchLink> match;
+std::unique_ptr<::Platform::MatchLink>& GCMatchMaker::CurrentMatch() {
+    static std::unique_ptr<::Platform::MatchLink> match;
     return match;
 }
 
@@ -49,12 +49,12 @@ void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group
     Hold(nullptr);
     expectDisconnect = false;
     std::string error;
-    std::unique_ptr<Platform::MatchLink> link;
+    std::unique_ptr<::Platform::MatchLink> link;
     if (Factory()) {
         link = Factory()(error);
     } else {
-        auto& service = Platform::GameService::Shared();
-        link = Platform::NetworkLink::Search(Platform::MatchAddress::Configured(), service.LocalPlayerId(),
+        auto& service = ::Platform::GameService::Shared();
+        link = ::Platform::NetworkLink::Search(::Platform::MatchAddress::Configured(), service.LocalPlayerId(),
                                              service.LocalPlayerAlias(), playerGroup, error);
     }
     if (!link) {
@@ -67,8 +67,8 @@ void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group
     searching = true;
 }
 
-void GCMatchMaker::Hold(std::unique_ptr<Platform::MatchLink> link) {
-    auto& loop = Platform::RunLoop::Main();
+void GCMatchMaker::Hold(std::unique_ptr<::Platform::MatchLink> link) {
+    auto& loop = ::Platform::RunLoop::Main();
     if (pollTimer != 0) loop.Invalidate(pollTimer);
     pollTimer = 0;
     CurrentMatch() = std::move(link);
@@ -119,7 +119,7 @@ GCMatchMaker::Received GCMatchMaker::DequeueReceived() {
 }
 
 void GCMatchMaker::QueryActivity(ZellCore::ServiceCallback callback) {
-    Platform::RunLoop::Main().PerformAfter(Platform::GameService::ReplyDelayTicks, [callback = std::move(callback)] {
+    ::Platform::RunLoop::Main().PerformAfter(::Platform::GameService::ReplyDelayTicks, [callback = std::move(callback)] {
         if (callback) callback(0);
     });
 }
@@ -141,14 +141,14 @@ void GCMatchMaker::Poll() {
     if (!match) return;
     size_t reliable = 0, unreliable = 0;
     for (auto& event : match->Poll()) {
-        using Kind = Platform::MatchEvent::Kind;
+        using Kind = ::Platform::MatchEvent::Kind;
         if (event.Type == Kind::Connected) {
             if (!searching) continue;
             searching = false;
             RemotePlayerId = event.PlayerId;
             RemotePlayerAlias = event.Alias;
             std::fprintf(stderr, "match: %s joined the match\n", RemotePlayerAlias.c_str());
-            Platform::GameService::Shared().RememberPlayer(event.PlayerId, event.Alias);
+            ::Platform::GameService::Shared().RememberPlayer(event.PlayerId, event.Alias);
             if (findMatchCallback) findMatchCallback(std::nullopt);
             if (!InMatch) {
                 InMatch = true;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "services/GameKit/ServiceCallback.h"
+#include "services/ServiceCallback.h"
 
 namespace Platform {
 class MatchLink;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "services/GameKit/ServiceCallback.h"
+#include "services/ServiceCallback.h"
 
 namespace ZellCore::Services {
 

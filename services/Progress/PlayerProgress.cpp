@@ -23,7 +23,7 @@ namespace Keys = ProgressKeys;
 
 namespace {
 
-Gameplay::RaceServices& Services() { return Gameplay::RaceServices::Current(); }
+Gameplay::RaceServices& ProgressServices() { return Gameplay::RaceServices::Current(); }
 
 // A value of another kind (saved so by an older build) reads as 0; a missing key throws KeyNotFoundException.
 int32_t GetInt(const std::string& key) {
@@ -43,7 +43,7 @@ void ShowCoinToast(const std::string& title, const std::string& text, float hold
 }
 
 void AdvanceCoinAchievements(int32_t amount) {
-    for (const char* key : Keys::CoinAchievements) Services().AddAchievementProgress(key, amount);
+    for (const char* key : Keys::CoinAchievements) ProgressServices().AddAchievementProgress(key, amount);
 }
 
 int32_t CountOwned(const char* prefix) {
@@ -143,8 +143,8 @@ int32_t PlayerProgress::GetTotalScore() {
 
 void PlayerProgress::SpendCoins(int32_t amount) {
     AddInt(Keys::SpentCoins, amount);
-    for (const char* key : Keys::SpendAchievements) Services().AddAchievementProgress(key, amount);
-    Services().SubmitAchievements();
+    for (const char* key : Keys::SpendAchievements) ProgressServices().AddAchievementProgress(key, amount);
+    ProgressServices().SubmitAchievements();
     KeyValueStore::SaveOrLog("spent coins");
 }
 
@@ -189,35 +189,35 @@ void PlayerProgress::RecordLevelTime(float time, int32_t world, int32_t level) {
         const std::string totalKey = Keys::WorldRatingTotal(world);
         const int32_t total = std::min(ClampToInt32(int64_t(GetInt(totalKey)) + g - int64_t(f)), MaxWorldRating);
         SetInt(totalKey, total);
-        Services().ReportScore(total, Keys::WorldRatingBoard(world));
+        ProgressServices().ReportScore(total, Keys::WorldRatingBoard(world));
         if (g >= 3 && f < 3)
-            Services().AddAchievement(world >= 1 && world <= 4 ? Keys::WorldAchievements[world - 1] : "");
-        if (g == 4) Services().AddAchievement(Keys::TopRatingsAchievement);
+            ProgressServices().AddAchievement(world >= 1 && world <= 4 ? Keys::WorldAchievements[world - 1] : "");
+        if (g == 4) ProgressServices().AddAchievement(Keys::TopRatingsAchievement);
     }
     SetInt(ratingKey, g);
 }
 
 void PlayerProgress::LoadVersusStats() {
-    Services().LoadScore(Keys::VersusRatingBoard, [](auto scores) { TakeFirstScore(scores, VersusRating); });
-    Services().LoadScore(Keys::VersusWinsBoard, [](auto scores) { TakeFirstScore(scores, VersusWins); });
-    Services().LoadScore(Keys::VersusLossesBoard, [](auto scores) { TakeFirstScore(scores, VersusLosses); });
+    ProgressServices().LoadScore(Keys::VersusRatingBoard, [](auto scores) { TakeFirstScore(scores, VersusRating); });
+    ProgressServices().LoadScore(Keys::VersusWinsBoard, [](auto scores) { TakeFirstScore(scores, VersusWins); });
+    ProgressServices().LoadScore(Keys::VersusLossesBoard, [](auto scores) { TakeFirstScore(scores, VersusLosses); });
 }
 
 void PlayerProgress::AddVersusRating(int32_t change, const std::string& title) {
     const int32_t rating = SaturatingAdd(VersusRating, change);
     ShowCoinToast(title, VersusRatingText(change, rating), 3.0f, "");
     VersusRating = rating;
-    Services().ReportScore(VersusRating, Keys::VersusRatingBoard);
+    ProgressServices().ReportScore(VersusRating, Keys::VersusRatingBoard);
 }
 
 void PlayerProgress::AddVersusWin() {
     VersusWins = SaturatingAdd(VersusWins, 1);
-    Services().ReportScore(VersusWins, Keys::VersusWinsBoard);
+    ProgressServices().ReportScore(VersusWins, Keys::VersusWinsBoard);
 }
 
 void PlayerProgress::AddVersusLoss() {
     VersusLosses = SaturatingAdd(VersusLosses, 1);
-    Services().ReportScore(VersusLosses, Keys::VersusLossesBoard);
+    ProgressServices().ReportScore(VersusLosses, Keys::VersusLossesBoard);
 }
 
 int32_t PlayerProgress::GetRatingTier() {

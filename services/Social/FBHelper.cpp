@@ -55,7 +55,7 @@ std::string FBHelper::DialogHandler::PostIdOf(const std::string& url) {
 
 void FBHelper::DialogHandler::DialogCompleteWithUrl(const std::string& url) {
     ResumeFrameLoop();
-    if (auto callback = postCallback) callback(PostIdOf(url).empty() ? ServiceFailed() : std::any());
+    if (auto callback = postCallback) callback(PostIdOf(url).empty() ? ServiceFailed() : std::nullopt);
 }
 
 void FBHelper::DialogHandler::DialogDidNotComplete() {
@@ -136,7 +136,7 @@ void FBHelper::PostToFeed(ZellCore::ServiceCallback callback, const std::string&
 }
 
 void FBHelper::OnComposeFinished(int result) {
-    if (auto callback = postCallback) callback(result == ComposeSheet::ResultDone ? std::any() : ServiceFailed());
+    if (auto callback = postCallback) callback(result == ComposeSheet::ResultDone ? std::nullopt : ServiceFailed());
 }
 
 void FBHelper::Reset() {

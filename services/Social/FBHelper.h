@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/social/SocialServices.h"
-#include "services/Social/ServiceCallback.h"
+#include "services/ServiceCallback.h"
 
 namespace Quenby::APIs::Facebook {
 

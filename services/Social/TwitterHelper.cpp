@@ -39,7 +39,7 @@ void TwitterHelper::Tweet(ServiceCallback callback, const std::string& text) {
 
 void TwitterHelper::OnTweetFinished(int result) {
     sheetShown = false;
-    if (auto callback = tweetCallback) callback(result == ComposeSheet::ResultDone ? std::any() : ServiceFailed());
+    if (auto callback = tweetCallback) callback(result == ComposeSheet::ResultDone ? std::nullopt : ServiceFailed());
 }
 
 }  // namespace ZellCore::Social

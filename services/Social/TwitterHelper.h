@@ -3,7 +3,7 @@
 // success, anything else (cancelled, no network, no sheet, no account) failure.
 #include <string>
 
-#include "services/Social/ServiceCallback.h"
+#include "services/ServiceCallback.h"
 
 namespace ZellCore::Social {
 

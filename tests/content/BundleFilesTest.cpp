@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/ContentNames.h"
+#include "tests/content/BundleScene.h"
 #include "engine/Utilities/Parser.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Objects/ObjectNames.h"
@@ -21,9 +22,9 @@ namespace fs = std::filesystem;
 namespace N = ZellCore::ContentNames;
 using Quenby::Utilities::Parser;
 
-namespace {
+using ContentTest::Bundle;
 
-std::string Bundle() { return ZELL_GENERATED_CONTENT; }
+namespace {
 
 pugi::xml_document Open(const std::string& name) {
     pugi::xml_document doc;

@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/Screens/Frontend/MenuBackdrop.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ using Corbel::Framework::Color;
 using Corbel::Framework::Vector2;
 using Quenby::Platform::DeviceInfo;
 
-float DisplayScale() { return DeviceInfo::DisplayScale > 0.0f ? DeviceInfo::DisplayScale : 1.0f; }
+using ZellCore::Display::DisplayScale;
 }  // namespace
 
 MenuBackdrop::MenuBackdrop(BackdropCue services, BackdropCue fade)

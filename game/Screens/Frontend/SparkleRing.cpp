@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/Screens/Frontend/SparkleRing.h"
 
 #include <numbers>
@@ -15,10 +16,7 @@ using Corbel::Framework::Vector2;
 using Quenby::Utilities::MathUtil;
 
 namespace {
-float DisplayScale() {
-    const float scale = Quenby::Platform::DeviceInfo::DisplayScale;
-    return scale > 0.0f ? scale : 1.0f;
-}
+using ZellCore::Display::DisplayScale;
 }  // namespace
 
 SparkleRing::SparkleRing(Vector2 ringCentre, int count) : radius(200.0f / DisplayScale()), centre(ringCentre) {

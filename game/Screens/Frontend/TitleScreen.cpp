@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ using Quenby::Storage::KeyValueStore;
 using Quenby::Utilities::RandomHelper;
 namespace N = ContentNames;
 
-float DisplayScale() { return DeviceInfo::DisplayScale > 0.0f ? DeviceInfo::DisplayScale : 1.0f; }
+using ZellCore::Display::DisplayScale;
 }  // namespace
 
 TitleScreen::TitleScreen(GraphicsDevice* graphicsDevice) : Screen(graphicsDevice, N::TitleScene) {

@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/Screens/Frontend/WorldSelectScreen.h"
 
 #include "content/ContentNames.h"
@@ -33,7 +34,7 @@ using Quenby::Storage::KeyValueStore;
 namespace N = ContentNames;
 namespace F = FrontendNames;
 
-float DisplayScale() { return DeviceInfo::DisplayScale > 0.0f ? DeviceInfo::DisplayScale : 1.0f; }
+using ZellCore::Display::DisplayScale;
 bool TallPhone() { return DeviceInfo::ModelIndex == 5 || DeviceInfo::ModelIndex == 10; }
 int IdOf(const std::any& id) { return id.has_value() ? std::any_cast<int>(id) : 0; }
 }  // namespace

@@ -1,3 +1,4 @@
+#include "game/Display/DeviceScale.h"
 #include "game/Screens/Shop/ShopPage.h"
 
 #include "content/ContentNames.h"
@@ -23,7 +24,7 @@ using Quenby::Content::CachePriority;
 using Display = Quenby::Display::Screen;
 using Quenby::Platform::DeviceInfo;
 
-float DisplayScale() { return DeviceInfo::DisplayScale > 0.0f ? DeviceInfo::DisplayScale : 1.0f; }
+using ZellCore::Display::DisplayScale;
 }  // namespace
 
 IconButton::IconButton(Quenby::UI::WidgetCallback callback, float fx, float fy, std::string textureName, std::string iconName)

@@ -4,11 +4,13 @@
 #include <limits>
 
 #include "framework/math/MathHelper.h"
+#include "tests/framework/math/FloatChecks.h"
 
 using Corbel::Framework::MathHelper;
 
+using MathTest::NaN;
+
 namespace {
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 struct ScalarCase {
     const char* name;

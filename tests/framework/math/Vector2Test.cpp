@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/framework/math/FloatChecks.h"
 #include "framework/math/Matrix.h"
 #include "framework/math/Vector2.h"
 
 using namespace Corbel::Framework;
 
-namespace {
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Inf = std::numeric_limits<float>::infinity();
+using MathTest::Inf;
+using MathTest::NaN;
 
-// Same value or both NaN.
-bool Same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+namespace {
+using MathTest::Same;
 
 void ExpectSame(Vector2 actual, Vector2 expected, const std::string& name) {
     EXPECT_TRUE(Same(actual.X, expected.X) && Same(actual.Y, expected.Y))

@@ -3,17 +3,18 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/framework/math/FloatChecks.h"
 #include "framework/math/Matrix.h"
 #include "framework/math/Quaternion.h"
 #include "framework/math/Vector4.h"
 
 using namespace Corbel::Framework;
 
-namespace {
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Inf = std::numeric_limits<float>::infinity();
+using MathTest::Inf;
+using MathTest::NaN;
 
-bool Same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+namespace {
+using MathTest::Same;
 bool Same(Vector3 a, Vector3 b) { return Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Z, b.Z); }
 bool Same(Vector4 a, Vector4 b) { return Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Z, b.Z) && Same(a.W, b.W); }
 }  // namespace

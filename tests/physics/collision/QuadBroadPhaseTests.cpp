@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/physics/collision/AabbBox.h"
 #include "framework/core/Exceptions.h"
 #include "physics/collision/QuadBroadPhase.h"
 
@@ -17,12 +18,7 @@ using PairSet = std::set<std::pair<int, int>>;
 
 namespace {
 
-b2AABB Box(float x0, float y0, float x1, float y1) {
-    b2AABB b;
-    b.lowerBound.Set(x0, y0);
-    b.upperBound.Set(x1, y1);
-    return b;
-}
+using CollisionTest::Box;
 
 b2AABB World() { return Box(-100, -100, 100, 100); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/physics/collision/AabbBox.h"
 #include "physics/collision/QuadTree.h"
 
 using GirderPhysics::Collision::Element;
@@ -11,12 +12,7 @@ using Tree = GirderPhysics::Collision::QuadTreeNode<int>;
 
 namespace {
 
-b2AABB Box(float x0, float y0, float x1, float y1) {
-    b2AABB b;
-    b.lowerBound.Set(x0, y0);
-    b.upperBound.Set(x1, y1);
-    return b;
-}
+using CollisionTest::Box;
 
 struct Store {
     std::vector<std::unique_ptr<Element<int>>> elements;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
@@ -23,9 +24,9 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 
-bool Finite(Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+using PhysicsTest::Finite;
 
 // A dynamic box of two fixtures falling onto static ground, which it touches within a few steps.
 struct Drop {

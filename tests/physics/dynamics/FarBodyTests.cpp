@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 
@@ -13,7 +14,7 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-bool Finite(Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+using PhysicsTest::Finite;
 
 // A unit box dropped from (x, x) towards ground just below it, moving at the given speed on both axes.
 TEST(FarBodies, StepFiniteOrAreRefused) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
@@ -18,7 +19,7 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 
 struct PairCase {
     int categoriesA, maskA;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/JointBuilder.h"
@@ -17,7 +18,7 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 
 Body* Ball(PhysicsWorld& world, Vector2 position, float density) {
     Body* body = BodyBuilder::CreateCircleAt(world, 0.5f, density, position);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
@@ -23,17 +24,13 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 const float Inf = std::numeric_limits<float>::infinity();
 
-Body* DynamicCircle(PhysicsWorld& world, Vector2 position) {
-    Body* body = BodyBuilder::CreateCircleAt(world, 0.5f, 1, position);
-    body->SetBodyType(BodyType::Dynamic);
-    return body;
-}
+using PhysicsTest::DynamicCircle;
 
-bool Finite(Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+using PhysicsTest::Finite;
 
 void ExpectFiniteState(const Body* body) {
     EXPECT_TRUE(Finite(body->Position())) << body->Position().ToString();

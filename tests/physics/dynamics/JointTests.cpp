@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/JointBuilder.h"
 
@@ -15,13 +16,9 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 
-Body* DynamicCircle(PhysicsWorld& world, Vector2 position, float radius = 0.5f) {
-    Body* body = BodyBuilder::CreateCircleAt(world, radius, 1, position);
-    body->SetBodyType(BodyType::Dynamic);
-    return body;
-}
+using PhysicsTest::DynamicCircle;
 
 struct Turning {
     PhysicsWorld world{Vector2(0, 10)};

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
@@ -24,7 +25,7 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 
 bool Finite(const Body* body) {
     return std::isfinite(body->Position().X) && std::isfinite(body->Position().Y) && std::isfinite(body->Rotation());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/controllers/FluidBuoyancyController.h"
@@ -19,7 +20,7 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 
 Body* Box(PhysicsWorld& world, Vector2 position, float density = 1.0f, float size = 1.0f) {
     Body* body = BodyBuilder::CreateRectangleAt(world, size, size, density, position);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tests/physics/PhysicsTestSupport.h"
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/dynamics/ShatterableBody.h"
@@ -15,7 +16,7 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
-constexpr float Dt = 1.0f / 60.0f;
+using PhysicsTest::Dt;
 
 VertexList Square(float x0, float y0, float size) {
     return VertexList{{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};

@@ -8,7 +8,7 @@ namespace Platform::UI {
 namespace {
 
 // Records what reaches it.
-class Recorder : public View {
+class TouchRecorder : public View {
 public:
     using View::View;
     std::vector<TouchPhase> seen;
@@ -28,7 +28,7 @@ private:
 using TouchRouting = UiTest;
 
 TEST_F(TouchRouting, ATouchOnAShownViewGoesToItAndOutsideItToTheGame) {
-    auto page = std::make_shared<Recorder>(Rect{20, 40, 200, 100});
+    auto page = std::make_shared<TouchRecorder>(Rect{20, 40, 200, 100});
     Window::Top().AddSubview(page);
     // The host's hook, as the window and the input script call it (interface points).
     EXPECT_TRUE(WindowEvents::TakesTouch(2, Platform::TouchPhase::Began, 30, 50));
@@ -54,9 +54,9 @@ TEST_F(TouchRouting, HiddenFadedAndInertViewsTakeNoTouches) {
     };
     for (const Case& c : cases) {
         Clean();
-        auto back = std::make_shared<Recorder>(Rect{0, 0, 320, 480});
-        auto parent = std::make_shared<Recorder>(Rect{0, 0, 100, 100});
-        auto child = std::make_shared<Recorder>(Rect{0, 0, 50, 50});
+        auto back = std::make_shared<TouchRecorder>(Rect{0, 0, 320, 480});
+        auto parent = std::make_shared<TouchRecorder>(Rect{0, 0, 100, 100});
+        auto child = std::make_shared<TouchRecorder>(Rect{0, 0, 50, 50});
         parent->AddSubview(child);
         Window::Top().AddSubview(back);
         Window::Top().AddSubview(parent);
@@ -70,7 +70,7 @@ TEST_F(TouchRouting, HiddenFadedAndInertViewsTakeNoTouches) {
 }
 
 TEST_F(TouchRouting, FrontmostTakesAndUnhandledTouchesClimbTheResponders) {
-    auto back = std::make_shared<Recorder>(Rect{0, 0, 200, 200});
+    auto back = std::make_shared<TouchRecorder>(Rect{0, 0, 200, 200});
     auto front = std::make_shared<View>(Rect{50, 50, 100, 100});  // handles nothing itself
     Window::Top().AddSubview(back);
     back->AddSubview(front);
@@ -81,7 +81,7 @@ TEST_F(TouchRouting, FrontmostTakesAndUnhandledTouchesClimbTheResponders) {
 
 TEST_F(TouchRouting, LandscapeTouchesArriveInThePortraitWindow) {
     Application::Shared().StatusBarOrientation = OrientationLandscapeRight;
-    auto page = std::make_shared<Recorder>(Rect{0, 0, 100, 100});
+    auto page = std::make_shared<TouchRecorder>(Rect{0, 0, 100, 100});
     Window::Top().AddSubview(page);
     // Interface (50, 300) is portrait (320 - 300, 50).
     EXPECT_TRUE(WindowEvents::TakesTouch(2, Platform::TouchPhase::Began, 50, 300));
@@ -109,7 +109,7 @@ TEST_F(TouchRouting, ButtonsSendTouchUpInsideAndDisabledOnesLetTouchesThrough) {
 }
 
 TEST_F(TouchRouting, AViewRemovedWhileTouchedStillSwallowsItsTouch) {
-    auto page = std::make_shared<Recorder>(Rect{0, 0, 100, 100});
+    auto page = std::make_shared<TouchRecorder>(Rect{0, 0, 100, 100});
     Window::Top().AddSubview(page);
     EXPECT_TRUE(Window::Top().RouteTouch(2, TouchPhase::Began, {10, 10}));
     page->RemoveFromSuperview();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <any>
+#include <optional>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -67,7 +67,7 @@ protected:
         }
     }
     ZellCore::ServiceCallback Record() {
-        return [this](std::any r) { results.push_back(r.has_value() ? std::any_cast<int32_t>(r) : 0); };
+        return [this](std::optional<int32_t> r) { results.push_back(r.value_or(0)); };
     }
     fs::path folder;
     std::vector<int> results;

@@ -1,0 +1,24 @@
+#pragma once
+// The step, checks and bodies the physics tests share.
+#include <cmath>
+
+#include "framework/math/Vector2.h"
+#include "physics/common/BodyBuilder.h"
+#include "physics/dynamics/Body.h"
+#include "physics/dynamics/PhysicsWorld.h"
+
+namespace PhysicsTest {
+
+constexpr float Dt = 1.0f / 60.0f;
+
+inline bool Finite(Corbel::Framework::Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+
+// A dynamic circle of density 1.
+inline GirderPhysics::Dynamics::Body* DynamicCircle(GirderPhysics::Dynamics::PhysicsWorld& world,
+                                                    Corbel::Framework::Vector2 position, float radius = 0.5f) {
+    auto* body = GirderPhysics::Common::BodyBuilder::CreateCircleAt(world, radius, 1, position);
+    body->SetBodyType(GirderPhysics::Dynamics::BodyType::Dynamic);
+    return body;
+}
+
+}  // namespace PhysicsTest
