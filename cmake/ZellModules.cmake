@@ -74,7 +74,8 @@ option(ZELL_PRECOMPILE "Precompiled headers for the libraries and the test progr
 # Unity units: most of a compile is the headers and the code their templates make, the same in every source of a
 # library or a test program, so compiling many sources as one unit does that work once per unit. A unit includes
 # its sources by their paths in the checkout, so ccache serves it to another checkout. The sources of a target
-# keep their file-local names distinct and leave no using-directive or macro of their own behind for the next.
+# keep their file-local names distinct: a unit sees them all, and a source's using-directives and macros reach
+# the sources after it.
 option(ZELL_UNITY "Compile the sources of each library and test program several to a unit" ON)
 set(ZELL_UNITY_BATCH 24 CACHE STRING "Most sources in one unity unit")
 
