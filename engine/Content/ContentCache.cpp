@@ -32,8 +32,9 @@ ContentCache::ContentCache(Corbel::Framework::IServiceProvider* services, const 
         if (marker == std::string::npos) {
             ContentNames.push_back(name);
             listed_.insert(name);
+        } else {
+            tabletVariants_.insert(name.substr(0, marker) + name.substr(marker + std::strlen(TabletMarker)));
         }
-        else tabletVariants_.insert(name.substr(0, marker) + name.substr(marker + std::strlen(TabletMarker)));
     }
 
     // Missing primitives leave their statics empty rather than stopping the game.
