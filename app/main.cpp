@@ -160,6 +160,16 @@ int main(int argc, char** argv) {
         }
     };
     Platform::GLView::AfterFiring = frameTick;
+    // Headless, only the frames written out are filled: no one sees the others (a picture asked for after an
+    // unfilled firing, in an alert's wait, is drawn again by ReadPixels).
+    if (options->Headless)
+        Platform::GLView::FillsFiring = [&] {
+            const int frame = firings + 1;
+            if (options->Frames > 0 && frame >= options->Frames && !options->Screenshot.empty()) return true;
+            for (const auto& shot : options->ScreenshotsAt)
+                if (shot.first == frame) return true;
+            return false;
+        };
     Platform::AlertView::WaitingTick = [&] {
         if (auto* view = GraphicsDeviceManager::CurrentGameView) frameTick(*view);
     };
@@ -179,6 +189,7 @@ int main(int argc, char** argv) {
     }
     if (app.CurrentState() != Platform::Application::State::Terminated) app.Quit();
     Platform::GLView::AfterFiring = nullptr;
+    Platform::GLView::FillsFiring = nullptr;
     Platform::AlertView::WaitingTick = nullptr;
     Platform::AlertView::Reset();
     delegate.Game.reset();

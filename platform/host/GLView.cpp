@@ -45,6 +45,7 @@ double SecondsSince(int64_t& last) {
 }  // namespace
 
 std::function<void(GLView&)> GLView::AfterFiring;
+std::function<bool()> GLView::FillsFiring;
 
 GLView::GLView(RectF frame) : View(frame) {}
 
@@ -112,8 +113,15 @@ void GLView::SwapBuffers() {
 }
 
 std::vector<uint8_t> GLView::ReadPixels() const {
-    const_cast<GLView*>(this)->MakeCurrent();
-    const_cast<GLView*>(this)->BindFrameBuffer();
+    auto* self = const_cast<GLView*>(this);
+    self->MakeCurrent();
+    self->BindFrameBuffer();
+    if (!lastFiringFilled_) {
+        self->OnRenderFrame(0.0);
+        self->lastFiringFilled_ = true;
+        self->MakeCurrent();
+        self->BindFrameBuffer();
+    }
     std::vector<uint8_t> pixels = ReadBoundPixels(bufferWidth_, bufferHeight_);
     // An opaque layer shows no alpha: the screen shows the colours as they are.
     if (LayerOpaque)
@@ -147,7 +155,14 @@ void GLView::Fire() {
     OnUpdateFrame(SecondsSince(lastUpdate_));
     MakeCurrent();
     BindFrameBuffer();
+    const bool fill = !FillsFiring || FillsFiring();
+    if (!fill) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+    }
     OnRenderFrame(SecondsSince(lastRender_));
+    if (!fill) glDisable(GL_SCISSOR_TEST);
+    lastFiringFilled_ = fill;
     if (AfterFiring) AfterFiring(*this);
 }
 

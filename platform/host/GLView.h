@@ -38,7 +38,8 @@ public:
     int RenderbufferWidth() const;
     int RenderbufferHeight() const;
     bool HasFrameBuffer() const { return framebuffer_ != 0; }
-    // RGBA8 pixels of the colour buffer, top row first; alpha 255 throughout when the layer is opaque.
+    // RGBA8 pixels of the colour buffer, top row first; alpha 255 throughout when the layer is opaque. When the
+    // last firing was not filled (FillsFiring), the frame is drawn again first, filled, with no time passing.
     std::vector<uint8_t> ReadPixels() const;
     uint32_t ColorTexture() const { return colorTexture_; }
 
@@ -46,6 +47,11 @@ public:
 
     // Called after each timer firing has rendered (the host counts frames and takes screenshots).
     static std::function<void(GLView&)> AfterFiring;
+    // Asked before each firing draws. An answer of false clips that firing's drawing away: the game draws as
+    // ever, but no pixel is filled (headless, a frame no one looks at costs the software renderer nothing).
+    // Unset, every firing is filled.
+    static std::function<bool()> FillsFiring;
+    bool LastFiringFilled() const { return lastFiringFilled_; }
 
 protected:
     virtual void OnLoad() {}
@@ -64,6 +70,7 @@ private:
     uint32_t colorTexture_ = 0;
     int bufferWidth_ = 0;
     int bufferHeight_ = 0;
+    bool lastFiringFilled_ = true;
 };
 
 }  // namespace Platform

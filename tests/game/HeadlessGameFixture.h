@@ -54,6 +54,8 @@ protected:
         Platform::RunLoop::Main().Reset();
         Corbel::Framework::Game::ViewPausedByModal = false;
         Platform::AlertView::Reset();
+        // As the headless host: only the frames a test looks at are filled.
+        Platform::GLView::FillsFiring = [this] { return fillNextFiring; };
     }
     // The program as the application's delegate, launched: `game` is the game it made.
     void Launch() {
@@ -67,6 +69,7 @@ protected:
         Platform::AlertView::Reset();
         Platform::Application::Shared().Reset();
         Platform::RunLoop::Main().Reset();
+        Platform::GLView::FillsFiring = nullptr;
         Platform::HostDisplay::Close();
         Platform::HostClock::SetVirtual(false);
         Platform::Folders::SetDocuments("");
@@ -112,7 +115,9 @@ protected:
         namespace fs = std::filesystem;
         Platform::GLView* view = nullptr;
         Platform::GLView::AfterFiring = [&](Platform::GLView& v) { view = &v; };
+        fillNextFiring = true;
         Fire();
+        fillNextFiring = false;
         Platform::GLView::AfterFiring = nullptr;
         if (!view) {
             ADD_FAILURE() << "no frame was drawn";
@@ -129,6 +134,7 @@ protected:
 
     Program program;
     ZellGame* game = nullptr;
+    bool fillNextFiring = false;
     std::filesystem::path documents;
     std::filesystem::path previousFolder;
 };

@@ -125,9 +125,10 @@ std::string Taps(const int (&at)[2], int from, int last, int offset = 0) {
     return lines;
 }
 
-// Where a run ends unless it is stopped or killed first: past a series of three rounds with slow races (a racer
-// can take over 30 s up a hilly course).
-constexpr int LastFrame = 9000;
+// Where a run ends unless it is stopped or killed first: long past a series of three rounds with slow races (a
+// racer can take over 30 s up a hilly course) and the longest wait of the game's own for a player gone (a race's
+// 180 s), and long in wall time beside the link's own time-out (up to 30 s) however fast the frames go.
+constexpr int LastFrame = 60000;
 
 // The survivor is a player of some standing: coins and an opened level it must keep.
 constexpr int32_t SeedCoins = 500;
@@ -281,6 +282,18 @@ struct Pair {
     }
 };
 
+// A match left before its series began: the seeded coins and progress kept, a first race maybe set going but
+// none scored.
+void ExpectNothingWasScored(const Player& p, const std::vector<std::string>& lines) {
+    KeyValueStore::DocumentsPath = p.documents.string();
+    KeyValueStore::Initialize();
+    EXPECT_EQ(KeyValueStore::GetOr(KeptLevel, int32_t(0)), KeptLevelScore);
+    EXPECT_EQ(KeyValueStore::GetOr(Keys::EarnedCoins, int32_t(0)), SeedCoins);
+    EXPECT_TRUE(Starting(lines, "RaceSession: series over: ").empty()) << p.log;
+    EXPECT_TRUE(Starting(lines, "RaceSession: round 1 scored").empty()) << p.log;
+    EXPECT_EQ(p.Score(Keys::VersusWinsBoard) + p.Score(Keys::VersusLossesBoard) + p.Score(Keys::VersusRatingBoard), 0);
+}
+
 // What the survivor shows and keeps after the other game is gone.
 void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     const Player& p = pair.survivor;
@@ -291,6 +304,17 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     // out of its limit first, as the session says with the state's time. Then one alert says why.
     const std::string left = "match: " + pair.other.name + " left the match: ", timedOut = "RaceSession: the match ends in state ";
     const auto leftLines = Starting(lines, left), timeouts = Starting(lines, timedOut);
+    if (pair.moment.series == Series::NotBegun && leftLines.empty() && timeouts.empty()) {
+        // Killed as the match was found, the other may let the two-player menu's wait for the race to begin (14 s)
+        // run out first: the menu's alert says so, and no other comes.
+        namespace V = ZellCore::VersusNames;
+        const auto alerts = Starting(lines, "alert \"");
+        ASSERT_EQ(alerts.size(), 1u) << p.log;
+        EXPECT_EQ(alerts[0], std::string("alert \"") + V::ConnectTimeoutTitle + "\": " + V::ConnectTimeoutMessage + " [" +
+                                 V::Button + "]");
+        ExpectNothingWasScored(p, lines);
+        return;
+    }
     ASSERT_EQ(leftLines.size() + timeouts.size(), 1u) << p.log;
     if (!leftLines.empty()) {
         EXPECT_EQ(leftLines[0].substr(left.size()), "the connection timed out");
@@ -304,6 +328,9 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
         const double limit = state == 8 ? 180 : state == 9 ? 20 : 15;
         EXPECT_LE(std::stod(m[2]), limit + 0.1) << timeouts[0];
     }
+    // The session's own time-out before a round was scored leaves the match (the other's link may outlast it,
+    // when the frames go fast): the match is over, and nothing is scored.
+    const bool leftUnscored = !timeouts.empty() && Starting(lines, "RaceSession: round 1 scored").empty();
     const auto gone = From(lines, leftLines.empty() ? timeouts[0] : leftLines[0]);
     // Killed as it joined, the other may be gone before its name came: the alert names the default opponent.
     std::string name = pair.other.name;
@@ -311,12 +338,16 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
         name = ZellCore::Multiplayer::RaceSession::DefaultOpponentName;
     const auto alerts = Starting(gone, "alert \"" + name + " disconnected\"");
     ASSERT_EQ(alerts.size(), 1u) << p.log;
-    const bool over = pair.moment.series != Series::EndsHere;
+    const bool over = pair.moment.series != Series::EndsHere || leftUnscored;
     EXPECT_EQ(alerts[0], "alert \"" + name + " disconnected\": The connection timed out. " +
                              (over ? "The match is over." : "The series ends here.") + " [OK]");
     EXPECT_EQ(Starting(lines, "alert \"").size(), 1u) << p.log;  // no other alert came up
 
     // Coins and progress: the seeded ones kept, a series' coins credited once where one ended.
+    if (pair.moment.series == Series::NotBegun || leftUnscored) {
+        ExpectNothingWasScored(p, lines);
+        return;
+    }
     KeyValueStore::DocumentsPath = p.documents.string();
     KeyValueStore::Initialize();
     EXPECT_EQ(KeyValueStore::GetOr(KeptLevel, int32_t(0)), KeptLevelScore);
@@ -324,14 +355,6 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     const auto seriesOver = Starting(lines, "RaceSession: series over: ");
     const auto wins = p.Score(Keys::VersusWinsBoard), losses = p.Score(Keys::VersusLossesBoard),
                rating = p.Score(Keys::VersusRatingBoard);
-    if (pair.moment.series == Series::NotBegun) {
-        // A first race may have been set going; none was scored.
-        EXPECT_TRUE(seriesOver.empty()) << p.log;
-        EXPECT_TRUE(Starting(lines, "RaceSession: round 1 scored").empty()) << p.log;
-        EXPECT_EQ(coins, SeedCoins);
-        EXPECT_EQ(wins + losses + rating, 0);
-        return;
-    }
     ASSERT_EQ(seriesOver.size(), 1u) << p.log;
     std::smatch m;
     ASSERT_TRUE(std::regex_match(seriesOver[0], m, std::regex(R"(.*round wins (\d+)-(\d+), rating change (-?\d+), coins (\d+))")))
@@ -369,7 +392,7 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
 
 // Whatever the moment the other game is killed, this one ends up on a screen the player can use (its result
 // screen's leave and the two-player menu's quick match answer), an alert says why, its log says the other
-// left, and it keeps its coins and progress, a series that ends here or ended paying its coins once. Each
+// left (or, the other killed as the match was found, the menu's wait ran out), and it keeps its coins and progress, a series that ends here or ended paying its coins once. Each
 // moment has its own pair of games, all pairs running at once; the other game is killed as the survivor's log
 // shows the moment, and the survivor is stopped once its menu searched again.
 TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenSayingWhyWithItsCoins) {

@@ -29,7 +29,10 @@ public:
         lastUpdateTotal = t.TotalGameTime;
         if (OnUpdate) OnUpdate();
     }
-    void Draw(const GameTime&) override { ++draws; }
+    void Draw(const GameTime&) override {
+        ++draws;
+        if (OnDraw) OnDraw();
+    }
     void OnEnteredBackground(void* s, const EventArgs& a) override { ++backgrounds; Game::OnEnteredBackground(s, a); }
     void OnExiting(void* s, const EventArgs& a) override { ++exits; Game::OnExiting(s, a); }
 
@@ -37,6 +40,7 @@ public:
     int initializes = 0, updates = 0, draws = 0, backgrounds = 0, exits = 0;
     TimeSpan lastUpdateTotal;
     std::function<void()> OnUpdate;
+    std::function<void()> OnDraw;
 };
 
 class TestApplication : public CorbelTouchApplication {
@@ -67,6 +71,7 @@ protected:
         Platform::Application::Shared().Launch();
     }
     void TearDown() override {
+        Platform::GLView::FillsFiring = nullptr;
         app.reset();
         Platform::Application::Shared().Reset();
         Platform::RunLoop::Main().Reset();

@@ -1,6 +1,8 @@
 #include "HeadlessRun.h"
 
 #include "framework/input/TouchPanel.h"
+#include "platform/host/GLContext.h"
+#include "platform/host/GLView.h"
 
 using namespace Corbel::Framework;
 using namespace HostTest;
@@ -96,6 +98,46 @@ TEST_P(HeadlessRun, BufferAndLogicalSizeFollowTheRotationPath) {
         EXPECT_EQ(TouchPanel::DisplayWidth, 480);
         EXPECT_FALSE(manager->GameView()->Rotating);
     }
+}
+
+TEST_P(HeadlessRun, AnUnfilledFiringDrawsButFillsNothingAndIsFilledWhenRead) {
+    CountingGame& g = *app->game;
+    auto* view = GraphicsDeviceManager::CurrentGameView;
+    // Each draw clears to the next of three colours.
+    const Color colours[] = {Color::Red, Color::Lime, Color::Blue};
+    g.OnDraw = [&] { g.graphics->GraphicsDevice()->Clear(colours[g.draws % 3]); };
+    auto centre = [&](const std::vector<uint8_t>& rgba) {
+        const size_t w = size_t(view->RenderbufferWidth()), h = size_t(view->RenderbufferHeight());
+        const size_t i = ((h / 2) * w + w / 2) * 4;
+        return Color(rgba[i], rgba[i + 1], rgba[i + 2]);
+    };
+    auto bufferAsItIs = [&]() -> std::vector<uint8_t> {
+        view->MakeCurrent();
+        return Platform::ReadBoundPixels(view->RenderbufferWidth(), view->RenderbufferHeight());
+    };
+
+    Fire();
+    const int filled = g.draws;
+    EXPECT_EQ(centre(view->ReadPixels()), colours[filled % 3]);
+    EXPECT_EQ(g.draws, filled);  // a filled frame is read as it is
+
+    bool fill = false;
+    Platform::GLView::FillsFiring = [&] { return fill; };
+    Fire(2);
+    EXPECT_EQ(g.draws, filled + 2);  // the game drew both frames
+    EXPECT_FALSE(view->LastFiringFilled());
+    EXPECT_EQ(centre(bufferAsItIs()), colours[filled % 3]) << "an unfilled firing filled pixels";
+    // Read, the frame is drawn again filled, with no time passing.
+    EXPECT_EQ(centre(view->ReadPixels()), colours[(filled + 3) % 3]);
+    EXPECT_EQ(g.draws, filled + 3);
+    EXPECT_TRUE(view->LastFiringFilled());
+    EXPECT_EQ(centre(view->ReadPixels()), colours[(filled + 3) % 3]);
+    EXPECT_EQ(g.draws, filled + 3);
+
+    fill = true;
+    Fire();
+    EXPECT_TRUE(view->LastFiringFilled());
+    EXPECT_EQ(centre(bufferAsItIs()), colours[(filled + 4) % 3]);
 }
 
 INSTANTIATE_TEST_SUITE_P(OsPaths, HeadlessRun, ::testing::Values(5, 6));

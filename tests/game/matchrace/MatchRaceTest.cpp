@@ -110,7 +110,9 @@ protected:
     }
     GameplayScreen* RaceScreen() { return dynamic_cast<GameplayScreen*>(game->CurrentScreen()); }
     std::vector<uint8_t> LastFrame() {
+        fillNextFiring = true;
         Fire();
+        fillNextFiring = false;
         if (!view) return {};
         width = view->RenderbufferWidth();
         height = view->RenderbufferHeight();
