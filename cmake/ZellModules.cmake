@@ -158,9 +158,10 @@ function(zell_test_precompiled_headers target)
   target_precompile_headers(${target} REUSE_FROM zell_test_pch)
 endfunction()
 
-# Options for the test programs' and benchmarks' own sources. The test build compiles them at -O0: their code is
-# thin over the libraries, which keep the build's optimisation, and at -O0 a test source compiles in half the time.
-set(ZELL_TEST_PROGRAM_OPTIONS "" CACHE STRING "Compile options of the test programs' and benchmarks' own sources")
+# Options for the test programs', benchmarks' and tools' own sources. The test build compiles them at -O0: their
+# code is thin over the libraries, which keep the build's optimisation, and at -O0 a test source compiles in half
+# the time.
+set(ZELL_TEST_PROGRAM_OPTIONS "" CACHE STRING "Compile options of the test programs', benchmarks' and tools' own sources")
 
 # zell_test(NAME LABEL [COST N] [SHARDS N] [DEPS ...])
 # One GoogleTest executable of the .cpp files in the calling folder, registered with CTest under LABEL as one test
