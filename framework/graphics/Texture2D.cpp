@@ -67,6 +67,21 @@ void Texture2D::Compose(const Platform::DecodedImage& image, const Layout& layou
     const int factor = 1 << layout.Halvings;
     const uint8_t* src = image.Rgba.data();
     const size_t srcStride = static_cast<size_t>(image.PixelWidth) * 4;
+    if (factor == 1 && layout.PixelWidth <= image.PixelWidth && layout.PixelHeight <= image.PixelHeight) {
+        // Kept at full size: each stored pixel is its source pixel, premultiplied.
+        for (int32_t y = 0; y < layout.PixelHeight; ++y) {
+            const uint8_t* p = src + static_cast<size_t>(y) * srcStride;
+            uint8_t* out = buffer + static_cast<size_t>(y) * stride;
+            for (int32_t x = 0; x < layout.PixelWidth; ++x, p += 4, out += 4) {
+                const uint32_t a = p[3];
+                out[0] = static_cast<uint8_t>((p[0] * a + 127) / 255);
+                out[1] = static_cast<uint8_t>((p[1] * a + 127) / 255);
+                out[2] = static_cast<uint8_t>((p[2] * a + 127) / 255);
+                out[3] = static_cast<uint8_t>(a);
+            }
+        }
+        return;
+    }
     for (int32_t y = 0; y < layout.PixelHeight; ++y) {
         uint8_t* out = buffer + static_cast<size_t>(y) * stride;
         // A side kept at 1 has blocks reaching past the image; they average the pixels inside it.

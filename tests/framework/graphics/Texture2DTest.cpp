@@ -8,9 +8,22 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 using namespace Corbel::Framework;
 using namespace Corbel::Framework::Graphics;
+
+namespace {
+
+Platform::DecodedImage Pixels(int width, int height, std::vector<uint8_t> rgba) {
+    Platform::DecodedImage image;
+    image.PixelWidth = width;
+    image.PixelHeight = height;
+    image.Rgba = std::move(rgba);
+    return image;
+}
+
+}  // namespace
 
 TEST(Texture2DLayout, PowerOfTwoSidesHalvedToFit) {
     struct Case {
@@ -41,12 +54,9 @@ TEST(Texture2DLayout, PowerOfTwoSidesHalvedToFit) {
 }
 
 TEST(Texture2DLayout, HalvingAveragesPremultipliedBlocks) {
-    Platform::DecodedImage image;
-    image.PixelWidth = 4;
-    image.PixelHeight = 2;
     // Left block: opaque red and transparent pixels; right block: all half-transparent white.
-    image.Rgba = {255, 0, 0, 255, 0, 0, 0, 0,     255, 255, 255, 128, 255, 255, 255, 128,
-                  255, 0, 0, 255, 0, 255, 0, 0,   255, 255, 255, 128, 255, 255, 255, 128};
+    const auto image = Pixels(4, 2, {255, 0, 0, 255, 0, 0, 0, 0,     255, 255, 255, 128, 255, 255, 255, 128,
+                                     255, 0, 0, 255, 0, 255, 0, 0,   255, 255, 255, 128, 255, 255, 255, 128});
     Texture2D::Layout l;
     l.PixelWidth = 2;
     l.PixelHeight = 1;
@@ -57,11 +67,18 @@ TEST(Texture2DLayout, HalvingAveragesPremultipliedBlocks) {
     EXPECT_EQ((std::array<int, 4>{out[4], out[5], out[6], out[7]}), (std::array<int, 4>{128, 128, 128, 128}));
 }
 
+TEST(Texture2DLayout, AFullSizeImageIsStoredPremultipliedPixelForPixelAtTheRowStride) {
+    const auto image = Pixels(2, 2, {200, 100, 50, 128, 255, 255, 255, 255, 9, 9, 9, 0, 255, 0, 0, 1});
+    const Texture2D::Layout l = Texture2D::ComputeLayout(2, 2, 2, 2);
+    std::array<uint8_t, 24> out;
+    out.fill(7);
+    Texture2D::Compose(image, l, out.data(), 12);  // rows 12 bytes apart: the last 4 of each are left as they are
+    EXPECT_EQ(out, (std::array<uint8_t, 24>{100, 50, 25, 128, 255, 255, 255, 255, 7, 7, 7, 7,
+                                            0, 0, 0, 0, 1, 0, 0, 1, 7, 7, 7, 7}));
+}
+
 TEST(Texture2DLayout, ASideKeptAtOneAveragesOnlyThePixelsItHas) {
-    Platform::DecodedImage image;
-    image.PixelWidth = 4;
-    image.PixelHeight = 1;
-    image.Rgba = {255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const auto image = Pixels(4, 1, {255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255});
     const Texture2D::Layout l = Texture2D::ComputeLayout(4, 1, 4, 1);
     Texture2D::Layout halved = l;
     halved.PixelWidth = 2;
