@@ -91,7 +91,9 @@ ZellGame::ZellGame() {
 }
 
 ZellGame::~ZellGame() {
+    // The toasts' style and clear area are this game's: a game made after it starts without them.
     UI::ToastQueue::KeepClear = nullptr;
+    UI::ToastQueue::SetStyle("", "", nullptr);
     Gameplay::RaceServices::Install(nullptr);
     Quenby::APIs::Vellumin::VelluminHelper::Release();
 }

@@ -23,6 +23,7 @@
 #include "game/ZellGame.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/gameservice/GameService.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
@@ -52,6 +53,8 @@ protected:
         Platform::HostClock::SetVirtual(true);
         Platform::HostDisplay::OpenHeadless();
         Platform::RunLoop::Main().Reset();
+        // The game service keeps its scores and achievements in this test's Documents folder.
+        Platform::GameService::ResetShared();
         Corbel::Framework::Game::ViewPausedByModal = false;
         Platform::AlertView::Reset();
         // As the headless host: only the frames a test looks at are filled.
@@ -70,6 +73,7 @@ protected:
         Platform::Application::Shared().Reset();
         Platform::RunLoop::Main().Reset();
         Platform::GLView::FillsFiring = nullptr;
+        Platform::GameService::ResetShared();
         Platform::HostDisplay::Close();
         Platform::HostClock::SetVirtual(false);
         Platform::Folders::SetDocuments("");
