@@ -91,9 +91,11 @@ ZellGame::ZellGame() {
 }
 
 ZellGame::~ZellGame() {
-    // The toasts' style and clear area are this game's: a game made after it starts without them.
+    // The toasts' style and clear area and the race session's calls are this game's: a game made after it
+    // starts without them.
     UI::ToastQueue::KeepClear = nullptr;
     UI::ToastQueue::SetStyle("", "", nullptr);
+    Multiplayer::RaceSession::RegisterCallbacks({}, {}, {}, {});
     Gameplay::RaceServices::Install(nullptr);
     Quenby::APIs::Vellumin::VelluminHelper::Release();
 }

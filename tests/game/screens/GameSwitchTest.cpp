@@ -11,6 +11,8 @@
 #include "framework/host/Game.h"
 #include "framework/host/GraphicsDeviceManager.h"
 #include "framework/input/KeyboardState.h"
+#include "engine/UI/ToastQueue.h"
+#include "game/Multiplayer/RaceSession.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/ListScreens.h"
 #include "game/Screens/Frontend/MenuBackdrop.h"
@@ -86,6 +88,18 @@ TEST_F(GameSwitchTest, ASwitchFadesOutSavesUnloadsBuildsAndFadesIn) {
 
 // Enter in the start-up scene's first frames, while its fade-in still runs: the fade-out waits for the
 // fader and then starts, so the title always comes.
+// The calls the game hands the process-wide toast queue and race session go with it.
+TEST_F(GameSwitchTest, TheGameTakesTheCallsItHandedOutWithIt) {
+    using ZellCore::Multiplayer::RaceSession;
+    // The start-up scene starts the online services on its way to the title.
+    for (int i = 0; i < 1200 && !RaceSession::OnStartRace; ++i) Fire();
+    ASSERT_TRUE(RaceSession::OnStartRace && RaceSession::OnConnectionLost && ZellCore::UI::ToastQueue::KeepClear);
+    program.Game.reset();
+    game = nullptr;
+    EXPECT_FALSE(RaceSession::OnSetupDone || RaceSession::OnStartRace || RaceSession::OnSeriesOver ||
+                 RaceSession::OnConnectionLost || ZellCore::UI::ToastQueue::KeepClear);
+}
+
 TEST_F(GameSwitchTest, EnterDuringTheStartupFadeInStillLeadsToTheTitle) {
     using Corbel::Framework::Input::Keyboard;
     using Corbel::Framework::Input::Keys;
