@@ -6,8 +6,8 @@
 // Each side's first message, on a control channel (2), names it: a fixed word, its player group, its player
 // id and its display name; the link is connected from then on. Only searches of one player group meet: the
 // side that waits at the address turns away a peer of another group and waits on, the other side's search
-// ends. Channel 0 is reliable and ordered, channel 1 unreliable. ENet's own time-out (a few seconds without
-// answer) reports a lost peer.
+// ends. Channel 0 is reliable and ordered, channel 1 unreliable (and never throttled). ENet's own time-out
+// (a few seconds without answer) reports a lost peer.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
 // few frames of each other (Lockstep): each poll counts a frame to the peer and, when the peer is too far
 // behind, waits for it (a wall-clock wait, at most LockstepWaitMs). A peer that lets one wait run out is

@@ -119,6 +119,9 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
             m.connected = true;
             listening_ = false;
             enet_peer_timeout(m.peer, 0, TimeoutMinimumMs, TimeoutMaximumMs);
+            // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
+            // machine took every ping of the race's latency measurement.
+            enet_peer_throttle_configure(m.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
             const std::string hello =
                 std::string(HelloWord) + "\n" + std::to_string(m.group) + "\n" + m.selfId + "\n" + m.alias;
             ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);

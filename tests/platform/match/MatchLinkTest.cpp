@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/host/HostOptions.h"
 #include "platform/match/MatchLink.h"
 #include "platform/match/MatchNetwork.h"
@@ -200,6 +204,50 @@ TEST(MatchLinkTest, APeerThatStopsItsFramesIsWaitedForOnceWithALogLine) {
     NetworkLink::SetLockstep(false);
 }
 
+// Two games on a machine that grows busy once they have met: each polls in a thread of its own, a few
+// milliseconds apart while they meet, then the other side answers only every 30 ms, so round trips grow. The
+// host sends an unreliable message each frame (as its pings go) and the other sends each back the same way: from
+// the link's first seconds on, they come back.
+TEST(MatchLinkTest, UnreliableMessagesStillTravelWhenRoundTripsGrow) {
+    NetworkLink::SetLockstep(true);
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 303) % 20000);
+    std::string error;
+    auto host = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    auto other = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(host && other) << error;
+    using std::chrono::milliseconds;
+    std::atomic<bool> met{false}, stop{false};
+    std::thread echo([&] {
+        while (!stop) {
+            for (auto& e : other->Poll())
+                if (e.Type == Kind::Data) other->Send(e.Bytes.data(), e.Bytes.size(), false);
+            std::this_thread::sleep_for(milliseconds(met ? 30 : 5));
+        }
+    });
+    const auto meetBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(host->IsConnected() && other->IsConnected()) && std::chrono::steady_clock::now() < meetBy) {
+        host->Poll();
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    met = true;
+    int sent = 0, back = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        for (auto& e : host->Poll()) back += e.Type == Kind::Data;
+        sent += host->Send(Message, 8, false);
+    }
+    // The last ones have time to come back.
+    const auto drain = std::chrono::steady_clock::now() + milliseconds(500);
+    while (std::chrono::steady_clock::now() < drain && back < sent)
+        for (auto& e : host->Poll()) back += e.Type == Kind::Data;
+    stop = true;
+    echo.join();
+    EXPECT_GT(sent, 20);
+    EXPECT_GE(back, sent * 9 / 10) << "of " << sent << " sent";
+    NetworkLink::SetLockstep(false);
+}
+
 TEST(MatchLinkTest, HostOptionsTakeThePlayerAndTheMatchAddress) {
     std::string error;
     const char* good[] = {"zell", "--player", "Ada Lovelace", "--match-address", "10.0.0.2:5000"};
@@ -215,3 +263,4 @@ TEST(MatchLinkTest, HostOptionsTakeThePlayerAndTheMatchAddress) {
         EXPECT_FALSE(error.empty());
     }
 }
+
