@@ -282,12 +282,17 @@ struct Pair {
     }
 };
 
-// A match left before its series began: the seeded coins and progress kept, a first race maybe set going but
-// none scored.
-void ExpectNothingWasScored(const Player& p, const std::vector<std::string>& lines) {
+// Opens the player's saves and checks the seeded level is kept.
+void ExpectTheLevelKept(const Player& p) {
     KeyValueStore::DocumentsPath = p.documents.string();
     KeyValueStore::Initialize();
     EXPECT_EQ(KeyValueStore::GetOr(KeptLevel, int32_t(0)), KeptLevelScore);
+}
+
+// A match left before its series began: the seeded coins and progress kept, a first race maybe set going but
+// none scored.
+void ExpectNothingWasScored(const Player& p, const std::vector<std::string>& lines) {
+    ExpectTheLevelKept(p);
     EXPECT_EQ(KeyValueStore::GetOr(Keys::EarnedCoins, int32_t(0)), SeedCoins);
     EXPECT_TRUE(Starting(lines, "RaceSession: series over: ").empty()) << p.log;
     EXPECT_TRUE(Starting(lines, "RaceSession: round 1 scored").empty()) << p.log;
@@ -348,9 +353,7 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
         ExpectNothingWasScored(p, lines);
         return;
     }
-    KeyValueStore::DocumentsPath = p.documents.string();
-    KeyValueStore::Initialize();
-    EXPECT_EQ(KeyValueStore::GetOr(KeptLevel, int32_t(0)), KeptLevelScore);
+    ExpectTheLevelKept(p);
     const int32_t coins = KeyValueStore::GetOr(Keys::EarnedCoins, int32_t(0));
     const auto seriesOver = Starting(lines, "RaceSession: series over: ");
     const auto wins = p.Score(Keys::VersusWinsBoard), losses = p.Score(Keys::VersusLossesBoard),
@@ -392,9 +395,10 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
 
 // Whatever the moment the other game is killed, this one ends up on a screen the player can use (its result
 // screen's leave and the two-player menu's quick match answer), an alert says why, its log says the other
-// left (or, the other killed as the match was found, the menu's wait ran out), and it keeps its coins and progress, a series that ends here or ended paying its coins once. Each
-// moment has its own pair of games, all pairs running at once; the other game is killed as the survivor's log
-// shows the moment, and the survivor is stopped once its menu searched again.
+// left (or, the other killed as the match was found, the menu's wait ran out), and it keeps its coins and
+// progress, a series that ends here or ended paying its coins once. Each moment has its own pair of games, all
+// pairs running at once; the other game is killed as the survivor's log shows the moment, and the survivor is
+// stopped once its menu searched again.
 TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenSayingWhyWithItsCoins) {
     const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-" + std::to_string(::getpid()));
     fs::remove_all(bundle);

@@ -86,8 +86,6 @@ TEST_F(GameSwitchTest, ASwitchFadesOutSavesUnloadsBuildsAndFadesIn) {
     EXPECT_FALSE(game->Fader().TimerRunning());
 }
 
-// Enter in the start-up scene's first frames, while its fade-in still runs: the fade-out waits for the
-// fader and then starts, so the title always comes.
 // The calls the game hands the process-wide toast queue and race session go with it.
 TEST_F(GameSwitchTest, TheGameTakesTheCallsItHandedOutWithIt) {
     using ZellCore::Multiplayer::RaceSession;
@@ -100,6 +98,8 @@ TEST_F(GameSwitchTest, TheGameTakesTheCallsItHandedOutWithIt) {
                  RaceSession::OnConnectionLost || ZellCore::UI::ToastQueue::KeepClear);
 }
 
+// Enter in the start-up scene's first frames, while its fade-in still runs: the fade-out waits for the
+// fader and then starts, so the title always comes.
 TEST_F(GameSwitchTest, EnterDuringTheStartupFadeInStillLeadsToTheTitle) {
     using Corbel::Framework::Input::Keyboard;
     using Corbel::Framework::Input::Keys;
