@@ -73,9 +73,13 @@ TEST_F(AudioSessionTest, RetryEndsWhenTheInstanceIsNoLongerRegistered) {
     Drain();
     Platform::AudioSession::BeginInterruption();
     Platform::AudioOutput::FailNextStarts(1, Platform::kAudioHardwareInUse);
+    // The restart and the stop queue up behind the hold, so the stop (it unregisters) runs before the retry the
+    // failed restart posts.
+    WorkerHold hold;
     Platform::AudioSession::EndInterruption();
-    looped.Stop();  // runs before the retry: it unregisters
+    looped.Stop();
     const auto slept = Platform::AudioOutput::ManualTimeSlept();
+    hold.Release();
     Drain(3);
     EXPECT_EQ(Platform::AudioOutput::ManualTimeSlept(), slept);
     EXPECT_EQ(looped.State(), SoundState::Stopped);

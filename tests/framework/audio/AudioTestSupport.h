@@ -38,6 +38,33 @@ inline void Drain(int rounds = 1) {
     }
 }
 
+// Holds the worker in a command of its own until released (or dropped): what is posted meanwhile waits behind it.
+class WorkerHold {
+public:
+    WorkerHold() {
+        Corbel::Framework::Audio::AudioCommandQueue::Post(
+            {nullptr, [this, released = release_.get_future().share()](Corbel::Framework::Audio::InternalSoundEffectInstance*,
+                                                                       float) {
+                 released.wait();
+                 left_.set_value();
+             }});
+    }
+    ~WorkerHold() { Release(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+    // Lets the worker go on, and returns once it has left the hold.
+    void Release() {
+        if (released_) return;
+        released_ = true;
+        release_.set_value();
+        left_.get_future().wait();
+    }
+
+private:
+    std::promise<void> release_, left_;
+    bool released_ = false;
+};
+
 // Lets the output play `steps` buffers, the worker refilling after each.
 inline void Play(int steps) {
     for (int i = 0; i < steps; ++i) {
