@@ -69,7 +69,7 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
             Joint* joint = activeLayerJoints_[k];
             if (!joint->enabled_) continue;
             joint->SolveVelocityConstraints(step, bodyAt(layerPairs_[k].first), bodyAt(layerPairs_[k].second));
-            if (joint->BreakForce < Settings::MaxFloat) joint->Validate(joint->GetReactionForce(step.invDt));
+            if (joint->BreakForce < Settings::MaxFloat) Validate(joint, joint->GetReactionForce(step.invDt));
         }
     }
 

@@ -211,8 +211,9 @@ bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
 }
 
 void PhysicsWorld::ProcessChanges() {
-    // The engine makes and ends nothing while it steps; a handler's changes wait in the queues instead.
-    if (IsLocked()) throw Corbel::Framework::InvalidOperationException("The world cannot take its changes while it steps.");
+    // Nothing is made or ended while the world steps, also in the handlers that run after the engine's own step;
+    // a handler's changes wait in the queues instead.
+    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot take its changes while it steps.");
     std::vector<Body*> added = std::move(bodiesToAdd_);
     bodiesToAdd_.clear();
     for (Body* body : added) {
@@ -276,10 +277,16 @@ void PhysicsWorld::ProcessChanges() {
 }
 
 void PhysicsWorld::Step(float dt) {
+    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot step inside its own step.");
     ProcessChanges();
     // A negative or non-finite step is no step.
     if (!(dt > 0.0f) || !std::isfinite(dt) || !Enabled) return;
     ++stepCount_;
+    struct Stepping {
+        bool& flag;
+        explicit Stepping(bool& f) : flag(f) { flag = true; }
+        ~Stepping() { flag = false; }
+    } stepping(stepping_);
     engine_->SetWarmStarting(Settings::EnableWarmstarting);
     engine_->SetContinuousPhysics(Settings::ContinuousPhysics);
     Joints::SolverStep step{dt, 1.0f / dt, invDt0_ * dt, Settings::EnableWarmstarting};
@@ -303,6 +310,7 @@ void PhysicsWorld::Step(float dt) {
     // A breaking body leaves the list during its own update.
     std::vector<ShatterableBody*> shatterables = shatterables_;
     for (ShatterableBody* body : shatterables) body->Update();
+    if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
 }
 
 Controllers::Controller* PhysicsWorld::AddController(std::unique_ptr<Controllers::Controller> controller) {
@@ -327,7 +335,7 @@ ShatterableBody* PhysicsWorld::AddShatterableBody(std::unique_ptr<ShatterableBod
 void PhysicsWorld::RemoveShatterableBody(ShatterableBody* body) { EraseItem(shatterables_, body); }
 
 void PhysicsWorld::Clear() {
-    if (IsLocked()) throw Corbel::Framework::InvalidOperationException("The world cannot be cleared while it steps.");
+    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot be cleared while it steps.");
     // Pending additions join first so that they leave with the rest.
     ProcessChanges();
     for (Joint* joint : jointList_) RemoveJoint(joint);
@@ -391,11 +399,20 @@ void PhysicsWorld::BreakEngineJoints(float invDt) {
     for (Joint* joint : jointList_) {
         if (!joint->engine_ || !joint->enabled_ || !(joint->BreakForce < Settings::MaxFloat)) continue;
         b2Vec2 f = joint->engine_->GetReactionForce(invDt);
-        joint->Validate(Vector2(f.x, f.y));
-        if (!joint->enabled_) {
+        Validate(joint, Vector2(f.x, f.y));
+        if (!joint->enabled_ && joint->engine_) {
             engine_->DestroyJoint(joint->engine_);
             joint->engine_ = nullptr;
         }
+    }
+}
+
+void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
+    // A break handler's error is kept and thrown again once the step is over, as a contact handler's is.
+    try {
+        joint->Validate(reactionForce);
+    } catch (...) {
+        if (!handlerError_) handlerError_ = std::current_exception();
     }
 }
 
