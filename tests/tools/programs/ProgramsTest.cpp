@@ -75,6 +75,16 @@ TEST_F(ProgramsTest, HelpPrintsTheUsageToStandardOutputAndSucceeds) {
     }
 }
 
+TEST_F(ProgramsTest, AFailedWriteToStandardOutputIsNamed) {
+    for (const auto& [name, path] : programs) {
+        if (name == "zell") continue;  // reads its options on its own
+        SCOPED_TRACE(name);
+        const ProgramRun run = RunProgram(path, {"--help"}, folder, "/dev/full");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, name + ": cannot write standard output: No space left on device\n");
+    }
+}
+
 TEST_F(ProgramsTest, AnUnknownOptionIsNamedAndRefused) {
     std::vector<Case> cases;
     for (const auto& [name, path] : programs) cases.push_back({name, {"--bogus"}, 2, "--bogus"});
