@@ -119,6 +119,36 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
     });
 }
 
+TEST_F(ProgramsTest, ANumberIsReadInDecimalDigitsWithinItsRange) {
+    const std::string font = ZELL_TRUETYPE_FONT;
+    auto fontmaker = [&](const std::string& option, const std::string& value) {
+        return std::vector<std::string>{"--font", font, "--size", "12", "--image", "a.png", "--data", "a.bfont", option, value};
+    };
+    auto course = [](const std::string& world, const std::string& level, const std::string& run, const std::string& time) {
+        return std::vector<std::string>{"--course", world, level, run, time, "root"};
+    };
+    const std::string notDecimal = "' is not a number in decimal digits";
+    Check({
+        {"sdkserver", {"--port", "010"}, 2, "--port: '010" + notDecimal},
+        {"sdkserver", {"--port", "0x4000"}, 2, "--port: '0x4000" + notDecimal},
+        {"sdkserver", {"--port", " 80"}, 2, "--port: ' 80" + notDecimal},
+        {"fontmaker", fontmaker("--size", "010"), 2, "--size: '010" + notDecimal},
+        {"fontmaker", fontmaker("--spacing", "0x10"), 2, "--spacing: '0x10" + notDecimal},
+        {"fontmaker", fontmaker("--spacing", "2147483647"), 2, "--spacing: Value 2147483647 not in range -256 to 256"},
+        {"fontmaker", fontmaker("--spacing", "-257"), 2, "--spacing: Value -257 not in range -256 to 256"},
+        {"racesolver", {".", "--level", "01", "1"}, 2, "--level: '01" + notDecimal},
+        {"racesolver", {".", "--level", "1", "0x1"}, 2, "--level: '0x1" + notDecimal},
+        {"levelmaker", course("0x1", "1", "3000", "3"), 2, "--course: '0x1" + notDecimal},
+        {"levelmaker", course("1", "010", "3000", "3"), 2, "--course: '010" + notDecimal},
+        {"levelmaker", course("1", "1", "nan", "3"), 2, "--course: 'nan" + notDecimal},
+        {"levelmaker", course("1", "1", "3000", "inf"), 2, "--course: 'inf" + notDecimal},
+        {"levelmaker", course("1", "1", "1e9", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not 1e9\n"},
+        {"levelmaker", course("1", "1", "1e400", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not 1e400\n"},
+        {"levelmaker", course("1", "1", "-1", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not -1\n"},
+        {"levelmaker", course("1", "1", "3000", "0"), 2, "--course: REFERENCE_TIME must be from 0.1 to 3600 s, not 0\n"},
+    });
+}
+
 TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
     // /dev/null is not a folder: nothing can be made below it.
     Check({
