@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,53 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         // The game says its options' faults with status 2, files too, as its own tests ask.
         {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
     });
+}
+
+// What a folder holds: each entry's name with the start of its contents ("/" for a folder).
+std::map<std::string, std::string> Holding(const fs::path& folder) {
+    std::map<std::string, std::string> held;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        if (!entry.is_directory()) text << in.rdbuf();
+        held[entry.path().filename().string()] = entry.is_directory() ? "/" : text.str().substr(0, 40);
+    }
+    return held;
+}
+
+TEST_F(ProgramsTest, TheCertificateMakerWritesBothFilesOrChangesNeither) {
+    struct Setting {
+        std::string cert, key;
+        std::vector<std::string> folders;  // made before the run, beside an old c.pem and k.pem
+        std::string says;
+    };
+    const std::vector<Setting> refused = {
+        {"certdir", "k.pem", {"certdir"}, "cannot write certdir: Is a directory"},
+        {"c.pem", "keydir", {"keydir"}, "cannot write keydir: Is a directory"},
+        {"c.pem", "missing/k.pem", {}, "cannot write missing/k.pem: No such file or directory"},
+        {"missing/c.pem", "k.pem", {}, "cannot write missing/c.pem: No such file or directory"},
+    };
+    for (const auto& s : refused) {
+        SCOPED_TRACE(s.cert + " " + s.key);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        std::ofstream(folder / "c.pem") << "old certificate";
+        std::ofstream(folder / "k.pem") << "old key";
+        for (const auto& f : s.folders) fs::create_directory(folder / f);
+        const auto before = Holding(folder);
+        const ProgramRun run = RunProgram(programs["sdkserver_makecert"], {s.cert, s.key}, folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(s.says), std::string::npos) << run.err;
+        EXPECT_EQ(Holding(folder), before);
+    }
+    // Made over the old ones, nothing else left.
+    const ProgramRun run = RunProgram(programs["sdkserver_makecert"], {"c.pem", "k.pem"}, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto after = Holding(folder);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after.at("c.pem").starts_with("-----BEGIN CERTIFICATE-----")) << after.at("c.pem");
+    EXPECT_TRUE(after.at("k.pem").starts_with("-----BEGIN PRIVATE KEY-----")) << after.at("k.pem");
+    EXPECT_EQ(fs::status(folder / "k.pem").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
