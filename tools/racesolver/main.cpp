@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     app.add_option("--times", timesFile, "also write the reference times as the level maker's table to FILE")->type_name("FILE");
     app.add_option("--level", only, "race this world's level only")
         ->type_name("WORLD LEVEL")
+        ->check(CommandLine::WholeNumber)
         ->check(CLI::Range(1, N::WorldCount).application_index(0))
         ->check(CLI::Range(1, N::LevelsPerWorld).application_index(1));
     app.add_flag("--drawn", options.Drawn, "run whole frames, drawing included");

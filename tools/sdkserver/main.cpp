@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     app.add_option("--port", port, "the port to listen on (0 takes a free one)")
         ->type_name("N")
         ->capture_default_str()
+        ->check(CommandLine::WholeNumber)
         ->check(CLI::Range(0, 65535));
     app.add_option("--fixtures", fixtures, "the folder of pages and images to serve")->type_name("DIR")->capture_default_str();
     app.add_option("--cert", cert, "the server's certificate (PEM)")->type_name("FILE")->capture_default_str();

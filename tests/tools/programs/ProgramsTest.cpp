@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,16 @@ TEST_F(ProgramsTest, HelpPrintsTheUsageToStandardOutputAndSucceeds) {
     }
 }
 
+TEST_F(ProgramsTest, AFailedWriteToStandardOutputIsNamed) {
+    for (const auto& [name, path] : programs) {
+        if (name == "zell") continue;  // reads its options on its own
+        SCOPED_TRACE(name);
+        const ProgramRun run = RunProgram(path, {"--help"}, folder, "/dev/full");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, name + ": cannot write standard output: No space left on device\n");
+    }
+}
+
 TEST_F(ProgramsTest, AnUnknownOptionIsNamedAndRefused) {
     std::vector<Case> cases;
     for (const auto& [name, path] : programs) cases.push_back({name, {"--bogus"}, 2, "--bogus"});
@@ -109,6 +121,36 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
     });
 }
 
+TEST_F(ProgramsTest, ANumberIsReadInDecimalDigitsWithinItsRange) {
+    const std::string font = ZELL_TRUETYPE_FONT;
+    auto fontmaker = [&](const std::string& option, const std::string& value) {
+        return std::vector<std::string>{"--font", font, "--size", "12", "--image", "a.png", "--data", "a.bfont", option, value};
+    };
+    auto course = [](const std::string& world, const std::string& level, const std::string& run, const std::string& time) {
+        return std::vector<std::string>{"--course", world, level, run, time, "root"};
+    };
+    const std::string notDecimal = "' is not a number in decimal digits";
+    Check({
+        {"sdkserver", {"--port", "010"}, 2, "--port: '010" + notDecimal},
+        {"sdkserver", {"--port", "0x4000"}, 2, "--port: '0x4000" + notDecimal},
+        {"sdkserver", {"--port", " 80"}, 2, "--port: ' 80" + notDecimal},
+        {"fontmaker", fontmaker("--size", "010"), 2, "--size: '010" + notDecimal},
+        {"fontmaker", fontmaker("--spacing", "0x10"), 2, "--spacing: '0x10" + notDecimal},
+        {"fontmaker", fontmaker("--spacing", "2147483647"), 2, "--spacing: Value 2147483647 not in range -256 to 256"},
+        {"fontmaker", fontmaker("--spacing", "-257"), 2, "--spacing: Value -257 not in range -256 to 256"},
+        {"racesolver", {".", "--level", "01", "1"}, 2, "--level: '01" + notDecimal},
+        {"racesolver", {".", "--level", "1", "0x1"}, 2, "--level: '0x1" + notDecimal},
+        {"levelmaker", course("0x1", "1", "3000", "3"), 2, "--course: '0x1" + notDecimal},
+        {"levelmaker", course("1", "010", "3000", "3"), 2, "--course: '010" + notDecimal},
+        {"levelmaker", course("1", "1", "nan", "3"), 2, "--course: 'nan" + notDecimal},
+        {"levelmaker", course("1", "1", "3000", "inf"), 2, "--course: 'inf" + notDecimal},
+        {"levelmaker", course("1", "1", "1e9", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not 1e9\n"},
+        {"levelmaker", course("1", "1", "1e400", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not 1e400\n"},
+        {"levelmaker", course("1", "1", "-1", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not -1\n"},
+        {"levelmaker", course("1", "1", "3000", "0"), 2, "--course: REFERENCE_TIME must be from 0.1 to 3600 s, not 0\n"},
+    });
+}
+
 TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
     // /dev/null is not a folder: nothing can be made below it.
     Check({
@@ -134,6 +176,53 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         // The game says its options' faults with status 2, files too, as its own tests ask.
         {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
     });
+}
+
+// What a folder holds: each entry's name with the start of its contents ("/" for a folder).
+std::map<std::string, std::string> Holding(const fs::path& folder) {
+    std::map<std::string, std::string> held;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        if (!entry.is_directory()) text << in.rdbuf();
+        held[entry.path().filename().string()] = entry.is_directory() ? "/" : text.str().substr(0, 40);
+    }
+    return held;
+}
+
+TEST_F(ProgramsTest, TheCertificateMakerWritesBothFilesOrChangesNeither) {
+    struct Setting {
+        std::string cert, key;
+        std::vector<std::string> folders;  // made before the run, beside an old c.pem and k.pem
+        std::string says;
+    };
+    const std::vector<Setting> refused = {
+        {"certdir", "k.pem", {"certdir"}, "cannot write certdir: Is a directory"},
+        {"c.pem", "keydir", {"keydir"}, "cannot write keydir: Is a directory"},
+        {"c.pem", "missing/k.pem", {}, "cannot write missing/k.pem: No such file or directory"},
+        {"missing/c.pem", "k.pem", {}, "cannot write missing/c.pem: No such file or directory"},
+    };
+    for (const auto& s : refused) {
+        SCOPED_TRACE(s.cert + " " + s.key);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        std::ofstream(folder / "c.pem") << "old certificate";
+        std::ofstream(folder / "k.pem") << "old key";
+        for (const auto& f : s.folders) fs::create_directory(folder / f);
+        const auto before = Holding(folder);
+        const ProgramRun run = RunProgram(programs["sdkserver_makecert"], {s.cert, s.key}, folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(s.says), std::string::npos) << run.err;
+        EXPECT_EQ(Holding(folder), before);
+    }
+    // Made over the old ones, nothing else left.
+    const ProgramRun run = RunProgram(programs["sdkserver_makecert"], {"c.pem", "k.pem"}, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto after = Holding(folder);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after.at("c.pem").starts_with("-----BEGIN CERTIFICATE-----")) << after.at("c.pem");
+    EXPECT_TRUE(after.at("k.pem").starts_with("-----BEGIN PRIVATE KEY-----")) << after.at("k.pem");
+    EXPECT_EQ(fs::status(folder / "k.pem").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
