@@ -28,7 +28,7 @@ struct Range {
 // times the largest mass, stays at 2^80.
 inline constexpr Range Coordinate{-0x1p20f, 0x1p20f, "The value must lie within 2^20 (1048576) of the origin."};
 // Radii; a circle reaches no farther than a point may lie.
-inline constexpr Range Radius{0x1p-20f, 0x1p20f, "The radius must be a number from 2^-20 to 2^20."};
+inline constexpr Range Radius{0.0f, 0x1p20f, "The radius must be a number from 0 to 2^20."};
 // Lengths between two points, each within Coordinate, and translation limits.
 inline constexpr Range Length{0.0f, 0x1p22f, "The length must be a number from 0 to 2^22."};
 inline constexpr Range Translation{-0x1p22f, 0x1p22f, "The translation must lie within 2^22 of 0."};

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
 #include "physics/controllers/Controller.h"
 #include "physics/dynamics/ShatterableBody.h"
@@ -145,7 +146,7 @@ Fixture* PhysicsWorld::Layer(const b2Fixture* fixture) {
 
 PhysicsWorld::PhysicsWorld(Vector2 gravity)
     : engine_(std::make_unique<b2World>(b2Vec2(gravity.X, gravity.Y))), callbacks_(std::make_unique<Callbacks>(this)) {
-    Common::RequireFinite(gravity, "gravity");
+    Common::Domain::Require(gravity, Common::Domain::Gravity, "gravity");
     engine_->SetContactFilter(callbacks_.get());
     engine_->SetContactListener(callbacks_.get());
     engine_->SetDestructionListener(callbacks_.get());
@@ -278,8 +279,9 @@ void PhysicsWorld::ProcessChanges() {
 
 void PhysicsWorld::Step(float dt) {
     if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot step inside its own step.");
+    // A negative or non-finite step is no step; a positive one is held to the domain before anything changes.
+    if (dt > 0.0f && std::isfinite(dt)) Common::Domain::Require(dt, Common::Domain::TimeStep, "dt");
     ProcessChanges();
-    // A negative or non-finite step is no step.
     if (!(dt > 0.0f) || !std::isfinite(dt) || !Enabled) return;
     ++stepCount_;
     struct Stepping {
@@ -418,13 +420,17 @@ void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
 
 void PhysicsWorld::JudgeEngineJoints() {
     for (Joint* joint : jointList_) {
-        if (!joint->enabled_ || !(joint->engine_ || joint->leftOut_)) continue;
-        const bool fits = joint->EngineCanStep(ground_);
-        if (!fits && joint->engine_) {
-            LeaveOut(joint);
-        } else if (fits && joint->leftOut_) {
-            joint->leftOut_ = false;
+        if (!joint->enabled_ || !joint->engine_) continue;
+        if (!joint->EngineCanStep(ground_)) LeaveOut(joint);
+    }
+    // A joint comes back once it fits; one built on another (a gear on its pins) may come back in the same pass
+    // as the joint it is built on, whatever their order in the list.
+    for (bool again = true; again;) {
+        again = false;
+        for (Joint* joint : jointList_) {
+            if (!joint->enabled_ || !joint->leftOut_ || !joint->EngineCanStep(ground_)) continue;
             RealiseEngineJoint(joint);
+            again = again || joint->engine_;
         }
     }
 }
@@ -432,6 +438,8 @@ void PhysicsWorld::JudgeEngineJoints() {
 void PhysicsWorld::RealiseEngineJoint(Joint* joint) {
     joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
     if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
+    // An engine kind the engine could not take now is tried again before each step.
+    joint->leftOut_ = !joint->engine_ && !joint->SolvedByLayer();
 }
 
 void PhysicsWorld::LeaveOut(Joint* joint) {
@@ -456,7 +464,7 @@ Vector2 PhysicsWorld::Gravity() const {
 }
 
 void PhysicsWorld::SetGravity(Vector2 gravity) {
-    Common::RequireFinite(gravity, "gravity");
+    Common::Domain::Require(gravity, Common::Domain::Gravity, "gravity");
     engine_->SetGravity(b2Vec2(gravity.X, gravity.Y));
 }
 

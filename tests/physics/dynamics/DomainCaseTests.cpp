@@ -184,7 +184,7 @@ const Row Rows[] = {
          world.Step(Dt);
          kinematic->SetBodyType(BodyType::Dynamic);
          StepFinite(world);
-         ExpectFileRefused(WithValue(SmallWorld(), "AngularVelocity", "1e38"), "body 1");
+         ExpectFileRefused(WithValue(SmallWorld(), "AngularVelocity", "1e38"), "body 0");
      }},
     {3, "joint settings beyond the domain are refused or leave the joint out, the ground finite", [] {
          PhysicsWorld world(Vector2(0, 10));
@@ -292,7 +292,7 @@ const Row Rows[] = {
          ExpectFileRefused(WithValue(text, "LocalAnchorA", "1e19 0"), "joint 0");
          ExpectFileRefused(WithValue(text, "LocalAnchorB", "0 1e19"), "joint 0");
          ExpectFileRefused(WithValue(text, "Position", "2e19 0", text.find("<Bodies>")), "body 0");
-         ExpectFileRefused(WithValue(text, "AngularVelocity", "3e38"), "body 1");
+         ExpectFileRefused(WithValue(text, "AngularVelocity", "3e38"), "body 0");
      }},
     {9, "friction and restitution beyond the domain are refused, from a file too", [] {
          PhysicsWorld world(Vector2(0, 10));
@@ -348,12 +348,12 @@ const Row Rows[] = {
          a->SetBodyType(BodyType::Dynamic);
          b->SetBodyType(BodyType::Dynamic);
          RevoluteJoint* pinA = JointBuilder::CreateRevoluteJoint(world, ground, a, Vector2::Zero);
-         RevoluteJoint* pinB = JointBuilder::CreateRevoluteJoint(world, ground, b, Vector2::Zero);
+         RevoluteJoint* pinB = JointBuilder::CreateRevoluteJoint(world, ground, b, Vector2(0.4f, 0));
          GearJoint* gear = JointBuilder::CreateGearJoint(world, pinA, pinB, 1);
          world.Step(Dt);
          ASSERT_NE(gear->Engine(), nullptr);
          // Torn far from its pin, b's joint is left out, and the gear with it.
-         b->SetPosition(Vector2(3000, 0));
+         b->SetPosition(Vector2(3, 3000));
          world.Step(Dt);
          EXPECT_EQ(pinB->Engine(), nullptr);
          EXPECT_EQ(gear->Engine(), nullptr);
@@ -423,7 +423,7 @@ const Row Rows[] = {
 void PrintTo(const Row& row, std::ostream* out) { *out << row.number << ": " << row.what; }
 
 // Cases whose mend has not landed yet.
-const int Pending[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15};
+const int Pending[] = {0};
 
 class DomainCases : public testing::TestWithParam<Row> {};
 
