@@ -292,10 +292,12 @@ private:
     static bool AskedBefore(const VLHttpConnection::Impl* a, const VLHttpConnection::Impl* b) {
         return std::pair(a->deliverAt, a->asked) < std::pair(b->deliverAt, b->asked);
     }
-    // With the mutex held. Virtual clock: whether an answer asked before this one has not come yet (this one waits
-    // for it once it is due).
+    // With the mutex held. Virtual clock: whether an answer due at the same time and asked before this one has not
+    // come yet (this one waits for it once it is due). An answer due earlier that is late holds back nothing.
     bool waitsForAnEarlierAnswer(const VLHttpConnection::Impl* c) const {
-        auto earlier = [c](const VLHttpConnection::Impl* o) { return o->deliverAt != 0 && AskedBefore(o, c); };
+        auto earlier = [c](const VLHttpConnection::Impl* o) {
+            return o->deliverAt != 0 && o->deliverAt == c->deliverAt && o->asked < c->asked;
+        };
         return std::any_of(adding_.begin(), adding_.end(), earlier) || std::any_of(running_.begin(), running_.end(), earlier) ||
                std::any_of(decoding_.begin(), decoding_.end(), [&](const auto& d) { return earlier(d.first); });
     }
@@ -325,16 +327,16 @@ void Engine::pump() {
             return !done_.empty() || (adding_.empty() && running_.empty() && decoding_.empty());
         });
     }
-    // One ended transfer at a time, the earliest asked of those due: a callback may drop transfers (they leave the
-    // lists with them) and start new ones.
+    // One ended transfer at a time, the earliest asked of those due that wait for none: a callback may drop transfers
+    // (they leave the lists with them) and start new ones.
     for (;;) {
         Done next{};
         {
             std::lock_guard lock(mutex_);
             auto it = done_.end();
             for (auto d = done_.begin(); d != done_.end(); ++d)
-                if (d->c->deliverAt <= now && (it == done_.end() || AskedBefore(d->c, it->c))) it = d;
-            if (it == done_.end() || waitsForAnEarlierAnswer(it->c)) break;
+                if (d->c->deliverAt <= now && (it == done_.end() || AskedBefore(d->c, it->c)) && !waitsForAnEarlierAnswer(d->c)) it = d;
+            if (it == done_.end()) break;
             next = *it;
             done_.erase(it);
         }

@@ -506,6 +506,42 @@ TEST_F(ServerExchangeTest, PostsQueuedAroundResetsAreEachDeliveredOnce) {
     EXPECT_EQ(queries, (std::vector<std::string>{"n=0", "n=1", "n=2", "n=3", "n=4", "n=5"}));
 }
 
+// A held answer holds back none asked after it: a page the server answers at once, asked a second after one it holds,
+// is handed over a tenth of a second of the virtual clock after its request.
+TEST_F(ServerExchangeTest, AHeldAnswerHoldsBackNoPageAskedAfterIt) {
+    LiveWithFrames();
+    auto& loop = Platform::RunLoop::Main();
+    auto& fetch = VLFetchManager::sharedInstance();
+    const std::string held = Page("profile.cuid"), quick = Page("leaderboard.cuid");
+    Watch watchHeld(held);
+    server->HoldAnswers("/lite/profile.cuid");
+    fetch.queueServerDataForFetch(PageRequests::Make(held, 10), 10, 0);
+    while (frames < 60) loop.RunOne();
+
+    const int64_t asked = Platform::HostClock::NowTicks();
+    int64_t handed = 0;
+    Platform::NotificationCenter::Default().AddObserver(this, quick, nullptr, [&handed](const Platform::Notification&) {
+        handed = Platform::HostClock::NowTicks();
+        VLNetworkConfig::setTransfersHoldTheClock(false);
+    });
+    fetch.queueServerDataForFetch(PageRequests::Make(quick, 10), 10, 0);
+    // The pump waits, the clock held, until the quick answer has come, as after a slow frame; frames go on from there.
+    VLNetworkConfig::setTransfersHoldTheClock(true);
+    while (!handed && frames < 60 + 180) loop.RunOne();
+    VLNetworkConfig::setTransfersHoldTheClock(false);
+    Platform::NotificationCenter::Default().RemoveObserver(this);
+    ASSERT_NE(handed, 0);
+    EXPECT_GE(handed - asked, Platform::HostClock::TicksPerSecond / 10);
+    EXPECT_LE(handed - asked, Platform::HostClock::TicksPerSecond / 10 + Platform::HostClock::TicksPerSecond / 30);
+    EXPECT_TRUE(server->Holding());
+    EXPECT_TRUE(watchHeld.statuses.empty());
+
+    server->ReleaseAnswers();
+    ASSERT_TRUE(VLNetworkConfig::waitForTransfersToEnd(AnswerWallLimit));
+    while (watchHeld.statuses.empty() && frames < 60 + 800) loop.RunOne();
+    EXPECT_EQ(watchHeld.statuses, std::vector<int64_t>{1});
+}
+
 // A picture's answer is decoded off the main thread: while the decoder is busy the frames go on and the answer waits;
 // the pump hands it over decoded once the decoder is done. One far beyond the size asked (twice "maxWidth" and
 // "maxHeight") is refused from its header and cached nowhere.
