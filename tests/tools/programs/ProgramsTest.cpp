@@ -38,6 +38,7 @@ struct Case {
     std::vector<std::string> arguments;
     int status;
     std::string says;  // on standard error
+    std::string shell = "";  // run first in the program's shell
 };
 
 class ProgramsTest : public ::testing::Test {
@@ -51,7 +52,7 @@ protected:
             for (const auto& a : c.arguments) line += " " + a;
             SCOPED_TRACE(line);
             ASSERT_EQ(programs.count(c.program), 1u);
-            const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder);
+            const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder, "", c.shell);
             EXPECT_EQ(run.status, c.status) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             EXPECT_TRUE(fs::is_empty(folder)) << "left " << fs::directory_iterator(folder)->path();
@@ -176,6 +177,31 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         // The game says its options' faults with status 2, files too, as its own tests ask.
         {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
     });
+}
+
+TEST_F(ProgramsTest, ASoundIsWrittenWholeOrNotAtAll) {
+    // Files of at most 16 KB (the shell's blocks are 512 bytes): a disk that fills during the song; of 512 bytes,
+    // room for the message only: a disk that is full.
+    const std::string nearlyFull = "ulimit -f 32; trap '' XFSZ", full = "ulimit -f 1; trap '' XFSZ";
+    Check({
+        {"soundmaker", {"song", "song.wav"}, 1, "cannot write song.wav: File too large", nearlyFull},
+        {"soundmaker", {"song", "song.ogg"}, 1, "cannot write song.ogg: File too large", full},
+        {"soundmaker", {"click", "click.wav"}, 1, "cannot write click.wav: File too large", full},
+    });
+    // The game's sounds: those written before the disk filled are whole, the one that did not fit is not there.
+    const ProgramRun run = RunProgram(programs["soundmaker"], {"game", "shared"}, folder, "", "ulimit -f 100; trap '' XFSZ");
+    EXPECT_EQ(run.status, 1);
+    const size_t named = run.err.find("cannot write shared/");
+    ASSERT_NE(named, std::string::npos) << run.err;
+    const std::string missing = run.err.substr(named + 19, run.err.find(':', named + 19) - named - 19);
+    EXPECT_FALSE(fs::exists(folder / missing)) << missing;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) {
+            SCOPED_TRACE(entry.path().string());
+            EXPECT_EQ(entry.path().extension(), ".wav");
+            const ProgramRun check = RunProgram("/bin/sh", {"-c", "od -A n -t u4 -j 4 -N 4 " + ShellQuoted(entry.path().string())}, folder);
+            EXPECT_EQ(std::stoul(check.out) + 8, fs::file_size(entry.path()));  // the RIFF header's length is the file's
+        }
 }
 
 // What a folder holds: each entry's name with the start of its contents ("/" for a folder).
