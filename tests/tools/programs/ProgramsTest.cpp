@@ -111,6 +111,8 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
         {"racesolver", {".", "--level", "x", "y"}, 2, "--level"},
         {"racesolver", {".", "--level", "9", "99"}, 2, "--level: Value 9 not in range"},
         {"racesolver", {".", "--level", "1", "99"}, 2, "--level: Value 99 not in range"},
+        // The table is of every level.
+        {"racesolver", {".", "--level", "1", "1", "--times", "times.h"}, 2, "--times excludes --level"},
         {"sdkserver", {"--port", "99999"}, 2, "--port: Value 99999 not in range"},
         {"sdkserver", {"--port", "abc"}, 2, "abc"},
         {"sdkserver", {"--port"}, 2, "--port needs a value"},
@@ -249,6 +251,38 @@ TEST_F(ProgramsTest, TheCertificateMakerWritesBothFilesOrChangesNeither) {
     EXPECT_TRUE(after.at("c.pem").starts_with("-----BEGIN CERTIFICATE-----")) << after.at("c.pem");
     EXPECT_TRUE(after.at("k.pem").starts_with("-----BEGIN PRIVATE KEY-----")) << after.at("k.pem");
     EXPECT_EQ(fs::status(folder / "k.pem").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ProgramsTest, TheRaceSolverKeepsTheGamesSavesInAFolderOfItsOwn) {
+    const std::string racesolver = programs["racesolver"], bundle = ZELL_GENERATED_CONTENT;
+    // Its own folder in the temporary folder, gone at the end; another run's folder there is left alone.
+    const fs::path temp = folder / "temp";
+    fs::create_directories(temp / "racesolver-documents");
+    std::ofstream(temp / "racesolver-documents" / "keys.data") << "another run's";
+    ProgramRun run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "", "TMPDIR=" + temp.string() + "; export TMPDIR");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("w1-1: finished")) << run.out;
+    EXPECT_EQ(Holding(temp), (std::map<std::string, std::string>{{"racesolver-documents", "/"}}));
+    EXPECT_EQ(Holding(temp / "racesolver-documents"), (std::map<std::string, std::string>{{"keys.data", "another run's"}}));
+    // No temporary folder to make it in, no race.
+    std::ofstream(folder / "notafolder") << "";
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "",
+                     "TMPDIR=" + (folder / "notafolder").string() + "; export TMPDIR");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + (folder / "notafolder").string() + ": Not a directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    // One it is given, kept; one that holds anything is refused and left as it was.
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1", "--documents", "saves"}, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::is_empty(folder / "saves"));
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1", "--documents", "temp"}, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + temp.string() + ": not a new or empty folder"), std::string::npos) << run.err;
+    EXPECT_EQ(Holding(temp / "racesolver-documents"), (std::map<std::string, std::string>{{"keys.data", "another run's"}}));
+    // A result that standard output lost is a failure.
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("racesolver: cannot write standard output"), std::string::npos) << run.err;
 }
 
 }  // namespace
