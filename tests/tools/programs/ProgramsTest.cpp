@@ -38,6 +38,7 @@ struct Case {
     std::vector<std::string> arguments;
     int status;
     std::string says;  // on standard error
+    std::string shell = "";  // run first in the program's shell
 };
 
 class ProgramsTest : public ::testing::Test {
@@ -51,7 +52,7 @@ protected:
             for (const auto& a : c.arguments) line += " " + a;
             SCOPED_TRACE(line);
             ASSERT_EQ(programs.count(c.program), 1u);
-            const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder);
+            const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder, "", c.shell);
             EXPECT_EQ(run.status, c.status) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             EXPECT_TRUE(fs::is_empty(folder)) << "left " << fs::directory_iterator(folder)->path();
@@ -110,6 +111,8 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
         {"racesolver", {".", "--level", "x", "y"}, 2, "--level"},
         {"racesolver", {".", "--level", "9", "99"}, 2, "--level: Value 9 not in range"},
         {"racesolver", {".", "--level", "1", "99"}, 2, "--level: Value 99 not in range"},
+        // The table is of every level.
+        {"racesolver", {".", "--level", "1", "1", "--times", "times.h"}, 2, "--times excludes --level"},
         {"sdkserver", {"--port", "99999"}, 2, "--port: Value 99999 not in range"},
         {"sdkserver", {"--port", "abc"}, 2, "abc"},
         {"sdkserver", {"--port"}, 2, "--port needs a value"},
@@ -178,6 +181,31 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
     });
 }
 
+TEST_F(ProgramsTest, ASoundIsWrittenWholeOrNotAtAll) {
+    // Files of at most 16 KB (the shell's blocks are 512 bytes): a disk that fills during the song; of 512 bytes,
+    // room for the message only: a disk that is full.
+    const std::string nearlyFull = "ulimit -f 32; trap '' XFSZ", full = "ulimit -f 1; trap '' XFSZ";
+    Check({
+        {"soundmaker", {"song", "song.wav"}, 1, "cannot write song.wav: File too large", nearlyFull},
+        {"soundmaker", {"song", "song.ogg"}, 1, "cannot write song.ogg: File too large", full},
+        {"soundmaker", {"click", "click.wav"}, 1, "cannot write click.wav: File too large", full},
+    });
+    // The game's sounds: those written before the disk filled are whole, the one that did not fit is not there.
+    const ProgramRun run = RunProgram(programs["soundmaker"], {"game", "shared"}, folder, "", "ulimit -f 100; trap '' XFSZ");
+    EXPECT_EQ(run.status, 1);
+    const size_t named = run.err.find("cannot write shared/");
+    ASSERT_NE(named, std::string::npos) << run.err;
+    const std::string missing = run.err.substr(named + 19, run.err.find(':', named + 19) - named - 19);
+    EXPECT_FALSE(fs::exists(folder / missing)) << missing;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) {
+            SCOPED_TRACE(entry.path().string());
+            EXPECT_EQ(entry.path().extension(), ".wav");
+            const ProgramRun check = RunProgram("/bin/sh", {"-c", "od -A n -t u4 -j 4 -N 4 " + ShellQuoted(entry.path().string())}, folder);
+            EXPECT_EQ(std::stoul(check.out) + 8, fs::file_size(entry.path()));  // the RIFF header's length is the file's
+        }
+}
+
 // What a folder holds: each entry's name with the start of its contents ("/" for a folder).
 std::map<std::string, std::string> Holding(const fs::path& folder) {
     std::map<std::string, std::string> held;
@@ -223,6 +251,38 @@ TEST_F(ProgramsTest, TheCertificateMakerWritesBothFilesOrChangesNeither) {
     EXPECT_TRUE(after.at("c.pem").starts_with("-----BEGIN CERTIFICATE-----")) << after.at("c.pem");
     EXPECT_TRUE(after.at("k.pem").starts_with("-----BEGIN PRIVATE KEY-----")) << after.at("k.pem");
     EXPECT_EQ(fs::status(folder / "k.pem").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ProgramsTest, TheRaceSolverKeepsTheGamesSavesInAFolderOfItsOwn) {
+    const std::string racesolver = programs["racesolver"], bundle = ZELL_GENERATED_CONTENT;
+    // Its own folder in the temporary folder, gone at the end; another run's folder there is left alone.
+    const fs::path temp = folder / "temp";
+    fs::create_directories(temp / "racesolver-documents");
+    std::ofstream(temp / "racesolver-documents" / "keys.data") << "another run's";
+    ProgramRun run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "", "TMPDIR=" + temp.string() + "; export TMPDIR");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("w1-1: finished")) << run.out;
+    EXPECT_EQ(Holding(temp), (std::map<std::string, std::string>{{"racesolver-documents", "/"}}));
+    EXPECT_EQ(Holding(temp / "racesolver-documents"), (std::map<std::string, std::string>{{"keys.data", "another run's"}}));
+    // No temporary folder to make it in, no race.
+    std::ofstream(folder / "notafolder") << "";
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "",
+                     "TMPDIR=" + (folder / "notafolder").string() + "; export TMPDIR");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + (folder / "notafolder").string() + ": Not a directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    // One it is given, kept; one that holds anything is refused and left as it was.
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1", "--documents", "saves"}, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::is_empty(folder / "saves"));
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1", "--documents", "temp"}, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + temp.string() + ": not a new or empty folder"), std::string::npos) << run.err;
+    EXPECT_EQ(Holding(temp / "racesolver-documents"), (std::map<std::string, std::string>{{"keys.data", "another run's"}}));
+    // A result that standard output lost is a failure.
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("racesolver: cannot write standard output"), std::string::npos) << run.err;
 }
 
 }  // namespace
