@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
                         ++failures;
                     }
                 }
-                std::fflush(stdout);
+                if (!CommandLine::OutputFlushed()) return CommandLine::Failed;
                 if (!r.Finished) {
                     ++failures;
                     // What was near, to see why.
