@@ -30,16 +30,7 @@ int Misuse(const CLI::App& app, const CLI::ParseError& error) {
     return Misused;
 }
 
-// The status to return once standard output is known to hold all that was written to it.
-int Flushed(int status) {
-    errno = 0;
-    std::cout.flush();
-    const bool flushed = std::fflush(stdout) == 0;
-    const int error = errno;
-    if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
-    Report("cannot write standard output: " + (error ? Reason(error) : std::string("write error")));
-    return status == Succeeded ? Failed : status;
-}
+bool outputLost = false;
 
 CLI::Validator Digits(const std::string& pattern) {
     const std::regex shape(pattern);
@@ -89,7 +80,19 @@ const CLI::Validator WholeNumber = Digits("-?[1-9][0-9]*|0"),
                      RealNumber = Digits("-?([1-9][0-9]*|0)(\\.[0-9]+)?([eE][-+]?[0-9]+)?");
 
 int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {
-    return Flushed(Parsed(app, argc, argv, body));
+    const int status = Parsed(app, argc, argv, body);
+    return OutputFlushed() || status != Succeeded ? status : Failed;
+}
+
+bool OutputFlushed() {
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout) && std::cout.good()) return true;
+    if (!outputLost) Report("cannot write standard output: " + (error ? Reason(error) : std::string("write error")));
+    outputLost = true;
+    return false;
 }
 
 void Report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str()); }

@@ -23,6 +23,10 @@ extern const CLI::Validator WholeNumber, RealNumber;
 // before it returns.
 int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body);
 
+// Flushes standard output: false when anything written to it was lost, which is said once, "cannot write standard
+// output: reason". Run asks it last; a program asks it first where a lost line matters at once.
+bool OutputFlushed();
+
 // "PROGRAM: message" on standard error (the program named by the App that Run parsed with).
 void Report(const std::string& message);
 // Report "cannot read FILE: reason" (or write) and return Failed.

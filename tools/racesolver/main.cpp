@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/ContentNames.h"
 #include "tools/commandline/CommandLine.h"
@@ -95,10 +96,9 @@ int main(int argc, char** argv) {
                 return CommandLine::CannotWrite(documents, "not a new or empty folder");
         }
         RaceSolver::Session session(bundle, documents);
-        std::string table;
+        std::vector<std::vector<double>> times(N::WorldCount, std::vector<double>(N::LevelsPerWorld));
         int failures = 0;
         for (int w = 1; w <= N::WorldCount; ++w) {
-            table += "    {";
             for (int l = 1; l <= N::LevelsPerWorld; ++l) {
                 if (onlyWorld && (w != onlyWorld || l != onlyLevel)) continue;
                 RaceSolver::Result r = session.Race(w, l, options);
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
                         ++failures;
                     }
                 }
-                std::fflush(stdout);
+                if (!CommandLine::OutputFlushed()) return CommandLine::Failed;
                 if (!r.Finished) {
                     ++failures;
                     // What was near, to see why.
@@ -125,20 +125,12 @@ int main(int argc, char** argv) {
                         if (p.Right > r.X - 800 && p.Left < r.X + 800) std::printf("    pit %.0f .. %.0f\n", p.Left, p.Right);
                     std::printf("    surface here %.0f\n", LevelMaker::SurfaceAt(plan, r.X));
                 }
-                char entry[16];
-                std::snprintf(entry, sizeof entry, " %.2f,", r.RaceTime);
-                table += entry;
+                times[w - 1][l - 1] = r.RaceTime;
             }
-            table.back() = '}';
-            table += ",\n";
         }
         if (!timesFile.empty()) {
             std::ofstream out(timesFile);
-            out << "#pragma once\n// The race solver's time on every level, world by world: each level's reference time (the best\n"
-                   "// rating's limit). Written by tools/racesolver (racesolver BUNDLE --times FILE) from a bundle made with\n"
-                   "// the current level maker; the content check fails when the solver's times drift from these.\n"
-                   "namespace LevelMaker {\ninline constexpr double ReferenceTimes[4][15] = {\n"
-                << table << "};\n}  // namespace LevelMaker\n";
+            out << RaceSolver::ReferenceTimesHeader(times);
             out.close();
             if (!out) return CommandLine::CannotWrite(timesFile, CommandLine::Reason(errno));
         }

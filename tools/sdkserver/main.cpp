@@ -44,8 +44,12 @@ int main(int argc, char** argv) {
             CommandLine::Report(server.Error());
             return CommandLine::Failed;
         }
+        // Who started it reads the port here: a server whose address was lost serves no one.
         std::printf("sdkserver listening on https://127.0.0.1:%d/\n", server.Port());
-        std::fflush(stdout);
+        if (!CommandLine::OutputFlushed()) {
+            server.Stop();
+            return CommandLine::Failed;
+        }
         int signal = 0;
         sigwait(&set, &signal);
         server.Stop();

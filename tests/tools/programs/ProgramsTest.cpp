@@ -88,6 +88,12 @@ TEST_F(ProgramsTest, AFailedWriteToStandardOutputIsNamed) {
     }
 }
 
+TEST_F(ProgramsTest, TheServerWhoseAddressWasLostStops) {
+    const ProgramRun run = RunProgram(programs["sdkserver"], {"--port", "0"}, folder, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "sdkserver: cannot write standard output: No space left on device\n");
+}
+
 TEST_F(ProgramsTest, AnUnknownOptionIsNamedAndRefused) {
     std::vector<Case> cases;
     for (const auto& [name, path] : programs) cases.push_back({name, {"--bogus"}, 2, "--bogus"});
@@ -170,6 +176,8 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         {"racesolver", {"."}, 1, "cannot read .: no levels in it"},
         {"racesolver", {".", "--times", "/nonexistent/times.h"}, 1, "cannot write /nonexistent/times.h"},
         {"sdkserver", {"--port", "0", "--fixtures", "/nonexistent/fixtures"}, 1, "cannot read /nonexistent/fixtures: no such folder"},
+        {"sdkserver", {"--fixtures", "/nonexistent/fixtures", "--port", "0"}, 1, "cannot read /nonexistent/fixtures: no such folder"},
+        {"sdkserver", {"--fixtures", "/dev/null", "--port", "0"}, 1, "cannot read /dev/null: not a folder"},
         {"sdkserver_makecert", {"cert.pem", "/dev/null/key.pem"}, 1, "cannot write /dev/null/key.pem: Not a directory"},
         {"sdkserver_makecert", {"/dev/null/cert.pem", "key.pem"}, 1, "cannot write /dev/null/cert.pem: Not a directory"},
         {"soundmaker", {"click", "/dev/null/click.wav"}, 1, "cannot write /dev/null/click.wav"},
@@ -282,7 +290,7 @@ TEST_F(ProgramsTest, TheRaceSolverKeepsTheGamesSavesInAFolderOfItsOwn) {
     // A result that standard output lost is a failure.
     run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "/dev/full");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("racesolver: cannot write standard output"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("racesolver: cannot write standard output: No space left on device"), std::string::npos) << run.err;
 }
 
 }  // namespace
