@@ -95,6 +95,8 @@ void Body::RetireFixture(Fixture* fixture) {
 
 void Body::Realise(b2World& world) {
     def_.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    lastPosition_ = def_.position;
+    lastAngle_ = def_.angle;
     engine_ = world.CreateBody(&def_);
     // A dynamic body's fixtures join without density and get it afterwards, so that the engine works the mass
     // out once, over all of them, as it was judged (and not once for each fixture on the way).
@@ -179,6 +181,8 @@ void Body::SetTransform(Vector2 position, float angle) {
     }
     if (engine_) {
         engine_->SetTransform(ToB2(position), angle);
+        lastPosition_ = ToB2(position);
+        lastAngle_ = angle;
     } else {
         def_.position = ToB2(position);
         def_.angle = angle;

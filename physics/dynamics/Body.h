@@ -174,6 +174,10 @@ private:
     b2Vec2 force_{0, 0};
     float torque_ = 0;
     bool forced_ = false;
+    // Where the body last was with all of its state finite, and whether it has been put back there before.
+    b2Vec2 lastPosition_{0, 0};
+    float lastAngle_ = 0;
+    bool restored_ = false;
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;

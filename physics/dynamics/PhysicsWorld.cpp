@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "framework/core/Exceptions.h"
@@ -303,6 +305,7 @@ void PhysicsWorld::Step(float dt) {
         std::rethrow_exception(error);
     }
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
+    RestoreNonFiniteBodies();
     invDt0_ = step.invDt;
     BreakEngineJoints(step.invDt);
     if (!refused_.empty()) AskRefusedSensors();
@@ -415,6 +418,30 @@ void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
         joint->Validate(reactionForce);
     } catch (...) {
         if (!handlerError_) handlerError_ = std::current_exception();
+    }
+}
+
+void PhysicsWorld::RestoreNonFiniteBodies() {
+    auto finite = [](const b2Body* e) {
+        const b2Vec2 p = e->GetPosition(), v = e->GetLinearVelocity();
+        return p.IsValid() && v.IsValid() && std::isfinite(e->GetAngle()) && std::isfinite(e->GetAngularVelocity());
+    };
+    for (Body* body : bodyList_) {
+        b2Body* e = body->engine_;
+        if (finite(e)) {
+            body->lastPosition_ = e->GetPosition();
+            body->lastAngle_ = e->GetAngle();
+            continue;
+        }
+        if (!std::exchange(body->restored_, true))
+            std::cerr << "Body " << body->Serial()
+                      << (body->UserData.type() == typeid(std::string)
+                              ? " '" + std::any_cast<const std::string&>(body->UserData) + "'"
+                              : std::string())
+                      << " stepped beyond float's range; it is put back where it last was, at rest\n";
+        e->SetTransform(body->lastPosition_, body->lastAngle_);
+        e->SetLinearVelocity(b2Vec2(0, 0));
+        e->SetAngularVelocity(0);
     }
 }
 

@@ -130,6 +130,9 @@ private:
     void SolveLayerVelocities(const Joints::SolverStep& step);
     void SolveLayerPositions();
     void BreakEngineJoints(float invDt);
+    // After the step: a body whose state is not finite goes back to where it last was with a finite state, at
+    // rest, and is logged the first time; every other body's state is kept as its last finite one.
+    void RestoreNonFiniteBodies();
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
     void Validate(Joints::Joint* joint, Vector2 reactionForce);
     // Makes the joint's engine joint, when its kind has one and the engine can take it.

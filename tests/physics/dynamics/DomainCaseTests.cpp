@@ -435,5 +435,32 @@ TEST_P(DomainCases, Hold) {
 INSTANTIATE_TEST_SUITE_P(Rows, DomainCases, testing::ValuesIn(Rows),
                          [](const testing::TestParamInfo<Row>& info) { return "Case" + std::to_string(info.param.number); });
 
+// The net under the domain: state that is not finite, here written into the engine past the layer, is put back
+// after the step to where the body last was, at rest, and said once.
+TEST(PostStepCheck, PutsABodyThatIsNotFiniteBackAtRestAndSaysSoOnce) {
+    PhysicsWorld world(Vector2(0, 10));
+    BodyBuilder::CreateRectangleAt(world, 20, 1, 1, Vector2(0, 2));
+    Body* box = Box(world, Vector2(0, 0));
+    box->UserData = std::string("crate");
+    Body* other = Box(world, Vector2(5, 0));
+    StepFinite(world, 10);
+    const Vector2 place = box->Position();
+    const float angle = box->Rotation();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        box->Engine()->SetLinearVelocity(b2Vec2(NaN, 0));
+        world.Step(Dt);
+        EXPECT_EQ(box->Position(), place);
+        EXPECT_EQ(box->Rotation(), angle);
+        EXPECT_EQ(box->LinearVelocity(), Vector2::Zero);
+        EXPECT_EQ(box->AngularVelocity(), 0.0f);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("'crate'"), std::string::npos) << said;
+    EXPECT_EQ(said.find("'crate'"), said.rfind("'crate'")) << said;
+    StepFinite(world, 30);
+    EXPECT_GT(other->Position().Y, 1.0f);
+}
+
 }  // namespace
 }  // namespace DomainCaseTest
