@@ -71,17 +71,17 @@ bool SafePath(const std::string& path) {
 }
 
 // The bytes of a regular file of the folder (root: the folder with every link resolved), or none when the path
-// names no such file, or one that lies outside the folder once its links are resolved. The check is made on the file
-// opened, so a link changed meanwhile cannot lead out.
+// names no such file, or one that lies outside the folder once its links are resolved. The file opened is the one
+// checked: it must be the very file found at the resolved path, so a link changed meanwhile cannot lead out.
 std::optional<std::string> ReadInside(const std::string& root, const std::string& path) {
     const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes;
-    struct stat info;
-    char resolved[4096];
-    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), resolved, sizeof resolved);
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && n > 0 && size_t(n) < sizeof resolved &&
-        std::string(resolved, size_t(n)).starts_with(root + "/")) {
+    std::error_code failed;
+    const std::string resolved = fs::canonical(root + path, failed).string();
+    struct stat opened, found;
+    if (!failed && resolved.starts_with(root + "/") && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::stat(resolved.c_str(), &found) == 0 && found.st_dev == opened.st_dev && found.st_ino == opened.st_ino) {
         bytes.emplace();
         char buffer[65536];
         for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes->append(buffer, size_t(got));
@@ -327,6 +327,10 @@ struct Handler {
     }
 
     void Serve(const httplib::Request& req, httplib::Response& res) {
+        // The folder with every link resolved, as it is now.
+        std::error_code failed;
+        std::string root = fs::canonical(s.fixtures_, failed).string();
+        if (failed) root = s.fixtures_;
         std::optional<Route> route;
         {
             std::lock_guard lock(s.mutex_);
@@ -334,7 +338,7 @@ struct Handler {
             if (it != s.routes_.end()) route = it->second;
         }
         if (!route) {
-            auto table = nlohmann::json::parse(ReadInside(s.root_, "/routes.json").value_or(""), nullptr, false);
+            auto table = nlohmann::json::parse(ReadInside(root, "/routes.json").value_or(""), nullptr, false);
             if (table.is_object() && table.contains(req.path) && table[req.path].is_object()) {
                 const auto& e = table[req.path];
                 Route r;
@@ -359,12 +363,11 @@ struct Handler {
             res.status = 404;
             return;
         }
-        std::optional<std::string> bytes = ReadInside(s.root_, req.path);
+        std::optional<std::string> bytes = ReadInside(root, req.path);
         if (!bytes) {
             // A post to a page without a file is taken, unless its path leads out of the folder.
-            std::error_code failed;
-            const std::string resolved = fs::weakly_canonical(s.root_ + req.path, failed).string();
-            if (req.method == "POST" && !failed && (resolved == s.root_ || resolved.starts_with(s.root_ + "/"))) {
+            const std::string resolved = fs::weakly_canonical(root + req.path, failed).string();
+            if (req.method == "POST" && !failed && (resolved == root || resolved.starts_with(root + "/"))) {
                 res.status = 200;
                 res.set_content("", "application/json");
                 return;
@@ -387,15 +390,12 @@ struct Handler {
 Server::Server(std::string fixtures, std::string cert, std::string key, Keys keys)
     : impl_(std::make_unique<Impl>(cert, key)), fixtures_(std::move(fixtures)), cert_(std::move(cert)), key_(std::move(key)),
       keys_(std::move(keys)) {
-    std::error_code failed;
-    root_ = fs::canonical(fixtures_, failed).string();
-    if (failed) root_ = fixtures_;
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handler{*this}.Answer(req, res); };
     auto& server = impl_->server;
     // One request a connection, so stopping never waits for a client's idle connection.
     server.set_keep_alive_max_count(1);
     // A thread for each connection: a slow one holds only its own, and for a bounded time (the guard's).
-    server.new_task_queue = [] { return new WorkerPool(512); };
+    server.new_task_queue = [] { return new WorkerPool(1024); };
     server.set_payload_max_length(MostBodyBytes);
     // The head and the declared body are judged before any of the body is read, or asked for.
     auto refused = [](const httplib::Request& req, httplib::Response& res) {

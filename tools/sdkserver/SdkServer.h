@@ -84,7 +84,7 @@ public:
 
 private:
     std::unique_ptr<Impl> impl_;
-    std::string fixtures_, root_, cert_, key_;
+    std::string fixtures_, cert_, key_;
     std::string error_;
     std::atomic<bool> listenEnded_{false};
     Keys keys_;
