@@ -1,8 +1,11 @@
 #include "tools/sdkserver/SdkServer.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -14,6 +17,9 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "tools/sdkserver/ConnectionGuard.h"
+#include "tools/sdkserver/WorkerPool.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +44,10 @@ std::optional<Keys> Keys::Read(const std::string& path) {
 
 struct Server::Impl {
     httplib::SSLServer server;
-    Impl(const std::string& cert, const std::string& key) : server(cert.c_str(), key.c_str()) {}
+    ConnectionGuard guard;
+    int listener = -1;
+    Impl(const std::string& cert, const std::string& key)
+        : server(cert.c_str(), key.c_str()), guard(server.ssl_context(), ConnectionGuard::Limits{}) {}
 };
 
 namespace {
@@ -59,6 +68,95 @@ bool SafePath(const std::string& path) {
     if (path.empty() || path[0] != '/') return false;
     for (const auto& part : fs::path(path)) if (part == "..") return false;
     return path.find('\\') == std::string::npos && path.find('\0') == std::string::npos;
+}
+
+// The bytes of a regular file of the folder (root: the folder with every link resolved), or none when the path
+// names no such file, or one that lies outside the folder once its links are resolved. The file opened is the one
+// checked: it must be the very file found at the resolved path, so a link changed meanwhile cannot lead out.
+std::optional<std::string> ReadInside(const std::string& root, const std::string& path) {
+    const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    std::error_code failed;
+    const std::string resolved = fs::canonical(root + path, failed).string();
+    struct stat opened, found;
+    if (!failed && resolved.starts_with(root + "/") && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::stat(resolved.c_str(), &found) == 0 && found.st_dev == opened.st_dev && found.st_ino == opened.st_ino) {
+        bytes.emplace();
+        char buffer[65536];
+        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes->append(buffer, size_t(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the UTF-8 sequence at the start of text, 0 when it is not one (overlong forms and surrogates
+// included).
+size_t Utf8Length(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text[0]);
+    if (c < 0x80) return 1;
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else
+        return 0;
+    if (text.size() < length) return 0;
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second < low || second > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (!IsContinuation(static_cast<unsigned char>(text[i]))) return 0;
+    return length;
+}
+
+// A text as the record writes it: UTF-8 kept, a backslash doubled, every other byte as \xNN.
+std::string RecordText(std::string_view text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t n = Utf8Length(text.substr(at));
+        if (n == 1 && text[at] == '\\') {
+            out += "\\\\";
+        } else if (n > 0) {
+            out.append(text.substr(at, n));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[at]));
+            out += escaped;
+            at += 1;
+            continue;
+        }
+        at += n;
+    }
+    return out;
+}
+
+// Why the request's head or declared body is refused before the body is read (an HTTP status), 0 when it is not.
+int Refusal(const httplib::Request& req) {
+    size_t count = 0, bytes = req.method.size() + req.target.size() + 12;
+    for (const auto& [name, value] : req.headers) {
+        const std::string lower = Lower(name);
+        if (lower == "remote_addr" || lower == "remote_port" || lower == "local_addr" || lower == "local_port") continue;
+        ++count;
+        bytes += name.size() + value.size() + 4;
+    }
+    if (count > Server::MostHeaders || bytes > Server::MostHeadBytes) return 431;
+    if (req.has_header("Transfer-Encoding")) return 411;
+    const bool content = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+                         req.method == "DELETE" || req.method == "PRI";
+    if (!req.has_header("Content-Length")) return content ? 411 : 0;
+    const std::string length = req.get_header_value("Content-Length");
+    if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) return 400;
+    if (length.size() > 12 || std::stoull(length) > Server::MostBodyBytes) return 413;
+    return 0;
 }
 
 }  // namespace
@@ -115,7 +213,7 @@ size_t Server::WaitingAnswers() const {
 
 std::vector<Received> Server::ReceivedRequests() const {
     std::lock_guard lock(mutex_);
-    return received_;
+    return {received_.begin(), received_.end()};
 }
 
 size_t Server::Count(const std::string& path) const {
@@ -150,6 +248,13 @@ struct Handler {
         if (req.has_header("x-vellumin-gcid") &&
             Header(req, "x-vellumin-gcsecret") != s.Sign(Header(req, "x-vellumin-gcid") + identity + appId + s.keys_.secretKey))
             return "bad Game Center secret";
+        if (SignatureHolds(req) == false) return "bad request signature";
+        return "";
+    }
+
+    // Whether the request's "sig" checks; none for a page that is not signed.
+    std::optional<bool> SignatureHolds(const httplib::Request& req) const {
+        const std::string appId = Header(req, "x-vellumin-appid");
         std::string page = fs::path(req.path).filename().string();
         auto param = [&](const char* n) { return req.has_param(n) ? req.get_param_value(n) : std::string(); };
         std::optional<std::string> signedValues;
@@ -159,15 +264,20 @@ struct Handler {
             signedValues = param("result") + appId + s.keys_.secretKey;
         else if (req.path.find("abconfigurations/request") != std::string::npos)
             signedValues = appId + s.keys_.secretKey;
-        if (signedValues && param("sig") != s.Sign(*signedValues)) return "bad request signature";
-        return "";
+        if (!signedValues) return std::nullopt;
+        return param("sig") == s.Sign(*signedValues);
     }
 
     void Answer(const httplib::Request& req, httplib::Response& res) {
+        ConnectionGuard::Answering();
         Received r;
         r.method = req.method;
         r.path = req.path;
-        for (const auto& [k, v] : req.params) r.query += (r.query.empty() ? "" : "&") + k + "=" + v;
+        // A signature is kept only as whether it checked.
+        const std::optional<bool> holds = SignatureHolds(req);
+        for (const auto& [k, v] : req.params)
+            r.query += (r.query.empty() ? "" : "&") + k + "=" +
+                       (k != "sig" ? v : !holds ? "unchecked" : *holds ? "checked" : "wrong");
         for (const auto& [k, v] : req.headers) {
             std::string name = Lower(k);
             if (name.find("secret") == std::string::npos) r.headers[name] = v;
@@ -198,9 +308,13 @@ struct Handler {
         r.status = res.status;
         std::lock_guard lock(s.mutex_);
         s.received_.push_back(r);
+        if (s.received_.size() > Server::KeptRequests) s.received_.pop_front();
         if (!s.recordFile_.empty()) {
-            nlohmann::json line = {{"method", r.method}, {"path", r.path}, {"query", r.query}, {"headers", r.headers},
-                                   {"bodyBytes", r.bodyBytes}, {"bodyType", r.bodyType}, {"status", r.status},
+            nlohmann::json headers = nlohmann::json::object();
+            for (const auto& [name, value] : r.headers) headers[RecordText(name)] = RecordText(value);
+            nlohmann::json line = {{"method", RecordText(r.method)}, {"path", RecordText(r.path)},
+                                   {"query", RecordText(r.query)}, {"headers", headers}, {"bodyBytes", r.bodyBytes},
+                                   {"bodyType", RecordText(r.bodyType)}, {"status", r.status},
                                    {"refusal", r.refusal}};
             std::ofstream out(s.recordFile_, std::ios::app);
             out << line.dump() << "\n";
@@ -213,6 +327,10 @@ struct Handler {
     }
 
     void Serve(const httplib::Request& req, httplib::Response& res) {
+        // The folder with every link resolved, as it is now.
+        std::error_code failed;
+        std::string root = fs::canonical(s.fixtures_, failed).string();
+        if (failed) root = s.fixtures_;
         std::optional<Route> route;
         {
             std::lock_guard lock(s.mutex_);
@@ -220,8 +338,7 @@ struct Handler {
             if (it != s.routes_.end()) route = it->second;
         }
         if (!route) {
-            std::ifstream routes(s.fixtures_ + "/routes.json");
-            auto table = nlohmann::json::parse(routes, nullptr, false);
+            auto table = nlohmann::json::parse(ReadInside(root, "/routes.json").value_or(""), nullptr, false);
             if (table.is_object() && table.contains(req.path) && table[req.path].is_object()) {
                 const auto& e = table[req.path];
                 Route r;
@@ -246,9 +363,11 @@ struct Handler {
             res.status = 404;
             return;
         }
-        std::ifstream file(s.fixtures_ + req.path, std::ios::binary);
-        if (!file || fs::is_directory(s.fixtures_ + req.path)) {
-            if (req.method == "POST") {
+        std::optional<std::string> bytes = ReadInside(root, req.path);
+        if (!bytes) {
+            // A post to a page without a file is taken, unless its path leads out of the folder.
+            const std::string resolved = fs::weakly_canonical(root + req.path, failed).string();
+            if (req.method == "POST" && !failed && (resolved == root || resolved.starts_with(root + "/"))) {
                 res.status = 200;
                 res.set_content("", "application/json");
                 return;
@@ -256,9 +375,7 @@ struct Handler {
             res.status = 404;
             return;
         }
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        std::string text = bytes.str();
+        std::string text = std::move(*bytes);
         std::string type = ContentType(req.path);
         // Pages name the server's own address as @BASE@.
         if (type == "application/json") {
@@ -274,14 +391,43 @@ Server::Server(std::string fixtures, std::string cert, std::string key, Keys key
     : impl_(std::make_unique<Impl>(cert, key)), fixtures_(std::move(fixtures)), cert_(std::move(cert)), key_(std::move(key)),
       keys_(std::move(keys)) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handler{*this}.Answer(req, res); };
+    auto& server = impl_->server;
     // One request a connection, so stopping never waits for a client's idle connection.
-    impl_->server.set_keep_alive_max_count(1);
-    impl_->server.Get(".*", handler);
-    impl_->server.Post(".*", handler);
+    server.set_keep_alive_max_count(1);
+    // A thread for each connection: a slow one holds only its own, and for a bounded time (the guard's).
+    server.new_task_queue = [] { return new WorkerPool(1024); };
+    server.set_payload_max_length(MostBodyBytes);
+    // The head and the declared body are judged before any of the body is read, or asked for.
+    auto refused = [](const httplib::Request& req, httplib::Response& res) {
+        ConnectionGuard::HeadRead();
+        const int status = Refusal(req);
+        if (status == 0) return false;
+        ConnectionGuard::Answering();
+        res.status = status;
+        res.set_header("Connection", "close");
+        return true;
+    };
+    server.set_pre_routing_handler([refused](const httplib::Request& req, httplib::Response& res) {
+        return refused(req, res) ? httplib::Server::HandlerResponse::Handled : httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_expect_100_continue_handler(
+        [refused](const httplib::Request& req, httplib::Response& res) { return refused(req, res) ? res.status : 100; });
+    // The library gives up on a head it finds too long with a plain 400.
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (res.status != 400 || !ConnectionGuard::ReadingHead() ||
+            (!ConnectionGuard::OverBudget() && ConnectionGuard::BytesReceived() <= CPPHTTPLIB_HEADER_MAX_LENGTH))
+            return httplib::Server::HandlerResponse::Unhandled;
+        ConnectionGuard::Answering();
+        res.status = 431;
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server.Get(".*", handler);
+    server.Post(".*", handler);
     // The library's default lets a second server bind the same port and take a share of its connections.
-    impl_->server.set_socket_options([](int sock) {
+    server.set_socket_options([impl = impl_.get()](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        impl->listener = sock;
     });
 }
 
@@ -311,7 +457,10 @@ bool Server::Start(int port) {
         port_ = 0;
         return false;
     }
-    // Bound already: connections queue until the listener takes them.
+    // Bound already: connections queue until the listener takes them. The library's queue of five would turn
+    // clients away while slow ones arrive together.
+    if (impl_->listener >= 0) ::listen(impl_->listener, 1024);
+    impl_->guard.Resume();
     listenEnded_ = false;
     thread_ = std::thread([this] {
         impl_->server.listen_after_bind();
@@ -326,6 +475,9 @@ void Server::Stop() {
     if (!thread_.joinable()) return;
     ReleaseAnswers();
     impl_->server.stop();
+    // Every connection is cut, whatever its client does, so the workers end at once; an answer being written has
+    // half a second to finish.
+    impl_->guard.CutAll(std::chrono::milliseconds(500));
     thread_.join();
 }
 

@@ -4,8 +4,12 @@
 // request's identity headers and signatures the way the SDK makes them (the session secret, the Game Center
 // secret, and the "sig" of the signed report, challenge and configuration requests). A request that fails a check
 // is answered 403. Everything it receives is recorded (secrets and signatures only as whether they checked).
+// It serves only what lies beneath its folder once every link is resolved, refuses heads and bodies beyond the
+// limits below before reading them, gives each connection a bounded time to send its request, and a stop ends it
+// at once whatever its clients do.
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +45,13 @@ struct Route {
 
 class Server {
 public:
+    // Limits fit for the SDK's small requests: a larger body is answered 413, a larger head 431.
+    static constexpr size_t MostBodyBytes = 256 * 1024;
+    static constexpr size_t MostHeadBytes = 16 * 1024;
+    static constexpr size_t MostHeaders = 100;
+    // ReceivedRequests keeps the latest requests only, so a long run holds no more than these.
+    static constexpr size_t KeptRequests = 4096;
+
     Server(std::string fixtures, std::string cert, std::string key, Keys keys);
     ~Server();
     // Listens on 127.0.0.1 (port 0: a free one); false when it cannot, Error() saying why (a port that another
@@ -52,6 +63,7 @@ public:
     // Answers this path (without query) so until told otherwise, in place of its fixture.
     void SetRoute(const std::string& path, Route route);
     void ClearRoutes();
+    // The latest requests received (at most KeptRequests), and how many of them were for this path.
     std::vector<Received> ReceivedRequests() const;
     size_t Count(const std::string& path) const;
     // Answers (to this path only, when one is given) wait from now until released (at most ten seconds, after
@@ -61,7 +73,8 @@ public:
     // Whether answers are still held, and how many requests wait for theirs.
     bool Holding() const;
     size_t WaitingAnswers() const;
-    // Appends each received request as one JSON line to this file (a failed append is said once on stderr).
+    // Appends each received request as one JSON line to this file (a failed append is said once on stderr). Its
+    // texts are UTF-8 with a backslash written "\\" and each byte that is not UTF-8 as "\xNN".
     void RecordTo(const std::string& path) { recordFile_ = path; }
 
     // The signature rule: the values, constant A, constant B, lower-cased, MD5, lower-case hex.
@@ -83,7 +96,7 @@ private:
     bool holding_ = false;
     std::string holdPath_;
     size_t waiting_ = 0;
-    std::vector<Received> received_;
+    std::deque<Received> received_;
     std::map<std::string, Route> routes_;
     std::thread thread_;
 

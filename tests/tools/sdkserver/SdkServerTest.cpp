@@ -11,8 +11,9 @@
 
 class SdkServerTest : public ServerTest {
 protected:
-    // Sends a null post through the SDK's post queue and returns the server's record of it.
-    SdkServer::Received Post(const std::string& page) {
+    // Sends a null post through the SDK's post queue and returns the server's record of it, which keeps a "sig" only
+    // as whether it checked (`sig`).
+    SdkServer::Received Post(const std::string& page, const std::string& sig) {
         VLAsyncPostManager posts;
         posts.scheduleDataForPost(std::make_shared<VLNullPost>(Page(page)));
         posts.startPosting();
@@ -22,7 +23,7 @@ protected:
         std::string query = page.substr(page.find('?') + 1);
         for (size_t at = 0; at <= query.size();) {
             size_t end = std::min(query.find('&', at), query.size());
-            params.push_back(query.substr(at, end - at));
+            params.push_back(query.compare(at, 4, "sig=") == 0 ? "sig=" + sig : query.substr(at, end - at));
             at = end + 1;
         }
         std::sort(params.begin(), params.end());
@@ -62,7 +63,7 @@ TEST_F(SdkServerTest, SignedReportsPassAndForgedOnesAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
-        auto r = Post(c.query);
+        auto r = Post(c.query, c.refusal.empty() ? "checked" : "wrong");
         EXPECT_EQ(r.refusal, c.refusal);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.headers.count("x-vellumin-secret"), 0u) << "secrets are not recorded";
