@@ -740,7 +740,11 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
     const bool finished = p.MessageType() == RaceMessageType::Finished;
     const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
                       t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
-    if (finished && !fits) Drop();
+    if (finished && !fits) {
+        Drop();
+        std::fprintf(stderr, "RaceSession: round %d: the opponent's finish in %g s does not fit its race; it counts as out\n",
+                     RoundsPlayed + 1, double(t));
+    }
     if (!finished || !fits) {
         RemoteTime = 0;
         RemoteFailed = true;
@@ -749,6 +753,7 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
     }
     RemoteTime = RoundToHundredths(t);
     RemoteFinished = true;
+    std::fprintf(stderr, "RaceSession: round %d: the opponent finished in %.2f s\n", RoundsPlayed + 1, double(RemoteTime));
     if (OnOpponentFinished) OnOpponentFinished();
 }
 
