@@ -180,7 +180,11 @@ void RaceSession::BeginMatch() {
     Analytics::LogEvent(MatchBeganEvent);
 }
 
-void RaceSession::EndMatch(const std::string& reason) { End(reason.empty() ? std::string(PeerLostReason) : reason, true); }
+// What the other player sent before it went is taken first: a finish that came is kept.
+void RaceSession::EndMatch(const std::string& reason) {
+    ReceiveQueued();
+    End(reason.empty() ? std::string(PeerLostReason) : reason, true);
+}
 
 // Whatever the moment, the match ends once, logged and with the match-ended callback. Before the first round
 // is scored the match is left. A series under way ends on this side with what it has: a race goes on when the
@@ -575,6 +579,19 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     // A time-out ends the match once: the state is left, or waits for nothing more from the other side.
     if (StateTimer > StateTimeLimit) LeaveFor(TimeoutReason);
     StateTimer += clock.ElapsedSeconds();
+    receivedAt = clock.TotalSeconds();
+    ReceiveQueued();
+    dropLogTimer += clock.ElapsedSeconds();
+    if (droppedSinceLog > 0 && dropLogTimer >= DropLogSeconds) {
+        std::fprintf(stderr, "RaceSession: %lld messages dropped (%lld in all)\n", (long long)droppedSinceLog,
+                     (long long)droppedMessages);
+        droppedSinceLog = 0;
+        dropLogTimer = 0;
+    }
+}
+
+// What arrived, in arrival order, as of the game time receivedAt.
+void RaceSession::ReceiveQueued() {
     while (GCMatchMaker::HasReceivedData()) {
         const auto entry = GCMatchMaker::DequeueReceived();
         if (entry.PlayerId.empty() || entry.PlayerId != GCMatchMaker::RemotePlayerId) {
@@ -586,18 +603,11 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
             Drop();
             continue;
         }
-        Receive(*packet, clock);
-    }
-    dropLogTimer += clock.ElapsedSeconds();
-    if (droppedSinceLog > 0 && dropLogTimer >= DropLogSeconds) {
-        std::fprintf(stderr, "RaceSession: %lld messages dropped (%lld in all)\n", (long long)droppedSinceLog,
-                     (long long)droppedMessages);
-        droppedSinceLog = 0;
-        dropLogTimer = 0;
+        Receive(*packet);
     }
 }
 
-void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clock) {
+void RaceSession::Receive(const RacePacket& p) {
     switch (p.MessageType()) {
         case RaceMessageType::Hello: ReceiveHello(p); break;
         case RaceMessageType::LevelOverride:
@@ -608,7 +618,7 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
         case RaceMessageType::Ready: RemoteReady = true; break;
         case RaceMessageType::Ping:
             if (IsHost) {
-                const double roundTrip = clock.TotalSeconds() - double(p.Float1);
+                const double roundTrip = receivedAt - double(p.Float1);
                 if (State != int32_t(S::Synchronise) || SyncDone || !std::isfinite(p.Float1) || roundTrip < 0 ||
                     roundTrip > MaxPingSeconds)
                     return Drop();
@@ -740,7 +750,11 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
     const bool finished = p.MessageType() == RaceMessageType::Finished;
     const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
                       t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
-    if (finished && !fits) Drop();
+    if (finished && !fits) {
+        Drop();
+        std::fprintf(stderr, "RaceSession: round %d: the opponent's finish in %g s does not fit its race; it counts as out\n",
+                     RoundsPlayed + 1, double(t));
+    }
     if (!finished || !fits) {
         RemoteTime = 0;
         RemoteFailed = true;
@@ -749,6 +763,7 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
     }
     RemoteTime = RoundToHundredths(t);
     RemoteFinished = true;
+    std::fprintf(stderr, "RaceSession: round %d: the opponent finished in %.2f s\n", RoundsPlayed + 1, double(RemoteTime));
     if (OnOpponentFinished) OnOpponentFinished();
 }
 

@@ -185,7 +185,8 @@ private:
     static void StepNegotiating();
     static void StepSynchronise(Quenby::Utilities::GameClock& clock);
     static void ApplySeriesEnd();
-    static void Receive(const RacePacket& packet, Quenby::Utilities::GameClock& clock);
+    static void ReceiveQueued();
+    static void Receive(const RacePacket& packet);
     static void ReceiveHello(const RacePacket& packet);
     static void LoadOpponent(const std::string& peer);
     static void ReceiveSetup(const RacePacket& packet);
@@ -210,6 +211,7 @@ private:
     static void StartNextRace(Point level);
     static bool TakesLocalOutcome();
 
+    static inline double receivedAt = 0;  // the game's total time at the last update
     static inline bool matchEndReported = false;  // this match's end was told (log and callback)
     static inline int64_t droppedMessages = 0;
     static inline int64_t droppedSinceLog = 0;

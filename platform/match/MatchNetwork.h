@@ -30,7 +30,7 @@ class NetworkLink : public MatchLink {
 public:
     static constexpr const char* HelloWord = "zell-match/2";
     static constexpr int FrameSlack = 8;
-    static constexpr int LockstepWaitMs = 32000;
+    static constexpr int LockstepWaitMs = 40000;
     // How long the waiting side holds a connection that has not said its hello.
     static constexpr int HelloWaitMs = 3000;
     static constexpr size_t MaxMessageBytes = 1024;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/match/MatchFault.h"
 #include "platform/match/MatchNetwork.h"
 
 namespace Platform {
@@ -149,6 +150,7 @@ bool NetworkLink::Send(const uint8_t* data, size_t size, bool reliable) {
         return false;
     }
     enet_host_flush(impl_->host);
+    MatchFault::Armed().Count(MatchFault::Way::Sent, data, size);
     return true;
 }
 
@@ -194,12 +196,15 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                     if (unnamed) Adopt(event.peer);
                     m.peerId = hello->id;
                     m.named = true;
+                    if (MatchFault::Armed().Loses())
+                        m.host->intercept = [](ENetHost*, ENetEvent*) { return MatchFault::Armed().Lose() ? 1 : 0; };
                     out.push_back({MatchEvent::Kind::Connected, m.peerId, hello->alias, {}, {}});
                 }
             } else if (!m.named || packet->dataLength > MaxMessageBytes) {
                 ++m.dropped;
             } else {
                 const auto* data = packet->data;
+                MatchFault::Armed().Count(MatchFault::Way::Received, data, packet->dataLength);
                 out.push_back({MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {},
                                event.channelID == 0});
             }

@@ -290,8 +290,9 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
 // The other player's finish (19 s, faster than this side's 20 s) came; whatever the link does afterwards, the round
 // is scored by the two times: lost here.
 TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards) {
-    enum class Moment { DropWhileRacingHere, DropBeforeOwnContinue, DropAfterOwnContinue, NeverContinues };
+    enum class Moment { DropsAsItComes, DropWhileRacingHere, DropBeforeOwnContinue, DropAfterOwnContinue, NeverContinues };
     const std::pair<const char*, Moment> cases[] = {
+        {"the link drops as the finish comes, in one poll", Moment::DropsAsItComes},
         {"the link drops while this side still races", Moment::DropWhileRacingHere},
         {"both finished, the link drops before this side's continue", Moment::DropBeforeOwnContinue},
         {"both finished, the link drops after this side's continue", Moment::DropAfterOwnContinue},
@@ -307,6 +308,7 @@ TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards)
         RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
         finished.Float1 = 19.0f;
         Tell(finished);
+        if (moment == Moment::DropsAsItComes) peer->Drop("timed out");
         Frame();
         if (moment == Moment::DropWhileRacingHere) {
             peer->Drop("timed out");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/host/HostOptions.h"
+#include "platform/match/MatchFault.h"
 #include "platform/match/MatchLink.h"
 #include "platform/match/MatchNetwork.h"
 
@@ -59,6 +60,25 @@ TEST(MatchLinkTest, LoopbackDropReachesBothSides) {
     a->Drop("timed out");
     EXPECT_EQ(a->Poll().at(0).Reason, "timed out");
     EXPECT_EQ(b->Poll().at(0).Type, Kind::Disconnected);
+}
+
+// The faults a test arms: what, where, which message; anything else arms none.
+TEST(MatchLinkTest, FaultParsing) {
+    const auto kill = MatchFault::Parse("kill sent 9 1");
+    ASSERT_TRUE(kill);
+    EXPECT_EQ(kill->action, MatchFault::Action::Kill);
+    EXPECT_EQ(kill->way, MatchFault::Way::Sent);
+    EXPECT_EQ(kill->type, 9);
+    EXPECT_EQ(kill->ordinal, 1);
+    const auto stop = MatchFault::Parse("stop 45 any 7 600");
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->action, MatchFault::Action::Stop);
+    EXPECT_EQ(stop->seconds, 45);
+    EXPECT_EQ(stop->way, MatchFault::Way::Any);
+    EXPECT_EQ(stop->ordinal, 600);
+    for (const char* bad : {"", "kill", "kill sent 9", "kill sent 9 0", "stop sent 9 1", "stop -3 sent 9 1",
+                            "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more"})
+        EXPECT_FALSE(MatchFault::Parse(bad)) << bad;
 }
 
 TEST(MatchLinkTest, AddressParsing) {

@@ -1,0 +1,67 @@
+#include "platform/match/MatchFault.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace Platform {
+
+std::optional<MatchFault> MatchFault::Parse(const std::string& text) {
+    std::istringstream in(text);
+    std::string action, way;
+    MatchFault f;
+    if (!(in >> action)) return std::nullopt;
+    if (action == "stop") {
+        if (!(in >> f.seconds) || !(f.seconds >= 0)) return std::nullopt;
+        f.action = Action::Stop;
+    } else if (action != "kill") {
+        return std::nullopt;
+    }
+    if (!(in >> way >> f.type >> f.ordinal) || (way != "sent" && way != "received" && way != "any") || f.ordinal < 1) return std::nullopt;
+    std::string rest;
+    if (in >> rest) return std::nullopt;
+    f.way = way == "sent" ? Way::Sent : way == "received" ? Way::Received : Way::Any;
+    f.armed_ = true;
+    return f;
+}
+
+MatchFault& MatchFault::Armed() {
+    static MatchFault fault = [] {
+        MatchFault f;
+        if (const char* text = std::getenv("ZELL_MATCH_FAULT")) {
+            if (auto parsed = Parse(text)) f = *parsed;
+            else std::fprintf(stderr, "match: fault '%s' not understood; none armed\n", text);
+        }
+        if (const char* loss = std::getenv("ZELL_MATCH_LOSS")) {
+            f.loss_ = std::strtod(loss, nullptr);
+            if (!(f.loss_ >= 0 && f.loss_ <= 1)) f.loss_ = 0;
+            f.random_.seed(std::minstd_rand::result_type(::getpid()));
+        }
+        return f;
+    }();
+    return fault;
+}
+
+void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
+    if (!armed_ || fired_ || (way != Way::Any && w != way) || size < 4) return;
+    const int32_t t = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+    if (t != type || ++seen_ < ordinal) return;
+    fired_ = true;
+    const char* at = w == Way::Sent ? "sent" : "received";
+    if (action == Action::Kill) {
+        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, type, (long long)ordinal);
+        ::kill(::getpid(), SIGKILL);
+    }
+    std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", seconds, at, type, (long long)ordinal);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    std::fprintf(stderr, "match: fault: resumed\n");
+}
+
+bool MatchFault::Lose() { return loss_ > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < loss_; }
+
+}  // namespace Platform

@@ -1,0 +1,47 @@
+#pragma once
+// A fault a test arms in a game's match link through the environment, to see how a match fares when this game
+// dies or stalls at an exact message, or when its link loses packets. Unset, nothing happens.
+//   ZELL_MATCH_FAULT="kill sent|received|any TYPE N" or "stop SECONDS sent|received|any TYPE N"
+// fires once, at the N-th data message whose first four bytes (a little-endian message type) are TYPE: just after
+// it went out, or as it came in and before the game sees it (any: counting both ways). kill ends the process at once (SIGKILL); stop holds
+// it still for that long, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
+// clock stands still. A log line says what fired.
+//   ZELL_MATCH_LOSS="FRACTION" drops that share (0 to 1) of the datagrams that come in once a match is made.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace Platform {
+
+class MatchFault {
+public:
+    enum class Action { Kill, Stop };
+    enum class Way { Sent, Received, Any };
+
+    // The fault of this process's environment, read once.
+    static MatchFault& Armed();
+    // Nothing when the text is not a fault.
+    static std::optional<MatchFault> Parse(const std::string& text);
+
+    // One data message went out or came in; the fault fires when it is the one.
+    void Count(Way way, const uint8_t* data, size_t size);
+    // One datagram came in: whether the loss takes it.
+    bool Lose();
+    bool Loses() const { return loss_ > 0; }
+
+    Action action = Action::Kill;
+    double seconds = 0;
+    Way way = Way::Sent;
+    int32_t type = 0;
+    int64_t ordinal = 0;
+
+private:
+    bool armed_ = false, fired_ = false;
+    int64_t seen_ = 0;
+    double loss_ = 0;
+    std::minstd_rand random_{1};
+};
+
+}  // namespace Platform
