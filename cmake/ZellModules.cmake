@@ -73,9 +73,9 @@ option(ZELL_PRECOMPILE "Precompiled headers for the libraries and the test progr
 
 # Unity units: most of a compile is the headers and the code their templates make, the same in every source of a
 # library or a test program, so compiling many sources as one unit does that work once per unit. A unit includes
-# its sources by their paths in the checkout, so ccache serves it to another checkout. The sources of a target
-# keep their file-local names distinct: a unit sees them all, and a source's using-directives and macros reach
-# the sources after it.
+# its sources by their paths in the checkout, so ccache serves it to another checkout. A unit sees its sources one
+# after the other: the sources of a target keep their file-local names distinct and hold no using-directive at
+# namespace scope, which the test unity_safety checks over each target's sources whatever the boundaries.
 option(ZELL_UNITY "Compile the sources of each library and test program several to a unit" ON)
 set(ZELL_UNITY_BATCH 24 CACHE STRING "Most sources in one unity unit")
 
@@ -103,6 +103,9 @@ function(zell_unity_units target sources)
   if(count LESS 2)
     return()
   endif()
+  # The target's unit members, for the check that they keep apart whatever the boundaries (tests/UnitySafety.py).
+  string(JOIN "\n" listed ${members})
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/zell_unity_members/${target}.txt CONTENT "${listed}\n")
   set(units "")
   set(content "")
   set(index 0)

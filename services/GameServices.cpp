@@ -12,7 +12,9 @@
 
 namespace ZellCore {
 
-using namespace Quenby::APIs::GameKit;
+using Quenby::APIs::GameKit::GCAchievements;
+using Quenby::APIs::GameKit::GCLeaderboard;
+using Quenby::APIs::GameKit::GCMatchMaker;
 
 GameServices::GameServices() {
     Progress::AchievementTable::Report = [](const std::string& id, const std::string& name, float percent) {

@@ -9,7 +9,11 @@
 
 namespace ZellCore::Demo {
 
-using namespace Corbel::Framework;
+using Corbel::Framework::Color;
+using Corbel::Framework::DisplayOrientation;
+using Corbel::Framework::GameTime;
+using Corbel::Framework::GraphicsDeviceManager;
+namespace Graphics = Corbel::Framework::Graphics;
 
 void FillRectangle(float x, float y, float w, float h, float r, float g, float b, float a) {
     const GLfloat v[] = {x, y, x + w, y, x, y + h, x + w, y + h};

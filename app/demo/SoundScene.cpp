@@ -20,7 +20,12 @@ std::unique_ptr<DemoScene> MakeSoundScene();
 
 namespace {
 
-using namespace Corbel::Framework;
+using Corbel::Framework::GameTime;
+namespace Audio = Corbel::Framework::Audio;
+namespace Content = Corbel::Framework::Content;
+namespace Graphics = Corbel::Framework::Graphics;
+namespace Input = Corbel::Framework::Input;
+namespace Media = Corbel::Framework::Media;
 
 std::filesystem::path SoundFolder() { return std::filesystem::path(Platform::Folders::Bundle()) / "Audio"; }
 

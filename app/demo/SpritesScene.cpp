@@ -23,8 +23,19 @@ std::unique_ptr<DemoScene> MakeSpritesScene();
 
 namespace {
 
-using namespace Corbel::Framework;
-using namespace Corbel::Framework::Graphics;
+using Corbel::Framework::Color;
+using Corbel::Framework::Exception;
+using Corbel::Framework::GameTime;
+using Corbel::Framework::Graphics::BlendState;
+using Corbel::Framework::Graphics::GraphicsDevice;
+using Corbel::Framework::Graphics::SpriteBatch;
+using Corbel::Framework::Graphics::SpriteFont;
+using Corbel::Framework::Graphics::SpriteSortMode;
+using Corbel::Framework::Graphics::Texture2D;
+using Corbel::Framework::Rectangle;
+using Corbel::Framework::SpriteEffects;
+using Corbel::Framework::Vector2;
+namespace Content = Corbel::Framework::Content;
 
 // An arrow pointing right with a notch at the top, so that every flip and turn shows.
 std::shared_ptr<Texture2D> MakeArrow() {

@@ -10,8 +10,13 @@
 #include "physics/common/ShapeOutlines.h"
 #include "tests/physics/decomposition/Outlines.h"
 
-using namespace GirderPhysics::Common;
-using namespace GirderPhysics::Common::Decomposition;
+using GirderPhysics::Common::ShapeOutlines;
+using GirderPhysics::Common::VertexList;
+using GirderPhysics::Common::Decomposition::BayazitPartition;
+using GirderPhysics::Common::Decomposition::DelaunayPartition;
+using GirderPhysics::Common::Decomposition::EarClippingPartition;
+using GirderPhysics::Common::Decomposition::SeidelPartition;
+using GirderPhysics::Common::Decomposition::SnipTriangulator;
 
 namespace {
 

@@ -13,7 +13,8 @@
 
 #include "physics/common/TextureOutliner.h"
 
-using namespace GirderPhysics::Common;
+using GirderPhysics::Common::DetectedOutline;
+using GirderPhysics::Common::TextureOutliner;
 
 namespace {
 

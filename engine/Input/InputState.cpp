@@ -66,11 +66,28 @@ void InputState::Update(const Utilities::GameClock& clock) {
     if (!currentPoints_.empty()) PrimaryPoint = ToPoint(currentPoints_.front());
     HoldTime = currentPoints_.empty() ? 0.0f : float(double(HoldTime) + double(clock.ElapsedSeconds()));
 
+    // The finger lifted where its last movement ended, soon after it: the swipe is that movement's.
+    if (currentPoints_.empty() && previousPoints_.size() == 1 && previousMoveLength_ == 0.0f &&
+        sinceLastMotion_ <= SwipeLiftTime) {
+        previousMoveLength_ = lastMotionLength_;
+        PreviousMove = Vector2(float(lastMotion_.X), float(lastMotion_.Y));
+    }
+
     if (currentPoints_.size() == 1 && previousPoints_.size() == 1) {
         MoveVector = Difference(currentPoints_.front(), previousPoints_.front(), MoveLength);
+        if (MoveLength > 0.0f) {
+            lastMotion_ = MoveVector;
+            lastMotionLength_ = MoveLength;
+            sinceLastMotion_ = 0.0f;
+        } else {
+            sinceLastMotion_ = float(double(sinceLastMotion_) + double(clock.ElapsedSeconds()));
+        }
     } else {
         MoveVector = Point(0, 0);
         MoveLength = 0.0f;
+        lastMotion_ = Point(0, 0);
+        lastMotionLength_ = 0.0f;
+        sinceLastMotion_ = 0.0f;
     }
     if (currentPoints_.size() == 1 && touchDownPoints_.size() == 1) {
         DragVector = Difference(currentPoints_.front(), touchDownPoints_.front(), DragLength);

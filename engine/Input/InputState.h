@@ -32,6 +32,9 @@ public:
     static constexpr float TapDistance = 25.0f;
     // A release counts as a swipe when the last update moved more than this.
     static constexpr float SwipeDistance = 20.0f;
+    // A lift where the last movement ended, within this many game seconds of it, ends that movement: the
+    // updates between them, with no new position, are no rest of the finger.
+    static constexpr float SwipeLiftTime = 0.25f;
 
     explicit InputState(void* owner);
     virtual ~InputState() = default;
@@ -103,6 +106,10 @@ private:
     float rotationStart_ = 0.0f;
     float pinchStartDistance_ = 0.0f;
     float previousHoldTime_ = 0.0f;
+    // The single touch's last movement over one update, and the game time since.
+    Point lastMotion_;
+    float lastMotionLength_ = 0.0f;
+    float sinceLastMotion_ = 0.0f;
 };
 
 }  // namespace Quenby::Input

@@ -17,7 +17,8 @@ const Matrix SpriteBatch::IdentityTransform = Matrix::Identity;
 SpriteBatch::SpriteBatch(Graphics::GraphicsDevice* device)
     : device_(device),
       vertexBlock_(std::make_unique<SpriteQuad[]>(MaxQuads)),
-      indexBlock_(std::make_unique<uint16_t[]>(MaxQuads * 6)) {
+      indexBlock_(std::make_unique<uint16_t[]>(MaxQuads * 6)),
+      colorBlock_(std::make_unique<uint32_t[]>(MaxQuads * 4)) {
     FillIndices();
 }
 
@@ -148,11 +149,11 @@ void SpriteBatch::DrawInternal(const Texture2D* texture, Vector2 position, const
                                float rotation, Vector2 origin, Vector2 scale, SpriteEffects effects, float) {
     if (!texture) throw ArgumentNullException("texture");
     if (!begun_ || disposed_) ThrowOrder();
-    if (!(texture == currentTexture_ && color == currentTint_ && quadCount_ < MaxQuads)) {
+    if (!(texture == currentTexture_ && quadCount_ < MaxQuads)) {
         if (currentTexture_) Flush();
         currentTexture_ = texture;
-        currentTint_ = color;
     }
+    currentTint_ = color;
     const Rectangle src = source ? *source : texture->Bounds();
     // cos 0 and sin 0 are exactly 1 and 0; most sprites are not rotated.
     const float c = rotation == 0.0f ? 1.0f : static_cast<float>(std::cos(static_cast<double>(rotation)));
@@ -176,13 +177,20 @@ void SpriteBatch::DrawInternal(const Texture2D* texture, Vector2 position, const
     q.V1 = {w * m11 + h * m21 + tx, w * m12 + h * m22 + ty, uRight, vBottom};
     q.V2 = {tx, ty, uLeft, vTop};
     q.V3 = {h * m21 + tx, h * m22 + ty, uLeft, vBottom};
+    SetQuadColor(quadCount_, color);
     ++quadCount_;
+}
+
+void SpriteBatch::SetQuadColor(int32_t quad, Color color) {
+    uint32_t* c = &colorBlock_[static_cast<size_t>(quad) * 4];
+    c[0] = c[1] = c[2] = c[3] = color.GetPackedValue();
 }
 
 void SpriteBatch::AddQuad(const SpriteQuad& quad) {
     if (disposed_) ThrowOrder();
     if (quadCount_ >= MaxQuads) throw InvalidOperationException("The sprite batch is full.");
     vertexBlock_[static_cast<size_t>(quadCount_)] = quad;
+    SetQuadColor(quadCount_, currentTint_);
     ++quadCount_;
 }
 
@@ -194,15 +202,17 @@ void SpriteBatch::Flush() {
         return;
     }
     glEnable(GL_TEXTURE_2D);
-    glColor4f(currentTint_.GetR() / 255.0f, currentTint_.GetG() / 255.0f, currentTint_.GetB() / 255.0f,
-              currentTint_.GetA() / 255.0f);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     glBindTexture(GL_TEXTURE_2D, currentTexture_->GLName());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Streamed through a vertex buffer: on this driver a flush of one quad costs far less than from a
-    // client-side array (see bench/graphics).
-    const auto bytes = static_cast<GLsizeiptr>(sizeof(SpriteQuad) * static_cast<size_t>(quadCount_));
+    // client-side array (see bench/graphics). The quads come first, their vertices' colours behind them.
+    const auto quads = static_cast<size_t>(quadCount_);
+    const auto vertexBytes = static_cast<GLsizeiptr>(sizeof(SpriteQuad) * quads);
+    const auto colorBytes = static_cast<GLsizeiptr>(sizeof(uint32_t) * 4 * quads);
+    constexpr auto colorsAt = static_cast<GLsizeiptr>(sizeof(SpriteQuad) * MaxQuads);
     if (vertexBuffer_ == 0) {
         GLuint buffer = 0;
         glGenBuffers(1, &buffer);
@@ -210,16 +220,20 @@ void SpriteBatch::Flush() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     // Fresh storage each flush (the old goes when its draw is done), so no flush waits for the last draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(SpriteQuad) * MaxQuads), nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertexBlock_.get());
+    glBufferData(GL_ARRAY_BUFFER, colorsAt + static_cast<GLsizeiptr>(sizeof(uint32_t) * 4 * MaxQuads), nullptr,
+                 GL_DYNAMIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vertexBytes, vertexBlock_.get());
+    glBufferSubData(GL_ARRAY_BUFFER, colorsAt, colorBytes, colorBlock_.get());
     // Offsets into the bound buffer, passed as pointers.
     glVertexPointer(2, GL_FLOAT, sizeof(SpriteVertex), reinterpret_cast<const void*>(uintptr_t{0}));
     glTexCoordPointer(2, GL_FLOAT, sizeof(SpriteVertex), reinterpret_cast<const void*>(uintptr_t{8}));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(uint32_t), reinterpret_cast<const void*>(static_cast<uintptr_t>(colorsAt)));
     if (quadCount_ == 1)
         GLDrawCalls::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     else
         GLDrawCalls::DrawElements(GL_TRIANGLES, quadCount_ * 6, GL_UNSIGNED_SHORT, indexBlock_.get());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisable(GL_TEXTURE_2D);
     quadCount_ = 0;
@@ -236,6 +250,7 @@ void SpriteBatch::Dispose() {
     disposed_ = true;
     vertexBlock_.reset();
     indexBlock_.reset();
+    colorBlock_.reset();
 }
 
 }  // namespace Corbel::Framework::Graphics

@@ -1,7 +1,7 @@
 #pragma once
 // Draws textured, tinted, rotated, scaled and flipped quads and text between Begin and End, in call order.
-// Up to 128 quads sharing one texture and one tint go to GL in one draw call; a change of texture or tint,
-// or a full batch, flushes.
+// Up to 128 quads sharing one texture go to GL in one draw call; each quad's tint rides in its vertices'
+// colours, so only a change of texture, or a full batch, flushes.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,6 +96,8 @@ public:
     void AddQuad(const SpriteQuad& quad);
     const SpriteQuad* Quads() const { return vertexBlock_.get(); }
     const uint16_t* Indices() const { return indexBlock_.get(); }
+    // The tint of each queued quad, once per vertex: bytes R, G, B, A.
+    const uint32_t* VertexColors() const { return colorBlock_.get(); }
     static Vector2 ToTexCoord(float x, float y, float w, float h) { return Vector2(x / w, y / h); }
 
 private:
@@ -104,17 +106,20 @@ private:
                       Color color, float rotation, Vector2 origin, SpriteEffects effects, float layerDepth);
     void FillIndices();
     void Flush();
+    void SetQuadColor(int32_t quad, Color color);
     [[noreturn]] static void ThrowOrder();
 
     Graphics::GraphicsDevice* device_;
     const Texture2D* currentTexture_ = nullptr;
     std::unique_ptr<SpriteQuad[]> vertexBlock_;
     std::unique_ptr<uint16_t[]> indexBlock_;
+    std::unique_ptr<uint32_t[]> colorBlock_;
     int32_t quadCount_ = 0;
     bool disposed_ = false;
     // The vertex buffer each flush streams its quads through; made at the first flush.
     uint32_t vertexBuffer_ = 0;
     bool begun_ = false;
+    // The tint quads added with AddQuad take.
     Color currentTint_;
 };
 

@@ -67,19 +67,26 @@ std::int32_t KeyboardState::GetHashCode() const {
 namespace {
 std::mutex feedLock;
 KeyboardState fed;
+// Keys pressed since the last read.
+KeyboardState pressedSinceRead;
 }  // namespace
 
 KeyboardState Keyboard::GetState() {
     std::lock_guard lock(feedLock);
-    return fed;
+    KeyboardState state = fed;
+    for (size_t i = 0; i < state.words_.size(); ++i) state.words_[i] |= pressedSinceRead.words_[i];
+    pressedSinceRead.InternalClearAllKeys();
+    return state;
 }
 
 void Keyboard::SetKeyState(Keys key, bool down) {
     std::lock_guard lock(feedLock);
-    if (down)
+    if (down) {
         fed.InternalSetKey(key);
-    else
+        pressedSinceRead.InternalSetKey(key);
+    } else {
         fed.InternalClearKey(key);
+    }
 }
 
 }  // namespace Corbel::Framework::Input

@@ -35,12 +35,14 @@ public:
     std::int32_t GetHashCode() const;
 
 private:
+    friend class Keyboard;
     std::array<std::uint32_t, 8> words_{};
 };
 
 class Keyboard {
 public:
-    // The keys fed so far; empty when nothing was fed.
+    // The keys down now, and every key pressed since the last call even if it is up again, so that a press
+    // and release between two reads is seen down once and up the next time; empty when nothing was fed.
     static KeyboardState GetState();
     // The host's feed of key presses and releases.
     static void SetKeyState(Keys key, bool down);

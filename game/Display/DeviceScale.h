@@ -1,5 +1,6 @@
 #pragma once
 // The device facts the screens lay out by.
+#include "engine/Display/Screen.h"
 #include "engine/Platform/DeviceInfo.h"
 
 namespace ZellCore::Display {
@@ -13,5 +14,9 @@ inline float DisplayScale() {
 inline bool IsTablet() {
     return Quenby::Platform::DeviceInfo::Family == Quenby::Platform::DeviceInfo::FamilyTablet;
 }
+
+// The screen's size in points, as the layouts reckon it.
+inline float ScreenWidth() { return float(Quenby::Display::Screen::Width); }
+inline float ScreenHeight() { return float(Quenby::Display::Screen::Height); }
 
 }  // namespace ZellCore::Display

@@ -32,7 +32,7 @@ constexpr float NoLimit = std::numeric_limits<float>::infinity();
 constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
 constexpr float MaxRaceSeconds = 180.0f;
-// How far the two devices' race clocks may drift apart beyond the latency (a few frames).
+// How far a finish may lie before the sender's last sample (a few frames).
 constexpr float ClockSlackSeconds = 0.25f;
 constexpr double MaxPingSeconds = 10.0;
 constexpr int32_t MaxSeriesCoins = 1'000'000;
@@ -122,7 +122,7 @@ void RaceSession::SendType10(Callback roundResult) {
     if (GCMatchMaker::InMatch) {
         Send(RacePacket::Of(RaceMessageType::NextRound), true);
     } else {
-        RemoteTime = 0;
+        if (!RemoteFinished) RemoteTime = 0;
         RemoteNextReady = true;
     }
 }
@@ -152,6 +152,7 @@ void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point
     OnConnectionLost = std::move(connectionLost);
     OnOpponentFailed = OnOpponentFinished = nullptr;
     RoundResultCallback = nullptr;
+    matchEndReported = false;
     LocalMasksBuilt = false;
     IsHost = false;
     OverlayVisible = false;
@@ -172,6 +173,7 @@ void RaceSession::LoadContent(Quenby::Content::ContentCache& content) {
 
 void RaceSession::BeginMatch() {
     LeaveState(State);
+    matchEndReported = false;
     StartSeries();
     State = int32_t(S::SendHello);
     EnterState(State);
@@ -181,29 +183,36 @@ void RaceSession::BeginMatch() {
 void RaceSession::EndMatch(const std::string& reason) { End(reason.empty() ? std::string(PeerLostReason) : reason, true); }
 
 // Whatever the moment, the match ends once, logged and with the match-ended callback. Before the first round
-// is scored the match is left. A series under way ends on this side with what it has: a race still run goes on
-// when the other player is gone (that player counts as out), a round whose results are awaited is scored with the
-// other player out at this player's continue, an intermission runs out, and between rounds the series is over at
-// once; its result, rating and coins are then applied as at any series' end. After the series (also while a
-// rematch is being agreed) the match is left and the result screen stays.
+// is scored the match is left. A series under way ends on this side with what it has: a race goes on when the
+// other player is gone or when its time ran out with an outcome of either side (the other player counts as out
+// unless its finish came, which is kept), a round whose results are awaited is scored at this player's continue,
+// an intermission runs out, and between rounds the series is over at once; its result, rating and coins are then
+// applied as at any series' end. After the series (also while a rematch is being agreed) the match is left and
+// the result screen stays.
 void RaceSession::End(const std::string& reason, bool peerLost) {
     if (State == int32_t(S::Idle)) return;
+    // Told already: the other player went earlier and a state of the series running on here ran out of time.
+    const bool told = matchEndReported;
     // The match maker's log tells of the other player's leaving; this side's own reasons are told here.
-    if (!peerLost)
+    if (!peerLost && !told)
         std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer),
                      reason.c_str());
+    matchEndReported = true;
+    const bool racing = State == int32_t(S::Racing);
+    const bool localOutcome = LocalFailed || LocalFinished;
+    // A race that ran out of time with no outcome of either side has nothing to score.
+    const bool raceGoesOn = racing && (localOutcome || RemoteFinished || (peerLost && !told));
     const bool afterSeries = State == int32_t(S::SeriesOver) || Rematching();
-    const bool raceGoesOn = State == int32_t(S::Racing) && peerLost;
     if (raceGoesOn || State == int32_t(S::AwaitResults)) {
         if (!RemoteFinished && !RemoteFailed) {
             RemoteFailed = true;
+            RemoteTime = 0;
             if (OnOpponentFailed) OnOpponentFailed();
         }
-        RemoteTime = 0;
         RemoteNextReady = true;
         GCMatchMaker::Disconnect();
-        // Nothing more is awaited from the other side (a race still has its own limit).
-        if (!raceGoesOn) StateTimeLimit = NoLimit;
+        // Nothing more is awaited from the other side; a race nobody ended keeps its own limit.
+        if (!racing || localOutcome || RemoteFinished) StateTimeLimit = NoLimit;
     } else if (State == int32_t(S::Intermission)) {
         GCMatchMaker::Disconnect();
         StateTimeLimit = NoLimit;
@@ -213,7 +222,7 @@ void RaceSession::End(const std::string& reason, bool peerLost) {
     } else {
         Leave();
     }
-    if (OnConnectionLost) OnConnectionLost(reason);
+    if (OnConnectionLost && !told) OnConnectionLost(reason);
 }
 
 void RaceSession::Leave() {
@@ -344,12 +353,16 @@ void RaceSession::LeaveState(int32_t state) {
             PingTimer = 0;
             PingCount = 0;
             SyncDone = StartSignalled = false;
+            LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false;
             RemoteTime = 0;
             Samples.clear();
             latestSampleTime = -1;
             break;
-        case S::Racing: LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false; break;
-        case S::AwaitResults: LocalNextReady = RemoteNextReady = false; break;
+        // The race's outcomes last until its round is scored: a finish that came is kept to the end.
+        case S::AwaitResults:
+            LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false;
+            LocalNextReady = RemoteNextReady = false;
+            break;
         case S::Intermission:
             IntermissionTimer = 0;
             Latency = 0;
@@ -380,56 +393,11 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
     const float elapsed = clock.ElapsedSeconds();
     switch (S(State)) {
         case S::Idle: break;
-        case S::SendHello: {
-            OpponentName = DefaultOpponentName;
-            if (!GCMatchMaker::WasAutoMatched()) OverlayVisible = true;
-            BuildLocalMasks();
-            RacePacket p = RacePacket::Of(RaceMessageType::Hello);
-            p.Float1 = float(PlayerProgress::GetEquippedLookA());
-            p.Float2 = float(PlayerProgress::GetEquippedLookB());
-            p.Int1 = Version;
-            p.Int2 = LocalMasks[0];
-            p.Int3 = LocalMasks[1];
-            Send(p, true);
-            Go(int32_t(S::AwaitHello));
-            break;
-        }
+        case S::SendHello: SendHello(); break;
         case S::AwaitHello:
             if (HelloReceived) Go(int32_t(S::Negotiating));
             break;
-        case S::Negotiating:
-            // In a rematch only while this player's own request stands (its cancel is this side's alone).
-            if (IsHost && !SetupSent && (!Rematching() || RematchSent)) {
-                SetupSent = true;
-                OwnLevelFirst = Quenby::Utilities::RandomHelper::Next(0, 1) == 1;
-                const auto own = PickLevel(), opponent = PickLevel(), deciding = PickLevel();
-                if (!own || !opponent || !deciding) {
-                    LeaveForBadPeer();
-                    return;
-                }
-                OwnLevel = *own;
-                OpponentLevel = *opponent;
-                DecidingLevel = *deciding;
-                RacePacket p = RacePacket::Of(RaceMessageType::Setup);
-                p.Float1 = float(OwnLevel.X);
-                p.Float2 = float(OwnLevel.Y);
-                p.Float3 = float(OpponentLevel.X);
-                p.Float4 = float(OpponentLevel.Y);
-                p.Int1 = DecidingLevel.X;
-                p.Int2 = DecidingLevel.Y;
-                p.Int3 = OwnLevelFirst ? 0 : 1;
-                sentSetup = p;
-                Send(p, true);
-            }
-            if (SetupConfirmed) {
-                if (Rematching() && IsHost) Analytics::LogEvent(RematchEvent);
-                StartSeries();
-                if (OnSetupDone) OnSetupDone();
-                Countdown = 5.0f;
-                Go(int32_t(S::CountingDown));
-                OverlayVisible = false;
-            }
-            break;
+        case S::Negotiating: StepNegotiating(); break;
         case S::CountingDown:
             if (Countdown < 0) {
                 const Point level = OwnLevelFirst ? OwnLevel : OpponentLevel;
@@ -441,31 +409,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
         case S::AwaitReady:
             if (LocalReady && RemoteReady) Go(int32_t(S::Synchronise));
             break;
-        case S::Synchronise:
-            if (IsHost && !SyncDone) {
-                RacePacket ping = RacePacket::Of(RaceMessageType::Ping);
-                ping.Float1 = float(clock.TotalSeconds());
-                Send(ping, false);
-                if (PingCount > 60 || PingTimer > 4.0f) {
-                    if (PingCount == 0) {  // nothing came back: no measurement
-                        LeaveFor(SlowConnectionReason);
-                        return;
-                    }
-                    Latency = Latency / float(2 * PingCount);
-                    if (Latency < SlowLatency) {
-                        RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
-                        latency.Float1 = Latency;
-                        Send(latency, true);
-                        SyncDone = true;
-                    } else {
-                        LeaveFor(SlowConnectionReason);
-                        return;
-                    }
-                }
-                PingTimer += elapsed;
-            }
-            if (StartSignalled) Go(int32_t(S::WaitingStart));
-            break;
+        case S::Synchronise: StepSynchronise(clock); break;
         case S::WaitingStart:
             if (StartDelay <= 0) {
                 std::fprintf(stderr, "RaceSession: round %d starts (latency %.3f s)\n", RoundsPlayed + 1, double(Latency));
@@ -479,8 +423,6 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
         case S::AwaitResults:
             if (LocalNextReady && RemoteNextReady) {
                 ScoreRound();
-                std::fprintf(stderr, "RaceSession: round %d scored: own time %.2f, opponent time %.2f, round wins %d-%d\n",
-                             RoundsPlayed + 1, double(LocalTime), double(RemoteTime), LocalRoundWins, RemoteRoundWins);
                 ++RoundsPlayed;
                 if (RoundResultCallback) RoundResultCallback();
                 IntermissionTimer = 0;
@@ -497,21 +439,93 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
             IntermissionTimer += elapsed;
             break;
         case S::SeriesOver:
-            if (!ResultsApplied) {
-                ResultsApplied = true;
-                if (OnSeriesOver) OnSeriesOver();
-                ApplySeriesResult();
-                if (SeriesCoins > 0) {
-                    const int32_t before = PlayerProgress::GetCoins();
-                    PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
-                    SeriesCoinsCredited = PlayerProgress::GetCoins() - before;
-                }
-                std::fprintf(stderr, "RaceSession: series over: round wins %d-%d, rating change %d, coins %d\n",
-                             LocalRoundWins, RemoteRoundWins, LastRatingChange, SeriesCoinsCredited);
-            }
+            if (!ResultsApplied) ApplySeriesEnd();
             if (RematchSent && RematchReceived) Go(int32_t(S::Negotiating));
             break;
     }
+}
+
+void RaceSession::SendHello() {
+    OpponentName = DefaultOpponentName;
+    if (!GCMatchMaker::WasAutoMatched()) OverlayVisible = true;
+    BuildLocalMasks();
+    RacePacket p = RacePacket::Of(RaceMessageType::Hello);
+    p.Float1 = float(PlayerProgress::GetEquippedLookA());
+    p.Float2 = float(PlayerProgress::GetEquippedLookB());
+    p.Int1 = Version;
+    p.Int2 = LocalMasks[0];
+    p.Int3 = LocalMasks[1];
+    Send(p, true);
+    Go(int32_t(S::AwaitHello));
+}
+
+void RaceSession::StepNegotiating() {
+    // In a rematch only while this player's own request stands (its cancel is this side's alone).
+    if (IsHost && !SetupSent && (!Rematching() || RematchSent)) {
+        SetupSent = true;
+        OwnLevelFirst = Quenby::Utilities::RandomHelper::Next(0, 1) == 1;
+        const auto own = PickLevel(), opponent = PickLevel(), deciding = PickLevel();
+        if (!own || !opponent || !deciding) {
+            LeaveForBadPeer();
+            return;
+        }
+        OwnLevel = *own;
+        OpponentLevel = *opponent;
+        DecidingLevel = *deciding;
+        RacePacket p = RacePacket::Of(RaceMessageType::Setup);
+        p.Float1 = float(OwnLevel.X);
+        p.Float2 = float(OwnLevel.Y);
+        p.Float3 = float(OpponentLevel.X);
+        p.Float4 = float(OpponentLevel.Y);
+        p.Int1 = DecidingLevel.X;
+        p.Int2 = DecidingLevel.Y;
+        p.Int3 = OwnLevelFirst ? 0 : 1;
+        sentSetup = p;
+        Send(p, true);
+    }
+    if (SetupConfirmed) {
+        if (Rematching() && IsHost) Analytics::LogEvent(RematchEvent);
+        StartSeries();
+        if (OnSetupDone) OnSetupDone();
+        Countdown = 5.0f;
+        Go(int32_t(S::CountingDown));
+        OverlayVisible = false;
+    }
+}
+
+void RaceSession::StepSynchronise(Quenby::Utilities::GameClock& clock) {
+    if (IsHost && !SyncDone) {
+        RacePacket ping = RacePacket::Of(RaceMessageType::Ping);
+        ping.Float1 = float(clock.TotalSeconds());
+        Send(ping, false);
+        if (PingCount > 60 || PingTimer > 4.0f) {
+            // Nothing came back (no measurement), or too slow.
+            if (PingCount > 0) Latency = Latency / float(2 * PingCount);
+            if (PingCount == 0 || Latency >= SlowLatency) {
+                LeaveFor(SlowConnectionReason);
+                return;
+            }
+            RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
+            latency.Float1 = Latency;
+            Send(latency, true);
+            SyncDone = true;
+        }
+        PingTimer += clock.ElapsedSeconds();
+    }
+    if (StartSignalled) Go(int32_t(S::WaitingStart));
+}
+
+void RaceSession::ApplySeriesEnd() {
+    ResultsApplied = true;
+    if (OnSeriesOver) OnSeriesOver();
+    ApplySeriesResult();
+    if (SeriesCoins > 0) {
+        const int32_t before = PlayerProgress::GetCoins();
+        PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
+        SeriesCoinsCredited = PlayerProgress::GetCoins() - before;
+    }
+    std::fprintf(stderr, "RaceSession: series over: round wins %d-%d, rating change %d, coins %d\n", LocalRoundWins,
+                 RemoteRoundWins, LastRatingChange, SeriesCoinsCredited);
 }
 
 void RaceSession::ScoreRound() {
@@ -529,6 +543,8 @@ void RaceSession::ScoreRound() {
         ++RemoteRoundWins;
         RemoteRoundWon[i] = true;
     }
+    std::fprintf(stderr, "RaceSession: round %d scored: own time %.2f, opponent time %.2f, round wins %d-%d\n",
+                 RoundsPlayed + 1, double(LocalTime), double(RemoteTime), LocalRoundWins, RemoteRoundWins);
 }
 
 void RaceSession::ApplySeriesResult() {
@@ -583,74 +599,12 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
 
 void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clock) {
     switch (p.MessageType()) {
-        case RaceMessageType::Hello: {
-            if (!In(State, {S::SendHello, S::AwaitHello})) return Drop();
-            if (p.Int1 != Version) {
-                const bool opponentOld = p.Int1 < Version;
-                Quenby::UI::Alerts::QBAlert::ShowSimple(nullptr, VersionTitle,
-                                                        opponentOld ? OpponentOldMessage : LocalOldMessage, AlertButton);
-                Leave();
-                return;
-            }
-            const std::string self = Services::GameCenterSession::PlayerId().empty()
-                                         ? Platform::GameService::Shared().LocalPlayerId()
-                                         : Services::GameCenterSession::PlayerId();
-            IsHost = self < GCMatchMaker::RemotePlayerId;
-            const std::string peer = GCMatchMaker::RemotePlayerId;
-            Services::GameCenterSession::LoadDisplayName(peer, [peer](std::optional<std::string> alias) {
-                if (alias && peer == GCMatchMaker::RemotePlayerId) OpponentName = *alias;
-            });
-            auto& service = Platform::GameService::Shared();
-            const std::pair<const char*, int32_t*> boards[3] = {{ProgressKeys::VersusRatingBoard, &OpponentRating},
-                                                                {ProgressKeys::VersusWinsBoard, &OpponentWins},
-                                                                {ProgressKeys::VersusLossesBoard, &OpponentLosses}};
-            for (const auto& entry : boards) {
-                int32_t* field = entry.second;
-                *field = 0;
-                service.LoadScores(entry.first, {peer}, [field](std::optional<std::vector<int64_t>> scores) {
-                    if (scores && scores->size() == 1)
-                        *field = int32_t(std::clamp<int64_t>((*scores)[0], 0, std::numeric_limits<int32_t>::max()));
-                });
-            }
-            const auto lookA = LookNumber(p.Float1), lookB = LookNumber(p.Float2);
-            OpponentLookA = lookA.value_or(0);
-            OpponentLookB = lookB.value_or(0);
-            if (!lookA || !lookB)
-                std::fprintf(stderr, "RaceSession: the opponent's looks %g and %g are not all in the catalogue; look 0 instead\n",
-                             double(p.Float1), double(p.Float2));
-            OpponentLevel = Point(0, 0);
-            if (!LocalMasksBuilt) BuildLocalMasks();
-            BuildCommonGrid(LocalMasks[0], LocalMasks[1], p.Int2, p.Int3);
-            HelloReceived = true;
-            break;
-        }
+        case RaceMessageType::Hello: ReceiveHello(p); break;
         case RaceMessageType::LevelOverride:
             if (!AcceptLevel(p.Int1, p.Int2)) return LeaveForBadPeer();
             OpponentLevel = Point(p.Int1, p.Int2);
             break;
-        case RaceMessageType::Setup: {
-            if (!In(State, {S::AwaitHello, S::Negotiating, S::SeriesOver})) return Drop();
-            if (IsHost) {
-                if (!SetupSent || !(p == sentSetup)) return LeaveForBadPeer();
-                SetupConfirmed = true;
-                break;
-            }
-            // A rematch's setup is taken only while this player's own request stands (a cancel is this side's
-            // alone); the host sends it again when the request comes again.
-            if ((State == int32_t(S::SeriesOver) || Rematching()) && !(RematchSent && RematchReceived)) return Drop();
-            const auto w1 = CheckedWhole(p.Float1, 1, Worlds), l1 = CheckedWhole(p.Float2, 1, LevelsPerWorld);
-            const auto w2 = CheckedWhole(p.Float3, 1, Worlds), l2 = CheckedWhole(p.Float4, 1, LevelsPerWorld);
-            if (!w1 || !l1 || !w2 || !l2 || !AcceptLevel(*w1, *l1) || !AcceptLevel(*w2, *l2) ||
-                !AcceptLevel(p.Int1, p.Int2) || (p.Int3 != 0 && p.Int3 != 1))
-                return LeaveForBadPeer();
-            OwnLevel = Point(*w2, *l2);
-            OpponentLevel = Point(*w1, *l1);
-            DecidingLevel = Point(p.Int1, p.Int2);
-            OwnLevelFirst = p.Int3 != 0;
-            Send(p, true);
-            SetupConfirmed = true;
-            break;
-        }
+        case RaceMessageType::Setup: ReceiveSetup(p); break;
         case RaceMessageType::Ready: RemoteReady = true; break;
         case RaceMessageType::Ping:
             if (IsHost) {
@@ -680,45 +634,9 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
             StartDelay = Latency;
             StartSignalled = true;
             break;
-        case RaceMessageType::Sample: {
-            if (!In(State, {S::WaitingStart, S::Racing})) return Drop();
-            if (!Finite({p.Float1, p.Float2, p.Float3, p.Float4, p.Float5})) return Drop();
-            RemoteSample s;
-            s.Time = p.Float1;
-            s.Position = Corbel::Framework::Vector2(p.Float2, p.Float3);
-            s.Velocity = Corbel::Framework::Vector2(p.Float4, p.Float5);
-            s.StateBits = p.Int1;
-            if (Samples.size() >= MaxSamples) Samples.pop_front();
-            Samples.push_back(s);
-            latestSampleTime = std::max(latestSampleTime, s.Time);
-            break;
-        }
+        case RaceMessageType::Sample: ReceiveSample(p); break;
         case RaceMessageType::Failed:
-            if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
-            if (OnOpponentFailed) OnOpponentFailed();
-            RemoteFailed = true;
-            break;
-        case RaceMessageType::Finished: {
-            if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
-            // Plausible only when the peer's samples show its race ran that long, and when the race has
-            // run that long here too: both devices start it together, give or take the latency.
-            const float t = p.Float1;
-            const float raced = State == int32_t(S::Racing) ? StateTimer : 0.0f;
-            const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
-                              t <= latestSampleTime + SampleGapSeconds && t <= raced + Latency + ClockSlackSeconds;
-            if (!fits) {
-                // A time that cannot be right counts as a race not finished.
-                Drop();
-                RemoteTime = 0;
-                RemoteFailed = true;
-                if (OnOpponentFailed) OnOpponentFailed();
-                break;
-            }
-            RemoteTime = RoundToHundredths(t);
-            RemoteFinished = true;
-            if (OnOpponentFinished) OnOpponentFinished();
-            break;
-        }
+        case RaceMessageType::Finished: ReceiveOutcome(p); break;
         case RaceMessageType::NextRound:
             if (!In(State, {S::Racing, S::AwaitResults})) return Drop();
             RemoteNextReady = true;
@@ -731,6 +649,107 @@ void RaceSession::Receive(const RacePacket& p, Quenby::Utilities::GameClock& clo
             if (Rematching() && IsHost && SetupSent && RematchSent) Send(sentSetup, true);
             break;
     }
+}
+
+void RaceSession::ReceiveHello(const RacePacket& p) {
+    if (!In(State, {S::SendHello, S::AwaitHello})) return Drop();
+    if (p.Int1 != Version) {
+        const bool opponentOld = p.Int1 < Version;
+        Quenby::UI::Alerts::QBAlert::ShowSimple(nullptr, VersionTitle, opponentOld ? OpponentOldMessage : LocalOldMessage,
+                                                AlertButton);
+        Leave();
+        return;
+    }
+    const std::string self = Services::GameCenterSession::PlayerId().empty() ? Platform::GameService::Shared().LocalPlayerId()
+                                                                               : Services::GameCenterSession::PlayerId();
+    IsHost = self < GCMatchMaker::RemotePlayerId;
+    LoadOpponent(GCMatchMaker::RemotePlayerId);
+    const auto lookA = LookNumber(p.Float1), lookB = LookNumber(p.Float2);
+    OpponentLookA = lookA.value_or(0);
+    OpponentLookB = lookB.value_or(0);
+    if (!lookA || !lookB)
+        std::fprintf(stderr, "RaceSession: the opponent's looks %g and %g are not all in the catalogue; look 0 instead\n",
+                     double(p.Float1), double(p.Float2));
+    OpponentLevel = Point(0, 0);
+    if (!LocalMasksBuilt) BuildLocalMasks();
+    BuildCommonGrid(LocalMasks[0], LocalMasks[1], p.Int2, p.Int3);
+    HelloReceived = true;
+}
+
+// The opponent's name and its standing on the three boards, as they come.
+void RaceSession::LoadOpponent(const std::string& peer) {
+    Services::GameCenterSession::LoadDisplayName(peer, [peer](std::optional<std::string> alias) {
+        if (alias && peer == GCMatchMaker::RemotePlayerId) OpponentName = *alias;
+    });
+    auto& service = Platform::GameService::Shared();
+    const std::pair<const char*, int32_t*> boards[3] = {{ProgressKeys::VersusRatingBoard, &OpponentRating},
+                                                        {ProgressKeys::VersusWinsBoard, &OpponentWins},
+                                                        {ProgressKeys::VersusLossesBoard, &OpponentLosses}};
+    for (const auto& entry : boards) {
+        int32_t* field = entry.second;
+        *field = 0;
+        service.LoadScores(entry.first, {peer}, [field](std::optional<std::vector<int64_t>> scores) {
+            if (scores && scores->size() == 1)
+                *field = int32_t(std::clamp<int64_t>((*scores)[0], 0, std::numeric_limits<int32_t>::max()));
+        });
+    }
+}
+
+void RaceSession::ReceiveSetup(const RacePacket& p) {
+    if (!In(State, {S::AwaitHello, S::Negotiating, S::SeriesOver})) return Drop();
+    if (IsHost) {
+        if (!SetupSent || !(p == sentSetup)) return LeaveForBadPeer();
+        SetupConfirmed = true;
+        return;
+    }
+    // A rematch's setup is taken only while this player's own request stands (a cancel is this side's alone); the
+    // host sends it again when the request comes again.
+    if ((State == int32_t(S::SeriesOver) || Rematching()) && !(RematchSent && RematchReceived)) return Drop();
+    const auto w1 = CheckedWhole(p.Float1, 1, Worlds), l1 = CheckedWhole(p.Float2, 1, LevelsPerWorld);
+    const auto w2 = CheckedWhole(p.Float3, 1, Worlds), l2 = CheckedWhole(p.Float4, 1, LevelsPerWorld);
+    if (!w1 || !l1 || !w2 || !l2 || !AcceptLevel(*w1, *l1) || !AcceptLevel(*w2, *l2) || !AcceptLevel(p.Int1, p.Int2) ||
+        (p.Int3 != 0 && p.Int3 != 1))
+        return LeaveForBadPeer();
+    OwnLevel = Point(*w2, *l2);
+    OpponentLevel = Point(*w1, *l1);
+    DecidingLevel = Point(p.Int1, p.Int2);
+    OwnLevelFirst = p.Int3 != 0;
+    Send(p, true);
+    SetupConfirmed = true;
+}
+
+void RaceSession::ReceiveSample(const RacePacket& p) {
+    if (!In(State, {S::WaitingStart, S::Racing})) return Drop();
+    if (!Finite({p.Float1, p.Float2, p.Float3, p.Float4, p.Float5})) return Drop();
+    RemoteSample s;
+    s.Time = p.Float1;
+    s.Position = Corbel::Framework::Vector2(p.Float2, p.Float3);
+    s.Velocity = Corbel::Framework::Vector2(p.Float4, p.Float5);
+    s.StateBits = p.Int1;
+    if (Samples.size() >= MaxSamples) Samples.pop_front();
+    Samples.push_back(s);
+    latestSampleTime = std::max(latestSampleTime, s.Time);
+}
+
+// The other side's one outcome of the race. A finish time is judged on the sender's own race clock, as its samples
+// showed it (this side's may have stood still, as a stopped process's does): a time that is not finite and positive,
+// or that the samples never reached or had already passed, counts as a race not finished.
+void RaceSession::ReceiveOutcome(const RacePacket& p) {
+    if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
+    const float t = p.Float1;
+    const bool finished = p.MessageType() == RaceMessageType::Finished;
+    const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
+                      t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
+    if (finished && !fits) Drop();
+    if (!finished || !fits) {
+        RemoteTime = 0;
+        RemoteFailed = true;
+        if (OnOpponentFailed) OnOpponentFailed();
+        return;
+    }
+    RemoteTime = RoundToHundredths(t);
+    RemoteFinished = true;
+    if (OnOpponentFinished) OnOpponentFinished();
 }
 
 void RaceSession::DrawOverlay(Corbel::Framework::Graphics::SpriteBatch& batch) {

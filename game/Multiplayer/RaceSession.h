@@ -8,9 +8,10 @@
 // unknown type are dropped and counted (a log line at most every few seconds). What the peer sends is
 // checked before it is used: levels must be inside the open levels both devices share (otherwise the
 // match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
-// positive, reached by the samples seen and by the time raced here, samples are taken only while a race
+// positive and within the race the sender's samples showed (its own race clock), samples are taken only while a race
 // starts or runs and their queue is capped. Each round takes one outcome of each side. A state that runs out
-// of time, or the other player gone, ends the match once, with a log line and the match-ended callback; a series
+// of time, or the other player gone, ends the match once, with a log line and the match-ended callback (a finish of
+// the other player that came is kept; one that never came counts as out of the race); a series
 // under way then ends on this side with the rounds it has (EndMatch). A rematch is agreed with no time limit, since the
 // other player may still be answering its question (a request taken back is only taken back on its own side:
 // that side lets the rematch's setup go by until it asks again, and the host then sends it again).
@@ -180,7 +181,16 @@ private:
     static void EnterState(int32_t state);
     static void LeaveState(int32_t state);
     static void Go(int32_t state) { State = state; }
+    static void SendHello();
+    static void StepNegotiating();
+    static void StepSynchronise(Quenby::Utilities::GameClock& clock);
+    static void ApplySeriesEnd();
     static void Receive(const RacePacket& packet, Quenby::Utilities::GameClock& clock);
+    static void ReceiveHello(const RacePacket& packet);
+    static void LoadOpponent(const std::string& peer);
+    static void ReceiveSetup(const RacePacket& packet);
+    static void ReceiveSample(const RacePacket& packet);
+    static void ReceiveOutcome(const RacePacket& packet);
     static bool AcceptLevel(int32_t world, int32_t level);
     static void ScoreRound();
     static void ApplySeriesResult();
@@ -200,6 +210,7 @@ private:
     static void StartNextRace(Point level);
     static bool TakesLocalOutcome();
 
+    static inline bool matchEndReported = false;  // this match's end was told (log and callback)
     static inline int64_t droppedMessages = 0;
     static inline int64_t droppedSinceLog = 0;
     static inline float dropLogTimer = 0;

@@ -61,8 +61,8 @@ using Corbel::Framework::Vector2;
 
 namespace {
 using ZellCore::Display::IsTablet;
-float W() { return float(Quenby::Display::Screen::Width); }
-float H() { return float(Quenby::Display::Screen::Height); }
+using ZellCore::Display::ScreenHeight;
+using ZellCore::Display::ScreenWidth;
 int Wi() { return Quenby::Display::Screen::Width; }
 int Id(const std::any& id) { return std::any_cast<int>(id); }
 std::string RoundedNumber(float v) { return Quenby::Utilities::RoundedText(v, 2); }
@@ -87,7 +87,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     if (Gameplay::RaceServices::Current().InMatch()) {
         waitFrames = 0;
         readySent = false;
-        waitingImage.Position = Vector2(0.5f * W(), 0.94f * H());
+        waitingImage.Position = Vector2(0.5f * ScreenWidth(), 0.94f * ScreenHeight());
         remoteRacer = std::make_unique<Actors::RemoteRacer>(physicsWorld.get(), 1, camera.get());
         Multiplayer::RaceSession::SetRaceCallbacks([this] { OnOpponentOut(); }, [this] { OnOpponentFinished(); });
         inMatch = true;
@@ -107,14 +107,14 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     auto bind = [this](void (GameplayScreen::*handler)(int)) {
         return [this, handler](std::any id) { (this->*handler)(Id(id)); };
     };
-    pauseMenu = tablet ? std::make_unique<UI::ImagePanel>(0.825f * W(), H() / 2.0f)
-                       : std::make_unique<UI::ImagePanel>(W() - 80.0f, H() / 2.0f);
-    const float panelY = tablet ? 0.48f * H() : 0.5f * H();
+    pauseMenu = tablet ? std::make_unique<UI::ImagePanel>(0.825f * ScreenWidth(), ScreenHeight() / 2.0f)
+                       : std::make_unique<UI::ImagePanel>(ScreenWidth() - 80.0f, ScreenHeight() / 2.0f);
+    const float panelY = tablet ? 0.48f * ScreenHeight() : 0.5f * ScreenHeight();
     resultsPanel = std::make_unique<UI::HudPanelB>(
-        0.5f * W(), panelY, bind(&GameplayScreen::OnPanelButton), world, level, raceScore.get(),
+        0.5f * ScreenWidth(), panelY, bind(&GameplayScreen::OnPanelButton), world, level, raceScore.get(),
         [] { return int(Characters::PlayerCharacter::GetSparklesCollected()); }, inMatch);
-    failedPanel = std::make_unique<UI::HudPanelA>(0.5f * W(), panelY, bind(&GameplayScreen::OnPanelButton), world, level,
-                                                  inMatch);
+    failedPanel = std::make_unique<UI::HudPanelA>(0.5f * ScreenWidth(), panelY, bind(&GameplayScreen::OnPanelButton),
+                                                  world, level, inMatch);
     pauseButton = tablet ? std::make_shared<Quenby::UI::RoundWidget>([this](std::any) { Pause(); }, 970, 50, CN::ButtonPause)
                          : std::make_shared<Quenby::UI::RoundWidget>([this](std::any) { Pause(); }, Wi() - 30, 26,
                                                                      CN::ButtonPause);
@@ -130,7 +130,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     pauseMenu->Add(round(&GameplayScreen::OnMenu, Wi() - 80, 230, 0.82f, 0.7f, CN::ButtonMenu));
     pauseMenu->Add(std::make_shared<Quenby::UI::RectWidget>(bind(&GameplayScreen::OnUpgrade), 0.15f, 0.9f, CN::ButtonUpgrade));
     // On a phone the panel reaches down into the screen's corner: the music button stands under resume instead.
-    const float musicX = tablet ? 0.95f : float(besidePanelX) / W();
+    const float musicX = tablet ? 0.95f : float(besidePanelX) / ScreenWidth();
     musicToggle = std::make_shared<Quenby::UI::RoundToggleWidget>(bind(&GameplayScreen::OnMusicToggle), musicX, 0.92f,
                                                                   CN::ButtonMusicOn, CN::ButtonMusicOff,
                                                                   AudioManager::IsMusicMuted());
@@ -718,7 +718,8 @@ void GameplayScreen::DrawHud(SpriteBatch& batch) {
         pauseMenu->Draw(batch);
         Quenby::Display::GlyphFont::DrawString(
             batch, std::to_string(world) + UI::PanelControl::DisplaySeparator + std::to_string(level),
-            IsTablet() ? Vector2(0.83f * W(), 0.16f * H()) : Vector2(W() - 80.0f, 45.0f), 0.8f, 1);
+            IsTablet() ? Vector2(0.83f * ScreenWidth(), 0.16f * ScreenHeight()) : Vector2(ScreenWidth() - 80.0f, 45.0f),
+            0.8f, 1);
     }
 }
 

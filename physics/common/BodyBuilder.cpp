@@ -15,7 +15,7 @@ namespace {
 // A body at the position with the fixtures the attach step makes; when that step throws the body is dropped.
 template <typename Attach>
 Body* Build(PhysicsWorld& world, Vector2 position, Attach&& attach) {
-    RequireFinite(position, "position");
+    Domain::Require(position, Domain::Coordinate, "position");
     Body* body = world.CreateBody();
     try {
         attach(body);
@@ -32,7 +32,7 @@ Body* Build(PhysicsWorld& world, Vector2 position, Attach&& attach) {
 Body* BodyBuilder::CreateBody(PhysicsWorld& world, std::any userData) { return world.CreateBody(std::move(userData)); }
 
 Body* BodyBuilder::CreateBodyAt(PhysicsWorld& world, Vector2 position, std::any userData) {
-    RequireFinite(position, "position");
+    Domain::Require(position, Domain::Coordinate, "position");
     Body* body = CreateBody(world, std::move(userData));
     body->SetPosition(position);
     return body;

@@ -49,6 +49,8 @@ public:
     // A new dynamic body of the prepared parts where they lie on the old body, turned as it is. The caller
     // gives it its motion.
     Dynamics::Body* Make(Dynamics::PhysicsWorld& world, const Dynamics::Body& old) const;
+    // Once prepared, the parts' centre in the old body's frame.
+    Vector2 Centre() const { return centre_; }
 
 private:
     struct Part {

@@ -25,7 +25,7 @@ using Corbel::Framework::ArgumentException;
 using Corbel::Framework::ArgumentOutOfRangeException;
 
 // Truncates towards zero, saturating far outside any map.
-int64_t Truncate(float value) {
+int64_t TruncateSaturating(float value) {
     if (!(std::fabs(value) < 1e15f)) return value > 0 ? int64_t(1e15) : -int64_t(1e15);
     return int64_t(value);
 }
@@ -99,8 +99,8 @@ void DensityTerrain::ModifyTerrain(Vector2 location, int8_t value) {
 void DensityTerrain::RegenerateTerrain() {
     if (DirtyArea.LowerBound.X > DirtyArea.UpperBound.X || DirtyArea.LowerBound.Y > DirtyArea.UpperBound.Y) return;
     auto range = [&](float lower, float upper, int cells, int& start, int& end) {
-        start = int(std::clamp<int64_t>(Truncate(lower / float(CellSize)), 0, cells));
-        end = int(std::clamp<int64_t>(Truncate(upper / float(CellSize)) + 1, 0, cells));
+        start = int(std::clamp<int64_t>(TruncateSaturating(lower / float(CellSize)), 0, cells));
+        end = int(std::clamp<int64_t>(TruncateSaturating(upper / float(CellSize)) + 1, 0, cells));
     };
     int xStart, xEnd, yStart, yEnd;
     range(DirtyArea.LowerBound.X, DirtyArea.UpperBound.X, cellsX_, xStart, xEnd);
@@ -171,7 +171,7 @@ void DensityTerrain::RebuildAll() {
 
 void DensityTerrain::ApplyData(const SampleGrid& data, Vector2 offset) {
     RequireFinite(offset, "offset");
-    const int64_t ox = Truncate(offset.X), oy = Truncate(offset.Y);
+    const int64_t ox = TruncateSaturating(offset.X), oy = TruncateSaturating(offset.Y);
     for (int dy = 0; dy < data.Height(); ++dy)
         for (int dx = 0; dx < data.Width(); ++dx) {
             int64_t x = ox + dx, y = oy + dy;
@@ -185,7 +185,7 @@ void DensityTerrain::ApplyTexture(const Corbel::Framework::Graphics::Texture2D& 
                                   const DensityTester& tester) {
     RequireFinite(position, "position");
     if (!tester) throw Corbel::Framework::ArgumentNullException("tester");
-    ApplyData(TextureToDensity(texture, tester), Vector2(float(Truncate(position.X)), float(Truncate(position.Y))));
+    ApplyData(TextureToDensity(texture, tester), Vector2(float(TruncateSaturating(position.X)), float(TruncateSaturating(position.Y))));
 }
 
 SampleGrid DensityTerrain::TextureToDensity(const Corbel::Framework::Graphics::Texture2D& texture,

@@ -5,6 +5,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/math/Vector2.h"
+#include "physics/common/Domain.h"
 
 namespace GirderPhysics::Common {
 
@@ -16,21 +17,6 @@ inline void RequireFinite(float value, const char* name) {
 
 inline void RequireFinite(Corbel::Framework::Vector2 value, const char* name) {
     if (!IsFinite(value)) throw Corbel::Framework::ArgumentException("The vector must have finite components.", name);
-}
-
-// How far from the origin a body may be placed. Stepped, a unit box holds out to about 1.7e38 and turns NaN at
-// 2e38 (its bounding boxes leave float's range); this leaves room for the shapes' reach and the boxes' margins.
-constexpr float MaxPosition = 0x1p120f;
-
-inline bool WithinReach(Corbel::Framework::Vector2 v) {
-    return std::fabs(v.X) <= MaxPosition && std::fabs(v.Y) <= MaxPosition;
-}
-
-// A body's position: finite and within MaxPosition of the origin on each axis.
-inline void RequirePosition(Corbel::Framework::Vector2 value, const char* name) {
-    RequireFinite(value, name);
-    if (!WithinReach(value))
-        throw Corbel::Framework::ArgumentException("The position is farther out than the engine can step.", name);
 }
 
 // A size or radius: finite and more than 0.

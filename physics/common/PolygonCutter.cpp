@@ -8,6 +8,7 @@
 
 #include "physics/Settings.h"
 #include "physics/common/BodyPiece.h"
+#include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
@@ -131,16 +132,27 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
                     throw Corbel::Framework::ArgumentException(std::string("A piece of the cut would be a body the "
                                                                            "engine cannot hold: ") + problem);
     }
-    for (const CutBody& c : cut) {
-        for (const BodyParts& side : c.sides) {
-            if (side.Empty()) continue;
-            Body* made = side.Make(world, *c.body);
-            // The cut body's rigid motion, taken at the piece's own centre.
-            made->SetCentreMotion(c.body->GetLinearVelocityFromWorldPoint(made->WorldCenter()),
-                                  c.body->AngularVelocity());
-        }
-        world.RemoveBody(c.body);
+    // Each piece takes the cut body's rigid motion at its own centre, which must be a speed a body may have.
+    for (const CutBody& c : cut)
+        for (const BodyParts& side : c.sides)
+            if (!side.Empty())
+                Domain::Require(c.body->GetLinearVelocityFromWorldPoint(c.body->GetWorldPoint(side.Centre())),
+                                Domain::Speed, "start");
+    // Every piece was judged; should one still be refused, the pieces made before it go too.
+    std::vector<Body*> made;
+    try {
+        for (const CutBody& c : cut)
+            for (const BodyParts& side : c.sides) {
+                if (side.Empty()) continue;
+                made.push_back(side.Make(world, *c.body));
+                made.back()->SetCentreMotion(c.body->GetLinearVelocityFromWorldPoint(made.back()->WorldCenter()),
+                                             c.body->AngularVelocity());
+            }
+    } catch (...) {
+        for (Body* body : made) world.Discard(body);
+        throw;
     }
+    for (const CutBody& c : cut) world.RemoveBody(c.body);
 }
 
 void PolygonCutter::SplitShape(const Fixture* fixture, Vector2 entryPoint, Vector2 exitPoint, float splitSize,

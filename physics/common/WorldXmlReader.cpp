@@ -2,11 +2,13 @@
 
 #include <any>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
 #include "physics/common/MiniXmlParser.h"
+#include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
 #include "physics/common/WorldFileFormat.h"
 #include "physics/common/WorldJointFields.h"
@@ -60,10 +62,30 @@ const T& At(const std::vector<T>& list, long index, const char* what) {
     return list[size_t(index)];
 }
 
-float NonNegative(const MiniXmlElement& e) {
+// A value held to its range of the layer's domain, as the setters hold it.
+float InRange(const MiniXmlElement& e, const Domain::Range& range) {
     float v = F::ParseFloat(e.Value);
-    Require(v >= 0, "'" + e.Name + "' must not be negative.");
+    Require(Domain::Within(v, range), "'" + e.Name + "': " + range.Message);
     return v;
+}
+
+// Runs the reading of one element; its error names the element by kind and index.
+template <typename Read>
+auto Named(const char* kind, size_t index, Read&& read) -> decltype(read()) {
+    const std::string name = std::string(kind) + " " + std::to_string(index) + ": ";
+    try {
+        return read();
+    } catch (const FormatException& e) {
+        throw FormatException(name + e.what());
+    } catch (const Corbel::Framework::ArgumentException& e) {
+        throw FormatException(name + e.what());
+    } catch (const IndexOutOfRangeException& e) {
+        throw IndexOutOfRangeException(name + e.what());
+    } catch (const Exception& e) {
+        // Errors of other kinds keep their kind.
+        if (typeid(e) != typeid(Exception)) throw;
+        throw Exception(name + e.what());
+    }
 }
 
 std::any ReadUserData(const MiniXmlElement& e) {
@@ -153,7 +175,7 @@ FixtureTemplate ReadFixture(const MiniXmlElement& e, size_t shapeCount) {
             t.shape = size_t(index);
             hasShape = true;
         } else if (Is(*c, F::Density)) {
-            t.density = NonNegative(*c);
+            t.density = InRange(*c, Domain::Density);
         } else if (Is(*c, F::FilterData)) {
             for (const auto& f : c->Children) {
                 if (Is(*f, F::CategoryBits)) t.categories = ReadInt32(f->Value);
@@ -161,11 +183,11 @@ FixtureTemplate ReadFixture(const MiniXmlElement& e, size_t shapeCount) {
                 else if (Is(*f, F::GroupIndex)) t.group = ReadShort(f->Value);
             }
         } else if (Is(*c, F::Friction)) {
-            t.friction = NonNegative(*c);
+            t.friction = InRange(*c, Domain::Friction);
         } else if (Is(*c, F::IsSensor)) {
             t.sensor = F::ParseBool(c->Value);
         } else if (Is(*c, F::Restitution)) {
-            t.restitution = NonNegative(*c);
+            t.restitution = InRange(*c, Domain::Restitution);
         } else if (Is(*c, F::UserData)) {
             t.userData = ReadUserData(*c);
         }
@@ -189,18 +211,14 @@ void FillBody(Body* body, const MiniXmlElement& e, BodyType type, const std::vec
         if (Is(*c, F::Active)) body->SetEnabled(F::ParseBool(c->Value));
         else if (Is(*c, F::AllowSleep)) body->SetSleepingAllowed(F::ParseBool(c->Value));
         else if (Is(*c, F::Angle)) body->SetTransform(body->Position(), F::ParseFloat(c->Value));
-        else if (Is(*c, F::AngularDamping)) body->SetAngularDamping(NonNegative(*c));
+        else if (Is(*c, F::AngularDamping)) body->SetAngularDamping(F::ParseFloat(c->Value));
         else if (Is(*c, F::AngularVelocity)) spin = F::ParseFloat(c->Value);
         else if (Is(*c, F::Awake)) body->SetAwake(F::ParseBool(c->Value));
         else if (Is(*c, F::Bullet)) body->SetIsBullet(F::ParseBool(c->Value));
         else if (Is(*c, F::FixedRotation)) body->SetFixedRotation(F::ParseBool(c->Value));
-        else if (Is(*c, F::LinearDamping)) body->SetLinearDamping(NonNegative(*c));
+        else if (Is(*c, F::LinearDamping)) body->SetLinearDamping(F::ParseFloat(c->Value));
         else if (Is(*c, F::LinearVelocity)) velocity = F::ParseVector(c->Value);
-        else if (Is(*c, F::Position)) {
-            Vector2 position = F::ParseVector(c->Value);
-            if (!WithinReach(position)) throw FormatException("A body lies farther out than the engine can step.");
-            body->SetTransform(position, body->Rotation());
-        }
+        else if (Is(*c, F::Position)) body->SetTransform(F::ParseVector(c->Value), body->Rotation());
         else if (Is(*c, F::UserData)) body->UserData = ReadUserData(*c);
         else if (Is(*c, F::Fixtures)) {
             for (const auto& ref : c->Children) {
@@ -261,35 +279,9 @@ struct FieldReader {
     void Vec(const char* name, Vector2& v) {
         if (const MiniXmlElement* c = Find(name)) v = F::ParseVector(c->Value);
     }
-    // Settings the engine asserts on are refused here.
-    static void Check(const b2RevoluteJointDef& d) {
-        Require(d.lowerAngle <= d.upperAngle, "A revolute joint's lower limit is above its upper limit.");
-        Require(d.maxMotorTorque >= 0, "A motor torque must not be negative.");
-    }
-    static void Check(const b2PrismaticJointDef& d) {
-        Require(d.lowerTranslation <= d.upperTranslation, "A prismatic joint's lower limit is above its upper limit.");
-        Require(d.maxMotorForce >= 0, "A motor force must not be negative.");
-    }
-    static void Check(const b2WheelJointDef& d) {
-        Require(d.lowerTranslation <= d.upperTranslation, "A line joint's lower limit is above its upper limit.");
-        Require(d.maxMotorTorque >= 0 && d.stiffness >= 0 && d.damping >= 0, "A line joint holds a negative value.");
-    }
-    static void Check(const b2DistanceJointDef& d) {
-        Require(d.length >= 0 && d.minLength >= 0 && d.maxLength >= 0 && d.stiffness >= 0 && d.damping >= 0,
-                "A distance joint holds a negative value.");
-    }
-    static void Check(const b2PulleyJointDef& d) {
-        Require(d.ratio > Settings::Epsilon && d.lengthA >= 0 && d.lengthB >= 0, "A pulley joint's ratio or lengths are out of range.");
-    }
-    static void Check(const b2WeldJointDef& d) {
-        Require(d.stiffness >= 0 && d.damping >= 0, "A weld joint holds a negative value.");
-    }
-    static void Check(const b2FrictionJointDef& d) {
-        Require(d.maxForce >= 0 && d.maxTorque >= 0, "A friction joint holds a negative value.");
-    }
     template <typename J, typename D>
     void Done(J& joint, const D& d) {
-        Check(d);
+        // Judged as the API judges a definition.
         joint.SetDefinition(d);
     }
 };
@@ -348,15 +340,19 @@ void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& st
     std::vector<Body*> bodies;
     for (const auto& section : root->Children) {
         if (Is(*section, F::Gravity)) {
-            world.SetGravity(F::ParseVector(section->Value));
+            Named("gravity", 0, [&] { world.SetGravity(F::ParseVector(section->Value)); });
         } else if (Is(*section, F::Shapes)) {
-            for (const auto& e : section->Children) shapes.push_back(ReadShape(*e));
+            for (const auto& e : section->Children)
+                shapes.push_back(Named("shape", shapes.size(), [&] { return ReadShape(*e); }));
         } else if (Is(*section, F::Fixtures)) {
-            for (const auto& e : section->Children) templates.push_back(ReadFixture(*e, shapes.size()));
+            for (const auto& e : section->Children)
+                templates.push_back(Named("fixture", templates.size(), [&] { return ReadFixture(*e, shapes.size()); }));
         } else if (Is(*section, F::Bodies)) {
-            for (const auto& e : section->Children) bodies.push_back(ReadBody(world, *e, shapes, templates));
+            for (const auto& e : section->Children)
+                bodies.push_back(Named("body", bodies.size(), [&] { return ReadBody(world, *e, shapes, templates); }));
         } else if (Is(*section, F::Joints)) {
-            for (const auto& e : section->Children) ReadJoint(world, *e, bodies);
+            size_t index = 0;
+            for (const auto& e : section->Children) Named("joint", index++, [&] { ReadJoint(world, *e, bodies); });
         }
     }
 }

@@ -24,10 +24,15 @@ EventToken NextHandlerToken() {
 b2Vec2 ToB2(Vector2 v) { return b2Vec2(v.X, v.Y); }
 Vector2 FromB2(b2Vec2 v) { return Vector2(v.x, v.y); }
 
+namespace Domain = Common::Domain;
+
 // The engine asserts on a negative damping when the body joins the world.
-void RequireDamping(float damping) {
-    if (!(damping >= 0) || !std::isfinite(damping))
-        throw Corbel::Framework::ArgumentOutOfRangeException("damping", "The damping must be a finite number, 0 or more.");
+void RequireDamping(float damping) { Domain::Require(damping, Domain::Damping, "damping"); }
+
+// What a body's velocities would be after an impulse, held to the domain before the impulse is given.
+void RequireMotion(b2Vec2 v, float w) {
+    Domain::Require(Vector2(v.x, v.y), Domain::Speed, "impulse");
+    Domain::Require(w, Domain::Spin, "impulse");
 }
 
 }  // namespace
@@ -47,7 +52,7 @@ Body::~Body() = default;
 bool Body::Locked() const { return engine_ && world_->IsLocked(); }
 
 Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any userData) {
-    RequireFinite(shape.Density, "density");
+    Domain::Require(shape.Density, Domain::Density, "density");
     ShapeMass mass(shape);
     if (def_.type == b2_dynamicBody) RequireHoldable(&mass, nullptr, def_.fixedRotation, "shape");
     fixtures_.push_back(std::unique_ptr<Fixture>(new Fixture(this, shape, mass, std::move(userData))));
@@ -166,8 +171,8 @@ float Body::Rotation() const { return engine_ ? engine_->GetAngle() : def_.angle
 void Body::SetRotation(float angle) { SetTransform(Position(), angle); }
 
 void Body::SetTransform(Vector2 position, float angle) {
-    Common::RequirePosition(position, "position");
-    RequireFinite(angle, "angle");
+    Domain::Require(position, Domain::Coordinate, "position");
+    Domain::Require(angle, Domain::Angle, "angle");
     if (Locked()) {
         world_->Defer([this, position, angle] { SetTransform(position, angle); });
         return;
@@ -183,7 +188,7 @@ void Body::SetTransform(Vector2 position, float angle) {
 Vector2 Body::LinearVelocity() const { return FromB2(engine_ ? engine_->GetLinearVelocity() : def_.linearVelocity); }
 
 void Body::SetLinearVelocity(Vector2 velocity) {
-    RequireFinite(velocity, "velocity");
+    Domain::Require(velocity, Domain::Speed, "velocity");
     if (engine_) {
         engine_->SetLinearVelocity(ToB2(velocity));
     } else if (def_.type != b2_staticBody) {
@@ -195,7 +200,7 @@ void Body::SetLinearVelocity(Vector2 velocity) {
 float Body::AngularVelocity() const { return engine_ ? engine_->GetAngularVelocity() : def_.angularVelocity; }
 
 void Body::SetAngularVelocity(float velocity) {
-    RequireFinite(velocity, "velocity");
+    Domain::Require(velocity, Domain::Spin, "velocity");
     if (engine_) {
         engine_->SetAngularVelocity(velocity);
     } else if (def_.type != b2_staticBody) {
@@ -205,14 +210,15 @@ void Body::SetAngularVelocity(float velocity) {
 }
 
 void Body::SetCentreMotion(Vector2 centreVelocity, float angularVelocity) {
-    RequireFinite(centreVelocity, "centreVelocity");
-    RequireFinite(angularVelocity, "angularVelocity");
+    Domain::Require(centreVelocity, Domain::Speed, "centreVelocity");
+    Domain::Require(angularVelocity, Domain::Spin, "angularVelocity");
     if (engine_) {
         SetAngularVelocity(angularVelocity);
         SetLinearVelocity(centreVelocity);
         return;
     }
-    // A static body keeps no spin. The origin's velocity is checked before anything changes.
+    // A static body keeps no spin. The origin may move faster than the centre (a spin of 2^16 about a centre 2^21
+    // away), but stays finite; it is checked before anything changes.
     const float w = def_.type != b2_staticBody ? angularVelocity : def_.angularVelocity;
     Vector2 origin = centreVelocity;
     if (w != 0) {
@@ -223,7 +229,9 @@ void Body::SetCentreMotion(Vector2 centreVelocity, float angularVelocity) {
         throw Corbel::Framework::ArgumentException("The body's origin would move at a speed beyond float's range.",
                                                    "angularVelocity");
     SetAngularVelocity(angularVelocity);
-    SetLinearVelocity(origin);
+    if (def_.type == b2_staticBody) return;
+    def_.linearVelocity = ToB2(origin);
+    if (b2Dot(def_.linearVelocity, def_.linearVelocity) > 0) def_.awake = true;
 }
 
 float Body::LinearDamping() const { return engine_ ? engine_->GetLinearDamping() : def_.linearDamping; }
@@ -244,7 +252,7 @@ void Body::SetAngularDamping(float damping) {
 }
 float Body::GravityScale() const { return engine_ ? engine_->GetGravityScale() : def_.gravityScale; }
 void Body::SetGravityScale(float scale) {
-    RequireFinite(scale, "scale");
+    Domain::Require(scale, Domain::GravityScale, "scale");
     if (engine_)
         engine_->SetGravityScale(scale);
     else
@@ -347,8 +355,14 @@ void Body::ApplyForce(Vector2 force) { ApplyForce(force, WorldCenter()); }
 
 void Body::ApplyForce(Vector2 force, Vector2 point) {
     RequireFinite(force, "force");
-    RequireFinite(point, "point");
+    Domain::Require(point, Domain::Coordinate, "point");
     if (GetBodyType() != BodyType::Dynamic) return;
+    // Judged by what the step's whole force and torque would do to the body.
+    const b2Vec2 f = ToB2(force);
+    const b2Vec2 total = force_ + f;
+    const float torque = torque_ + b2Cross(ToB2(point) - ToB2(WorldCenter()), f);
+    Domain::Require(Vector2(total.x, total.y) * InverseMass(), Domain::Acceleration, "force");
+    Domain::Require(torque * InverseInertia(), Domain::Acceleration, "force");
     RecordForce(force, point);
     if (engine_) engine_->ApplyForce(ToB2(force), ToB2(point), true);
 }
@@ -356,6 +370,7 @@ void Body::ApplyForce(Vector2 force, Vector2 point) {
 void Body::ApplyTorque(float torque) {
     RequireFinite(torque, "torque");
     if (GetBodyType() != BodyType::Dynamic) return;
+    Domain::Require((torque_ + torque) * InverseInertia(), Domain::Acceleration, "torque");
     RecordTorque(torque);
     if (engine_) engine_->ApplyTorque(torque, true);
 }
@@ -364,25 +379,29 @@ void Body::ApplyLinearImpulse(Vector2 impulse) { ApplyLinearImpulse(impulse, Wor
 
 void Body::ApplyLinearImpulse(Vector2 impulse, Vector2 point) {
     RequireFinite(impulse, "impulse");
-    RequireFinite(point, "point");
+    Domain::Require(point, Domain::Coordinate, "point");
+    if (GetBodyType() != BodyType::Dynamic) return;
+    const b2Vec2 j = ToB2(impulse);
+    const b2Vec2 centreVelocity = engine_ ? engine_->GetLinearVelocity() : ToB2(LinearVelocity());
+    RequireMotion(centreVelocity + InverseMass() * j,
+                  AngularVelocity() + InverseInertia() * b2Cross(ToB2(point) - ToB2(WorldCenter()), j));
     if (engine_) {
         engine_->ApplyLinearImpulse(ToB2(impulse), ToB2(point), true);
         return;
     }
-    if (def_.type != b2_dynamicBody) return;
     def_.awake = true;
-    b2Vec2 j = ToB2(impulse);
     def_.linearVelocity += InverseMass() * j;
     def_.angularVelocity += InverseInertia() * b2Cross(ToB2(point) - ToB2(WorldCenter()), j);
 }
 
 void Body::ApplyAngularImpulse(float impulse) {
     RequireFinite(impulse, "impulse");
+    if (GetBodyType() != BodyType::Dynamic) return;
+    RequireMotion(b2Vec2(0, 0), AngularVelocity() + InverseInertia() * impulse);
     if (engine_) {
         engine_->ApplyAngularImpulse(impulse, true);
         return;
     }
-    if (def_.type != b2_dynamicBody) return;
     def_.awake = true;
     def_.angularVelocity += InverseInertia() * impulse;
 }
@@ -449,6 +468,7 @@ float Body::Friction() const {
 }
 
 void Body::SetFriction(float value) {
+    Domain::Require(value, Domain::Friction, "value");
     for (Fixture* f : fixtureList_) f->SetFriction(value);
 }
 
@@ -459,6 +479,7 @@ float Body::Restitution() const {
 }
 
 void Body::SetRestitution(float value) {
+    Domain::Require(value, Domain::Restitution, "value");
     for (Fixture* f : fixtureList_) f->SetRestitution(value);
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "physics/common/Domain.h"
+
 namespace GirderPhysics::Dynamics {
 
 using Collision::Shapes::ShapeType;
@@ -11,8 +13,9 @@ using Collision::Shapes::ShapeType;
 namespace {
 
 // Float keeps its precision well inside this range, and the step's sums and products of such values stay
-// finite.
+// finite. The mass itself keeps to the layer's domain, narrower still.
 constexpr double Low = 0x1p-100, High = 0x1p100;
+constexpr double LeastMass = Common::Domain::LeastMass, MostMass = Common::Domain::MostMass;
 // The range of a contact's inverse effective mass that the solver squares safely.
 constexpr double LeastK = 0x1p-56, MostK = 0x1p56;
 // The largest share of the inertia about the centre that the engine may get wrong.
@@ -102,9 +105,9 @@ const char* BodyMassProblem(const std::vector<const ShapeMass*>& shapes, bool fi
     }
     if (mass == 0) return nullptr;  // nothing weighs: the engine neither moves nor turns the body
     b2MassData sums = EngineMassSums(shapes);
-    if (!(mass >= Low && sums.mass >= Low)) return "The body's mass is too small for the engine.";
-    if (!(mass <= High && sums.mass <= High && std::isfinite(sums.center.x) && std::isfinite(sums.center.y)))
-        return "The body's mass is too large for the engine.";
+    if (!(mass >= LeastMass && sums.mass >= LeastMass)) return "The body's mass is below 2^-40.";
+    if (!(mass <= MostMass && sums.mass <= MostMass && std::isfinite(sums.center.x) && std::isfinite(sums.center.y)))
+        return "The body's mass is above 2^40.";
     const double inverseMass = 1.0f / sums.mass;
     if (!(inverseMass >= LeastK)) return "The body's mass is too large for the engine's contact solver.";
     if (fixedRotation) {

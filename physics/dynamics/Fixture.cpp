@@ -1,5 +1,6 @@
 #include "physics/dynamics/Fixture.h"
 
+#include "physics/common/Domain.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
@@ -71,6 +72,7 @@ void RemixContacts(b2Fixture* fixture, bool friction) {
 }  // namespace
 
 void Fixture::SetFriction(float value) {
+    Common::Domain::Require(value, Common::Domain::Friction, "value");
     friction_ = value;
     if (!engine_) return;
     engine_->SetFriction(value);
@@ -78,6 +80,7 @@ void Fixture::SetFriction(float value) {
 }
 
 void Fixture::SetRestitution(float value) {
+    Common::Domain::Require(value, Common::Domain::Restitution, "value");
     restitution_ = value;
     if (!engine_) return;
     engine_->SetRestitution(value);

@@ -47,7 +47,7 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
     };
 
     for (Joint* joint : layerJoints_) {
-        if (!joint->enabled_ || !joint->ParametersFinite()) continue;
+        if (!joint->enabled_ || !joint->ParametersInDomain()) continue;
         Body* a = joint->bodyA_;
         Body* b = joint->IsWorldAnchored() ? nullptr : joint->bodyB_;
         if (!a || !a->InWorld() || (b && !b->InWorld())) continue;
@@ -69,7 +69,7 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
             Joint* joint = activeLayerJoints_[k];
             if (!joint->enabled_) continue;
             joint->SolveVelocityConstraints(step, bodyAt(layerPairs_[k].first), bodyAt(layerPairs_[k].second));
-            if (joint->BreakForce < Settings::MaxFloat) joint->Validate(joint->GetReactionForce(step.invDt));
+            if (joint->BreakForce < Settings::MaxFloat) Validate(joint, joint->GetReactionForce(step.invDt));
         }
     }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
 #include "physics/controllers/Controller.h"
 #include "physics/dynamics/ShatterableBody.h"
@@ -145,7 +146,7 @@ Fixture* PhysicsWorld::Layer(const b2Fixture* fixture) {
 
 PhysicsWorld::PhysicsWorld(Vector2 gravity)
     : engine_(std::make_unique<b2World>(b2Vec2(gravity.X, gravity.Y))), callbacks_(std::make_unique<Callbacks>(this)) {
-    Common::RequireFinite(gravity, "gravity");
+    Common::Domain::Require(gravity, Common::Domain::Gravity, "gravity");
     engine_->SetContactFilter(callbacks_.get());
     engine_->SetContactListener(callbacks_.get());
     engine_->SetDestructionListener(callbacks_.get());
@@ -211,8 +212,9 @@ bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
 }
 
 void PhysicsWorld::ProcessChanges() {
-    // The engine makes and ends nothing while it steps; a handler's changes wait in the queues instead.
-    if (IsLocked()) throw Corbel::Framework::InvalidOperationException("The world cannot take its changes while it steps.");
+    // Nothing is made or ended while the world steps, also in the handlers that run after the engine's own step;
+    // a handler's changes wait in the queues instead.
+    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot take its changes while it steps.");
     std::vector<Body*> added = std::move(bodiesToAdd_);
     bodiesToAdd_.clear();
     for (Body* body : added) {
@@ -276,10 +278,17 @@ void PhysicsWorld::ProcessChanges() {
 }
 
 void PhysicsWorld::Step(float dt) {
+    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot step inside its own step.");
+    // A negative or non-finite step is no step; a positive one is held to the domain before anything changes.
+    if (dt > 0.0f && std::isfinite(dt)) Common::Domain::Require(dt, Common::Domain::TimeStep, "dt");
     ProcessChanges();
-    // A negative or non-finite step is no step.
     if (!(dt > 0.0f) || !std::isfinite(dt) || !Enabled) return;
     ++stepCount_;
+    struct Stepping {
+        bool& flag;
+        explicit Stepping(bool& f) : flag(f) { flag = true; }
+        ~Stepping() { flag = false; }
+    } stepping(stepping_);
     engine_->SetWarmStarting(Settings::EnableWarmstarting);
     engine_->SetContinuousPhysics(Settings::ContinuousPhysics);
     Joints::SolverStep step{dt, 1.0f / dt, invDt0_ * dt, Settings::EnableWarmstarting};
@@ -303,6 +312,7 @@ void PhysicsWorld::Step(float dt) {
     // A breaking body leaves the list during its own update.
     std::vector<ShatterableBody*> shatterables = shatterables_;
     for (ShatterableBody* body : shatterables) body->Update();
+    if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
 }
 
 Controllers::Controller* PhysicsWorld::AddController(std::unique_ptr<Controllers::Controller> controller) {
@@ -327,7 +337,7 @@ ShatterableBody* PhysicsWorld::AddShatterableBody(std::unique_ptr<ShatterableBod
 void PhysicsWorld::RemoveShatterableBody(ShatterableBody* body) { EraseItem(shatterables_, body); }
 
 void PhysicsWorld::Clear() {
-    if (IsLocked()) throw Corbel::Framework::InvalidOperationException("The world cannot be cleared while it steps.");
+    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot be cleared while it steps.");
     // Pending additions join first so that they leave with the rest.
     ProcessChanges();
     for (Joint* joint : jointList_) RemoveJoint(joint);
@@ -391,23 +401,36 @@ void PhysicsWorld::BreakEngineJoints(float invDt) {
     for (Joint* joint : jointList_) {
         if (!joint->engine_ || !joint->enabled_ || !(joint->BreakForce < Settings::MaxFloat)) continue;
         b2Vec2 f = joint->engine_->GetReactionForce(invDt);
-        joint->Validate(Vector2(f.x, f.y));
-        if (!joint->enabled_) {
+        Validate(joint, Vector2(f.x, f.y));
+        if (!joint->enabled_ && joint->engine_) {
             engine_->DestroyJoint(joint->engine_);
             joint->engine_ = nullptr;
         }
     }
 }
 
+void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
+    // A break handler's error is kept and thrown again once the step is over, as a contact handler's is.
+    try {
+        joint->Validate(reactionForce);
+    } catch (...) {
+        if (!handlerError_) handlerError_ = std::current_exception();
+    }
+}
+
 void PhysicsWorld::JudgeEngineJoints() {
     for (Joint* joint : jointList_) {
-        if (!joint->enabled_ || !(joint->engine_ || joint->leftOut_)) continue;
-        const bool fits = joint->EngineCanStep(ground_);
-        if (!fits && joint->engine_) {
-            LeaveOut(joint);
-        } else if (fits && joint->leftOut_) {
-            joint->leftOut_ = false;
+        if (!joint->enabled_ || !joint->engine_) continue;
+        if (!joint->EngineCanStep(ground_)) LeaveOut(joint);
+    }
+    // A joint comes back once it fits; one built on another (a gear on its pins) may come back in the same pass
+    // as the joint it is built on, whatever their order in the list.
+    for (bool again = true; again;) {
+        again = false;
+        for (Joint* joint : jointList_) {
+            if (!joint->enabled_ || !joint->leftOut_ || !joint->EngineCanStep(ground_)) continue;
             RealiseEngineJoint(joint);
+            again = again || joint->engine_;
         }
     }
 }
@@ -415,6 +438,8 @@ void PhysicsWorld::JudgeEngineJoints() {
 void PhysicsWorld::RealiseEngineJoint(Joint* joint) {
     joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
     if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
+    // An engine kind the engine could not take now is tried again before each step.
+    joint->leftOut_ = !joint->engine_ && !joint->SolvedByLayer();
 }
 
 void PhysicsWorld::LeaveOut(Joint* joint) {
@@ -439,7 +464,7 @@ Vector2 PhysicsWorld::Gravity() const {
 }
 
 void PhysicsWorld::SetGravity(Vector2 gravity) {
-    Common::RequireFinite(gravity, "gravity");
+    Common::Domain::Require(gravity, Common::Domain::Gravity, "gravity");
     engine_->SetGravity(b2Vec2(gravity.X, gravity.Y));
 }
 

@@ -70,13 +70,15 @@ public:
     ShatterableBody* AddShatterableBody(std::unique_ptr<ShatterableBody> body);
     void RemoveShatterableBody(ShatterableBody* body);
     const std::vector<ShatterableBody*>& ShatterableBodyList() const { return shatterables_; }
-    // Removes every body, joint, controller and shatterable body; not while the world steps.
+    // Removes every body, joint, controller and shatterable body; not while the world steps (an invalid-operation
+    // error, also from the handlers that run after the engine's own step).
     void Clear();
 
     // Added bodies, added joints, removed bodies, removed joints, in that order; not while the world steps
     // (an invalid-operation error, as is a step from inside a step).
     void ProcessChanges();
-    // A handler's exception ends the step once the engine's own step is over; the world stays usable.
+    // A handler's exception ends the step once the engine's own step is over; a break handler's is thrown once
+    // the step is over. The world stays usable.
     void Step(float dt);
     void ClearForces();
 
@@ -128,6 +130,8 @@ private:
     void SolveLayerVelocities(const Joints::SolverStep& step);
     void SolveLayerPositions();
     void BreakEngineJoints(float invDt);
+    // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
+    void Validate(Joints::Joint* joint, Vector2 reactionForce);
     // Makes the joint's engine joint, when its kind has one and the engine can take it.
     void RealiseEngineJoint(Joints::Joint* joint);
     // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can.
@@ -170,6 +174,8 @@ private:
     std::unordered_map<const b2Contact*, Refusal> refused_;
     std::exception_ptr handlerError_;
     long stepCount_ = 0;
+    // From the start of a step that advances time to its end, handlers and controllers included.
+    bool stepping_ = false;
     float invDt0_ = 0;
 };
 

@@ -26,6 +26,16 @@ constexpr uint64_t MaxPixels = uint64_t(1) << 26;
 
 bool TooLarge(uint64_t width, uint64_t height) { return width > 65536 || height > 65536 || width * height > MaxPixels; }
 
+// Whether a size is beyond what the caller takes; the reason goes into the message.
+bool BeyondLimits(uint64_t width, uint64_t height, const ImageLimits& limits, char* message, size_t size) {
+    const bool wide = limits.MaxWidth > 0 && width > uint64_t(limits.MaxWidth);
+    const bool tall = limits.MaxHeight > 0 && height > uint64_t(limits.MaxHeight);
+    if (!wide && !tall) return false;
+    std::snprintf(message, size, "picture of %llu x %llu is beyond the %d x %d taken", (unsigned long long)width,
+                  (unsigned long long)height, limits.MaxWidth, limits.MaxHeight);
+    return true;
+}
+
 bool Fail(std::string* error, const std::string& message) {
     if (error) *error = message;
     return false;
@@ -58,8 +68,8 @@ void PngWarning(png_structp, png_const_charp) {}
 // Stored values, never gamma-converted: 16-bit samples keep their high byte (v * 257 reads as v). Rows go
 // into rgba as they decode, so a damaged file stops before its claimed size is allocated. No C++ object
 // with a destructor lives in this frame between setjmp and longjmp.
-bool DecodePngInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba, std::vector<uint8_t>& row,
-                   uint32_t& width, uint32_t& height, char* message) {
+bool DecodePngInto(const std::vector<uint8_t>& bytes, const ImageLimits& limits, std::vector<uint8_t>& rgba,
+                   std::vector<uint8_t>& row, uint32_t& width, uint32_t& height, char* message) {
     PngSource source{&bytes, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, message, PngError, PngWarning);
     if (!png) {
@@ -78,6 +88,10 @@ bool DecodePngInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba
     const int colour = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (BeyondLimits(width, height, limits, message, 200)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     const uint64_t stored = (uint64_t(width) * png_get_channels(png, info) * uint64_t(depth) + 7) / 8 + 1;
     if (width == 0 || height == 0 || TooLarge(width, height) || stored * height > MaxDeflateRatio * bytes.size() + 4096) {
         std::snprintf(message, 200, "PNG has no usable size");
@@ -116,13 +130,14 @@ bool DecodePngInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgba
     return true;
 }
 
-bool DecodePng(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error) {
+bool DecodePng(const std::vector<uint8_t>& bytes, const ImageLimits& limits, DecodedImage& image, std::string* error) {
     std::vector<uint8_t> rgba, row;
     uint32_t width = 0, height = 0;
     char message[200] = {};
-    if (!DecodePngInto(bytes, rgba, row, width, height, message)) {
+    if (!DecodePngInto(bytes, limits, rgba, row, width, height, message)) {
         const std::string text = message;
-        return Fail(error, text.find("size") != std::string::npos ? text : "bad PNG: " + text);
+        const bool sized = text.find("size") != std::string::npos || text.find("beyond") != std::string::npos;
+        return Fail(error, sized ? text : "bad PNG: " + text);
     }
     image.PixelWidth = static_cast<int>(width);
     image.PixelHeight = static_cast<int>(height);
@@ -150,8 +165,8 @@ void JpegMessage(j_common_ptr info, int level) {
 }
 
 // No C++ objects with destructors may live between setjmp and longjmp here.
-bool DecodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb, int& width, int& height,
-                    char* message) {
+bool DecodeJpegInto(const std::vector<uint8_t>& bytes, const ImageLimits& limits, std::vector<uint8_t>& rgb, int& width,
+                    int& height, char* message) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.manager);
@@ -166,6 +181,10 @@ bool DecodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    if (BeyondLimits(info.image_width, info.image_height, limits, message, JMSG_LENGTH_MAX)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     width = static_cast<int>(info.output_width);
@@ -192,11 +211,14 @@ bool DecodeJpegInto(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& rgb
     return true;
 }
 
-bool DecodeJpeg(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error) {
+bool DecodeJpeg(const std::vector<uint8_t>& bytes, const ImageLimits& limits, DecodedImage& image, std::string* error) {
     std::vector<uint8_t> rgb;
     int width = 0, height = 0;
     char message[JMSG_LENGTH_MAX] = {};
-    if (!DecodeJpegInto(bytes, rgb, width, height, message)) return Fail(error, std::string("bad JPEG: ") + message);
+    if (!DecodeJpegInto(bytes, limits, rgb, width, height, message)) {
+        const std::string text = message;
+        return Fail(error, text.find("beyond") != std::string::npos ? text : "bad JPEG: " + text);
+    }
     image.PixelWidth = width;
     image.PixelHeight = height;
     image.Rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -232,14 +254,15 @@ bool ImageDecoder::DecodeFile(const std::string& path, DecodedImage& image, std:
     return true;
 }
 
-bool ImageDecoder::DecodeBytes(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error) {
+bool ImageDecoder::DecodeBytes(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error,
+                               ImageLimits limits) {
     image = DecodedImage{};
     static const uint8_t pngMagic[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     bool ok;
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), pngMagic, 8) == 0)
-        ok = DecodePng(bytes, image, error);
+        ok = DecodePng(bytes, limits, image, error);
     else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        ok = DecodeJpeg(bytes, image, error);
+        ok = DecodeJpeg(bytes, limits, image, error);
     else
         ok = Fail(error, "not a PNG or JPEG image");
     if (!ok) {

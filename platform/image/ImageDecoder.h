@@ -18,12 +18,20 @@ struct DecodedImage {
     float PointHeight() const { return static_cast<float>(PixelHeight) / Scale; }
 };
 
+// The largest picture a caller takes, in pixels on each side (0: no bound but the decoder's own). A file beyond it
+// is refused from its header, before any pixel is decoded or allocated.
+struct ImageLimits {
+    int MaxWidth = 0;
+    int MaxHeight = 0;
+};
+
 class ImageDecoder {
 public:
     // False with a reason when the file is missing, of another format, damaged or has no pixels.
     static bool DecodeFile(const std::string& path, DecodedImage& image, std::string* error);
-    // The same for bytes already in memory (scale 1).
-    static bool DecodeBytes(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error);
+    // The same for bytes already in memory (scale 1); a picture beyond the limits is refused.
+    static bool DecodeBytes(const std::vector<uint8_t>& bytes, DecodedImage& image, std::string* error,
+                            ImageLimits limits = {});
     // 2 for a name like "ship@2x.png", otherwise 1.
     static float ScaleForPath(const std::string& path);
 };

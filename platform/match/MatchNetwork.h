@@ -6,12 +6,15 @@
 // Each side's first message, on a control channel (2), names it: a fixed word, its player group, its player
 // id and its display name; the link is connected from then on. Only searches of one player group meet: the
 // side that waits at the address turns away a peer of another group and waits on, the other side's search
-// ends. Channel 0 is reliable and ordered, channel 1 unreliable (and never throttled). ENet's own time-out
-// (a few seconds without answer) reports a lost peer.
+// ends. The waiting side holds a few connections at once until one names itself; one that says nothing within
+// HelloWaitMs is let go, and once a match is made every further connection is sent away. Channel 0 is reliable
+// and ordered, channel 1 unreliable (and never throttled). ENet's own time-out (10 to 30 s without answer)
+// reports a lost peer.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
 // few frames of each other (Lockstep): each poll counts a frame to the peer and, when the peer is too far
-// behind, waits for it (a wall-clock wait, at most LockstepWaitMs). A peer that lets one wait run out is
-// not waited for again (a log line says so): its frames no longer hold this side's.
+// behind, waits for it (a wall-clock wait, at most LockstepWaitMs, longer than the link's time-out: a stalled peer
+// holds this side until it comes back or is lost, so no time passes here meanwhile). A peer that lets one wait run
+// out is not waited for again (a log line says so): its frames no longer hold this side's.
 // What it does not do: no NAT traversal, no more than two players.
 #include <cstdint>
 #include <memory>
@@ -27,7 +30,9 @@ class NetworkLink : public MatchLink {
 public:
     static constexpr const char* HelloWord = "zell-match/2";
     static constexpr int FrameSlack = 8;
-    static constexpr int LockstepWaitMs = 10000;
+    static constexpr int LockstepWaitMs = 32000;
+    // How long the waiting side holds a connection that has not said its hello.
+    static constexpr int HelloWaitMs = 3000;
     static constexpr size_t MaxMessageBytes = 1024;
 
     // Binds the address and waits, or connects to it when it is taken. Nothing (with a message in error)
@@ -44,6 +49,7 @@ public:
     bool IsWaiting() const { return listening_; }  // bound the address and waits for a peer
     static void SetLockstep(bool on);  // on in headless runs
     static void SetLockstepWait(int milliseconds);  // LockstepWaitMs unless set (tests)
+    static void SetHelloWait(int milliseconds);  // HelloWaitMs unless set (tests)
     // Frames are held to the peer's: lockstep is on and the peer has not let a wait run out.
     bool InLockstep() const;
 
@@ -51,7 +57,8 @@ private:
     struct Impl;
     explicit NetworkLink(std::unique_ptr<Impl> impl);
     void Handle(std::vector<MatchEvent>& out, void* event);
-    void TurnAway(std::vector<MatchEvent>& out);
+    void Adopt(void* peer);
+    void TurnAway(std::vector<MatchEvent>& out, void* peer);
     std::unique_ptr<Impl> impl_;
     bool listening_ = false;
 };

@@ -1,9 +1,12 @@
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/match/MatchNetwork.h"
 
@@ -15,12 +18,34 @@ constexpr size_t ChannelCount = 3;
 constexpr char FrameTick = 'F';
 constexpr uint32_t LeftOnPurpose = 1;
 constexpr uint32_t OtherGroup = 2;
+constexpr uint32_t InAMatch = 3;
+constexpr uint32_t SaidNothing = 4;
+// The waiting side holds a few connections that have not said their hello yet, so one that says nothing keeps
+// no other out; each is let go after the hello time.
+constexpr size_t WaitingSlots = 4;
 // Generous time-outs: a peer that is loading a level answers late.
 constexpr uint32_t TimeoutMinimumMs = 10000;
 constexpr uint32_t TimeoutMaximumMs = 30000;
 constexpr int SearchWaitMs = 20;
 bool lockstep = false;
 int lockstepWaitMs = NetworkLink::LockstepWaitMs;
+int helloWaitMs = NetworkLink::HelloWaitMs;
+using Clock = std::chrono::steady_clock;
+
+struct Hello {
+    std::string group, id, alias;
+};
+
+// A side's first message: the word, its player group, its id and its name, a line each.
+std::optional<Hello> ParseHello(const std::string& text) {
+    if (text.size() >= NetworkLink::MaxMessageBytes || text.rfind(std::string(NetworkLink::HelloWord) + "\n", 0) != 0)
+        return std::nullopt;
+    const size_t groupStart = std::strlen(NetworkLink::HelloWord) + 1;
+    const size_t idStart = text.find('\n', groupStart) + 1;
+    const size_t idEnd = idStart == 0 ? std::string::npos : text.find('\n', idStart);
+    if (idEnd == std::string::npos || idEnd <= idStart) return std::nullopt;
+    return Hello{text.substr(groupStart, idStart - 1 - groupStart), text.substr(idStart, idEnd - idStart), text.substr(idEnd + 1)};
+}
 
 bool InitialiseEnet() {
     static const bool ok = [] {
@@ -45,6 +70,26 @@ struct NetworkLink::Impl {
     bool ended = false;
     int64_t framesSent = 0, peerFrames = 0;
     int64_t dropped = 0;
+    // The waiting side's connections that have not named themselves, with the time each must have by.
+    std::vector<std::pair<ENetPeer*, Clock::time_point>> unnamed;
+
+    bool IsUnnamed(ENetPeer* p) const {
+        return std::any_of(unnamed.begin(), unnamed.end(), [p](const auto& u) { return u.first == p; });
+    }
+    void Forget(ENetPeer* p) {
+        std::erase_if(unnamed, [p](const auto& u) { return u.first == p; });
+    }
+    // Timeouts, no throttle, and this side's hello.
+    void Greet(ENetPeer* p) {
+        enet_peer_timeout(p, 0, TimeoutMinimumMs, TimeoutMaximumMs);
+        // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
+        // machine took every ping of the race's latency measurement.
+        enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+        const std::string hello = std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias;
+        ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet && enet_peer_send(p, ControlChannel, packet) != 0) enet_packet_destroy(packet);
+        enet_host_flush(host);
+    }
 
     ~Impl() {
         if (host) enet_host_destroy(host);
@@ -53,6 +98,7 @@ struct NetworkLink::Impl {
 
 void NetworkLink::SetLockstep(bool on) { lockstep = on; }
 void NetworkLink::SetLockstepWait(int milliseconds) { lockstepWaitMs = milliseconds; }
+void NetworkLink::SetHelloWait(int milliseconds) { helloWaitMs = milliseconds; }
 bool NetworkLink::InLockstep() const { return lockstep && !impl_->lockstepLeft; }
 
 NetworkLink::NetworkLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -76,7 +122,7 @@ std::unique_ptr<NetworkLink> NetworkLink::Search(const MatchAddress& address, co
     impl->alias = alias;
     impl->group = playerGroup;
     bool listening = true;
-    impl->host = enet_host_create(&target, 1, ChannelCount, 0, 0);
+    impl->host = enet_host_create(&target, WaitingSlots, ChannelCount, 0, 0);
     if (!impl->host) {
         listening = false;
         impl->host = enet_host_create(nullptr, 1, ChannelCount, 0, 0);
@@ -110,51 +156,45 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
     ENetEvent& event = *static_cast<ENetEvent*>(raw);
     Impl& m = *impl_;
     switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-            if (m.peer && m.peer != event.peer) {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (m.bound) {
+                // A live match keeps its peer: another connection is sent away at once.
+                if (m.named || m.ended) {
+                    enet_peer_disconnect_now(event.peer, InAMatch);
+                    break;
+                }
+                m.unnamed.emplace_back(event.peer, Clock::now() + std::chrono::milliseconds(helloWaitMs));
+                m.Greet(event.peer);
+                break;
+            }
+            if (m.peer != event.peer) {
                 enet_peer_reset(event.peer);
                 break;
             }
-            m.peer = event.peer;
             m.connected = true;
             listening_ = false;
-            enet_peer_timeout(m.peer, 0, TimeoutMinimumMs, TimeoutMaximumMs);
-            // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
-            // machine took every ping of the race's latency measurement.
-            enet_peer_throttle_configure(m.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
-            const std::string hello =
-                std::string(HelloWord) + "\n" + std::to_string(m.group) + "\n" + m.selfId + "\n" + m.alias;
-            ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
-            if (packet && enet_peer_send(m.peer, ControlChannel, packet) != 0) enet_packet_destroy(packet);
-            enet_host_flush(m.host);
+            m.Greet(m.peer);
             break;
-        }
         case ENET_EVENT_TYPE_RECEIVE: {
             const ENetPacket* packet = event.packet;
             const char* bytes = reinterpret_cast<const char*>(packet->data);
-            if (event.peer != m.peer || !m.connected) {
+            const bool unnamed = m.bound && !m.named && m.IsUnnamed(event.peer);
+            if (!unnamed && (event.peer != m.peer || !m.connected)) {
                 ++m.dropped;
             } else if (event.channelID == ControlChannel) {
                 const std::string text(bytes, packet->dataLength);
-                if (text.size() == 1 && text[0] == FrameTick) {
+                const auto hello = m.named ? std::nullopt : ParseHello(text);
+                if (text.size() == 1 && text[0] == FrameTick && m.named) {
                     ++m.peerFrames;
-                } else if (!m.named && text.rfind(std::string(HelloWord) + "\n", 0) == 0) {
-                    const size_t groupStart = std::strlen(HelloWord) + 1;
-                    const size_t idStart = text.find('\n', groupStart) + 1;
-                    const size_t idEnd = idStart == 0 ? std::string::npos : text.find('\n', idStart);
-                    if (idEnd != std::string::npos && idEnd > idStart && text.size() < MaxMessageBytes) {
-                        if (text.substr(groupStart, idStart - 1 - groupStart) != std::to_string(m.group)) {
-                            TurnAway(out);
-                        } else {
-                            m.peerId = text.substr(idStart, idEnd - idStart);
-                            m.named = true;
-                            out.push_back({MatchEvent::Kind::Connected, m.peerId, text.substr(idEnd + 1), {}, {}});
-                        }
-                    } else {
-                        ++m.dropped;
-                    }
-                } else {
+                } else if (!hello) {
                     ++m.dropped;
+                } else if (hello->group != std::to_string(m.group)) {
+                    TurnAway(out, event.peer);
+                } else {
+                    if (unnamed) Adopt(event.peer);
+                    m.peerId = hello->id;
+                    m.named = true;
+                    out.push_back({MatchEvent::Kind::Connected, m.peerId, hello->alias, {}, {}});
                 }
             } else if (!m.named || packet->dataLength > MaxMessageBytes) {
                 ++m.dropped;
@@ -167,13 +207,8 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
             break;
         }
         case ENET_EVENT_TYPE_DISCONNECT:
+            m.Forget(event.peer);  // one that left before naming itself: the wait goes on
             if (event.peer != m.peer) break;
-            if (m.bound && !m.named) {  // a peer that left before naming itself: wait on for another
-                m.peer = nullptr;
-                m.connected = false;
-                listening_ = true;
-                break;
-            }
             {
                 const bool wasNamed = m.named;
                 const bool wasConnected = m.connected;
@@ -185,6 +220,7 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                 std::string reason = !wasConnected               ? "no answer from the match address"
                                      : event.data == LeftOnPurpose ? "the peer left"
                                      : event.data == OtherGroup    ? "the waiting player is of another player group"
+                                     : event.data == InAMatch      ? "the waiting player is in a match"
                                                                    : "the connection timed out";
                 out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, reason});
             }
@@ -205,6 +241,13 @@ std::vector<MatchEvent> NetworkLink::Poll() {
         Handle(out, &event);
         wait = 0;
     }
+    const auto now = Clock::now();
+    for (const auto& [peer, by] : std::vector(m.unnamed))
+        if (now >= by) {
+            enet_peer_disconnect_now(peer, SaidNothing);
+            m.Forget(peer);
+            std::fprintf(stderr, "match: a connection that did not say who it is within %d ms was let go\n", helloWaitMs);
+        }
     if (lockstep && m.named && m.connected) {
         const char tick = FrameTick;
         ENetPacket* packet = enet_packet_create(&tick, 1, ENET_PACKET_FLAG_RELIABLE);
@@ -226,18 +269,31 @@ std::vector<MatchEvent> NetworkLink::Poll() {
     return out;
 }
 
+// The waiting side's first connection to name itself is the match's peer; the others still unnamed are sent away.
+void NetworkLink::Adopt(void* raw) {
+    Impl& m = *impl_;
+    auto* peer = static_cast<ENetPeer*>(raw);
+    m.Forget(peer);
+    for (const auto& other : m.unnamed) enet_peer_disconnect_now(other.first, InAMatch);
+    m.unnamed.clear();
+    m.peer = peer;
+    m.connected = true;
+    listening_ = false;
+}
+
 // A peer of another player group: the waiting side sends it away and waits on; the other side leaves, which
 // ends its search.
-void NetworkLink::TurnAway(std::vector<MatchEvent>& out) {
+void NetworkLink::TurnAway(std::vector<MatchEvent>& out, void* raw) {
     Impl& m = *impl_;
-    enet_peer_disconnect(m.peer, OtherGroup);
+    auto* peer = static_cast<ENetPeer*>(raw);
+    enet_peer_disconnect(peer, OtherGroup);
     enet_host_flush(m.host);
-    m.peer = nullptr;
-    m.connected = false;
     if (m.bound) {
-        listening_ = true;
+        m.Forget(peer);
         return;
     }
+    m.peer = nullptr;
+    m.connected = false;
     m.ended = true;
     out.push_back({MatchEvent::Kind::Disconnected, "", {}, {}, "the waiting player is of another player group"});
 }

@@ -95,7 +95,6 @@ VLFormModel VLNavControllerBase::topFormModel() {
 
 namespace {
 
-bool beginsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 std::string removeAll(std::string s, const std::string& part) {
@@ -166,7 +165,7 @@ void VLNavControllerBase::listItemSelectedNotification(const VLTableLink& info) 
         initiateFacebookInvite({{"message", *info.invitetext}});
         return clearTopTableSelection();
     }
-    if (beginsWith(link, "vellumin://facebookpublish")) {
+    if (link.starts_with("vellumin://facebookpublish")) {
         if (!info.publishinfo) return VLLog("[VLNavControllerBase] no publishInfo in Facebook publish link");
         return initiateFacebookPublish({{"publishinfo", *info.publishinfo}});
     }
@@ -174,7 +173,7 @@ void VLNavControllerBase::listItemSelectedNotification(const VLTableLink& info) 
         clearLink();
         return initiateTwitterLogin();
     }
-    if (beginsWith(link, "vellumin://twitterlogout")) return initiateTwitterLogout(link.substr(std::string("vellumin://twitterlogout").size()));
+    if (link.starts_with("vellumin://twitterlogout")) return initiateTwitterLogout(link.substr(std::string("vellumin://twitterlogout").size()));
     if (link == "vellumin://twitterpin") {
         VLLog("twitter pin form");
         std::optional<std::string> pin;
@@ -184,12 +183,12 @@ void VLNavControllerBase::listItemSelectedNotification(const VLTableLink& info) 
         }
         return initiateTwitterProcessPin(pin);
     }
-    if (beginsWith(link, "vellumin://twitterinvite")) {
+    if (link.starts_with("vellumin://twitterinvite")) {
         if (!info.invitetext) return VLLog("[VLNavControllerBase] no invite text in Twitter invite link");
         Platform::NotificationCenter::Default().Post("VelluminTwitterInvite", this, {{"message", *info.invitetext}});
         return clearTopTableSelection();
     }
-    if (beginsWith(link, "vellumin://create-sms")) {
+    if (link.starts_with("vellumin://create-sms")) {
         VLLog("Create SMS message");
         clearLink();
         if (!info.smsText) return VLLog("Unable to find body text for SMS message");
@@ -197,20 +196,20 @@ void VLNavControllerBase::listItemSelectedNotification(const VLTableLink& info) 
         if (recipient.empty() || recipient == link) return VLLog("Unable to find phone number for sending SMS message");
         return initiateSendSMSMessage(*info.smsText, {recipient});
     }
-    if (beginsWith(link, "itms://")) {
+    if (link.starts_with("itms://")) {
         services.writeDataStoreToFile();
         VLLog("[VLNavControllerBase] opening iTunes link %s", link.c_str());
         services.openURL(link);
         return;
     }
-    if (beginsWith(link, "vellumin-affiliate://")) {
+    if (link.starts_with("vellumin-affiliate://")) {
         services.writeDataStoreToFile();
         std::string url = replaceIgnoringCase(link, "vellumin-affiliate", "http");
         VLLog("[VLNavControllerBase] affiliate redirect %s", url.c_str());
         return initiateAffiliateRedirect(url);
     }
-    if (beginsWith(link, "vellumin-earnvc://")) return earnVirtualCurrency(link, info);
-    if (beginsWith(link, "vellumin-http://")) return externalWebLink(link);
+    if (link.starts_with("vellumin-earnvc://")) return earnVirtualCurrency(link, info);
+    if (link.starts_with("vellumin-http://")) return externalWebLink(link);
     if (link == "vellumin://gamecenterlogin") {
         services.authenticateLocalPlayer([](const std::optional<std::string>& error) {
             if (error) {
@@ -228,7 +227,7 @@ void VLNavControllerBase::listItemSelectedNotification(const VLTableLink& info) 
         services.displayGKAchievementViewController();
         return clearTopTableSelection();
     }
-    if (beginsWith(link, "vellumin://gamecenterleaderboards")) {
+    if (link.starts_with("vellumin://gamecenterleaderboards")) {
         std::optional<std::string> category;
         std::string rest = link.substr(std::string("vellumin://gamecenterleaderboards").size());
         if (rest.size() > 1 && rest[0] == '/') {
@@ -240,12 +239,12 @@ void VLNavControllerBase::listItemSelectedNotification(const VLTableLink& info) 
         return clearTopTableSelection();
     }
     if (link == "vellumin://gamecentersync") return services.doGameCenterSync();
-    if (beginsWith(link, "vellumin://buyvirtualcurrency")) {
+    if (link.starts_with("vellumin://buyvirtualcurrency")) {
         initiateInAppPurchaseWithUrlString(link);
         return;
     }
     if (link.size() < 2) return;
-    if (beginsWith(link, "vellumin://startchallenge")) {
+    if (link.starts_with("vellumin://startchallenge")) {
         auto start = services.notifyStartChallengeWithUrlString(link);
         if (!start) return;
         set_startChallengeUrl(start);
@@ -327,7 +326,7 @@ std::vector<std::string>& VLNavControllerBase::affiliateHosts() {
 
 void VLNavControllerBase::externalWebLink(const std::string& link) {
     bool affiliate = false;
-    for (const auto& host : affiliateHosts()) affiliate = affiliate || beginsWith(link, "vellumin-http://" + host);
+    for (const auto& host : affiliateHosts()) affiliate = affiliate || link.starts_with("vellumin-http://" + host);
     auto& services = VLViewServices::current();
     services.writeDataStoreToFile();
     std::string url = replaceIgnoringCase(link, "vellumin-http", "http");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "platform/cookies/CookieStore.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/RunLoop.h"
+#include "platform/image/ImageDecodeQueue.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/network/VLSetCookie.h"
@@ -103,6 +105,10 @@ struct VLHttpConnection::Impl {
     // order it was asked in, which answers due together keep.
     int64_t deliverAt = 0;
     uint64_t asked = 0;
+    // A picture answer, once decoded off the main thread: the picture (null when it does not decode or is refused).
+    bool pictureDecoded = false;
+    std::shared_ptr<Platform::DecodedImage> picture;
+    std::string pictureError;
     char error[CURL_ERROR_SIZE] = {};
 
     ~Impl();
@@ -149,7 +155,7 @@ public:
         if (!c->active) return;
         c->active = false;
         std::unique_lock lock(mutex_);
-        if (std::erase(adding_, c) || std::erase_if(done_, [c](const Done& d) { return d.c == c; })) return;
+        if (std::erase(adding_, c) || std::erase_if(done_, [c](const Done& d) { return d.c == c; }) || decoding_.erase(c)) return;
         if (!running_.count(c)) return;
         if (stopped_) {
             curl_multi_remove_handle(multi_, c->easy);
@@ -183,7 +189,7 @@ private:
             bool outstanding = false;
             {
                 std::lock_guard lock(mutex_);
-                outstanding = !adding_.empty() || !running_.empty() || !done_.empty();
+                outstanding = !adding_.empty() || !running_.empty() || !decoding_.empty() || !done_.empty();
             }
             if (outstanding) schedule(0);
         });
@@ -220,7 +226,7 @@ private:
                     auto it = std::find_if(running_.begin(), running_.end(), [&](auto* c) { return c->easy == m->easy_handle; });
                     if (it == running_.end()) continue;
                     curl_multi_remove_handle(multi_, (*it)->easy);
-                    done_.push_back({*it, m->data.result});
+                    if (!decodeLater(*it, m->data.result)) done_.push_back({*it, m->data.result});
                     running_.erase(it);
                 }
             }
@@ -244,16 +250,56 @@ private:
             pump();
         });
     }
+    struct Decode {
+        std::string bytes;
+        Platform::ImageLimits limits;
+        std::shared_ptr<Platform::DecodedImage> picture;
+        std::string error;
+    };
+    // With the mutex held, on the network thread: a picture's successful answer goes to the decode worker instead of
+    // the ended transfers, its bytes with it; whether it went.
+    bool decodeLater(VLHttpConnection::Impl* c, CURLcode result) {
+        long code = 0;
+        curl_easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &code);
+        if (result != CURLE_OK || !c->request.picture || (code >= 300 && code < 400) || c->body.empty()) return false;
+        auto job = std::make_shared<Decode>();
+        job->bytes = std::move(c->body);
+        job->limits = *c->request.picture;
+        decoding_[c] = job;
+        Platform::ImageDecodeQueue::Shared().Post([this, c, job] {
+            auto picture = std::make_shared<Platform::DecodedImage>();
+            std::vector<uint8_t> bytes(job->bytes.begin(), job->bytes.end());
+            if (Platform::ImageDecoder::DecodeBytes(bytes, *picture, &job->error, job->limits)) job->picture = std::move(picture);
+            decoded(c, job);
+        });
+        return true;
+    }
+    // On the decode worker: the transfer, unless it was dropped meanwhile, has ended.
+    void decoded(VLHttpConnection::Impl* c, const std::shared_ptr<Decode>& job) {
+        std::lock_guard lock(mutex_);
+        auto it = decoding_.find(c);
+        if (it == decoding_.end() || it->second != job) return;
+        decoding_.erase(it);
+        c->body = std::move(job->bytes);
+        c->picture = std::move(job->picture);
+        c->pictureError = std::move(job->error);
+        c->pictureDecoded = true;
+        done_.push_back({c, CURLE_OK});
+        changed_.notify_all();
+    }
     void pump();
     void finish(VLHttpConnection::Impl* c, CURLcode result);
     static bool AskedBefore(const VLHttpConnection::Impl* a, const VLHttpConnection::Impl* b) {
         return std::pair(a->deliverAt, a->asked) < std::pair(b->deliverAt, b->asked);
     }
-    // With the mutex held. Virtual clock: whether an answer asked before this one has not come yet (this one waits
-    // for it once it is due).
+    // With the mutex held. Virtual clock: whether an answer due at the same time and asked before this one has not
+    // come yet (this one waits for it once it is due). An answer due earlier that is late holds back nothing.
     bool waitsForAnEarlierAnswer(const VLHttpConnection::Impl* c) const {
-        auto earlier = [c](const VLHttpConnection::Impl* o) { return o->deliverAt != 0 && AskedBefore(o, c); };
-        return std::any_of(adding_.begin(), adding_.end(), earlier) || std::any_of(running_.begin(), running_.end(), earlier);
+        auto earlier = [c](const VLHttpConnection::Impl* o) {
+            return o->deliverAt != 0 && o->deliverAt == c->deliverAt && o->asked < c->asked;
+        };
+        return std::any_of(adding_.begin(), adding_.end(), earlier) || std::any_of(running_.begin(), running_.end(), earlier) ||
+               std::any_of(decoding_.begin(), decoding_.end(), [&](const auto& d) { return earlier(d.first); });
     }
 
     CURLM* multi_ = nullptr;
@@ -264,6 +310,8 @@ private:
     // Guarded by the mutex: waiting to be added, running on the network thread, asked to be removed, ended.
     std::vector<VLHttpConnection::Impl*> adding_, removing_;
     std::set<VLHttpConnection::Impl*> running_;
+    // Off the network, their pictures on the decode worker.
+    std::map<VLHttpConnection::Impl*, std::shared_ptr<Decode>> decoding_;
     std::vector<Done> done_;
     Platform::RunLoop::TimerId timer_ = 0;
     int64_t timerDue_ = 0;
@@ -275,18 +323,20 @@ void Engine::pump() {
     if (g_holdTheClock && Platform::HostClock::IsVirtual()) {
         // The clock stands until a transfer ends (bounded by the transfers' own time-out).
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(65), [&] { return !done_.empty() || (adding_.empty() && running_.empty()); });
+        changed_.wait_for(lock, std::chrono::seconds(65), [&] {
+            return !done_.empty() || (adding_.empty() && running_.empty() && decoding_.empty());
+        });
     }
-    // One ended transfer at a time, the earliest asked of those due: a callback may drop transfers (they leave the
-    // lists with them) and start new ones.
+    // One ended transfer at a time, the earliest asked of those due that wait for none: a callback may drop transfers
+    // (they leave the lists with them) and start new ones.
     for (;;) {
         Done next{};
         {
             std::lock_guard lock(mutex_);
             auto it = done_.end();
             for (auto d = done_.begin(); d != done_.end(); ++d)
-                if (d->c->deliverAt <= now && (it == done_.end() || AskedBefore(d->c, it->c))) it = d;
-            if (it == done_.end() || waitsForAnEarlierAnswer(it->c)) break;
+                if (d->c->deliverAt <= now && (it == done_.end() || AskedBefore(d->c, it->c)) && !waitsForAnEarlierAnswer(d->c)) it = d;
+            if (it == done_.end()) break;
             next = *it;
             done_.erase(it);
         }
@@ -308,6 +358,7 @@ void Engine::pump() {
         };
         for (auto* c : adding_) consider(c, false);
         for (auto* c : running_) consider(c, false);
+        for (const auto& d : decoding_) consider(d.first, false);
         for (const auto& d : done_) consider(d.c, true);
     }
     if (at) schedule(*at);
@@ -344,6 +395,9 @@ void Engine::finish(VLHttpConnection::Impl* c, CURLcode result) {
     auto scheme = VLHttpConnection::partsOf(c->currentUrl).scheme;
     response.isHttp = scheme == "http" || scheme == "https";
     std::string body = std::move(c->body);
+    const bool pictureDecoded = std::exchange(c->pictureDecoded, false);
+    auto picture = std::move(c->picture);
+    std::string pictureError = std::move(c->pictureError);
     std::string error = c->error[0] ? c->error : curl_easy_strerror(result);
     VLAbstractServerData* owner = c->owner;
     // The owner may drop this connection, or itself, from inside its callbacks.
@@ -351,6 +405,7 @@ void Engine::finish(VLHttpConnection::Impl* c, CURLcode result) {
     if (result == CURLE_OK) {
         owner->connectionDidReceiveResponse(response);
         owner->connectionDidReceiveData(body);
+        if (pictureDecoded) owner->connectionDidDecodePicture(std::move(picture), pictureError);
         owner->connectionDidFinishLoading();
     } else {
         if (code > 0) owner->connectionDidReceiveResponse(response);

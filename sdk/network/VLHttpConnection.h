@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/image/ImageDecoder.h"
+
 class VLAbstractServerData;
 
 struct VLHttpRequest {
@@ -24,6 +26,8 @@ struct VLHttpRequest {
     std::vector<std::pair<std::string, std::string>> identityHeaders;
     // libcurl protocol list: "https", or "https,http" where plain HTTP is needed.
     std::string protocols = "https";
+    // A picture: a successful answer is decoded off the main thread, within these limits, before it is handed over.
+    std::optional<Platform::ImageLimits> picture;
 };
 
 // An absolute URL's parts (scheme and host lower case; the scheme's default port when none is given); all empty
@@ -66,7 +70,7 @@ struct VLNetworkConfig {
     // each transfer hold the clock instead, until it ends, and take its answer at once.
     static void setTransfersHoldTheClock(bool on);
     // Waits, at most the wall time given, until no transfer is still on the network (each one started has ended and
-    // waits for the pump to hand it over); whether none is. The virtual clock can then be stepped to hand them over.
+    // waits for the pump to hand it over, or for its picture to be decoded first); whether none is. The virtual clock can then be stepped to hand them over.
     static bool waitForTransfersToEnd(std::chrono::milliseconds wallLimit);
     // Runs the transfers to their end without the run loop (the theme's blocking download).
     static std::optional<std::string> blockingGet(const std::string& url, const std::string& protocols, long* status);

@@ -24,6 +24,7 @@ void VLAbstractServerData::initiate(VLServerDataHTTPDelegate* delegate, bool pos
     httpDelegate_ = delegate;
     ++attemptCount_;
     ++operation_;
+    decodedPicture_.reset();
     if (post && dataType_ == 2) doNotCacheOverride_ = true;
     VLHttpRequest request;
     request.url = url_;
@@ -38,6 +39,7 @@ void VLAbstractServerData::initiate(VLServerDataHTTPDelegate* delegate, bool pos
     if (dataType_ == 2 && uiViewType_ == 2) request.headers.emplace_back("x-vellumin-uiview", "vellumin-tab");
     auto [name, version] = VLNetworkConfig::bundleNameAndVersion();
     request.headers.emplace_back("User-Agent", name + "/" + version + " gzip");
+    if (dataType_ == 3) request.picture = pictureLimits();
     if (made) urlConnection_ = VLHttpConnection::start(std::move(request), this);
     if (urlConnection_) {
         networkOpInProgress_ = true;
@@ -58,6 +60,12 @@ void VLAbstractServerData::clearDelegate() {
 void VLAbstractServerData::connectionDidReceiveResponse(const VLURLResponse& response) {
     urlResponse_ = response;
     receivedData_.clear();
+    decodedPicture_.reset();
+}
+
+void VLAbstractServerData::connectionDidDecodePicture(std::shared_ptr<Platform::DecodedImage> picture, const std::string& error) {
+    if (!picture) VLLog("[VLServerDataHTTP] picture from %s not taken: %s", url_.c_str(), error.c_str());
+    decodedPicture_ = std::move(picture);
 }
 
 void VLAbstractServerData::connectionDidReceiveData(const std::string& bytes) {

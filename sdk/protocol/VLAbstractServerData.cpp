@@ -135,7 +135,7 @@ std::shared_ptr<VLAbstractServerData> VLAbstractServerData::serverDataFromJSONDa
     if (imageData && type == 3) {
         auto image = std::make_shared<Platform::DecodedImage>();
         std::vector<uint8_t> bytes(imageData->begin(), imageData->end());
-        if (Platform::ImageDecoder::DecodeBytes(bytes, *image, nullptr)) {
+        if (Platform::ImageDecoder::DecodeBytes(bytes, *image, nullptr, object->pictureLimits())) {
             object->set_image(image);
             object->set_imageBytes(*imageData);
         }

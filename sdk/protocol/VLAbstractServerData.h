@@ -101,6 +101,9 @@ public:
     void connectionDidReceiveData(const std::string& bytes);
     void connectionDidFailWithError(const std::string& error);
     void connectionDidFinishLoading();
+    // The picture decoded from the answer off the main thread, before the answer is handed over (null: it does not
+    // decode or is beyond the size taken, for the reason given).
+    void connectionDidDecodePicture(std::shared_ptr<Platform::DecodedImage> picture, const std::string& error);
 
     // ---- fields ----
     int _dataType() const { return dataType_; }
@@ -151,6 +154,10 @@ public:
 protected:
     // The image kind decodes its received bytes; the others do nothing.
     virtual void convertReceivedImage() {}
+    // The largest picture the kind takes (an image's answer, or its archived bytes).
+    virtual Platform::ImageLimits pictureLimits() const { return {}; }
+    // The received bytes' picture as decoded by the exchange, when it decoded them.
+    const std::optional<std::shared_ptr<Platform::DecodedImage>>& decodedPicture() const { return decodedPicture_; }
 
 private:
     void initiate(VLServerDataHTTPDelegate* delegate, bool post);
@@ -161,6 +168,7 @@ private:
     VLServerDataHTTPDelegate* httpDelegate_ = nullptr;
     std::string receivedData_;
     std::shared_ptr<Platform::DecodedImage> image_;
+    std::optional<std::shared_ptr<Platform::DecodedImage>> decodedPicture_;
     std::string imageBytes_;
     bool doNotCacheOverride_ = false;
     int32_t fetchPriority_ = 0;

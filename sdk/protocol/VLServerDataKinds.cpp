@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "sdk/core/VLLog.h"
+#include "sdk/core/VLUrl.h"
 
 namespace {
 
@@ -66,12 +68,41 @@ VLImageData::VLImageData(const std::string& url) {
 
 void VLImageData::convertToImageDataIfAble() {
     if (!updatedDataAvailable()) return;
-    auto image = std::make_shared<Platform::DecodedImage>();
-    std::vector<uint8_t> bytes(_receivedData().begin(), _receivedData().end());
-    if (Platform::ImageDecoder::DecodeBytes(bytes, *image, nullptr)) {
+    // The exchange decodes an answer off the main thread; only bytes it did not decode are decoded here.
+    std::shared_ptr<Platform::DecodedImage> image;
+    if (decodedPicture()) {
+        image = *decodedPicture();
+    } else {
+        image = std::make_shared<Platform::DecodedImage>();
+        std::vector<uint8_t> bytes(_receivedData().begin(), _receivedData().end());
+        if (!Platform::ImageDecoder::DecodeBytes(bytes, *image, nullptr, pictureLimits())) image = nullptr;
+    }
+    if (image) {
         set_image(image);
         set_imageBytes(_receivedData());
     }
+}
+
+Platform::ImageLimits VLImageData::pictureLimits() const {
+    // A positive whole number under the key in the URL's query, else 0.
+    auto asked = [](const std::string& url, const std::string& key) {
+        size_t query = url.find('?');
+        if (query == std::string::npos) return 0L;
+        for (const std::string& field : VLUrl::split(url.substr(query + 1, url.find('#', query) - query - 1), "&")) {
+            if (field.compare(0, key.size() + 1, key + "=") != 0) continue;
+            char* end = nullptr;
+            const std::string value = field.substr(key.size() + 1);
+            long n = std::strtol(value.c_str(), &end, 10);
+            return end != value.c_str() && *end == 0 && n > 0 ? n : 0L;
+        }
+        return 0L;
+    };
+    auto side = [&](const std::string& key) {
+        long n = asked(_url(), key);
+        if (n == 0) n = asked(_sourceUrl(), key);
+        return int(n > 0 && n < MaxSide / 2 ? 2 * n : MaxSide);
+    };
+    return {side("maxWidth"), side("maxHeight")};
 }
 
 std::shared_ptr<Platform::DecodedImage> VLImageData::imageDataAsUIImage() {

@@ -33,12 +33,17 @@ class VLImageData : public VLAbstractServerData {
 public:
     explicit VLImageData(const std::string& url);
     std::string className() const override { return "VLImageData"; }
+    // The largest side of a picture taken, whatever was asked.
+    static constexpr int MaxSide = 4096;
     // The picture; decoded from the finished download when there is none yet.
     std::shared_ptr<Platform::DecodedImage> imageDataAsUIImage();
     void convertToImageDataIfAble();
 
 protected:
     void convertReceivedImage() override { convertToImageDataIfAble(); }
+    // Twice the size asked for (the query's "maxWidth" and "maxHeight" of its URL, else of the page that asked for
+    // it), and never beyond MaxSide pixels a side.
+    Platform::ImageLimits pictureLimits() const override;
 };
 
 // 4 "token": the post body is the token in lower-case hexadecimal; never cached.

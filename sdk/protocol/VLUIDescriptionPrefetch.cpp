@@ -40,7 +40,14 @@ bool VLUIDescription::prefetchImageUrl(const std::optional<std::string>& url, in
         return false;
     }
     VLLog("[VLUIDescription] Found prefetch element url %s - fetching", url->c_str());
-    fetch.queueServerDataForFetch(held ? held : std::make_shared<VLImageData>(*url), 400, priorityIndex);
+    if (held) {
+        fetch.queueServerDataForFetch(held, 400, priorityIndex);
+        return true;
+    }
+    // The page's query says what size of picture it asked for.
+    auto image = std::make_shared<VLImageData>(*url);
+    image->set_sourceUrl(_url());
+    fetch.queueServerDataForFetch(image, 400, priorityIndex);
     return true;
 }
 

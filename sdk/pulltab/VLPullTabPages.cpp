@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* PagesClassTag = "[VLPullTabViewController]";
 
-bool beginsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 std::shared_ptr<VLUIDescription> tabPage(const std::string& url) { return std::make_shared<VLUIDescription>(url, 10, 0, 2); }
 
@@ -323,7 +322,7 @@ void VLPullTabContainer::pullTabLinkSelected(const VLTableLink& link) {
     if (!isIntendedRecipientOfNotification(link)) return;
     VLTableLink copy = link;
     const std::string url = copy.url.value_or("");
-    if (!beginsWith(url, "vellumin-affiliate://") && !beginsWith(url, "itms://") && tab_->_state() != VLPullTabStateFull)
+    if (!url.starts_with("vellumin-affiliate://") && !url.starts_with("itms://") && tab_->_state() != VLPullTabStateFull)
         tab_->changeStateFrom(tab_->_state(), VLPullTabStateFull, 0.4f, "pull_expand_2");
     size_t first = url.find("https:");
     if (first != std::string::npos && url.find("https:", first + 1) == std::string::npos)

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::optional<double> Number(const char* key) {
+std::optional<double> StoredNumber(const char* key) {
     auto& store = VLDataStore::sharedInstance();
     std::lock_guard lock(store.lock());
     const VLValue* v = store.valueForKey(key);
@@ -23,7 +23,7 @@ std::optional<double> Number(const char* key) {
 }
 
 int IntOr(const char* key, int fallback) {
-    auto d = Number(key);
+    auto d = StoredNumber(key);
     if (!d || *d > 2147483647.0 || *d < -2147483648.0) return fallback;
     return int(std::trunc(*d));
 }
@@ -56,12 +56,12 @@ void VLAnalyticsSession::initialiseAnalyticsDataAndBeginNewSession(bool begin) {
     previousSessionLastSessionMinutes_ = IntOr("analyticsprevioussessionmins", -1);
     previousSessionMinsSinceLastSession_ = IntOr("analyticsprevsessioninterval", -1);
     currentSessionLastSessionMinutes_ = IntOr("currentsessionmins", -1);
-    auto lastTick = Number("lastsessioninterval");
+    auto lastTick = StoredNumber("lastsessioninterval");
     currentSessionMinsSinceLastSession_ = lastTick ? Clamp(std::trunc(std::fabs(now - *lastTick) / 60.0)) : -1;
     currentSessionPostIndex_ = IntOr("analyticssessionidx", 0);
     currentSessionId_.reset();
     currentSessionStartTimestamp_ = now;
-    if (auto start = Number("lastsessionstarttime")) {
+    if (auto start = StoredNumber("lastsessionstarttime")) {
         previousSessionStartTimestamp_ = *start;
     } else {
         double away = lastTick ? std::fabs(PlainNow() - *lastTick) / 60.0 : double(currentSessionMinsSinceLastSession_);
@@ -153,13 +153,13 @@ int VLAnalyticsSession::analyticsSessionTimeSinceStart() const {
 double VLAnalyticsSession::analyticsSessionCurrentTimestamp() const { return PlainNow(); }
 
 int VLAnalyticsSession::analyticsMinutesSinceLastSessionData() const {
-    auto last = Number("lastsessiondatainterval");
+    auto last = StoredNumber("lastsessiondatainterval");
     if (!last) return -1;
     return Clamp(std::ceil(std::fabs(AnalyticsNow() - *last) / 60.0));
 }
 
 int VLAnalyticsSession::analyticsMinutesSinceLastStoredData() const {
-    auto last = Number("lastsessioninterval");
+    auto last = StoredNumber("lastsessioninterval");
     if (!last) return -1;
     return Clamp(std::trunc(std::fabs(PlainNow() - *last) / 60.0));
 }

@@ -20,7 +20,7 @@ constexpr const char* IdKey = "id";
 constexpr const char* ValueKey = "value";
 
 // A score is written as its decimal text: a double holds whole numbers exactly only up to 2^53.
-VLValue Encode(const VLGameCenterItem& item) {
+VLValue EncodeItem(const VLGameCenterItem& item) {
     bool score = item.kind == VLGameCenterItem::Kind::Score;
     return VLValue::Dictionary{{KindKey, score ? "score" : "achievement"},
                                {IdKey, item.identifier},
@@ -40,7 +40,7 @@ std::optional<int64_t> ScoreValue(const VLValue& v) {
     return int64_t(*number);
 }
 
-VLGameCenterPostManager::Item Decode(const VLValue& v) {
+VLGameCenterPostManager::Item DecodeItem(const VLValue& v) {
     auto d = v.get<VLValue::Dictionary>();
     if (!d) return nullptr;
     auto kind = d->find(KindKey), id = d->find(IdKey), value = d->find(ValueKey);
@@ -60,11 +60,11 @@ std::vector<VLGameCenterPostManager::Item> DecodeList(const VLValue::Array& a) {
     std::vector<VLGameCenterPostManager::Item> items;
     items.reserve(std::max<size_t>(a.size(), 2));
     for (const auto& e : a)
-        if (auto item = Decode(e)) items.push_back(std::move(item));
+        if (auto item = DecodeItem(e)) items.push_back(std::move(item));
     return items;
 }
 
-VLPrivateSession* Session() { return VLPrivateSession::sharedInstance(); }
+VLPrivateSession* SessionIfAny() { return VLPrivateSession::sharedInstance(); }
 
 }  // namespace
 
@@ -103,7 +103,7 @@ bool VLGameCenterPostManager::writeToFile() {
     VLValue::Dictionary file;
     for (const auto& [user, items] : *queues_) {
         VLValue::Array list;
-        for (const auto& item : items) list.push_back(Encode(*item));
+        for (const auto& item : items) list.push_back(EncodeItem(*item));
         file[user] = VLValue(std::move(list));
     }
     std::string why;
@@ -192,7 +192,7 @@ bool VLGameCenterPostManager::hasItemBeenPostedAndFailed(const Item& item, const
 
 void VLGameCenterPostManager::processOutstandingData() {
     VLLog("[VLGameCenterPostManager] processOutstandingData");
-    VLPrivateSession* session = Session();
+    VLPrivateSession* session = SessionIfAny();
     if (session && session->settingIsYes(2)) {
         VLLog("[VLGameCenterPostManager] processOutstandingData not bothering as VelluminSettingAvoidBackgroundActivity set");
         return;

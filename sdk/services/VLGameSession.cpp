@@ -21,7 +21,7 @@ namespace {
 std::mutex g_gameSessionMutex;
 std::unique_ptr<VLGameSession> g_gameSession;
 
-std::optional<std::string> Text(const VLValue::Dictionary& d, const char* key) {
+std::optional<std::string> TextAt(const VLValue::Dictionary& d, const char* key) {
     auto it = d.find(key);
     if (it == d.end() || !it->second.string()) return std::nullopt;
     return *it->second.string();
@@ -50,7 +50,7 @@ VLGameSession::~VLGameSession() {
     Platform::NotificationCenter::Default().RemoveObserver(this);
 }
 
-std::optional<std::string> VLGameSession::configName(const VLValue::Dictionary& config) { return Text(config, "name"); }
+std::optional<std::string> VLGameSession::configName(const VLValue::Dictionary& config) { return TextAt(config, "name"); }
 
 void VLGameSession::setEnableKeychainAccess(bool on) {
     if (on) {
@@ -99,8 +99,8 @@ void VLGameSession::fetchUpdateNotification(const Platform::Notification& n) {
     if (status && *status == 1) {
         auto fetch = VLServiceFetch::current();
         auto held = fetch ? fetch->serverDataForURL(*url) : std::nullopt;
-        if (held && held->type == VLServerDataType::ConfigurationData && held->hasData && Text(held->mainData, "name")) {
-            VLLog("[VLGameSession] got a new configuration data for %s\n(%s)", url->c_str(), Text(held->mainData, "name")->c_str());
+        if (held && held->type == VLServerDataType::ConfigurationData && held->hasData && TextAt(held->mainData, "name")) {
+            VLLog("[VLGameSession] got a new configuration data for %s\n(%s)", url->c_str(), TextAt(held->mainData, "name")->c_str());
             makeCurrent(held->mainData);
             timeStamp_ = Platform::WallClock::SecondsSince1970();
             writeToFile();
@@ -147,7 +147,7 @@ void VLGameSession::postConfigurationUpdatedNotificationWithSuccess(bool success
     if (gameConfig_) {
         auto config = std::make_shared<Platform::NotificationDictionary>();
         for (const char* field : {"name", "type", "configuration"})
-            if (auto text = Text(*gameConfig_, field)) (*config)[field] = *text;
+            if (auto text = TextAt(*gameConfig_, field)) (*config)[field] = *text;
         info[VLGameSessionConfigKey] = std::shared_ptr<const Platform::NotificationDictionary>(std::move(config));
     }
     Platform::NotificationCenter::Default().Post(VLGameSessionConfigurationUpdateNotification, this, std::move(info));
@@ -174,7 +174,7 @@ void VLGameSession::readFromFile() {
 void VLGameSession::writeToKeychain() {
     if (!gameConfig_ || !keychainWrapper_) return;
     for (const auto& [from, to] : {std::pair{"name", "gameconfigname"}, {"type", "gameconfigtype"}, {"configuration", "gameconfigdata"}})
-        if (auto text = Text(*gameConfig_, from)) keychainWrapper_->mySetObject(*text, to);
+        if (auto text = TextAt(*gameConfig_, from)) keychainWrapper_->mySetObject(*text, to);
 }
 
 void VLGameSession::readFromKeychain() {
@@ -205,7 +205,7 @@ bool VLGameSession::downloadConfigurationsEnabled() {
 }
 
 VLValue::Dictionary VLGameSession::gameSessionAnalytics() const {
-    auto name = gameConfig_ ? Text(*gameConfig_, "name") : std::nullopt;
+    auto name = gameConfig_ ? TextAt(*gameConfig_, "name") : std::nullopt;
     return {{"configuration", name.value_or("none")}};
 }
 

@@ -13,7 +13,7 @@ namespace {
 std::mutex g_trimletMutex;
 std::unique_ptr<VLPrivateVelluminTrimletSession> g_trimlet;
 
-VLPrivateSession& Session() {
+VLPrivateSession& RequiredSession() {
     VLPrivateSession* s = VLPrivateSession::sharedInstance();
     if (!s) VLRaise("Failed to create reachability object");
     return *s;
@@ -42,7 +42,7 @@ void VLPrivateVelluminTrimletSession::releaseSharedInstance() {
 VLPrivateVelluminTrimletSession::VLPrivateVelluminTrimletSession() {
     Platform::NotificationCenter::Default().AddObserver(this, "vellumin-event", nullptr,
                                                         [this](const Platform::Notification&) { processEvent(); });
-    Session().initialiseUserIdUsingDataStore();
+    RequiredSession().initialiseUserIdUsingDataStore();
 }
 
 VLPrivateVelluminTrimletSession::~VLPrivateVelluminTrimletSession() { Platform::NotificationCenter::Default().RemoveObserver(this); }
@@ -52,8 +52,8 @@ void VLPrivateVelluminTrimletSession::sessionActivatedWithAppID(const std::optio
                                                                 const std::optional<std::string>& theme,
                                                                 const std::string& secretKey) {
     delegate_ = delegate;
-    Session().sessionActivatedWithAppID(appId, this, version, theme, secretKey);
-    Session().activateVelluminSetting(9, VLValue("YES"));
+    RequiredSession().sessionActivatedWithAppID(appId, this, version, theme, secretKey);
+    RequiredSession().activateVelluminSetting(9, VLValue("YES"));
 }
 
 void VelluminTrimletSession::initWithAppID(const std::optional<std::string>& appId, VelluminTrimletSessionDelegate* delegate,
@@ -72,7 +72,7 @@ void VelluminTrimletSession::activateVelluminPullTabUIFromScreenEdge(int edge) {
 void VelluminTrimletSession::activateVelluminPullTabUIFromScreenEdge(int edge, bool closed) {
     VLLog("--> activateVelluminTrimletUI [screenEdge %d][closed %d]", edge, closed ? 1 : 0);
     VLDataStore::sharedInstance().logUsageDataForUiActivatedWithType("VELLUMINTRIMLET_PULLTAB");
-    Session().activateVelluminPullTabOn("vellumintrimlet", edge, closed);
+    RequiredSession().activateVelluminPullTabOn("vellumintrimlet", edge, closed);
 }
 
 void VelluminTrimletSession::activateVelluminUI() { activateVelluminPullTabUIFromScreenEdge(0, false); }
@@ -89,38 +89,38 @@ void VelluminTrimletSession::activateVelluminUIFromScreenEdge(const std::string&
 void VelluminTrimletSession::deactivateVelluminUI() {
     VLLog("--> deactivateVelluminUI");
     VLDataStore::sharedInstance().logUsageDataForUiActivatedWithType("DEACTIVATED_PULLTAB");
-    Session().deactivateVelluminPullTab();
+    RequiredSession().deactivateVelluminPullTab();
 }
 
 bool VelluminTrimletSession::isVelluminUIActive() {
     VLLog("--> isVelluminUIActive");
-    return Session().isVelluminPullTabUIActive();
+    return RequiredSession().isVelluminPullTabUIActive();
 }
 
 void VelluminTrimletSession::activateVelluminSetting(int number, std::optional<VLValue> value) {
     VLLog("--> activateVelluminSetting: [set %d][val %s]", number, Describe(value).c_str());
     int privateNumber = mapTrimletSettingToPrivateSetting(number);
-    if (privateNumber != -1) Session().activateVelluminSetting(privateNumber, std::move(value));
+    if (privateNumber != -1) RequiredSession().activateVelluminSetting(privateNumber, std::move(value));
 }
 
 void VelluminTrimletSession::lockToOrientation(int orientation) {
     VLLog("--> lockToOrientation: [%d]", orientation);
-    Session().lockToOrientation(orientation);
+    RequiredSession().lockToOrientation(orientation);
 }
 
 void VelluminTrimletSession::lockToOrientationList(const std::vector<int>& orientations) {
     std::string list;
     for (int o : orientations) list += (list.empty() ? "" : ", ") + std::to_string(o);
     VLLog("--> lockToOrientationList: [(%s)]", list.c_str());
-    Session().lockToOrientationList(orientations);
+    RequiredSession().lockToOrientationList(orientations);
 }
 
 void VelluminTrimletSession::willRotateToInterfaceOrientation(int orientation, double duration) {
     VLLog("--> willRotateToInterfaceOrientation: [to %d][duration %f]", orientation, duration);
-    Session().willRotateToInterfaceOrientation(orientation, duration);
+    RequiredSession().willRotateToInterfaceOrientation(orientation, duration);
 }
 
 void VelluminTrimletSession::didRotateFromInterfaceOrientation(int orientation) {
     VLLog("--> didRotateFromInterfaceOrientation: [from %d]", orientation);
-    Session().didRotateFromInterfaceOrientation(orientation);
+    RequiredSession().didRotateFromInterfaceOrientation(orientation);
 }

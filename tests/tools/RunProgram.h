@@ -37,13 +37,18 @@ inline std::string ShellQuoted(const std::string& word) {
     return quoted + "'";
 }
 
+// standardOutput, when given, is where its standard output goes in place of out (/dev/full: a disk that is full);
+// shell runs first in the program's shell (ulimit -f 16: a disk that is nearly full).
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::filesystem::path& folder) {
+                             const std::filesystem::path& folder, const std::string& standardOutput = "",
+                             const std::string& shell = "") {
     const std::filesystem::path out = folder / ".." / (folder.filename().string() + ".out"),
                                 err = folder / ".." / (folder.filename().string() + ".err");
-    std::string command = "cd " + ShellQuoted(folder.string()) + " && exec timeout -k 10 120 " + ShellQuoted(program);
+    std::string command = "cd " + ShellQuoted(folder.string()) + " && " + (shell.empty() ? "" : shell + "; ") +
+                          "exec timeout -k 10 120 " + ShellQuoted(program);
     for (const auto& a : arguments) command += " " + ShellQuoted(a);
-    command += " </dev/null >" + ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+    command += " </dev/null >" + ShellQuoted(standardOutput.empty() ? out.string() : standardOutput) + " 2>" +
+               ShellQuoted(err.string());
     ProgramRun run;
     const int status = std::system(command.c_str());
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);

@@ -1,11 +1,13 @@
 #include "tools/commandline/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <regex>
 #include <vector>
 
 namespace CommandLine {
@@ -28,9 +30,18 @@ int Misuse(const CLI::App& app, const CLI::ParseError& error) {
     return Misused;
 }
 
-}  // namespace
+bool outputLost = false;
 
-int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {
+CLI::Validator Digits(const std::string& pattern) {
+    const std::regex shape(pattern);
+    return CLI::Validator(
+        [shape](const std::string& value) {
+            return std::regex_match(value, shape) ? std::string() : "'" + value + "' is not a number in decimal digits";
+        },
+        "");
+}
+
+int Parsed(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {
     program = app.get_name();
     // The parser asks for what is required before it looks for what it does not know: here an unknown option is
     // named first.
@@ -43,7 +54,7 @@ int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) 
             if (option->count() == 0) throw CLI::RequiredError(option->get_name());
     } catch (const CLI::CallForHelp&) {
         for (CLI::Option* option : required) option->required();
-        std::cout << app.help() << std::flush;
+        std::cout << app.help();
         return Succeeded;
     } catch (const CLI::ParseError& error) {
         return Misuse(app, error);
@@ -61,6 +72,27 @@ int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) 
         Report("stopped by an unknown exception");
     }
     return Failed;
+}
+
+}  // namespace
+
+const CLI::Validator WholeNumber = Digits("-?[1-9][0-9]*|0"),
+                     RealNumber = Digits("-?([1-9][0-9]*|0)(\\.[0-9]+)?([eE][-+]?[0-9]+)?");
+
+int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {
+    const int status = Parsed(app, argc, argv, body);
+    return OutputFlushed() || status != Succeeded ? status : Failed;
+}
+
+bool OutputFlushed() {
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout) && std::cout.good()) return true;
+    if (!outputLost) Report("cannot write standard output: " + (error ? Reason(error) : std::string("write error")));
+    outputLost = true;
+    return false;
 }
 
 void Report(const std::string& message) { std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str()); }

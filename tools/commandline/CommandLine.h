@@ -2,7 +2,8 @@
 // The command line of the build's programs, one rule for all: --help prints the usage to standard output, status 0;
 // an unknown option, a missing argument or a bad value is named on standard error, status 2; a file that cannot be
 // read or written is named with the reason, status 1. No exception leaves a program: one that reaches the top is
-// reported the same way, status 1.
+// reported the same way, status 1. Numbers are written in decimal digits only. A write to standard output that was
+// lost is named at the end, status 1, whatever the program did.
 #include <CLI/CLI.hpp>
 
 #include <functional>
@@ -12,9 +13,19 @@ namespace CommandLine {
 
 inline constexpr int Succeeded = 0, Failed = 1, Misused = 2;
 
+// Checks for numeric options, put before any range check: a value the parser would read as octal or hex (010, 0x10),
+// with a sign, blanks or digit separators, or a word such as nan or inf, is refused.
+// WholeNumber: -?[1-9][0-9]* or 0. RealNumber: the same, then an optional .digits and e[+-]digits.
+extern const CLI::Validator WholeNumber, RealNumber;
+
 // Parses the command line into app, then runs body and returns its status. A CLI::ParseError that body throws (a
-// check of several options together) is a misuse like one of the parser's.
+// check of several options together) is a misuse like one of the parser's. Standard output is flushed and checked
+// before it returns.
 int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body);
+
+// Flushes standard output: false when anything written to it was lost, which is said once, "cannot write standard
+// output: reason". Run asks it last; a program asks it first where a lost line matters at once.
+bool OutputFlushed();
 
 // "PROGRAM: message" on standard error (the program named by the App that Run parsed with).
 void Report(const std::string& message);

@@ -190,14 +190,17 @@ int main(int argc, char** argv) {
     std::string fontPath, image, data, hiresImage, hiresData, defaultText;
     int size = 0, spacing = 0;
     app.add_option("--font", fontPath, "the TrueType font")->type_name("FILE.ttf")->required();
-    app.add_option("--size", size, "the pixel size")->type_name("PX")->required()->check(CLI::Range(1, 256));
+    app.add_option("--size", size, "the pixel size")->type_name("PX")->required()->check(CommandLine::WholeNumber)->check(CLI::Range(1, 256));
     app.add_option("--image", image, "the glyph image to write")->type_name("FILE.png")->required();
     app.add_option("--data", data, "the font file to write")->type_name("FILE")->required();
     auto* hiresImageOption = app.add_option("--hires-image", hiresImage, "the double-resolution glyph image")->type_name("FILE.png");
     auto* hiresDataOption = app.add_option("--hires-data", hiresData, "the double-resolution font file")->type_name("FILE");
     hiresImageOption->needs(hiresDataOption);
     hiresDataOption->needs(hiresImageOption);
-    app.add_option("--spacing", spacing, "the spacing between characters, in pixels")->type_name("N");
+    app.add_option("--spacing", spacing, "the spacing between characters, in pixels")
+        ->type_name("N")
+        ->check(CommandLine::WholeNumber)
+        ->check(CLI::Range(-256, 256));
     app.add_option("--default-char", defaultText, "the character drawn for characters the font lacks")->type_name("C")
         ->check(CLI::Validator([](const std::string& c) { return c.size() == 1 ? "" : "one character"; }, "CHAR"));
     return CommandLine::Run(app, argc, argv, [&] {

@@ -3,6 +3,8 @@
 //   levelmaker BUNDLE_ROOT STAMP_FILE
 //   levelmaker --course WORLD LEVEL RUN REFERENCE_TIME ROOT
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +13,23 @@
 #include "content/ContentNames.h"
 #include "tools/commandline/CommandLine.h"
 #include "tools/levelmaker/LevelMaker.h"
+
+namespace {
+
+// A course's length or time from low to high (the longest level runs about 53,000 units in 37 s).
+CLI::Validator Within(const std::string& name, double low, double high, const std::string& unit) {
+    return CLI::Validator(
+        [=](const std::string& value) {
+            const double x = std::strtod(value.c_str(), nullptr);
+            if (x >= low && x <= high) return std::string();
+            char range[64];
+            std::snprintf(range, sizeof range, "%g to %g", low, high);
+            return name + " must be from " + range + unit + ", not " + value;
+        },
+        "");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     namespace N = ZellCore::ContentNames;
@@ -24,10 +43,14 @@ int main(int argc, char** argv) {
     app.add_option("--course", course, "a short course of RUN display units, its reference time in seconds, written below ROOT")
         ->expected(5)
         ->type_name("WORLD LEVEL RUN REFERENCE_TIME ROOT")
+        ->check(CommandLine::WholeNumber.application_index(0))
         ->check(CLI::Range(1, N::WorldCount).application_index(0))
+        ->check(CommandLine::WholeNumber.application_index(1))
         ->check(CLI::Range(1, N::LevelsPerWorld).application_index(1))
-        ->check(CLI::PositiveNumber.application_index(2))
-        ->check(CLI::PositiveNumber.application_index(3))
+        ->check(CommandLine::RealNumber.application_index(2))
+        ->check(Within("RUN", 100, 100000, " display units").application_index(2))
+        ->check(CommandLine::RealNumber.application_index(3))
+        ->check(Within("REFERENCE_TIME", 0.1, 3600, " s").application_index(3))
         ->excludes(root)
         ->excludes(stamp);
     return CommandLine::Run(app, argc, argv, [&] {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "content/ContentNames.h"
@@ -72,6 +73,29 @@ struct Session::State {
     ZellCore::ZellGame* game = nullptr;
     fs::path previousFolder;
 };
+
+std::string ReferenceTimesHeader(const std::vector<std::vector<double>>& times) {
+    if (times.empty() || times.front().empty() ||
+        std::any_of(times.begin(), times.end(), [&](const auto& row) { return row.size() != times.front().size(); }))
+        throw std::invalid_argument("a table of reference times needs rows of one length");
+    std::string table;
+    for (const auto& row : times) {
+        table += "    {";
+        for (const double time : row) {
+            char entry[32];
+            std::snprintf(entry, sizeof entry, " %.2f,", time);
+            table += entry;
+        }
+        table.back() = '}';
+        table += ",\n";
+    }
+    return "#pragma once\n// The race solver's time on every level, world by world: each level's reference time (the best\n"
+           "// rating's limit). Written by tools/racesolver (racesolver BUNDLE --times FILE) from a bundle made with\n"
+           "// the current level maker; the content check fails when the solver's times drift from these.\n"
+           "namespace LevelMaker {\ninline constexpr double ReferenceTimes[" +
+           std::to_string(times.size()) + "][" + std::to_string(times.front().size()) + "] = {\n" + table +
+           "};\n}  // namespace LevelMaker\n";
+}
 
 Session::Session(const std::string& bundleRoot, const std::string& documents) : state(std::make_unique<State>()) {
     Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);

@@ -40,6 +40,10 @@ private:
     LevelMaker::LevelPlan plan;
 };
 
+// The level maker's table of reference times (tools/levelmaker/ReferenceTimes.h) holding times, a row of each
+// world's levels in turn. Throws std::invalid_argument for rows that are empty or of different lengths.
+std::string ReferenceTimesHeader(const std::vector<std::vector<double>>& times);
+
 class Session {
 public:
     // bundleRoot: the generated bundle (levels and content); documents: a scratch Documents folder.

@@ -1,28 +1,68 @@
 // Races every level with the solver's driver and prints each result; with --times FILE it also writes
 // the reference times as the level maker's table (the solver's time of each level) and checks that a
-// racer left to itself finishes none of them within the slowest rating's time.
+// racer left to itself finishes none of them within the slowest rating's time. The game's saves go to a folder of
+// the run's own, removed at the end, or to the one --documents gives, kept.
+#include <stdlib.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "content/ContentNames.h"
 #include "tools/commandline/CommandLine.h"
 #include "tools/levelmaker/LevelMaker.h"
 #include "tools/racesolver/RaceSolver.h"
 
+namespace {
+
+// A new folder under the temporary folder, removed with all in it at the end.
+struct OwnFolder {
+    OwnFolder() {
+        std::error_code found;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(found);
+        if (found) {
+            const char* named = std::getenv("TMPDIR");
+            where = named ? named : "the temporary folder";
+            error = found.value();
+            return;
+        }
+        where = temp.string();
+        std::string name = (temp / "racesolver-XXXXXX").string();
+        if (mkdtemp(name.data())) path = name;
+        else error = errno;
+    }
+    ~OwnFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+    std::string path, where;  // the folder, and the one it was to be made in
+    int error = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     namespace N = ZellCore::ContentNames;
     CLI::App app{"Races every level with the solver's driver and prints each result.", "racesolver"};
-    std::string bundle, timesFile;
+    std::string bundle, timesFile, documents;
     std::pair<int, int> only{0, 0};
     RaceSolver::Session::Options options;
     app.add_option("BUNDLE", bundle, "the generated bundle (build/content)")->required()->type_name("DIR");
-    app.add_option("--times", timesFile, "also write the reference times as the level maker's table to FILE")->type_name("FILE");
-    app.add_option("--level", only, "race this world's level only")
+    auto* times = app.add_option("--times", timesFile, "also write the reference times as the level maker's table to FILE")
+                      ->type_name("FILE");
+    app.add_option("--documents", documents, "keep the game's saves in DIR, a new or empty folder")->type_name("DIR");
+    app.add_option("--level", only, "race this world's level only (the table needs every level: not with --times)")
+        ->excludes(times)
         ->type_name("WORLD LEVEL")
+        ->check(CommandLine::WholeNumber)
         ->check(CLI::Range(1, N::WorldCount).application_index(0))
         ->check(CLI::Range(1, N::LevelsPerWorld).application_index(1));
     app.add_flag("--drawn", options.Drawn, "run whole frames, drawing included");
@@ -42,11 +82,23 @@ int main(int argc, char** argv) {
         const std::string firstLevel = bundle + "/" + N::LevelPath(1, 1);
         if (!std::filesystem::is_directory(firstLevel, error))
             return CommandLine::CannotRead(bundle, "no levels in it (no " + firstLevel + ")");
-        RaceSolver::Session session(bundle, "/tmp/racesolver-documents");
-        std::string table;
+        std::optional<OwnFolder> own;
+        if (documents.empty()) {
+            own.emplace();
+            if (own->path.empty())
+                return CommandLine::CannotWrite(own->where, CommandLine::Reason(own->error));
+            documents = own->path;
+        } else {
+            // The session works from the bundle's folder.
+            documents = std::filesystem::absolute(documents).string();
+            if (std::filesystem::exists(documents, error) &&
+                !(std::filesystem::is_directory(documents, error) && std::filesystem::is_empty(documents, error)))
+                return CommandLine::CannotWrite(documents, "not a new or empty folder");
+        }
+        RaceSolver::Session session(bundle, documents);
+        std::vector<std::vector<double>> times(N::WorldCount, std::vector<double>(N::LevelsPerWorld));
         int failures = 0;
         for (int w = 1; w <= N::WorldCount; ++w) {
-            table += "    {";
             for (int l = 1; l <= N::LevelsPerWorld; ++l) {
                 if (onlyWorld && (w != onlyWorld || l != onlyLevel)) continue;
                 RaceSolver::Result r = session.Race(w, l, options);
@@ -62,7 +114,7 @@ int main(int argc, char** argv) {
                         ++failures;
                     }
                 }
-                std::fflush(stdout);
+                if (!CommandLine::OutputFlushed()) return CommandLine::Failed;
                 if (!r.Finished) {
                     ++failures;
                     // What was near, to see why.
@@ -73,20 +125,12 @@ int main(int argc, char** argv) {
                         if (p.Right > r.X - 800 && p.Left < r.X + 800) std::printf("    pit %.0f .. %.0f\n", p.Left, p.Right);
                     std::printf("    surface here %.0f\n", LevelMaker::SurfaceAt(plan, r.X));
                 }
-                char entry[16];
-                std::snprintf(entry, sizeof entry, " %.2f,", r.RaceTime);
-                table += entry;
+                times[w - 1][l - 1] = r.RaceTime;
             }
-            table.back() = '}';
-            table += ",\n";
         }
         if (!timesFile.empty()) {
             std::ofstream out(timesFile);
-            out << "#pragma once\n// The race solver's time on every level, world by world: each level's reference time (the best\n"
-                   "// rating's limit). Written by tools/racesolver (racesolver BUNDLE --times FILE) from a bundle made with\n"
-                   "// the current level maker; the content check fails when the solver's times drift from these.\n"
-                   "namespace LevelMaker {\ninline constexpr double ReferenceTimes[4][15] = {\n"
-                << table << "};\n}  // namespace LevelMaker\n";
+            out << RaceSolver::ReferenceTimesHeader(times);
             out.close();
             if (!out) return CommandLine::CannotWrite(timesFile, CommandLine::Reason(errno));
         }

@@ -6,9 +6,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,17 +29,28 @@ bool AddExtension(X509* cert, int nid, const char* value) {
     return ok;
 }
 
-// Writes file.new with write; the reason it failed, or empty.
-std::string WriteNew(const std::string& file, mode_t mode, const std::function<bool(FILE*)>& write) {
-    const std::string temp = file + ".new";
-    FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) return CommandLine::Reason(errno);
-    const bool ok = write(out);
-    if (std::fclose(out) != 0 || !ok) {
-        std::remove(temp.c_str());
-        return "the PEM file could not be written";
+// A new file beside file, written with write and then given mode; its name, or empty with the reason in reason.
+std::string WriteBeside(const std::string& file, mode_t mode, const std::function<bool(FILE*)>& write, std::string& reason) {
+    std::string temp = file + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        reason = CommandLine::Reason(errno);
+        return "";
     }
-    chmod(temp.c_str(), mode);
+    errno = 0;
+    FILE* out = fdopen(fd, "wb");
+    const bool ok = out && write(out) && std::fflush(out) == 0 && fsync(fd) == 0 && fchmod(fd, mode) == 0;
+    reason = ok ? "" : errno ? CommandLine::Reason(errno) : "the PEM file could not be written";
+    if ((out ? std::fclose(out) : close(fd)) != 0 && ok) reason = CommandLine::Reason(errno);
+    if (reason.empty()) return temp;
+    std::remove(temp.c_str());
+    return "";
+}
+
+// Why file cannot be replaced by a new file (a folder stands there), or empty.
+std::string CannotReplace(const std::string& file) {
+    struct stat status;
+    if (stat(file.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return CommandLine::Reason(EISDIR);
     return "";
 }
 
@@ -74,19 +87,38 @@ int main(int argc, char** argv) {
             CommandLine::Report("cannot make the certificate");
             return CommandLine::Failed;
         }
+        // Both files are written beside their places first, then moved in, the key first; when the certificate
+        // cannot follow, the old key is put back.
         umask(077);
-        std::string failed = keyFile, reason = WriteNew(keyFile, 0600, [&](FILE* out) {
-            return PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-        });
-        if (reason.empty()) {
-            failed = certFile;
-            reason = WriteNew(certFile, 0644, [&](FILE* out) { return PEM_write_X509(out, cert) == 1; });
-            if (!reason.empty()) std::remove((keyFile + ".new").c_str());
-        }
-        if (!reason.empty()) return CommandLine::CannotWrite(failed, reason);
         for (const std::string* file : {&keyFile, &certFile})
-            if (std::rename((*file + ".new").c_str(), file->c_str()) != 0)
-                return CommandLine::CannotWrite(*file, CommandLine::Reason(errno));
+            if (const std::string reason = CannotReplace(*file); !reason.empty()) return CommandLine::CannotWrite(*file, reason);
+        std::string reason;
+        const std::string newKey = WriteBeside(keyFile, 0600, [&](FILE* out) {
+            return PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        }, reason);
+        if (newKey.empty()) return CommandLine::CannotWrite(keyFile, reason);
+        const std::string newCert = WriteBeside(certFile, 0644, [&](FILE* out) { return PEM_write_X509(out, cert) == 1; }, reason);
+        if (newCert.empty()) {
+            std::remove(newKey.c_str());
+            return CommandLine::CannotWrite(certFile, reason);
+        }
+        std::string oldKey = keyFile + ".XXXXXX";
+        const int oldKeyFd = mkstemp(oldKey.data());
+        if (oldKeyFd >= 0) close(oldKeyFd);
+        const bool keptOldKey = oldKeyFd >= 0 && std::remove(oldKey.c_str()) == 0 && link(keyFile.c_str(), oldKey.c_str()) == 0;
+        if (std::rename(newKey.c_str(), keyFile.c_str()) != 0) {
+            reason = CommandLine::Reason(errno);
+            for (const std::string& temp : {newKey, newCert, oldKey}) std::remove(temp.c_str());
+            return CommandLine::CannotWrite(keyFile, reason);
+        }
+        if (std::rename(newCert.c_str(), certFile.c_str()) != 0) {
+            reason = CommandLine::Reason(errno);
+            if (keptOldKey) std::rename(oldKey.c_str(), keyFile.c_str());
+            else std::remove(keyFile.c_str());
+            for (const std::string& temp : {newCert, oldKey}) std::remove(temp.c_str());
+            return CommandLine::CannotWrite(certFile, reason);
+        }
+        std::remove(oldKey.c_str());
         return CommandLine::Succeeded;
     });
 }

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     app.add_option("--port", port, "the port to listen on (0 takes a free one)")
         ->type_name("N")
         ->capture_default_str()
+        ->check(CommandLine::WholeNumber)
         ->check(CLI::Range(0, 65535));
     app.add_option("--fixtures", fixtures, "the folder of pages and images to serve")->type_name("DIR")->capture_default_str();
     app.add_option("--cert", cert, "the server's certificate (PEM)")->type_name("FILE")->capture_default_str();
@@ -43,8 +44,12 @@ int main(int argc, char** argv) {
             CommandLine::Report(server.Error());
             return CommandLine::Failed;
         }
+        // Who started it reads the port here: a server whose address was lost serves no one.
         std::printf("sdkserver listening on https://127.0.0.1:%d/\n", server.Port());
-        std::fflush(stdout);
+        if (!CommandLine::OutputFlushed()) {
+            server.Stop();
+            return CommandLine::Failed;
+        }
         int signal = 0;
         sigwait(&set, &signal);
         server.Stop();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "content/ContentNames.h"
+#include "tools/soundmaker/SoundMaker.h"
 
 namespace SoundMaker {
 
@@ -219,11 +220,9 @@ void WriteWav(const std::string& path, const std::vector<float>& samples, int ra
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | (adpcm ? SF_FORMAT_IMA_ADPCM : SF_FORMAT_PCM_16);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    const sf_count_t written = sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
-    if (written != sf_count_t(samples.size())) throw std::runtime_error("short write to " + path);
+    WriteWhole(path, info, [&](SNDFILE* file) {
+        return sf_writef_float(file, samples.data(), sf_count_t(samples.size())) == sf_count_t(samples.size());
+    });
 }
 
 void WriteGameSounds(const std::string& folder) {

@@ -1,8 +1,13 @@
 #include "tools/soundmaker/SoundMaker.h"
 
-#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
 
@@ -22,25 +27,50 @@ int FormatFor(const std::string& path) {
 
 }  // namespace
 
+void WriteWhole(const std::string& path, SF_INFO info, const std::function<bool(SNDFILE*)>& write) {
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    errno = 0;
+    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    std::string reason;
+    if (!file) {
+        reason = sf_strerror(nullptr);
+        close(fd);
+    } else {
+        if (!write(file)) reason = errno ? std::strerror(errno) : sf_strerror(file);
+        errno = 0;
+        const int closed = sf_close(file);
+        if (closed != 0 && reason.empty()) reason = errno ? std::strerror(errno) : sf_error_number(closed);
+    }
+    if (reason.empty() && std::rename(temp.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
+    if (reason.empty()) return;
+    std::remove(temp.c_str());
+    throw std::runtime_error("cannot write " + path + ": " + reason);
+}
+
 void Write(const std::string& path, const std::vector<Note>& notes, const Options& options) {
     SF_INFO info{};
     info.samplerate = options.SampleRate;
     info.channels = options.Channels;
     info.format = FormatFor(path);
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    std::vector<float> frame(std::size_t(options.Channels));
-    for (const Note& note : notes) {
-        const auto frames = static_cast<long>(std::lround(note.Seconds * options.SampleRate));
-        for (long i = 0; i < frames; ++i) {
-            const double t = double(i) / options.SampleRate;
-            const double envelope = options.Amplitude * std::exp(-options.Decay * t);
-            const double value = note.Frequency > 0 ? envelope * std::sin(2 * std::numbers::pi * note.Frequency * t) : 0;
-            for (float& sample : frame) sample = float(value);
-            sf_writef_float(file, frame.data(), 1);
+    WriteWhole(path, info, [&](SNDFILE* file) {
+        std::vector<float> frame(std::size_t(options.Channels));
+        for (const Note& note : notes) {
+            const auto frames = static_cast<long>(std::lround(note.Seconds * options.SampleRate));
+            for (long i = 0; i < frames; ++i) {
+                const double t = double(i) / options.SampleRate;
+                const double envelope = options.Amplitude * std::exp(-options.Decay * t);
+                const double value = note.Frequency > 0 ? envelope * std::sin(2 * std::numbers::pi * note.Frequency * t) : 0;
+                for (float& sample : frame) sample = float(value);
+                if (sf_writef_float(file, frame.data(), 1) != 1) return false;
+            }
         }
-    }
-    sf_close(file);
+        return true;
+    });
 }
 
 void WriteClick(const std::string& path) {

@@ -1,5 +1,8 @@
 #pragma once
 // Writes small synthetic sound files: sine notes one after another, each fading out.
+#include <sndfile.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@ struct Options {
 // The container and encoding follow the extension: .wav, .aiff, .caf (16-bit PCM) or .ogg (Vorbis).
 // Throws std::runtime_error naming the file when it cannot be written.
 void Write(const std::string& path, const std::vector<Note>& notes, const Options& options = {});
+
+// Writes a sound file whole or not at all: write fills it (false when a write fell short) under a name of its own
+// beside path, which takes its place once it is closed. Throws std::runtime_error "cannot write PATH: reason".
+void WriteWhole(const std::string& path, SF_INFO info, const std::function<bool(SNDFILE*)>& write);
 
 // The demo's sounds.
 void WriteClick(const std::string& path);

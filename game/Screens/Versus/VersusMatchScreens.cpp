@@ -12,6 +12,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/Texture2D.h"
+#include "game/Display/DeviceScale.h"
 #include "game/Multiplayer/RaceSession.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
@@ -26,21 +27,21 @@ using Corbel::Framework::Vector2;
 using Multiplayer::RaceSession;
 using Quenby::Content::CachePriority;
 using Quenby::Display::GlyphFont;
+using ZellCore::Display::ScreenHeight;
+using ZellCore::Display::ScreenWidth;
 namespace V = VersusNames;
 
 constexpr float TickVolume = 0.3f;
 
-float W() { return float(Quenby::Display::Screen::Width); }
-float H() { return float(Quenby::Display::Screen::Height); }
-Vector2 LeftCentre() { return Vector2(0.2f * W(), 0.5f * H()); }
-Vector2 RightCentre() { return Vector2(0.8f * W(), 0.5f * H()); }
+Vector2 LeftCentre() { return Vector2(0.2f * ScreenWidth(), 0.5f * ScreenHeight()); }
+Vector2 RightCentre() { return Vector2(0.8f * ScreenWidth(), 0.5f * ScreenHeight()); }
 
 }  // namespace
 
 // ---- notice
 
 VersusNoticeScreen::VersusNoticeScreen(GraphicsDevice* graphicsDevice)
-    : PanelScreen(graphicsDevice), countdownOffset(0.0f, 0.1f * H()) {
+    : PanelScreen(graphicsDevice), countdownOffset(0.0f, 0.1f * ScreenHeight()) {
     leftPanel = std::make_unique<UI::VersusNoticePanel>(LeftCentre(), true);
     rightPanel = std::make_unique<UI::VersusNoticePanel>(RightCentre(), false);
     centreBadge = Quenby::Display::QBAsset(Quenby::Display::Screen::Center);
@@ -74,15 +75,15 @@ void VersusNoticeScreen::DrawHud(SpriteBatch& batch) {
 // ---- between rounds
 
 VersusRoundScreen::VersusRoundScreen(GraphicsDevice* graphicsDevice)
-    : PanelScreen(graphicsDevice), countdownOffset(0.0f, 0.1f * H()) {
+    : PanelScreen(graphicsDevice), countdownOffset(0.0f, 0.1f * ScreenHeight()) {
     using Quenby::Display::Screen;
     leftPanel = std::make_unique<UI::VersusStatusPanel>(LeftCentre(), true);
     rightPanel = std::make_unique<UI::VersusStatusPanel>(RightCentre(), false);
-    const Vector2 top(Screen::Center.X, (Tablet() ? 0.15f : 0.1f) * H());
+    const Vector2 top(Screen::Center.X, (Tablet() ? 0.15f : 0.1f) * ScreenHeight());
     nextRaceImage = Quenby::Display::QBAsset(top);
     finalImage = Quenby::Display::QBAsset(top);
     decidingImage = Quenby::Display::QBAsset(Screen::Center);
-    if (!Tablet()) title.Position = Vector2(Screen::Center.X, 0.04f * H());
+    if (!Tablet()) title.Position = Vector2(Screen::Center.X, 0.04f * ScreenHeight());
     // The round is scored (and the count of rounds played goes up) once both results are in.
     round = RaceSession::RoundsPlayed;
     std::weak_ptr<bool> token = alive;

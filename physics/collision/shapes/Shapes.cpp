@@ -6,6 +6,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
+#include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
 
 namespace GirderPhysics::Collision::Shapes {
@@ -137,7 +138,8 @@ const char* PolygonShape::Problem(const VertexList& vertices) {
     b2Vec2 given[b2_maxPolygonVertices];
     for (int i = 0; i < count; ++i) {
         const Vector2 v = vertices[size_t(i)];
-        if (!IsFinite(v)) return "A polygon vertex is not a finite point.";
+        if (!Common::Domain::Within(v, Common::Domain::Coordinate))
+            return "A polygon vertex lies farther than 2^20 (1048576) from the body's origin, or is not a number.";
         given[i] = b2Vec2(v.X, v.Y);
     }
     EngineOutline kept;
@@ -170,14 +172,15 @@ VertexList PolygonShape::Vertices() const {
 }
 
 CircleShape::CircleShape(float radius, float density, Vector2 position) : Shape(ShapeType::Circle, density) {
-    RequireFinite(radius, "radius");
-    RequireFinite(position, "position");
+    Common::Domain::Require(radius, Common::Domain::Radius, "radius");
+    Common::Domain::Require(position, Common::Domain::Coordinate, "position");
     shape_.m_radius = radius;
     shape_.m_p.Set(position.X, position.Y);
 }
 
 const char* EdgeShape::Problem(Vector2 start, Vector2 end) {
-    if (!IsFinite(start) || !IsFinite(end)) return "An edge end is not a finite point.";
+    if (!Common::Domain::Within(start, Common::Domain::Coordinate) || !Common::Domain::Within(end, Common::Domain::Coordinate))
+        return "An edge end lies farther than 2^20 (1048576) from the body's origin, or is not a number.";
     const float lengthSquared = (b2Vec2(end.X, end.Y) - b2Vec2(start.X, start.Y)).LengthSquared();
     if (!(lengthSquared > 0.0f)) return "An edge's ends are too close together.";
     if (!std::isfinite(lengthSquared)) return "An edge is too long for float's range.";
@@ -185,8 +188,6 @@ const char* EdgeShape::Problem(Vector2 start, Vector2 end) {
 }
 
 EdgeShape::EdgeShape(Vector2 start, Vector2 end) : Shape(ShapeType::Edge, 0.0f) {
-    RequireFinite(start, "start");
-    RequireFinite(end, "end");
     if (const char* problem = Problem(start, end)) throw ArgumentException(problem, "end");
     shape_.SetTwoSided(b2Vec2(start.X, start.Y), b2Vec2(end.X, end.Y));
 }
@@ -197,7 +198,9 @@ LoopShape::LoopShape(const VertexList& vertices) : Shape(ShapeType::Loop, 0.0f) 
     std::vector<b2Vec2> points;
     for (int i = 0; i < n; ++i) {
         Vector2 a = vertices[size_t(i)], b = vertices.NextVertex(i);
-        if (!IsFinite(a)) throw ArgumentException("A loop vertex is not a finite point.", "vertices");
+        if (!Common::Domain::Within(a, Common::Domain::Coordinate))
+            throw ArgumentException("A loop vertex lies farther than 2^20 (1048576) from the body's origin, or is not "
+                                    "a number.", "vertices");
         if (b2DistanceSquared(b2Vec2(a.X, a.Y), b2Vec2(b.X, b.Y)) <= b2_linearSlop * b2_linearSlop)
             throw ArgumentException("Neighbouring loop vertices are too close together.", "vertices");
         points.emplace_back(a.X, a.Y);

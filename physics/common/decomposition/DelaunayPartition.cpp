@@ -64,7 +64,7 @@ void MarkNesting(Triangulation& triangulation) {
     }
 }
 
-std::vector<VertexList> Triangulate(const VertexList& outline, const std::vector<VertexList>* holes) {
+std::vector<VertexList> DelaunayTriangles(const VertexList& outline, const std::vector<VertexList>* holes) {
     DecompositionInput::Check(outline, true);
     VertexList welded = DecompositionInput::Weld(outline);
     if (DecompositionInput::IsDegenerate(welded)) return {};
@@ -102,11 +102,11 @@ std::vector<VertexList> Triangulate(const VertexList& outline, const std::vector
 }  // namespace
 
 std::vector<VertexList> DelaunayPartition::ConvexPartition(const VertexList& vertices) {
-    return Triangulate(vertices, nullptr);
+    return DelaunayTriangles(vertices, nullptr);
 }
 
 std::vector<VertexList> DelaunayPartition::ConvexPartition(const DetectedOutline& outline) {
-    return Triangulate(outline, outline.Holes ? &*outline.Holes : nullptr);
+    return DelaunayTriangles(outline, outline.Holes ? &*outline.Holes : nullptr);
 }
 
 std::vector<VertexList> DelaunayPartition::ConvexPartition(const std::vector<DetectedOutline>& outlines) {

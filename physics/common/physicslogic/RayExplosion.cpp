@@ -212,74 +212,31 @@ void RayExplosion::PushContaining(Vector2 centre, float maxForce, const std::vec
     }
 }
 
-namespace {
-
-// The largest restitution a contact of the body can have: the engine takes the larger of its two fixtures'.
-float LargestRestitution(const Body* body) {
-    float largest = 0;
-    for (const Fixture* f : body->FixtureList()) largest = std::max(largest, f->Restitution());
-    for (const b2ContactEdge* e = body->Engine() ? body->Engine()->GetContactList() : nullptr; e; e = e->next)
-        largest = std::max({largest, e->contact->GetRestitution(), e->contact->GetFixtureA()->GetRestitution(),
-                            e->contact->GetFixtureB()->GetRestitution()});
-    return largest;
-}
-
-// How far from its mass centre a point of the body can meet another, by its fixtures' boxes.
-double FarthestPoint(const Body* body) {
-    const Vector2 centre = body->WorldCenter();
-    double reach = 0;
-    for (const Fixture* f : body->FixtureList()) {
-        if (!f->Engine()) continue;
-        for (int child = 0; child < f->Engine()->GetShape()->GetChildCount(); ++child) {
-            const b2AABB& box = f->Engine()->GetAABB(child);
-            double dx = std::max(std::fabs(double(box.lowerBound.x) - centre.X), std::fabs(double(box.upperBound.x) - centre.X));
-            double dy = std::max(std::fabs(double(box.lowerBound.y) - centre.Y), std::fabs(double(box.upperBound.y) - centre.Y));
-            reach = std::max(reach, std::hypot(dx, dy));
-        }
-    }
-    return reach;
-}
-
-}  // namespace
-
-// Every impulse finite, and every pushed body's speed and spin, with the changes worked out in float as the
-// engine does and summed as it adds them in any order, small enough that their squares stay finite in the step.
-// The next step's contacts then stop the body with an impulse of about (1 + restitution) x mass x the speed
-// of its farthest point, which the block solver may multiply by up to a few thousand; that must stay well
-// inside float too, with room for the lever arms and friction it is multiplied by.
+// Every impulse finite, and every pushed body's speed and spin after all its pushes inside the layer's domain,
+// which keeps the contacts that stop it afterwards finite. Judged before any body is pushed.
 void RayExplosion::CheckPushes(const std::vector<Push>& pushes) {
-    constexpr double Limit = 0x1p62;
-    constexpr double ImpulseLimit = 0x1p100, SolverGain = 0x1p12;
-    struct Reach {
-        double speed, spin, reach, weight;
+    struct Motion {
+        b2Vec2 velocity;
+        float spin;
     };
-    std::map<const Body*, Reach> reach;
+    std::map<const Body*, Motion> motion;
     for (const Push& push : pushes) {
         if (!IsFinite(push.Impulse) || !IsFinite(push.Point))
             throw Corbel::Framework::ArgumentOutOfRangeException("maxForce", "The explosion's impulses leave float's range.");
         const Body* body = push.Fixture->GetBody();
         if (body->GetBodyType() != BodyType::Dynamic || push.Impulse == Vector2::Zero) continue;
-        auto [it, added] = reach.try_emplace(body, Reach{double(body->LinearVelocity().Length()),
-                                                         std::fabs(double(body->AngularVelocity())), 0, 0});
-        if (added) {
-            it->second.reach = FarthestPoint(body);
-            it->second.weight = SolverGain * double(body->Mass()) * (1.0 + double(LargestRestitution(body)));
-        }
-        // The changes as the engine works them out, in float; one that overflows fails the limit.
+        const Vector2 v = body->LinearVelocity();
+        auto [it, added] = motion.try_emplace(body, Motion{b2Vec2(v.X, v.Y), body->AngularVelocity()});
         const Vector2 centre = body->WorldCenter();
         const b2Vec2 j(push.Impulse.X, push.Impulse.Y);
         const b2Vec2 r = b2Vec2(push.Point.X, push.Point.Y) - b2Vec2(centre.X, centre.Y);
-        const b2Vec2 speed = body->InverseMass() * j;
-        const float spin = body->InverseInertia() * b2Cross(r, j);
-        Reach& state = it->second;
-        state.speed += std::hypot(double(speed.x), double(speed.y));
-        state.spin += std::fabs(double(spin));
-        if (!(state.speed <= Limit && state.spin <= Limit))
+        Motion& m = it->second;
+        m.velocity += body->InverseMass() * j;
+        m.spin += body->InverseInertia() * b2Cross(r, j);
+        if (!Domain::Within(Vector2(m.velocity.x, m.velocity.y), Domain::Speed) || !Domain::Within(m.spin, Domain::Spin))
             throw Corbel::Framework::ArgumentOutOfRangeException("maxForce",
-                                                                 "The explosion would push a body beyond the engine's range.");
-        if (!(state.weight * (state.speed + state.spin * state.reach) <= ImpulseLimit))
-            throw Corbel::Framework::ArgumentOutOfRangeException(
-                "maxForce", "The explosion would push a body harder than the engine's contacts can stop it.");
+                                                                 "The explosion would push a body beyond the speed or "
+                                                                 "spin a body may have.");
     }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics/common/FiniteChecks.h"
+#include "physics/common/Domain.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Dynamics::Joints {
@@ -19,14 +19,16 @@ void AddAngular(float& w, float invI, float q) {
 }  // namespace
 
 void AngleJoint::SetTargetAngle(float angle) {
-    Common::RequireFinite(angle, "angle");
+    Common::Domain::Require(angle, Common::Domain::Angle, "angle");
     if (angle == targetAngle_) return;
     targetAngle_ = angle;
     WakeBodies();
 }
 
-bool AngleJoint::ParametersFinite() const {
-    return std::isfinite(BiasFactor) && std::isfinite(Softness) && !std::isnan(ImpulseLimit);
+bool AngleJoint::ParametersInDomain() const {
+    namespace Domain = Common::Domain;
+    return Domain::Within(BiasFactor, Domain::BiasFactor) && Domain::Within(Softness, Domain::Softness) &&
+           ImpulseLimit >= 0;
 }
 
 void AngleJoint::Prepare(const SolverStep& step, float angleError, float invInertia) {

@@ -11,6 +11,8 @@ public:
     // A new value wakes the bodies; the same value changes nothing.
     void SetTargetAngle(float angle);
 
+    // The fields keep to the layer's domain (bias factor 0 to 1, softness -1 to 1, impulse limit 0 or more); while
+    // one does not, the world leaves the joint out of its passes.
     float BiasFactor = 0.2f;
     float ImpulseLimit = Settings::MaxFloat;
     // 0 is stiff; towards 1 weaker; below 0 each correction overshoots.
@@ -22,7 +24,7 @@ public:
 protected:
     AngleJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
     bool SolvedByLayer() const override { return true; }
-    bool ParametersFinite() const override;
+    bool ParametersInDomain() const override;
     // Prepares the bias and the mass factor for an angle error and the inverse inertias involved.
     void Prepare(const SolverStep& step, float angleError, float invInertia);
     // The limited impulse of one iteration, or NaN when there is none to apply.

@@ -5,12 +5,13 @@
 #include <iostream>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Dynamics::Joints {
 
-using Common::RequireFinite;
+namespace Domain = Common::Domain;
 
 namespace {
 
@@ -18,7 +19,7 @@ b2Vec2 V(Vector2 v) { return b2Vec2(v.X, v.Y); }
 
 // A point or axis handed in by the caller.
 b2Vec2 V(Vector2 v, const char* name) {
-    RequireFinite(v, name);
+    Domain::Require(v, Domain::Coordinate, name);
     return V(v);
 }
 
@@ -28,28 +29,15 @@ b2Vec2 Unit(Vector2 v, const char* name) {
     return u;
 }
 
-// Limits the engine asserts on: finite, the lower one not above the upper one.
-void RequireLimits(float lower, float upper) {
-    RequireFinite(lower, "lower");
-    RequireFinite(upper, "upper");
+// Limits the engine asserts on: in range, the lower one not above the upper one.
+void RequireLimits(float lower, float upper, const Domain::Range& range) {
+    Domain::Require(lower, range, "lower");
+    Domain::Require(upper, range, "upper");
     if (lower > upper) throw Corbel::Framework::ArgumentException("The lower limit is above the upper limit.", "lower");
 }
 
-void RequireFiniteNonNegative(float value, const char* name) {
-    RequireFinite(value, name);
-    if (value < 0) throw Corbel::Framework::ArgumentOutOfRangeException(name, "The value must not be negative.");
-}
 
-bool Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-template <typename... T>
-bool Finite(float first, T... rest) {
-    return std::isfinite(first) && (std::isfinite(float(rest)) && ...);
-}
-
-const char* const NotFinite = "A joint setting is not a finite number.";
 const char* const Crossed = "The lower limit is above the upper limit.";
-const char* const Negative = "A joint's force, torque, stiffness or damping must not be negative.";
 
 b2Joint* Refuse() {
     std::cerr << "A joint whose bodies are not in the world was left out of the engine\n";
@@ -123,59 +111,89 @@ bool Resolvable(const b2Mat33& K) {
 
 }  // namespace
 
+namespace {
+
+struct Setting {
+    float value;
+    const Domain::Range& range;
+};
+
+// The range's message of the first setting outside its range, or null.
+const char* FirstProblem(std::initializer_list<Setting> settings) {
+    for (const Setting& s : settings)
+        if (!Domain::Within(s.value, s.range)) return s.range.Message;
+    return nullptr;
+}
+
+const char* PointProblem(std::initializer_list<b2Vec2> points) {
+    for (const b2Vec2& p : points)
+        if (const char* problem = FirstProblem({{p.x, Domain::Coordinate}, {p.y, Domain::Coordinate}})) return problem;
+    return nullptr;
+}
+
+template <typename... P>
+const char* Either(P... problems) {
+    for (const char* p : {problems...})
+        if (p) return p;
+    return nullptr;
+}
+
+}  // namespace
+
 const char* DefinitionProblem(const b2RevoluteJointDef& d) {
-    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) ||
-        !Finite(d.referenceAngle, d.lowerAngle, d.upperAngle, d.motorSpeed, d.maxMotorTorque))
-        return NotFinite;
-    return d.lowerAngle > d.upperAngle ? Crossed : nullptr;
+    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+                  FirstProblem({{d.referenceAngle, Domain::Angle}, {d.lowerAngle, Domain::Angle},
+                                {d.upperAngle, Domain::Angle}, {d.motorSpeed, Domain::Spin},
+                                {d.maxMotorTorque, Domain::MotorForce}}),
+                  d.lowerAngle > d.upperAngle ? Crossed : nullptr);
 }
 
 const char* DefinitionProblem(const b2PrismaticJointDef& d) {
-    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.localAxisA) ||
-        !Finite(d.referenceAngle, d.lowerTranslation, d.upperTranslation, d.motorSpeed, d.maxMotorForce))
-        return NotFinite;
-    return d.lowerTranslation > d.upperTranslation ? Crossed : nullptr;
+    return Either(PointProblem({d.localAnchorA, d.localAnchorB, d.localAxisA}),
+                  FirstProblem({{d.referenceAngle, Domain::Angle}, {d.lowerTranslation, Domain::Translation},
+                                {d.upperTranslation, Domain::Translation}, {d.motorSpeed, Domain::Speed},
+                                {d.maxMotorForce, Domain::MotorForce}}),
+                  d.lowerTranslation > d.upperTranslation ? Crossed : nullptr);
 }
 
 const char* DefinitionProblem(const b2WheelJointDef& d) {
-    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.localAxisA) ||
-        !Finite(d.lowerTranslation, d.upperTranslation, d.maxMotorTorque, d.motorSpeed, d.stiffness, d.damping))
-        return NotFinite;
-    if (d.lowerTranslation > d.upperTranslation) return Crossed;
-    return d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+    return Either(PointProblem({d.localAnchorA, d.localAnchorB, d.localAxisA}),
+                  FirstProblem({{d.lowerTranslation, Domain::Translation}, {d.upperTranslation, Domain::Translation},
+                                {d.motorSpeed, Domain::Spin}, {d.maxMotorTorque, Domain::MotorForce},
+                                {d.stiffness, Domain::Stiffness}, {d.damping, Domain::SpringDamping}}),
+                  d.lowerTranslation > d.upperTranslation ? Crossed : nullptr);
 }
 
 const char* DefinitionProblem(const b2DistanceJointDef& d) {
-    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) ||
-        !Finite(d.length, d.minLength, d.maxLength, d.stiffness, d.damping))
-        return NotFinite;
-    return d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+                  FirstProblem({{d.length, Domain::Length}, {d.minLength, Domain::Length}, {d.maxLength, Domain::Length},
+                                {d.stiffness, Domain::Stiffness}, {d.damping, Domain::SpringDamping}}));
 }
 
 const char* DefinitionProblem(const b2MouseJointDef& d) {
-    if (!Finite(d.target) || !Finite(d.maxForce, d.stiffness, d.damping)) return NotFinite;
-    return d.maxForce < 0 || d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+    return Either(PointProblem({d.target}),
+                  FirstProblem({{d.maxForce, Domain::JointForce}, {d.stiffness, Domain::Stiffness},
+                                {d.damping, Domain::SpringDamping}}));
 }
 
 const char* DefinitionProblem(const b2WeldJointDef& d) {
-    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.referenceAngle, d.stiffness, d.damping))
-        return NotFinite;
-    return d.stiffness < 0 || d.damping < 0 ? Negative : nullptr;
+    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+                  FirstProblem({{d.referenceAngle, Domain::Angle}, {d.stiffness, Domain::Stiffness},
+                                {d.damping, Domain::SpringDamping}}));
 }
 
 const char* DefinitionProblem(const b2FrictionJointDef& d) {
-    if (!Finite(d.localAnchorA) || !Finite(d.localAnchorB) || !Finite(d.maxForce, d.maxTorque)) return NotFinite;
-    return d.maxForce < 0 || d.maxTorque < 0 ? Negative : nullptr;
+    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+                  FirstProblem({{d.maxForce, Domain::JointForce}, {d.maxTorque, Domain::JointForce}}));
 }
 
 const char* DefinitionProblem(const b2PulleyJointDef& d) {
-    if (!Finite(d.groundAnchorA) || !Finite(d.groundAnchorB) || !Finite(d.localAnchorA) || !Finite(d.localAnchorB) ||
-        !Finite(d.lengthA, d.lengthB, d.ratio))
-        return NotFinite;
-    return d.ratio > b2_epsilon ? nullptr : "The pulley ratio must be positive.";
+    return Either(PointProblem({d.groundAnchorA, d.groundAnchorB, d.localAnchorA, d.localAnchorB}),
+                  FirstProblem({{d.lengthA, Domain::Length}, {d.lengthB, Domain::Length},
+                                {d.ratio, Domain::PulleyRatio}}));
 }
 
-const char* DefinitionProblem(const b2GearJointDef& d) { return Finite(d.ratio) ? nullptr : NotFinite; }
+const char* DefinitionProblem(const b2GearJointDef& d) { return FirstProblem({{d.ratio, Domain::GearRatio}}); }
 
 void RefuseDefinition(const char* problem) { throw Corbel::Framework::ArgumentException(problem, "def"); }
 
@@ -246,7 +264,7 @@ void RevoluteJoint::EnableLimit(bool flag) {
 }
 
 void RevoluteJoint::SetLimits(float lower, float upper) {
-    RequireLimits(lower, upper);
+    RequireLimits(lower, upper, Domain::Angle);
     def_.lowerAngle = lower;
     def_.upperAngle = upper;
     if (Live()) Live()->SetLimits(lower, upper);
@@ -258,13 +276,13 @@ void RevoluteJoint::EnableMotor(bool flag) {
 }
 
 void RevoluteJoint::SetMotorSpeed(float speed) {
-    RequireFinite(speed, "speed");
+    Domain::Require(speed, Domain::Spin, "speed");
     def_.motorSpeed = speed;
     if (Live()) Live()->SetMotorSpeed(speed);
 }
 
 void RevoluteJoint::SetMaxMotorTorque(float torque) {
-    RequireFinite(torque, "torque");
+    Domain::Require(torque, Domain::MotorForce, "torque");
     def_.maxMotorTorque = torque;
     if (Live()) Live()->SetMaxMotorTorque(torque);
 }
@@ -275,7 +293,7 @@ PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, V
     : EngineJoint(JointType::Prismatic, bodyA, bodyB) {
     def_.localAnchorA = V(localAnchorA, "localAnchorA");
     def_.localAnchorB = V(localAnchorB, "localAnchorB");
-    RequireFinite(axis, "axis");
+    Domain::Require(axis, Domain::Coordinate, "axis");
     def_.localAxisA = V(bodyA->GetLocalVector(axis));
     def_.localAxisA.Normalize();
     def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
@@ -300,7 +318,7 @@ void PrismaticJoint::EnableLimit(bool flag) {
 }
 
 void PrismaticJoint::SetLimits(float lower, float upper) {
-    RequireLimits(lower, upper);
+    RequireLimits(lower, upper, Domain::Translation);
     def_.lowerTranslation = lower;
     def_.upperTranslation = upper;
     if (Live()) Live()->SetLimits(lower, upper);
@@ -312,13 +330,13 @@ void PrismaticJoint::EnableMotor(bool flag) {
 }
 
 void PrismaticJoint::SetMotorSpeed(float speed) {
-    RequireFinite(speed, "speed");
+    Domain::Require(speed, Domain::Speed, "speed");
     def_.motorSpeed = speed;
     if (Live()) Live()->SetMotorSpeed(speed);
 }
 
 void PrismaticJoint::SetMaxMotorForce(float force) {
-    RequireFinite(force, "force");
+    Domain::Require(force, Domain::MotorForce, "force");
     def_.maxMotorForce = force;
     if (Live()) Live()->SetMaxMotorForce(force);
 }
@@ -327,8 +345,8 @@ void PrismaticJoint::SetMaxMotorForce(float force) {
 
 LineJoint::LineJoint(Body* bodyA, Body* bodyB, Vector2 worldAnchor, Vector2 axis)
     : EngineJoint(JointType::Line, bodyA, bodyB) {
-    RequireFinite(worldAnchor, "worldAnchor");
-    RequireFinite(axis, "axis");
+    Domain::Require(worldAnchor, Domain::Coordinate, "worldAnchor");
+    Domain::Require(axis, Domain::Coordinate, "axis");
     def_.localAnchorA = V(bodyA->GetLocalPoint(worldAnchor));
     def_.localAnchorB = V(bodyB->GetLocalPoint(worldAnchor));
     def_.localAxisA = V(bodyA->GetLocalVector(axis));
@@ -352,13 +370,13 @@ void LineJoint::EnableMotor(bool flag) {
 }
 
 void LineJoint::SetMotorSpeed(float speed) {
-    RequireFinite(speed, "speed");
+    Domain::Require(speed, Domain::Spin, "speed");
     def_.motorSpeed = speed;
     if (Live()) Live()->SetMotorSpeed(speed);
 }
 
 void LineJoint::SetMaxMotorTorque(float torque) {
-    RequireFinite(torque, "torque");
+    Domain::Require(torque, Domain::MotorForce, "torque");
     def_.maxMotorTorque = torque;
     if (Live()) Live()->SetMaxMotorTorque(torque);
 }
@@ -420,7 +438,7 @@ WorldDistanceJoint::WorldDistanceJoint(Body* body, Vector2 localAnchor, Vector2 
 Vector2 DistanceJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
 void DistanceJoint::SetLength(float length) {
-    RequireFinite(length, "length");
+    Domain::Require(length, Domain::Length, "length");
     length = b2Max(length, b2_linearSlop);
     def_.length = def_.minLength = def_.maxLength = length;
     if (!Live()) return;
@@ -442,7 +460,7 @@ RopeJoint::RopeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 loc
 Vector2 RopeJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
 void RopeJoint::SetMaxLength(float length) {
-    RequireFinite(length, "length");
+    Domain::Require(length, Domain::Length, "length");
     // The engine's distance joint with no spring is slack between its lengths.
     length = b2Max(length, b2_linearSlop);
     def_.length = def_.maxLength = length;
@@ -489,19 +507,19 @@ void WorldMouseJoint::SetTarget(Vector2 target) {
 }
 
 void WorldMouseJoint::SetMaxForce(float force) {
-    RequireFiniteNonNegative(force, "force");
+    Domain::Require(force, Domain::JointForce, "force");
     def_.maxForce = force;
     if (Live()) Live()->SetMaxForce(force);
 }
 
 void WorldMouseJoint::SetFrequency(float hertz) {
-    RequireFiniteNonNegative(hertz, "hertz");
+    Domain::Require(hertz, Domain::Frequency, "hertz");
     frequency_ = hertz;
     if (Live()) Tune(Live()->GetBodyA(), Live()->GetBodyB());
 }
 
 void WorldMouseJoint::SetDampingRatio(float ratio) {
-    RequireFiniteNonNegative(ratio, "ratio");
+    Domain::Require(ratio, Domain::DampingRatio, "ratio");
     dampingRatio_ = ratio;
     if (Live()) Tune(Live()->GetBodyA(), Live()->GetBodyB());
 }
@@ -525,13 +543,13 @@ WorldFrictionJoint::WorldFrictionJoint(Body* body, Vector2 localAnchor)
 Vector2 FrictionJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
 void FrictionJoint::SetMaxForce(float force) {
-    RequireFiniteNonNegative(force, "force");
+    Domain::Require(force, Domain::JointForce, "force");
     def_.maxForce = force;
     if (Live()) Live()->SetMaxForce(force);
 }
 
 void FrictionJoint::SetMaxTorque(float torque) {
-    RequireFiniteNonNegative(torque, "torque");
+    Domain::Require(torque, Domain::JointForce, "torque");
     def_.maxTorque = torque;
     if (Live()) Live()->SetMaxTorque(torque);
 }
@@ -541,8 +559,7 @@ void FrictionJoint::SetMaxTorque(float torque) {
 PulleyJoint::PulleyJoint(Body* bodyA, Body* bodyB, Vector2 groundAnchorA, Vector2 groundAnchorB, Vector2 localAnchorA,
                          Vector2 localAnchorB, float ratio)
     : EngineJoint(JointType::Pulley, bodyA, bodyB) {
-    if (!(ratio > b2_epsilon) || !std::isfinite(ratio))
-        throw Corbel::Framework::ArgumentOutOfRangeException("ratio", "The pulley ratio must be positive.");
+    Domain::Require(ratio, Domain::PulleyRatio, "ratio");
     def_.groundAnchorA = V(groundAnchorA, "groundAnchorA");
     def_.groundAnchorB = V(groundAnchorB, "groundAnchorB");
     def_.localAnchorA = V(localAnchorA, "localAnchorA");
@@ -593,10 +610,15 @@ b2Joint* GearJoint::CreateEngineJoint(b2World& world, b2Body*) {
 
 Vector2 GearJoint::AnchorOnBody(bool first) const { return first ? BodyA()->Position() : BodyB()->Position(); }
 
-bool GearJoint::EngineCanStep(b2Body*) const { return jointA_->Engine() && jointB_->Engine(); }
+bool GearJoint::EngineCanStep(b2Body*) const {
+    // The engine makes a gear only on joints whose driven bodies are dynamic.
+    b2Joint* a = jointA_->Engine();
+    b2Joint* b = jointB_->Engine();
+    return a && b && a->GetBodyB()->GetType() == b2_dynamicBody && b->GetBodyB()->GetType() == b2_dynamicBody;
+}
 
 void GearJoint::SetRatio(float ratio) {
-    RequireFinite(ratio, "ratio");
+    Domain::Require(ratio, Domain::GearRatio, "ratio");
     def_.ratio = ratio;
     if (Live()) Live()->SetRatio(ratio);
 }

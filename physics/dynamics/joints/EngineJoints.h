@@ -261,7 +261,7 @@ protected:
     b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
     Vector2 AnchorOnBody(bool first) const override;
     bool DependsOn(const Joint* joint) const override { return joint == jointA_ || joint == jointB_; }
-    // While both coupled joints have engine joints the engine can couple.
+    // While both coupled joints have engine joints the engine can couple, their driven bodies dynamic.
     bool EngineCanStep(b2Body* ground) const override;
 
 private:

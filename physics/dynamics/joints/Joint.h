@@ -101,8 +101,9 @@ protected:
     virtual void InitVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual void SolveVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual bool SolvePositionConstraints(SolverBody*, SolverBody*) { return true; }
-    // False while a public field holds a non-finite number; the world then leaves the joint out of its passes.
-    virtual bool ParametersFinite() const { return true; }
+    // False while a public field holds a value outside the layer's domain; the world then leaves the joint out of
+    // its passes.
+    virtual bool ParametersInDomain() const { return true; }
     // True when this joint is built on the other one and must leave the world with it.
     virtual bool DependsOn(const Joint*) const { return false; }
     // Whether the engine joint can take part in the next step, judged on the bodies as they are now. The world
@@ -127,7 +128,8 @@ private:
     bool enabled_ = true;
     bool collideConnected_ = false;
     bool inWorld_ = false;
-    // In the world with no engine joint, because the engine could not step it (EngineCanStep).
+    // In the world with no engine joint, because the engine could not step it (EngineCanStep) or make it; tried
+    // again before each step.
     bool leftOut_ = false;
     b2Joint* engine_ = nullptr;
 };

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "physics/common/FiniteChecks.h"
+#include "physics/common/Domain.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Dynamics::Joints {
+
+namespace Domain = Common::Domain;
 
 RangeJoint::RangeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, float minLength,
                        float maxLength)
@@ -15,15 +17,16 @@ RangeJoint::RangeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 l
       LocalAnchorB(localAnchorB),
       MaxLength(maxLength),
       MinLength(minLength) {
-    Common::RequireFinite(localAnchorA, "localAnchorA");
-    Common::RequireFinite(localAnchorB, "localAnchorB");
-    Common::RequireFinite(minLength, "minLength");
-    Common::RequireFinite(maxLength, "maxLength");
+    Domain::Require(localAnchorA, Domain::Coordinate, "localAnchorA");
+    Domain::Require(localAnchorB, Domain::Coordinate, "localAnchorB");
+    Domain::Require(minLength, Domain::Length, "minLength");
+    Domain::Require(maxLength, Domain::Length, "maxLength");
 }
 
-bool RangeJoint::ParametersFinite() const {
-    return Common::IsFinite(LocalAnchorA) && Common::IsFinite(LocalAnchorB) && std::isfinite(MinLength) &&
-           std::isfinite(MaxLength) && std::isfinite(Frequency) && std::isfinite(DampingRatio);
+bool RangeJoint::ParametersInDomain() const {
+    return Domain::Within(LocalAnchorA, Domain::Coordinate) && Domain::Within(LocalAnchorB, Domain::Coordinate) &&
+           Domain::Within(MinLength, Domain::Length) && Domain::Within(MaxLength, Domain::Length) &&
+           Domain::Within(Frequency, Domain::Frequency) && Domain::Within(DampingRatio, Domain::DampingRatio);
 }
 
 Vector2 RangeJoint::WorldAnchorA() const { return BodyA()->GetWorldPoint(LocalAnchorA); }

@@ -9,6 +9,7 @@ class RangeJoint : public Joint {
 public:
     RangeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, float minLength, float maxLength);
 
+    // The fields keep to the layer's domain; while one does not, the world leaves the joint out of its passes.
     Vector2 LocalAnchorA;
     Vector2 LocalAnchorB;
     float MaxLength;
@@ -25,7 +26,7 @@ public:
 protected:
     bool SolvedByLayer() const override { return true; }
     bool HasPositionConstraint() const override { return true; }
-    bool ParametersFinite() const override;
+    bool ParametersInDomain() const override;
     void InitVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     void SolveVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     bool SolvePositionConstraints(SolverBody* a, SolverBody* b) override;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -82,6 +85,31 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
+// The bytes of a grey PNG of 8192 x 8192 pixels; its rows differ, but compress to a few kilobytes.
+std::string HugePng() {
+    constexpr int Side = 8192;
+    const fs::path path = fs::path(ZELL_RUN_DIR) / ("huge-" + std::to_string(::getpid()) + ".png");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, Side, Side, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(Side);
+    for (int y = 0; y < Side; ++y) {
+        for (int x = 0; x < Side; ++x) row[size_t(x)] = uint8_t(x + y);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(path);
+    return bytes;
+}
 
 // Touch lines of a script: a tap, and a drag in steps of one frame.
 std::string Tap(int frame, float x, float y) {
@@ -330,6 +358,37 @@ TEST_F(SdkRunTest, AChangedNewsfeedsLiteBannerShowsForItsTwoSecondsAgainFromTheC
     // Play, its middle under the clear strip beside the tab, starts the game while the banner shows.
     Run("6_play", SkipStartup + Tap(TitleFrame, PlayX, PlayY), TitleFrame + 90, Online());
     EXPECT_NE(Log().find("--> deactivateVelluminUI"), std::string::npos);
+    server->ClearRoutes();
+}
+
+// A banner of 8192 x 8192 pixels, far beyond the 600 x 480 the newsfeed asks for, is refused from its header off the
+// main thread: the run beside the one with the normal banner reaches the same frame with the title as it is without
+// the SDK, the tab (waiting for a banner it cannot show) at most in its place.
+TEST_F(SdkRunTest, ABannerFarBeyondTheSizeAskedIsRefusedAndTheRunKeepsThePaceOfOneWithTheNormalBanner) {
+    const std::string base = "https://127.0.0.1:" + std::to_string(server->Port()) + "/lite/";
+    server->SetRoute("/lite/newsfeed.cuid",
+                     {200, R"({"meta": {"type": "uidesc", "timestamp": 1370088000}, "data": {"title": "News", "uitype": "plaintable",
+                           "cache": "basedata", "groups": [{"items": [{"type": "lite_banner", "image": ")" +
+                               base + R"(images/banner.png", "height": 88, "delay": 10, "href": ")" + base + R"(inbox.cuid"}]}]}})",
+                      "application/json", "", {}});
+    const auto bare = Run("7_bare", SkipStartup, TitleFrame, WithoutTheme());
+    const Difference normal = Compare(Run("7_banner", SkipStartup, TitleFrame, Online()), bare);
+    EXPECT_NE(Log().find("newsfeed.cuid?maxHeight=480&maxWidth=600"), std::string::npos);
+    EXPECT_EQ(Log().find("not taken"), std::string::npos);
+    ASSERT_FALSE(normal.empty());
+
+    server->SetRoute("/lite/images/banner.png", {200, HugePng(), "image/png", "", {}});
+    const auto hugePicture = Run("7_huge_banner", SkipStartup, TitleFrame, Online());
+    EXPECT_NE(Log().find("picture from " + base + "images/banner.png not taken: picture of 8192 x 8192 is beyond the 1200 x 960 taken"),
+              std::string::npos);
+    EXPECT_TRUE(AppTest::LooksDrawn(hugePicture));
+    const Difference huge = Compare(hugePicture, bare);
+    SCOPED_TRACE("normal: " + Describe(normal) + ", huge: " + Describe(huge));
+    if (!huge.empty()) {
+        EXPECT_GE(huge.top, normal.top);
+        EXPECT_GE(huge.left, normal.left);
+        EXPECT_LE(huge.right, normal.right);
+    }
     server->ClearRoutes();
 }
 

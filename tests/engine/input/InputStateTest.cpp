@@ -120,6 +120,34 @@ TEST_F(InputStateTest, ASwipeNeedsMoreThanTwentyUnitsInTheLastUpdate) {
     EXPECT_TRUE(input.IsTouchReleased());
 }
 
+// The finger lifted where its last movement ended, some updates later: a swipe in that movement's
+// direction while the lift comes soon after it, else a release at rest.
+TEST_F(InputStateTest, ALiftAfterTheLastMoveEndsThatMove) {
+    struct Case {
+        int move;         // the last movement, in one update
+        int stillAfter;   // updates between it and the one that sees the lift
+        bool swipe;
+    } cases[] = {{-40, 0, true}, {40, 1, true}, {-21, 3, true}, {20, 0, false}, {-40, 13, true}, {40, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "move " << c.move << " then " << c.stillAfter << " still");
+        TouchPanel::TouchPressed(1, 500, 100);
+        Step();
+        TouchPanel::TouchMoved(1, 510, 100);
+        Step();
+        TouchPanel::TouchMoved(1, 510 + c.move, 100);
+        Step(1 + c.stillAfter);
+        TouchPanel::TouchReleased(1, 510 + c.move, 100, false);
+        Step();
+        EXPECT_FALSE(input.IsSwipe());  // the lifted finger is still a current point
+        Step();
+        EXPECT_EQ(input.IsSwipe(), c.swipe);
+        if (c.swipe) EXPECT_EQ(input.PreviousMove.X, float(c.move));
+        EXPECT_TRUE(input.IsTouchReleased());
+        Step();
+        EXPECT_FALSE(input.IsSwipe());
+    }
+}
+
 TEST_F(InputStateTest, TwoFingersPinchAndDropTheOldestTouchDownPoint) {
     TouchPanel::TouchPressed(1, 100, 100);
     Step();
@@ -186,6 +214,21 @@ TEST_F(InputStateTest, KeysAnswerFromTheKeyboardWithBothEdges) {
     EXPECT_FALSE(input.IsKeyReleased(Keys::A));
     EXPECT_TRUE(input.GetReleasedKeys().empty());
     EXPECT_FALSE(input.IsButtonDown(0));
+}
+
+// A key pressed and released between two updates is a new press in the next, a release in the one after.
+TEST_F(InputStateTest, AKeyTappedBetweenUpdatesIsPressedThenReleased) {
+    Keyboard::SetKeyState(Keys::E, true);
+    Keyboard::SetKeyState(Keys::E, false);
+    Step();
+    EXPECT_TRUE(input.IsNewKeyPress(Keys::E));
+    EXPECT_EQ(input.GetPressedKeys(), std::vector<Keys>{Keys::E});
+    EXPECT_FALSE(input.IsKeyReleased(Keys::E));
+    Step();
+    EXPECT_FALSE(input.IsKeyDown(Keys::E));
+    EXPECT_TRUE(input.IsKeyReleased(Keys::E));
+    Step();
+    EXPECT_FALSE(input.IsKeyReleased(Keys::E));
 }
 
 }  // namespace

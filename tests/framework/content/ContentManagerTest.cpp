@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
+#include "framework/audio/Song.h"
 #include "framework/audio/SoundEffect.h"
 #include "framework/content/ContentLoaders.h"
 #include "framework/content/ContentManager.h"
@@ -107,6 +110,23 @@ TEST_F(ContentTest, MissingAndBadAssetsAreNotCached) {
     TestImages::WriteSolidPng(dir + "/ghost.png", 2, 2, {0, 0, 0, 255});
     EXPECT_EQ(content->Load<Texture2D>("ghost")->Width(), 2);
     ExpectLoadError([&] { content->Load<Audio::SoundEffect>("silence"); }, {"silence"});
+}
+
+TEST_F(ContentTest, AFoundMp3IsDecodedAsTheOtherSoundsAreAndADamagedOneIsALoadError) {
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* file = sf_open((dir + "/title.mp3").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const std::vector<float> samples(22050, 0.25f);
+    EXPECT_EQ(sf_writef_float(file, samples.data(), sf_count_t(samples.size())), sf_count_t(samples.size()));
+    ASSERT_EQ(sf_close(file), 0);
+    const auto song = content->Load<Media::Song>("title");
+    EXPECT_EQ(song->Effect().Path(), dir + "/title.mp3");
+    EXPECT_EQ(song->Effect().Source()->DataFormat.SampleRate, 22050.0);
+    std::ofstream(dir + "/broken.mp3") << "not a sound";
+    ExpectLoadError([&] { content->Load<Media::Song>("broken"); }, {"broken.mp3"});
 }
 
 TEST_F(ContentTest, UnloadDisposesAndEmpties) {

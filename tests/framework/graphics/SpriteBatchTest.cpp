@@ -139,12 +139,17 @@ TEST_F(SpriteBatchTest, DrawCallsPerBatch) {
              for (int i = 0; i < 129; ++i) batch->Draw(texture, Vector2(i, 0), Color::White);
          },
          {{GL_TRIANGLES, 768}, {GL_TRIANGLE_STRIP, 4}}},
-        {"a new tint flushes",
+        {"a new tint joins the batch",
          [&] {
              batch->Draw(texture, Vector2(0, 0), Color::White);
              batch->Draw(texture, Vector2(0, 0), red);
          },
-         {{GL_TRIANGLE_STRIP, 4}, {GL_TRIANGLE_STRIP, 4}}},
+         {{GL_TRIANGLES, 12}}},
+        {"alternating tints batch as one tint does",
+         [&] {
+             for (int i = 0; i < 200; ++i) batch->Draw(texture, Vector2(i, 0), i % 2 ? red : Color::White);
+         },
+         {{GL_TRIANGLES, 768}, {GL_TRIANGLES, 72 * 6}}},
         {"interleaved textures flush each sprite",
          [&] {
              for (int i = 0; i < 2; ++i) {
@@ -265,4 +270,44 @@ TEST_F(SpriteBatchPixels, TintFlipAndRotationLandOnTheRightPixels) {
     // A tint multiplies the premultiplied texel; a half-transparent white tint is premultiplied too.
     px = drawAt(SpriteEffects::None, 0, Vector2(16, 16), Color::White * 0.5f);
     EXPECT_RGBA_NEAR(PixelAt(px, 22, 22), 128, 0, 127, 255, 3);
+}
+
+// Sprites of alternating tints in one batch give the pixels of each sprite drawn alone with its tint as the
+// current GL colour.
+TEST_F(SpriteBatchPixels, AlternatingTintsGiveThePixelsOfOneTintPerDraw) {
+    auto quads = Texture2D::FromFile(device.get(), TestImages::WritePng(dir + "/ramp.png", 8, 8, [](int x, int y) {
+        return std::array<uint8_t, 4>{uint8_t(x * 32), uint8_t(y * 32), 200, uint8_t(y < 4 ? 255 : 128)};
+    }));
+    const Color tints[] = {Color::White, Color(77, 133, 201, 255), Color(128, 64, 32, 128), Color(0, 255, 10, 200)};
+    auto place = [](int i) { return Rectangle(2 + (i % 6) * 10, 2 + (i / 6) * 10, 9, 9); };
+    for (int count : {1, 2, 24}) {
+        SCOPED_TRACE(count);
+        drawCalls.clear();
+        const auto batched = DrawOnBlue([&] {
+            for (int i = 0; i < count; ++i) batch->Draw(quads, place(i), std::nullopt, tints[i % 4]);
+        });
+        EXPECT_EQ(drawCalls.size(), 1u);
+        // The same quads by hand, one draw each, the tint set with glColor4f.
+        const auto byHand = DrawOnBlue([&] {
+            glEnable(GL_TEXTURE_2D);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glBindTexture(GL_TEXTURE_2D, quads->GLName());
+            for (int i = 0; i < count; ++i) {
+                const Rectangle r = place(i);
+                const float x0 = r.X, y0 = r.Y, x1 = r.X + r.Width, y1 = r.Y + r.Height;
+                const float xy[] = {x1, y0, x1, y1, x0, y0, x0, y1};
+                const float uv[] = {1, 0, 1, 1, 0, 0, 0, 1};
+                const Color t = tints[i % 4];
+                glColor4f(t.GetR() / 255.0f, t.GetG() / 255.0f, t.GetB() / 255.0f, t.GetA() / 255.0f);
+                glVertexPointer(2, GL_FLOAT, 0, xy);
+                glTexCoordPointer(2, GL_FLOAT, 0, uv);
+                GLDrawCalls::GLDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            }
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisable(GL_TEXTURE_2D);
+        });
+        ASSERT_EQ(batched.size(), byHand.size());
+        EXPECT_TRUE(batched == byHand);
+        EXPECT_NE(PixelAt(batched, 6, 6), PixelAt(batched, 0, 0));  // something was drawn
+    }
 }

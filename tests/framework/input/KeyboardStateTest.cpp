@@ -38,9 +38,24 @@ TEST(KeyboardTest, ReflectsTheHostFeed) {
     EXPECT_EQ(Keyboard::GetState().CountBits(), 0);
     Keyboard::SetKeyState(Keys::Left, true);
     Keyboard::SetKeyState(Keys::Space, true);
+    EXPECT_EQ(Keyboard::GetState(), (KeyboardState{Keys::Left, Keys::Space}));
     Keyboard::SetKeyState(Keys::Left, false);
     EXPECT_EQ(Keyboard::GetState(), KeyboardState{Keys::Space});
     Keyboard::SetKeyState(Keys::Space, false);
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState());
+}
+
+// A key pressed and released between two reads reads down once, then up.
+TEST(KeyboardTest, KeepsAPressReleasedBeforeTheRead) {
+    Keyboard::SetKeyState(Keys::E, true);
+    Keyboard::SetKeyState(Keys::E, false);
+    Keyboard::SetKeyState(Keys::Q, true);
+    EXPECT_EQ(Keyboard::GetState(), (KeyboardState{Keys::E, Keys::Q}));
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState{Keys::Q});
+    Keyboard::SetKeyState(Keys::Q, false);
+    Keyboard::SetKeyState(Keys::Q, true);  // released and pressed again: still down
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState{Keys::Q});
+    Keyboard::SetKeyState(Keys::Q, false);
     EXPECT_EQ(Keyboard::GetState(), KeyboardState());
 }
 

@@ -269,6 +269,19 @@ TEST_F(CarouselTest, SwipesAndArrowKeysStepOneItemAndStopAtTheEnds) {
     EXPECT_EQ(clicks, std::vector<int>{2});
 }
 
+// A mouse stroke: the button comes up where the last movement ended, an update after it.
+TEST_F(CarouselTest, ASwipeLiftedAnUpdateAfterItsLastMoveTurns) {
+    TouchPanel::TouchPressed(1, 300, 160);
+    Frame(*carousel);
+    TouchPanel::TouchMoved(1, 260, 160);
+    Frame(*carousel);
+    TouchPanel::TouchReleased(1, 260, 160, false);
+    Frame(*carousel);
+    Idle(*carousel, 60);
+    EXPECT_EQ(carousel->GetCurrentIndex(), 1);
+    EXPECT_EQ(changes, 1);
+}
+
 // A disabled item's button refuses Enter as it refuses a tap: no click, its refusal answer instead.
 TEST_F(CarouselTest, EnterOnADisabledItemIsRefusedLikeATap) {
     using Corbel::Framework::Input::Keys;

@@ -287,6 +287,86 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
     }
 }
 
+// The other player's finish (19 s, faster than this side's 20 s) came; whatever the link does afterwards, the round
+// is scored by the two times: lost here.
+TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards) {
+    enum class Moment { DropWhileRacingHere, DropBeforeOwnContinue, DropAfterOwnContinue, NeverContinues };
+    const std::pair<const char*, Moment> cases[] = {
+        {"the link drops while this side still races", Moment::DropWhileRacingHere},
+        {"both finished, the link drops before this side's continue", Moment::DropBeforeOwnContinue},
+        {"both finished, the link drops after this side's continue", Moment::DropAfterOwnContinue},
+        {"the other never continues, the link still up", Moment::NeverContinues},
+    };
+    for (const auto& [name, moment] : cases) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        const int32_t coins = PlayerProgress::GetCoins();
+        ASSERT_NO_FATAL_FAILURE(ToRacing());
+        PeerRaces(19.0f);
+        RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+        finished.Float1 = 19.0f;
+        Tell(finished);
+        Frame();
+        if (moment == Moment::DropWhileRacingHere) {
+            peer->Drop("timed out");
+            Frame();
+        }
+        RaceSession::SendFinishTime(3, 20.0f);
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+        if (moment == Moment::DropBeforeOwnContinue) {
+            peer->Drop("timed out");
+            Frame();
+        }
+        RaceSession::SendType10(nullptr);
+        if (moment == Moment::DropAfterOwnContinue) peer->Drop("timed out");
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, 26 * 60));
+        EXPECT_EQ(RaceSession::RemoteTime, 19.0f);
+        EXPECT_EQ(RaceSession::LocalRoundWins, 0);
+        EXPECT_EQ(RaceSession::RemoteRoundWins, 1);
+        EXPECT_TRUE(RaceSession::GetRemoteFlag(0));
+        EXPECT_EQ(PlayerProgress::VersusLosses, 1);
+        EXPECT_EQ(PlayerProgress::VersusWins, 0);
+        EXPECT_EQ(PlayerProgress::VersusRating, 0);
+        EXPECT_EQ(PlayerProgress::GetCoins(), coins + 3);
+        EXPECT_EQ(lost.size(), 1u);
+    }
+}
+
+// The other game silent through a race (stopped): the race's time limit ends the match, the other player counts
+// as out, and the round this side raced is scored, the series with it.
+TEST_F(HostSessionTest, ARaceThisSideEndedIsScoredWhenItsTimeRunsOut) {
+    const struct {
+        const char* name;
+        float time;  // 0: out of the race
+        int32_t wins, losses, rating;
+    } cases[] = {{"finished", 20.0f, 1, 0, 6}, {"crashed", 0.0f, 0, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(ToRacing());
+        clock.SetElapsedSeconds(0.25f);
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::StateTimer >= 20.0f; }));
+        if (c.time > 0) RaceSession::SendFinishTime(3, c.time);
+        else RaceSession::SendType8();
+        ASSERT_TRUE(FramesUntil([&] { return !GCMatchMaker::InMatch; }, 800));
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0], RaceSession::TimeoutReason);
+        EXPECT_TRUE(RaceSession::RemoteFailed);
+        RaceSession::SendType10(nullptr);
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, 200));
+        EXPECT_EQ(RaceSession::RoundsPlayed, 1);
+        EXPECT_EQ(RaceSession::LocalRoundWins, c.wins);
+        EXPECT_EQ(RaceSession::RemoteRoundWins, 0);
+        EXPECT_EQ(PlayerProgress::VersusWins, c.wins);
+        EXPECT_EQ(PlayerProgress::VersusLosses, c.losses);
+        EXPECT_EQ(PlayerProgress::VersusRating, c.rating);
+        Frames(20);
+        EXPECT_EQ(lost.size(), 1u);
+    }
+}
+
 TEST_F(HostSessionTest, SamplesOnlyWhileRacingCheckedAndCapped) {
     StartMatch("Z");
     Tell(Hello());
@@ -329,7 +409,8 @@ TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
         {12, 10, NaN, false},   {12, 10, Inf, false}, {12, 10, -3.0f, false}, {12, 10, 0.0f, false},
         {12, 10, 500.0f, false},
         {12, 10, 40.0f, false},   // the samples only reach 10 s
-        {5, 10, 11.0f, false},    // ahead of the race here by more than the latency
+        {12, 10, 8.0f, false},    // before the race its own samples showed
+        {5, 10, 11.0f, true},     // ahead of the race here, whose clock stood still (a stopped process)
         {12, 10, 11.5f, true},
     };
     for (const Case& c : cases) {

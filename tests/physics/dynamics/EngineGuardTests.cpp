@@ -82,9 +82,12 @@ TEST(EngineGuards, ShapesTheEngineAssertsOnAreArgumentErrorsAndMakeNothing) {
 // A static body takes a negative density; the engine would assert on it once the body is dynamic.
 TEST(EngineGuards, ABodyWithANegativeDensityStaysStatic) {
     Drop d;
-    FixtureBuilder::AttachCircle(1, -1, d.ground);
+    // A negative density lies outside the layer's domain on any body.
+    EXPECT_THROW(FixtureBuilder::AttachCircle(1, -1, d.ground), ArgumentException);
+    EXPECT_EQ(d.ground->FixtureList().size(), 1u);
     d.world.Step(Dt);
-    EXPECT_THROW(d.ground->SetBodyType(BodyType::Dynamic), ArgumentException);
+    d.ground->SetBodyType(BodyType::Kinematic);
+    d.ground->SetBodyType(BodyType::Static);
     d.world.Step(Dt);
     EXPECT_EQ(d.ground->GetBodyType(), BodyType::Static);
 }

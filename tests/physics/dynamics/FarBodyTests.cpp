@@ -22,10 +22,11 @@ TEST(FarBodies, StepFiniteOrAreRefused) {
         float at, speed;
         bool placed;
     };
+    // The layer's domain ends at 2^20 from the origin and 2^20 units per second.
     const Case cases[] = {
-        {0, 0, true},         {1e6f, 1e30f, true},  {1e30f, 0, true},     {1e36f, 3e38f, true},
-        {-0x1p120f, 0, true}, {0x1p120f, 1e38f, true}, {0x1p121f, 0, false}, {1e38f, 0, false},
-        {2e38f, 0, false},    {3e38f, 1, false},    {-3e38f, 0, false},
+        {0, 0, true},          {1e5f, 1e6f, true},    {0x1p20f - 5, 0x1p20f, true}, {-0x1p20f, -0x1p20f, true},
+        {0x1p20f + 1, 0, false}, {1e30f, 0, false},  {1e38f, 0, false},            {2e38f, 0, false},
+        {3e38f, 1, false},     {-3e38f, 0, false},
     };
     for (const Case& c : cases) {
         PhysicsWorld world(Vector2(0, 10));

@@ -145,8 +145,8 @@ void AttachFarCircles(Body* body, int count) {
 // The inertia about the centre that the engine turns the body with.
 float EngineInertia(Body* body) {
     body->SetAngularVelocity(0);
-    body->ApplyAngularImpulse(1);
-    float inertia = 1 / body->AngularVelocity();
+    body->ApplyAngularImpulse(1e-6f);
+    float inertia = 1e-6f / body->AngularVelocity();
     body->SetAngularVelocity(0);
     return inertia;
 }
@@ -157,15 +157,17 @@ TEST(HostileValues, DynamicBodiesRefuseMassesTheEngineCannotHold) {
     struct Case {
         const char* name;
         std::function<void(Body*)> attach;
+        // Outside the layer's domain as a shape: refused on a static body too.
+        bool onAnyBody = false;
     };
     const Case refused[] = {
         {"circle 1,000 out", [](Body* b) { FixtureBuilder::AttachCircle(0.25f, 1, b, Vector2(1000, 0)); }},
         {"circle 100,000 out", [](Body* b) { FixtureBuilder::AttachCircle(0.25f, 1, b, Vector2(0, -1e5f)); }},
-        {"circle near float's end", [](Body* b) { FixtureBuilder::AttachCircle(1, 1, b, Vector2(0, -3e38f)); }},
+        {"circle near float's end", [](Body* b) { FixtureBuilder::AttachCircle(1, 1, b, Vector2(0, -3e38f)); }, true},
         {"square 2,000 out", [](Body* b) { FixtureBuilder::AttachRectangle(0.1f, 0.1f, 1, Vector2(2000, 0), b); }},
-        {"circle too wide for float", [](Body* b) { FixtureBuilder::AttachCircle(1e20f, 1, b); }},
+        {"circle too wide for float", [](Body* b) { FixtureBuilder::AttachCircle(1e20f, 1, b); }, true},
         {"next to no density", [](Body* b) { FixtureBuilder::AttachCircle(1, 1e-44f, b); }},
-        {"negative density", [](Body* b) { FixtureBuilder::AttachCircle(0.1f, -23.87f, b, Vector2(0.352f, 0)); }},
+        {"negative density", [](Body* b) { FixtureBuilder::AttachCircle(0.1f, -23.87f, b, Vector2(0.352f, 0)); }, true},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
@@ -186,6 +188,11 @@ TEST(HostileValues, DynamicBodiesRefuseMassesTheEngineCannotHold) {
 
         // A static body holds it, but is not made dynamic with it.
         Body* wall = BodyBuilder::CreateBody(world);
+        if (c.onAnyBody) {
+            EXPECT_THROW(c.attach(wall), ArgumentException);
+            EXPECT_TRUE(wall->FixtureList().empty());
+            continue;
+        }
         c.attach(wall);
         EXPECT_THROW(wall->SetBodyType(BodyType::Dynamic), ArgumentException);
         world.Step(Dt);
@@ -484,14 +491,15 @@ TEST(HostileValues, DroppedBoxesRestOnTheGroundOrAreRefused) {
             SCOPED_TRACE(testing::Message() << size << " units, density " << density);
             PhysicsWorld world(Vector2(0, 23));
             BodyBuilder::CreateRectangleAt(world, size * 100, size * 2, 1, Vector2(0, size));
-            Body* box = BodyBuilder::CreateRectangleAt(world, size, size, density, Vector2(0, -size * 0.7f));
             const bool ordinary = density >= 0.001f && density <= 1000;
             const bool known = size == 10 && (exponent == 18 || exponent == -30);
+            Body* box = nullptr;
             try {
+                box = BodyBuilder::CreateRectangleAt(world, size, size, density, Vector2(0, -size * 0.7f));
                 box->SetBodyType(BodyType::Dynamic);
             } catch (const ArgumentException&) {
                 EXPECT_FALSE(ordinary);
-                EXPECT_EQ(box->GetBodyType(), BodyType::Static);
+                if (box) EXPECT_EQ(box->GetBodyType(), BodyType::Static);
                 continue;
             }
             EXPECT_FALSE(known);

@@ -27,7 +27,7 @@ namespace {
 
 using PhysicsTest::Dt;
 
-bool Finite(const Body* body) {
+bool BodyFinite(const Body* body) {
     return std::isfinite(body->Position().X) && std::isfinite(body->Position().Y) && std::isfinite(body->Rotation());
 }
 
@@ -142,7 +142,7 @@ bool JointedWorldStaysFinite(uint32_t seed) {
         }
         world.Step(Dt);
         for (const Body* body : world.BodyList())
-            if (!Finite(body)) return false;
+            if (!BodyFinite(body)) return false;
     }
     return true;
 }
@@ -173,7 +173,7 @@ TEST(JointedWorlds, AWeldWhoseMassMatrixFloatCannotInvertIsLeftOut) {
         Body* held = FarWeighted(world, Vector2::Zero, radius);
         WeldJoint* weld = JointBuilder::CreateWeldJoint(world, anchor, held, Vector2::Zero);
         for (int i = 0; i < 60; ++i) world.Step(Dt);
-        EXPECT_TRUE(Finite(held) && Finite(anchor));
+        EXPECT_TRUE(BodyFinite(held) && BodyFinite(anchor));
         EXPECT_EQ(anchor->Position(), Vector2::Zero);
         if (radius < 0.1f) {
             EXPECT_EQ(weld->Engine(), nullptr);
@@ -201,7 +201,7 @@ TEST(JointedWorlds, APinThatCannotBeMetIsLeftOutUntilItCanBe) {
     bool leftOut = false;
     for (int i = 0; i < 120; ++i) {
         world.Step(Dt);
-        ASSERT_TRUE(Finite(held) && Finite(ground) && Finite(driver)) << "step " << i;
+        ASSERT_TRUE(BodyFinite(held) && BodyFinite(ground) && BodyFinite(driver)) << "step " << i;
         leftOut = leftOut || pin->Engine() == nullptr;
     }
     EXPECT_TRUE(leftOut);
@@ -241,7 +241,7 @@ TEST(JointedWorlds, AGearGoesAndReturnsWithThePinItCouples) {
     world.Step(Dt);
     EXPECT_NE(gear->Engine(), nullptr);
     for (int i = 0; i < 30; ++i) world.Step(Dt);
-    EXPECT_TRUE(Finite(held) && Finite(wheel));
+    EXPECT_TRUE(BodyFinite(held) && BodyFinite(wheel));
 }
 
 // Ordinary jointed bodies, the racer's box and wheel and a hanging chain of pinned and welded links with a weight

@@ -196,16 +196,16 @@ TEST(PolygonCutter, ACornerCutFarFromTheBodysOriginGivesPiecesAtTheirOwnCentres)
 }
 
 TEST(PolygonCutter, APieceTheEngineCouldNotHoldLeavesTheWorldAsItWas) {
-    // A kinematic body holds any mass; a dynamic piece of it this heavy leaves float's range: a piece of the
+    // A kinematic body holds any mass; a dynamic piece of it this heavy is beyond the layer's 2^40: a piece of the
     // cut polygon, or a light piece with a fixture that would go on with it.
     for (bool heavyFixture : {false, true}) {
         SCOPED_TRACE(heavyFixture);
         PhysicsWorld world(Vector2::Zero);
-        Body* slab = BodyBuilder::CreateRectangle(world, 2, 2, heavyFixture ? 1.0f : 1e38f);
-        if (heavyFixture) slab->CreateFixture(Collision::Shapes::CircleShape(0.5f, 1e38f, Vector2(4, 0)));
+        Body* slab = BodyBuilder::CreateRectangle(world, 200, 200, heavyFixture ? 1.0f : 1e9f);
+        if (heavyFixture) slab->CreateFixture(Collision::Shapes::CircleShape(300, 1e9f, Vector2(400, 0)));
         slab->SetBodyType(BodyType::Kinematic);
         world.ProcessChanges();
-        EXPECT_THROW(PolygonCutter::Cut(world, Vector2(0.3f, -5), Vector2(0.3f, 5), 0.0f),
+        EXPECT_THROW(PolygonCutter::Cut(world, Vector2(30, -500), Vector2(30, 500), 0.0f),
                      Corbel::Framework::ArgumentException);
         world.ProcessChanges();
         ASSERT_EQ(world.BodyList().size(), 1u);

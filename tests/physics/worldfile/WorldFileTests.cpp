@@ -270,10 +270,11 @@ std::string Circles(const std::string& bodyKind, const std::string& radius, cons
 }  // namespace
 
 TEST(WorldFile, ADynamicBodyWhoseMassTheEngineCannotHoldIsRefused) {
-    EXPECT_THROW(Load(Circles("Dynamic", "0.25", "1000 0")), Corbel::Framework::ArgumentException);
-    EXPECT_THROW(Load(Circles("Dynamic", "1", "0 -3e38")), Corbel::Framework::ArgumentException);
+    // A file's refusals are format errors naming the element.
+    EXPECT_THROW(Load(Circles("Dynamic", "0.25", "1000 0")), Corbel::Framework::FormatException);
+    EXPECT_THROW(Load(Circles("Dynamic", "1", "0 -3e38")), Corbel::Framework::FormatException);
     // Each copy alone is held; together the engine's rounding takes the body's inertia.
-    EXPECT_THROW(Load(Circles("Dynamic", "1.54", "191.4 38.07", 776, "28.941")), Corbel::Framework::ArgumentException);
+    EXPECT_THROW(Load(Circles("Dynamic", "1.54", "191.4 38.07", 776, "28.941")), Corbel::Framework::FormatException);
     // A static body has no mass to hold, and one nearer in keeps its inertia.
     for (auto [kind, centre] : {std::pair{"Static", "1000 0"}, std::pair{"Dynamic", "10 0"}}) {
         auto world = Load(Circles(kind, "0.25", centre));
@@ -290,9 +291,9 @@ TEST(WorldFile, ABodyFartherOutThanTheStepHoldsIsAFormatError) {
         xml.replace(xml.find("<Position>0 0</Position><Fixtures>"), 24, "<Position>" + position + "</Position>");
         return xml;
     };
-    for (const char* far : {"3e38 0", "0 -2e38", "1e38 1e38"})
+    for (const char* far : {"3e38 0", "0 -2e38", "1e38 1e38", "1e36 -1e36", "1048577 0"})
         EXPECT_THROW(Load(placed(far)), Corbel::Framework::FormatException) << far;
-    auto world = Load(placed("1e36 -1e36"));
+    auto world = Load(placed("1048576 -1048576"));
     world->Step(1.0f / 60.0f);
     ASSERT_EQ(world->BodyList().size(), 1u);
     Vector2 position = world->BodyList()[0]->Position();
@@ -434,7 +435,7 @@ TEST(WorldFile, ABodyTheMassRuleRefusesLeavesNothingOfItselfInTheCallersWorld) {
     text.insert(text.find("<Body "), first);
     PhysicsWorld world(Vector2::Zero);
     std::istringstream in(text);
-    EXPECT_THROW(WorldXmlReader::Deserialize(world, in), Corbel::Framework::ArgumentException);
+    EXPECT_THROW(WorldXmlReader::Deserialize(world, in), Corbel::Framework::FormatException);
     world.Step(1.0f / 60.0f);
     ASSERT_EQ(world.BodyList().size(), 1u);
     EXPECT_EQ(world.BodyList()[0]->Position(), Vector2(3, 4));

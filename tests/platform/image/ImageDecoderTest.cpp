@@ -156,3 +156,38 @@ TEST_F(ImageDecoderTest, ADamagedHeaderClaimingAHugeSizeAllocatesNothingBig) {
         EXPECT_TRUE(image.Rgba.empty());
     }
 }
+
+// Limits are checked on the header alone: a file beyond them is refused with that reason even when its pixel data is
+// cut short (which would otherwise be the error), and one within them decodes.
+TEST_F(ImageDecoderTest, APictureBeyondTheLimitsIsRefusedFromItsHeader) {
+    const std::string png = WriteGrey16("limits.png", 128, 64, std::vector<uint16_t>(128 * 64, 1000));
+    const std::string jpeg = WriteJpeg("limits.jpg", 128, 64);
+    struct Case {
+        std::string path;
+        Platform::ImageLimits limits;
+        bool cut, decodes;
+        const char* error;  // part of the reason when it does not decode
+    };
+    const Case cases[] = {
+        {png, {128, 64}, false, true, ""},    {png, {0, 0}, false, true, ""},      {png, {127, 0}, false, false, "128 x 64"},
+        {png, {0, 63}, false, false, "beyond"}, {png, {600, 480}, true, false, "bad PNG"}, {png, {16, 16}, true, false, "beyond"},
+        {jpeg, {128, 64}, false, true, ""},   {jpeg, {127, 64}, false, false, "beyond the 127 x 64"},
+        {jpeg, {600, 480}, true, false, "bad JPEG"}, {jpeg, {16, 16}, true, false, "beyond"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " within " + std::to_string(c.limits.MaxWidth) + " x " + std::to_string(c.limits.MaxHeight) +
+                     (c.cut ? ", cut" : ""));
+        auto bytes = ImageBytes::Read(c.path);
+        if (c.cut) bytes.resize(bytes.size() / 2);
+        DecodedImage image;
+        std::string error;
+        EXPECT_EQ(ImageDecoder::DecodeBytes(bytes, image, &error, c.limits), c.decodes) << error;
+        if (c.decodes) {
+            EXPECT_EQ(image.PixelWidth, 128);
+            EXPECT_EQ(image.PixelHeight, 64);
+        } else {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_TRUE(image.Rgba.empty());
+        }
+    }
+}

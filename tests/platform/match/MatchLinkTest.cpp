@@ -1,3 +1,4 @@
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -201,6 +202,81 @@ TEST(MatchLinkTest, APeerThatStopsItsFramesIsWaitedForOnceWithALogLine) {
     ASSERT_EQ(eb.size(), 1u);
     EXPECT_EQ(eb[0].Type, Kind::Data);
     NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+    NetworkLink::SetLockstep(false);
+}
+
+// A bare ENet connection to the match address that never says who it is.
+struct SilentClient {
+    ENetHost* host = enet_host_create(nullptr, 1, 3, 0, 0);
+    ENetPeer* peer = nullptr;
+    explicit SilentClient(const MatchAddress& address) {
+        ENetAddress target{};
+        enet_address_set_host(&target, address.Host.c_str());
+        target.port = address.Port;
+        peer = enet_host_connect(host, &target, 3, 0);
+    }
+    ~SilentClient() { enet_host_destroy(host); }
+    // Services it (with the link's polls between) until it hears the event; false when none comes in time.
+    bool Hears(ENetEventType type, MatchLink& link, int rounds = 400) {
+        for (int i = 0; i < rounds; ++i) {
+            link.Poll();
+            ENetEvent e;
+            while (enet_host_service(host, &e, 5) > 0) {
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+                if (e.type == type) return true;
+            }
+        }
+        return false;
+    }
+};
+
+// A connection that says nothing holds the waiting side only for the hello time, and never keeps a real player
+// out meanwhile; once two players met, another connection is sent away and the match goes on.
+TEST(MatchLinkTest, AConnectionThatSaysNothingIsLetGoAndNoneDisplacesALiveMatch) {
+    NetworkLink::SetLockstep(true);
+    NetworkLink::SetHelloWait(300);
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 404) % 20000);
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    ASSERT_TRUE(a) << error;
+    {
+        SilentClient silent(address);
+        ASSERT_TRUE(silent.Hears(ENET_EVENT_TYPE_CONNECT, *a));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(silent.Hears(ENET_EVENT_TYPE_DISCONNECT, *a));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("did not say who it is"), std::string::npos) << log;
+        EXPECT_TRUE(a->IsWaiting());
+    }
+    // A real player comes while another silent one is held: they meet, and the silent one is sent away.
+    SilentClient silent(address);
+    ASSERT_TRUE(silent.Hears(ENET_EVENT_TYPE_CONNECT, *a));
+    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(b) << error;
+    std::vector<MatchEvent> ea, eb;
+    PollBoth(*a, *b, ea, eb, [&] { return a->IsConnected() && b->IsConnected(); });
+    ASSERT_TRUE(a->IsConnected() && b->IsConnected());
+    EXPECT_EQ(ea.at(0).PlayerId, "G:b");
+    EXPECT_TRUE(silent.Hears(ENET_EVENT_TYPE_DISCONNECT, *a));
+
+    // A third search reaches the live match and is sent away; the two players still talk.
+    auto c = NetworkLink::Search(address, "G:c", "Cid", 2, error);
+    ASSERT_TRUE(c) << error;
+    std::vector<MatchEvent> ec;
+    ea.clear();
+    eb.clear();
+    PollBoth(*a, *c, ea, ec, [&] { return !ec.empty(); });
+    ASSERT_EQ(ec.size(), 1u);
+    EXPECT_EQ(ec[0].Type, Kind::Disconnected);
+    EXPECT_EQ(ec[0].Reason, "the waiting player is in a match");
+    EXPECT_TRUE(a->Send(Message, sizeof Message, true));
+    PollBoth(*a, *b, ea, eb, [&] { return !eb.empty(); });
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Type, Kind::Data);
+    EXPECT_TRUE(ea.empty());
+    EXPECT_TRUE(a->IsConnected() && b->IsConnected());
     NetworkLink::SetLockstep(false);
 }
 

@@ -151,6 +151,16 @@ TEST_F(LevelEditorTest, EAndEAgainWithoutChangesLeavesAtOnce) {
     EXPECT_EQ(scene.words, (std::vector<std::string>{LevelEditor::StartWord, LevelEditor::EndWord}));
 }
 
+// E pressed and released between two updates, as a quick tap on a slow frame.
+TEST_F(LevelEditorTest, ATapOfEInsideOneUpdateOpensTheEditor) {
+    Scene scene(*content.cache, LevelPath);
+    Keyboard::SetKeyState(Keys::E, true);
+    Keyboard::SetKeyState(Keys::E, false);
+    Frame(scene);
+    EXPECT_TRUE(scene.editor->IsEditing());
+    EXPECT_TRUE(scene.editor->LayerMenu().Active);
+}
+
 TEST_F(LevelEditorTest, AnsweringNoKeepsTheRevisionAndStillEndsTheEditing) {
     Scene scene(*content.cache, LevelPath);
     ChooseLayer(scene, 1);  // terrain

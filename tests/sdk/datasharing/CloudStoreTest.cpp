@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-VLDataSharingData Record(const std::string& uuid, double time) {
+VLDataSharingData UuidRecord(const std::string& uuid, double time) {
     VLDataSharingData r;
     r.uuid = uuid;
     r.uuidTimestamp = time;
@@ -69,13 +69,13 @@ TEST_F(CloudStoreTest, FirstStartOpensEmptyThenTheResolutionWritesTheDocument) {
 
 TEST_F(CloudStoreTest, EqualRecordIsNotSavedAndClearingEmptiesTheDocument) {
     VLCloudDataSharingStore store;
-    store.putDataToStore(Record("A", 5));  // before the open: nothing
+    store.putDataToStore(UuidRecord("A", 5));  // before the open: nothing
     EXPECT_FALSE(fs::exists(Document()));
     RunLoopTurns();
-    store.putDataToStore(Record("A", 5));
+    store.putDataToStore(UuidRecord("A", 5));
     auto written = fs::last_write_time(Document());
     log.clear();
-    store.putDataToStore(Record("A", 5));
+    store.putDataToStore(UuidRecord("A", 5));
     EXPECT_FALSE(Logged("success saving"));
     EXPECT_EQ(fs::last_write_time(Document()), written);
     store.clearDataFromStore();
@@ -85,11 +85,11 @@ TEST_F(CloudStoreTest, EqualRecordIsNotSavedAndClearingEmptiesTheDocument) {
 }
 
 TEST_F(CloudStoreTest, OnlyTheLatestConflictVersionIsMerged) {
-    Platform::AtomicFile::Write(Document().string(), Archived(VLValue(Record("current", 50))));
+    Platform::AtomicFile::Write(Document().string(), Archived(VLValue(UuidRecord("current", 50))));
     VLCloudDataSharingStore store;
     RunLoopTurns();
-    Version("older", Record("oldest-uuid", 10), 100);  // the oldest UUID, but an older version
-    Version("newer", Record("older-uuid", 20), 10);
+    Version("older", UuidRecord("oldest-uuid", 10), 100);  // the oldest UUID, but an older version
+    Version("newer", UuidRecord("older-uuid", 20), 10);
     store._cloudDocument()->Refresh();  // the platform notices the conflict
     ASSERT_TRUE(OnDisk());
     EXPECT_EQ(OnDisk()->uuid, "older-uuid");
@@ -108,7 +108,7 @@ TEST_F(CloudStoreTest, AChangeElsewhereResolvesAgainButAFirstOpenDoesNot) {
     EXPECT_FALSE(Logged("Detected an update elsewhere"));
     // Another device writes an older identity while editing is disabled here, then hands the document back.
     cloud->_cloudDocument()->SetEditingDisabled(true);
-    Platform::AtomicFile::Write(Document().string(), Archived(VLValue(Record("elsewhere", 1))));
+    Platform::AtomicFile::Write(Document().string(), Archived(VLValue(UuidRecord("elsewhere", 1))));
     cloud->_cloudDocument()->SetEditingDisabled(false);
     EXPECT_TRUE(Logged("Detected an update elsewhere"));
     EXPECT_EQ(s._dataSharing()->uuid(), "elsewhere");
@@ -120,7 +120,7 @@ TEST_F(CloudStoreTest, AChangeElsewhereResolvesAgainButAFirstOpenDoesNot) {
 TEST_F(CloudStoreTest, WrongKindOrDamagedContentsLoadAsNoRecord) {
     for (const std::string& contents : {Archived(VLValue("a string")), std::string("not an archive"), std::string()}) {
         VLVelluminDocument doc((container / "x").string());
-        doc.setDataSharingData(Record("A", 1));
+        doc.setDataSharingData(UuidRecord("A", 1));
         EXPECT_FALSE(doc.loadFromContents(contents));
         EXPECT_FALSE(doc.dataSharingData());
     }

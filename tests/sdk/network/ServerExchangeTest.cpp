@@ -1,7 +1,12 @@
 // The fetch and post queues against the local test server.
 #include <algorithm>
+#include <fstream>
+#include <future>
+#include <iterator>
 
+#include "platform/host/GLContext.h"
 #include "platform/host/HostClock.h"
+#include "platform/image/ImageDecodeQueue.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "tests/sdk/network/ServerFixture.h"
 
@@ -13,8 +18,39 @@ protected:
         Live();
         Platform::RunLoop::Main().AddRepeatingTimer(Platform::HostClock::TicksPerSecond / 60, [this] { ++frames; });
     }
+    // A PNG file's bytes of the size given.
+    std::string Png(int width, int height) const {
+        const std::string path = (dir / "picture.png").string();
+        std::string error;
+        EXPECT_TRUE(Platform::WritePng(path, width, height, std::vector<uint8_t>(size_t(width) * height * 4, 200), &error)) << error;
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     int frames = 0;
     static constexpr std::chrono::seconds AnswerWallLimit{30};
+};
+
+// Keeps the picture decoder busy until opened, and opens on every way out of the test.
+class DecoderGate {
+public:
+    DecoderGate() {
+        Platform::ImageDecodeQueue::Shared().Post([opened = gate_.get_future().share()] { opened.wait(); });
+    }
+    ~DecoderGate() { Open(); }
+    void Open() {
+        if (!open_) gate_.set_value();
+        open_ = true;
+    }
+    // Waits (wall time) until the decoder has run every job posted before this.
+    static bool Drained(std::chrono::seconds limit) {
+        auto done = std::make_shared<std::promise<void>>();
+        Platform::ImageDecodeQueue::Shared().Post([done] { done->set_value(); });
+        return done->get_future().wait_for(limit) == std::future_status::ready;
+    }
+
+private:
+    std::promise<void> gate_;
+    bool open_ = false;
 };
 
 TEST_F(ServerExchangeTest, PageIsFetchedCachedServedOfflineAcrossARestartAndRefreshed) {
@@ -468,4 +504,88 @@ TEST_F(ServerExchangeTest, PostsQueuedAroundResetsAreEachDeliveredOnce) {
         if (r.path == "/lite/analytics") queries.push_back(r.query);
     std::sort(queries.begin(), queries.end());
     EXPECT_EQ(queries, (std::vector<std::string>{"n=0", "n=1", "n=2", "n=3", "n=4", "n=5"}));
+}
+
+// A held answer holds back none asked after it: a page the server answers at once, asked a second after one it holds,
+// is handed over a tenth of a second of the virtual clock after its request.
+TEST_F(ServerExchangeTest, AHeldAnswerHoldsBackNoPageAskedAfterIt) {
+    LiveWithFrames();
+    auto& loop = Platform::RunLoop::Main();
+    auto& fetch = VLFetchManager::sharedInstance();
+    const std::string held = Page("profile.cuid"), quick = Page("leaderboard.cuid");
+    Watch watchHeld(held);
+    server->HoldAnswers("/lite/profile.cuid");
+    fetch.queueServerDataForFetch(PageRequests::Make(held, 10), 10, 0);
+    while (frames < 60) loop.RunOne();
+
+    const int64_t asked = Platform::HostClock::NowTicks();
+    int64_t handed = 0;
+    Platform::NotificationCenter::Default().AddObserver(this, quick, nullptr, [&handed](const Platform::Notification&) {
+        handed = Platform::HostClock::NowTicks();
+        VLNetworkConfig::setTransfersHoldTheClock(false);
+    });
+    fetch.queueServerDataForFetch(PageRequests::Make(quick, 10), 10, 0);
+    // The pump waits, the clock held, until the quick answer has come, as after a slow frame; frames go on from there.
+    VLNetworkConfig::setTransfersHoldTheClock(true);
+    while (!handed && frames < 60 + 180) loop.RunOne();
+    VLNetworkConfig::setTransfersHoldTheClock(false);
+    Platform::NotificationCenter::Default().RemoveObserver(this);
+    ASSERT_NE(handed, 0);
+    EXPECT_GE(handed - asked, Platform::HostClock::TicksPerSecond / 10);
+    EXPECT_LE(handed - asked, Platform::HostClock::TicksPerSecond / 10 + Platform::HostClock::TicksPerSecond / 30);
+    EXPECT_TRUE(server->Holding());
+    EXPECT_TRUE(watchHeld.statuses.empty());
+
+    server->ReleaseAnswers();
+    ASSERT_TRUE(VLNetworkConfig::waitForTransfersToEnd(AnswerWallLimit));
+    while (watchHeld.statuses.empty() && frames < 60 + 800) loop.RunOne();
+    EXPECT_EQ(watchHeld.statuses, std::vector<int64_t>{1});
+}
+
+// A picture's answer is decoded off the main thread: while the decoder is busy the frames go on and the answer waits;
+// the pump hands it over decoded once the decoder is done. One far beyond the size asked (twice "maxWidth" and
+// "maxHeight") is refused from its header and cached nowhere.
+TEST_F(ServerExchangeTest, APictureIsDecodedOffTheFrameAndOneFarBeyondTheSizeAskedIsRefused) {
+    LiveWithFrames();
+    auto& loop = Platform::RunLoop::Main();
+    auto& fetch = VLFetchManager::sharedInstance();
+    struct Case {
+        int width, height;
+        bool taken;
+    };
+    for (const Case c : {Case{80, 40, true}, Case{81, 40, false}, Case{80, 4000, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        log.clear();
+        server->SetRoute("/lite/images/art.png", {200, Png(c.width, c.height), "image/png", "", {}});
+        const std::string url = Page("images/art.png?maxWidth=40&maxHeight=20&w=" + std::to_string(c.width) + "x" + std::to_string(c.height));
+        Watch watch(url);
+        auto handedOver = [&] {
+            return std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+                return line.find("finishedNetworkOpWithStatus") != std::string::npos && line.find(url) != std::string::npos;
+            });
+        };
+        DecoderGate gate;
+        fetch.queueServerDataForFetch(std::make_shared<VLImageData>(url), 400, 0);
+        ASSERT_TRUE(VLNetworkConfig::waitForTransfersToEnd(AnswerWallLimit));
+        // The answer has come: a second of frames goes by without it while the decoder is busy.
+        const int start = frames;
+        while (frames < start + 60) loop.RunOne();
+        EXPECT_TRUE(watch.statuses.empty());
+        EXPECT_FALSE(handedOver());
+
+        gate.Open();
+        ASSERT_TRUE(DecoderGate::Drained(AnswerWallLimit));
+        while (!handedOver() && frames < start + 600) loop.RunOne();
+        auto cached = std::dynamic_pointer_cast<VLImageData>(fetch.serverDataForURL(url));
+        if (c.taken) {
+            EXPECT_EQ(watch.statuses, std::vector<int64_t>{1});
+            ASSERT_TRUE(cached && cached->_image());
+            EXPECT_EQ(cached->_image()->PixelWidth, c.width);
+            EXPECT_EQ(cached->_image()->PixelHeight, c.height);
+        } else {
+            EXPECT_TRUE(Logged("beyond the 80 x 40 taken"));
+            EXPECT_TRUE(!cached || !cached->_image());
+            EXPECT_EQ(fetch.statusForURL(url), 0);
+        }
+    }
 }

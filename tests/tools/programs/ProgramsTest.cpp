@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct Case {
     std::vector<std::string> arguments;
     int status;
     std::string says;  // on standard error
+    std::string shell = "";  // run first in the program's shell
 };
 
 class ProgramsTest : public ::testing::Test {
@@ -49,7 +52,7 @@ protected:
             for (const auto& a : c.arguments) line += " " + a;
             SCOPED_TRACE(line);
             ASSERT_EQ(programs.count(c.program), 1u);
-            const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder);
+            const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder, "", c.shell);
             EXPECT_EQ(run.status, c.status) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
             EXPECT_TRUE(fs::is_empty(folder)) << "left " << fs::directory_iterator(folder)->path();
@@ -75,6 +78,22 @@ TEST_F(ProgramsTest, HelpPrintsTheUsageToStandardOutputAndSucceeds) {
     }
 }
 
+TEST_F(ProgramsTest, AFailedWriteToStandardOutputIsNamed) {
+    for (const auto& [name, path] : programs) {
+        if (name == "zell") continue;  // reads its options on its own
+        SCOPED_TRACE(name);
+        const ProgramRun run = RunProgram(path, {"--help"}, folder, "/dev/full");
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, name + ": cannot write standard output: No space left on device\n");
+    }
+}
+
+TEST_F(ProgramsTest, TheServerWhoseAddressWasLostStops) {
+    const ProgramRun run = RunProgram(programs["sdkserver"], {"--port", "0"}, folder, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "sdkserver: cannot write standard output: No space left on device\n");
+}
+
 TEST_F(ProgramsTest, AnUnknownOptionIsNamedAndRefused) {
     std::vector<Case> cases;
     for (const auto& [name, path] : programs) cases.push_back({name, {"--bogus"}, 2, "--bogus"});
@@ -98,6 +117,8 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
         {"racesolver", {".", "--level", "x", "y"}, 2, "--level"},
         {"racesolver", {".", "--level", "9", "99"}, 2, "--level: Value 9 not in range"},
         {"racesolver", {".", "--level", "1", "99"}, 2, "--level: Value 99 not in range"},
+        // The table is of every level.
+        {"racesolver", {".", "--level", "1", "1", "--times", "times.h"}, 2, "--times excludes --level"},
         {"sdkserver", {"--port", "99999"}, 2, "--port: Value 99999 not in range"},
         {"sdkserver", {"--port", "abc"}, 2, "abc"},
         {"sdkserver", {"--port"}, 2, "--port needs a value"},
@@ -106,6 +127,36 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
         {"soundmaker", {"beep", "beep.wav"}, 2, "beep"},
         {"thememaker", {"theme", "classic"}, 2, "OUT is required"},
         {"zell", {"--frames", "zero"}, 2, "--frames takes a positive whole number, not 'zero'"},
+    });
+}
+
+TEST_F(ProgramsTest, ANumberIsReadInDecimalDigitsWithinItsRange) {
+    const std::string font = ZELL_TRUETYPE_FONT;
+    auto fontmaker = [&](const std::string& option, const std::string& value) {
+        return std::vector<std::string>{"--font", font, "--size", "12", "--image", "a.png", "--data", "a.bfont", option, value};
+    };
+    auto course = [](const std::string& world, const std::string& level, const std::string& run, const std::string& time) {
+        return std::vector<std::string>{"--course", world, level, run, time, "root"};
+    };
+    const std::string notDecimal = "' is not a number in decimal digits";
+    Check({
+        {"sdkserver", {"--port", "010"}, 2, "--port: '010" + notDecimal},
+        {"sdkserver", {"--port", "0x4000"}, 2, "--port: '0x4000" + notDecimal},
+        {"sdkserver", {"--port", " 80"}, 2, "--port: ' 80" + notDecimal},
+        {"fontmaker", fontmaker("--size", "010"), 2, "--size: '010" + notDecimal},
+        {"fontmaker", fontmaker("--spacing", "0x10"), 2, "--spacing: '0x10" + notDecimal},
+        {"fontmaker", fontmaker("--spacing", "2147483647"), 2, "--spacing: Value 2147483647 not in range -256 to 256"},
+        {"fontmaker", fontmaker("--spacing", "-257"), 2, "--spacing: Value -257 not in range -256 to 256"},
+        {"racesolver", {".", "--level", "01", "1"}, 2, "--level: '01" + notDecimal},
+        {"racesolver", {".", "--level", "1", "0x1"}, 2, "--level: '0x1" + notDecimal},
+        {"levelmaker", course("0x1", "1", "3000", "3"), 2, "--course: '0x1" + notDecimal},
+        {"levelmaker", course("1", "010", "3000", "3"), 2, "--course: '010" + notDecimal},
+        {"levelmaker", course("1", "1", "nan", "3"), 2, "--course: 'nan" + notDecimal},
+        {"levelmaker", course("1", "1", "3000", "inf"), 2, "--course: 'inf" + notDecimal},
+        {"levelmaker", course("1", "1", "1e9", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not 1e9\n"},
+        {"levelmaker", course("1", "1", "1e400", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not 1e400\n"},
+        {"levelmaker", course("1", "1", "-1", "3"), 2, "--course: RUN must be from 100 to 100000 display units, not -1\n"},
+        {"levelmaker", course("1", "1", "3000", "0"), 2, "--course: REFERENCE_TIME must be from 0.1 to 3600 s, not 0\n"},
     });
 }
 
@@ -125,6 +176,8 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         {"racesolver", {"."}, 1, "cannot read .: no levels in it"},
         {"racesolver", {".", "--times", "/nonexistent/times.h"}, 1, "cannot write /nonexistent/times.h"},
         {"sdkserver", {"--port", "0", "--fixtures", "/nonexistent/fixtures"}, 1, "cannot read /nonexistent/fixtures: no such folder"},
+        {"sdkserver", {"--fixtures", "/nonexistent/fixtures", "--port", "0"}, 1, "cannot read /nonexistent/fixtures: no such folder"},
+        {"sdkserver", {"--fixtures", "/dev/null", "--port", "0"}, 1, "cannot read /dev/null: not a folder"},
         {"sdkserver_makecert", {"cert.pem", "/dev/null/key.pem"}, 1, "cannot write /dev/null/key.pem: Not a directory"},
         {"sdkserver_makecert", {"/dev/null/cert.pem", "key.pem"}, 1, "cannot write /dev/null/cert.pem: Not a directory"},
         {"soundmaker", {"click", "/dev/null/click.wav"}, 1, "cannot write /dev/null/click.wav"},
@@ -134,6 +187,110 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         // The game says its options' faults with status 2, files too, as its own tests ask.
         {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
     });
+}
+
+TEST_F(ProgramsTest, ASoundIsWrittenWholeOrNotAtAll) {
+    // Files of at most 16 KB (the shell's blocks are 512 bytes): a disk that fills during the song; of 512 bytes,
+    // room for the message only: a disk that is full.
+    const std::string nearlyFull = "ulimit -f 32; trap '' XFSZ", full = "ulimit -f 1; trap '' XFSZ";
+    Check({
+        {"soundmaker", {"song", "song.wav"}, 1, "cannot write song.wav: File too large", nearlyFull},
+        {"soundmaker", {"song", "song.ogg"}, 1, "cannot write song.ogg: File too large", full},
+        {"soundmaker", {"click", "click.wav"}, 1, "cannot write click.wav: File too large", full},
+    });
+    // The game's sounds: those written before the disk filled are whole, the one that did not fit is not there.
+    const ProgramRun run = RunProgram(programs["soundmaker"], {"game", "shared"}, folder, "", "ulimit -f 100; trap '' XFSZ");
+    EXPECT_EQ(run.status, 1);
+    const size_t named = run.err.find("cannot write shared/");
+    ASSERT_NE(named, std::string::npos) << run.err;
+    const std::string missing = run.err.substr(named + 19, run.err.find(':', named + 19) - named - 19);
+    EXPECT_FALSE(fs::exists(folder / missing)) << missing;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) {
+            SCOPED_TRACE(entry.path().string());
+            EXPECT_EQ(entry.path().extension(), ".wav");
+            const ProgramRun check = RunProgram("/bin/sh", {"-c", "od -A n -t u4 -j 4 -N 4 " + ShellQuoted(entry.path().string())}, folder);
+            EXPECT_EQ(std::stoul(check.out) + 8, fs::file_size(entry.path()));  // the RIFF header's length is the file's
+        }
+}
+
+// What a folder holds: each entry's name with the start of its contents ("/" for a folder).
+std::map<std::string, std::string> Holding(const fs::path& folder) {
+    std::map<std::string, std::string> held;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        if (!entry.is_directory()) text << in.rdbuf();
+        held[entry.path().filename().string()] = entry.is_directory() ? "/" : text.str().substr(0, 40);
+    }
+    return held;
+}
+
+TEST_F(ProgramsTest, TheCertificateMakerWritesBothFilesOrChangesNeither) {
+    struct Setting {
+        std::string cert, key;
+        std::vector<std::string> folders;  // made before the run, beside an old c.pem and k.pem
+        std::string says;
+    };
+    const std::vector<Setting> refused = {
+        {"certdir", "k.pem", {"certdir"}, "cannot write certdir: Is a directory"},
+        {"c.pem", "keydir", {"keydir"}, "cannot write keydir: Is a directory"},
+        {"c.pem", "missing/k.pem", {}, "cannot write missing/k.pem: No such file or directory"},
+        {"missing/c.pem", "k.pem", {}, "cannot write missing/c.pem: No such file or directory"},
+    };
+    for (const auto& s : refused) {
+        SCOPED_TRACE(s.cert + " " + s.key);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        std::ofstream(folder / "c.pem") << "old certificate";
+        std::ofstream(folder / "k.pem") << "old key";
+        for (const auto& f : s.folders) fs::create_directory(folder / f);
+        const auto before = Holding(folder);
+        const ProgramRun run = RunProgram(programs["sdkserver_makecert"], {s.cert, s.key}, folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(s.says), std::string::npos) << run.err;
+        EXPECT_EQ(Holding(folder), before);
+    }
+    // Made over the old ones, nothing else left.
+    const ProgramRun run = RunProgram(programs["sdkserver_makecert"], {"c.pem", "k.pem"}, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto after = Holding(folder);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after.at("c.pem").starts_with("-----BEGIN CERTIFICATE-----")) << after.at("c.pem");
+    EXPECT_TRUE(after.at("k.pem").starts_with("-----BEGIN PRIVATE KEY-----")) << after.at("k.pem");
+    EXPECT_EQ(fs::status(folder / "k.pem").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(ProgramsTest, TheRaceSolverKeepsTheGamesSavesInAFolderOfItsOwn) {
+    const std::string racesolver = programs["racesolver"], bundle = ZELL_GENERATED_CONTENT;
+    // Its own folder in the temporary folder, gone at the end; another run's folder there is left alone.
+    const fs::path temp = folder / "temp";
+    fs::create_directories(temp / "racesolver-documents");
+    std::ofstream(temp / "racesolver-documents" / "keys.data") << "another run's";
+    ProgramRun run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "", "TMPDIR=" + temp.string() + "; export TMPDIR");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("w1-1: finished")) << run.out;
+    EXPECT_EQ(Holding(temp), (std::map<std::string, std::string>{{"racesolver-documents", "/"}}));
+    EXPECT_EQ(Holding(temp / "racesolver-documents"), (std::map<std::string, std::string>{{"keys.data", "another run's"}}));
+    // No temporary folder to make it in, no race.
+    std::ofstream(folder / "notafolder") << "";
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "",
+                     "TMPDIR=" + (folder / "notafolder").string() + "; export TMPDIR");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + (folder / "notafolder").string() + ": Not a directory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    // One it is given, kept; one that holds anything is refused and left as it was.
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1", "--documents", "saves"}, folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::is_empty(folder / "saves"));
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1", "--documents", "temp"}, folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + temp.string() + ": not a new or empty folder"), std::string::npos) << run.err;
+    EXPECT_EQ(Holding(temp / "racesolver-documents"), (std::map<std::string, std::string>{{"keys.data", "another run's"}}));
+    // A result that standard output lost is a failure.
+    run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("racesolver: cannot write standard output: No space left on device"), std::string::npos) << run.err;
 }
 
 }  // namespace
