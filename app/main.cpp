@@ -34,6 +34,7 @@
 #include "platform/host/WindowEvents.h"
 #include "sdk/network/VLProtocolServices.h"
 #include "services/Vellumin/VelluminHelper.h"
+#include "tools/commandline/CommandLine.h"
 
 namespace {
 
@@ -46,59 +47,64 @@ bool PumpWindowEvents() {
     return Platform::WindowEvents::Pump(GraphicsDeviceManager::CurrentGameView, Corbel::Framework::HostInput::WindowKey);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // First of all, before SDL starts: a SIGINT or SIGTERM at any moment of start-up ends the run, and SDL
-    // never turns one into a quit event that nobody reads.
-    Platform::TerminationSignals::Install();
-    std::string error;
-    auto options = Platform::HostOptions::Parse(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "zell: %s\n%s", error.c_str(), Platform::HostOptions::Usage("zell").c_str());
-        return 2;
+// The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
+// another game holds) throws CLI::ValidationError.
+int RunGame(Platform::HostOptions& options) {
+    Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options.Device, options.OsVersion));
+    // Every path, given or implied, is made absolute against the folder the program was started in, before it
+    // changes into the bundle: none of them may come to name a place in the bundle.
+    auto refuse = [](const std::string& message) -> int { throw CLI::ValidationError(message); };
+    std::string why;
+    const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
+    if (!documents) return refuse("no Documents folder: " + why + "; give one with --documents DIR");
+    for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input}) {
+        if (path->empty()) continue;
+        const std::optional<std::string> absolute = Platform::Folders::Absolute(*path, &why);
+        if (!absolute) return refuse(why);
+        *path = *absolute;
     }
-    if (options->Help) {
-        std::fputs(Platform::HostOptions::Usage("zell").c_str(), stdout);
-        return 0;
+    for (auto& shot : options.ScreenshotsAt) {
+        const std::optional<std::string> absolute = Platform::Folders::Absolute(shot.second, &why);
+        if (!absolute) return refuse(why);
+        shot.second = *absolute;
     }
-    Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options->Device, options->OsVersion));
-    // Paths given on the command line are relative to where the program was started.
     std::error_code pathError;
-    if (!options->Documents.empty())
-        Platform::Folders::SetDocuments(std::filesystem::absolute(options->Documents, pathError).string());
-    if (!options->Screenshot.empty()) options->Screenshot = std::filesystem::absolute(options->Screenshot, pathError).string();
-    for (auto& shot : options->ScreenshotsAt) shot.second = std::filesystem::absolute(shot.second, pathError).string();
-    if (!options->Content.empty()) {
-        if (!std::filesystem::is_directory(options->Content, pathError)) {
-            std::fprintf(stderr, "zell: --content: '%s' is not a folder\n%s", options->Content.c_str(),
-                         Platform::HostOptions::Usage("zell").c_str());
-            return 2;
-        }
-        Platform::Folders::SetBundle(std::filesystem::absolute(options->Content, pathError).string());
+    if (!options.Content.empty()) {
+        if (!std::filesystem::is_directory(options.Content, pathError))
+            return refuse("--content: '" + options.Content + "' is not a folder");
+        Platform::Folders::SetBundle(options.Content);
     }
-    if (!options->Cloud.empty()) Platform::CloudContainer::SetFolder(std::filesystem::absolute(options->Cloud, pathError).string());
-    if (!options->Pictures.empty()) Platform::ImagePicker::SetFolder(std::filesystem::absolute(options->Pictures, pathError).string());
-    if (options->Location)
-        Platform::LocationManager::SetFixedPosition(Platform::Coordinate{options->Location->first, options->Location->second});
-    Platform::GameService::SetPlayerName(options->Player);
-    if (!options->MatchAddress.empty()) Platform::MatchAddress::Configured() = *Platform::MatchAddress::Parse(options->MatchAddress);
+    if (Platform::Folders::Within(*documents, Platform::Folders::Bundle()))
+        return refuse("the Documents folder '" + *documents + "' lies in the bundle '" + Platform::Folders::Bundle() +
+                      "', which the game never writes; give another with --documents DIR");
+    Platform::Folders::SetDocuments(*documents);
+    // One game per Documents folder: a second one would lose the first one's saves, or its own. (A folder that
+    // cannot be made or reached is said so by the store, which then leaves it alone.)
+    std::filesystem::create_directories(*documents, pathError);
+    if (Platform::DocumentsLock::HoldForProcess(*documents, &why) == Platform::DocumentsLock::Result::HeldElsewhere)
+        return refuse("the Documents folder '" + *documents + "' is in use: " + why +
+                      "; give this game its own with --documents DIR");
+    if (!options.Cloud.empty()) Platform::CloudContainer::SetFolder(options.Cloud);
+    if (!options.Pictures.empty()) Platform::ImagePicker::SetFolder(options.Pictures);
+    if (options.Location)
+        Platform::LocationManager::SetFixedPosition(Platform::Coordinate{options.Location->first, options.Location->second});
+    Platform::GameService::SetPlayerName(options.Player);
+    if (!options.MatchAddress.empty()) Platform::MatchAddress::Configured() = *Platform::MatchAddress::Parse(options.MatchAddress);
     // Two headless runs in one match keep their virtual clocks together.
-    Platform::NetworkLink::SetLockstep(options->Headless);
-    Platform::NetworkReachability::SetOffline(options->Offline);
-    if (!options->SdkServer.empty()) {
-        auto address = *Platform::MatchAddress::Parse(options->SdkServer);
+    Platform::NetworkLink::SetLockstep(options.Headless);
+    Platform::NetworkReachability::SetOffline(options.Offline);
+    if (!options.SdkServer.empty()) {
+        auto address = *Platform::MatchAddress::Parse(options.SdkServer);
         VLProtocolServices::setServerAddress(address.Host, address.Port);
     }
     std::optional<Platform::InputScript> script;
-    if (!options->Input.empty()) {
+    if (!options.Input.empty()) {
         try {
-            script = Platform::InputScript::Load(options->Input, [](const std::string& name) {
+            script = Platform::InputScript::Load(options.Input, [](const std::string& name) {
                 return Corbel::Framework::Input::KeysFromName(name) != Corbel::Framework::Input::Keys::None;
             });
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "zell: %s\n", e.what());
-            return 2;
+        } catch (const std::runtime_error& e) {
+            return refuse(e.what());
         }
     }
 
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zell: bundle root '%s' not found; content will be missing\n", Platform::Folders::Bundle().c_str());
 
     try {
-        if (options->Headless) {
+        if (options.Headless) {
             Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Dummy);
             // Repeatable time: a virtual clock from a fixed date, in UTC.
             Platform::HostClock::SetVirtual(true);
@@ -152,21 +158,21 @@ int main(int argc, char** argv) {
     };
     auto frameTick = [&](Platform::GLView& view) {
         ++firings;
-        for (const auto& [frame, file] : options->ScreenshotsAt)
+        for (const auto& [frame, file] : options.ScreenshotsAt)
             if (frame == firings) writeShot(view, file);
-        if (options->Frames > 0 && firings >= options->Frames) {
-            if (!options->Screenshot.empty()) writeShot(view, options->Screenshot);
+        if (options.Frames > 0 && firings >= options.Frames) {
+            if (!options.Screenshot.empty()) writeShot(view, options.Screenshot);
             Platform::Application::Shared().Quit();
         }
     };
     Platform::GLView::AfterFiring = frameTick;
     // Headless, only the frames written out are filled: no one sees the others (a picture asked for after an
     // unfilled firing, in an alert's wait, is drawn again by ReadPixels).
-    if (options->Headless)
+    if (options.Headless)
         Platform::GLView::FillsFiring = [&] {
             const int frame = firings + 1;
-            if (options->Frames > 0 && frame >= options->Frames && !options->Screenshot.empty()) return true;
-            for (const auto& shot : options->ScreenshotsAt)
+            if (options.Frames > 0 && frame >= options.Frames && !options.Screenshot.empty()) return true;
+            for (const auto& shot : options.ScreenshotsAt)
                 if (shot.first == frame) return true;
             return false;
         };
@@ -177,7 +183,7 @@ int main(int argc, char** argv) {
     ZellCore::Demo::DemoApplication demo;
     ZellCore::Program game;
     Corbel::Framework::CorbelTouchApplication& delegate =
-        options->Demo ? static_cast<Corbel::Framework::CorbelTouchApplication&>(demo) : game;
+        options.Demo ? static_cast<Corbel::Framework::CorbelTouchApplication&>(demo) : game;
     auto& app = Platform::Application::Shared();
     app.SetDelegate(&delegate);
     try {
@@ -202,4 +208,20 @@ int main(int argc, char** argv) {
     app.SetDelegate(nullptr);
     Platform::HostDisplay::Close();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First of all, before SDL starts: a SIGINT or SIGTERM at any moment of start-up ends the run, and SDL
+    // never turns one into a quit event that nobody reads.
+    Platform::TerminationSignals::Install();
+    Platform::HostOptions options;
+    CLI::App app("Zell on the host's stand-ins.", "zell");
+    options.Define(app);
+    app.formatter_fn([](const CLI::App*, std::string, CLI::AppFormatMode) { return Platform::HostOptions::Usage("zell"); });
+    return CommandLine::Run(app, argc, argv, [&] {
+        options.Finish();
+        return RunGame(options);
+    });
 }

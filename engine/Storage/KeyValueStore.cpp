@@ -205,6 +205,17 @@ void ClearPendingPlace(const std::string& path) {
     Log("moved '" + path + "', which is not a file, to '" + target + "'");
 }
 
+// Why the folder can be neither read nor written (too long a path, a part of it that is no folder, no right
+// to read it); empty when it can, or when it is simply not there yet.
+std::string Unreachable(const std::string& folder) {
+    struct stat st;
+    int error = 0;
+    if (::stat(folder.c_str(), &st) != 0) error = errno;
+    else if (S_ISDIR(st.st_mode) && ::access(folder.c_str(), R_OK | X_OK) != 0) error = errno;
+    if (error == 0 || error == ENOENT) return {};
+    return "the Documents folder '" + folder + "' cannot be read (" + std::strerror(error) + ")";
+}
+
 // Finishes a save that was interrupted after it committed, or discards one that had not.
 // Throws IOException when it cannot.
 void Recover(const std::string& folder, const std::string& keyPath, const std::string& valuePath) {
@@ -254,19 +265,30 @@ void KeyValueStore::Load() {
         Log("the Documents folder '" + DocumentsPath + "' is not a folder: nothing is read from it or saved in it");
         return;
     }
+    // A folder that cannot be reached or read is not a damaged store: nothing in it is touched.
+    if (const std::string why = Unreachable(DocumentsPath); !why.empty()) {
+        Log(why + ": nothing is read from it or saved in it");
+        return;
+    }
+    // Only the folder's holder finishes, repairs or saves the pair; another process reads it as it stands.
+    const ::Platform::DocumentsLock lock(DocumentsPath);
+    const bool held = lock.State() != ::Platform::DocumentsLock::Result::HeldElsewhere;
+    if (!held) Log("the Documents folder '" + DocumentsPath + "' is held by another running game: the store is only read");
     std::string keyPath = Join(DocumentsPath, KeyFileName);
     std::string valuePath = Join(DocumentsPath, ValueFileName);
-    try {
-        Recover(DocumentsPath, keyPath, valuePath);
-    } catch (const IOException& e) {
-        Log(e.what());
+    if (held) {
+        try {
+            Recover(DocumentsPath, keyPath, valuePath);
+        } catch (const IOException& e) {
+            Log(e.what());
+        }
     }
 
     FileBytes keyFile = ReadFile(keyPath);
     FileBytes valueFile = ReadFile(valuePath);
     if (!keyFile.Exists) {
         // First run. Values without keys cannot be paired, but are not for the next save to overwrite.
-        if (valueFile.Exists) {
+        if (valueFile.Exists && held) {
             try {
                 Log("value list without a key list moved to '" + MoveAside(valuePath) + "'");
             } catch (const IOException& e) {
@@ -303,7 +325,7 @@ void KeyValueStore::Load() {
         Add(std::move(keys.Items[i]), std::move(values.Items[i]));
     }
 
-    if (damage.empty()) return;
+    if (damage.empty() || !held) return;
     // The repair replaces both files: first keep what each held, beside it.
     Log("kept " + std::to_string(entries_.size()) + " entries");
     dirty_ = true;
@@ -387,7 +409,11 @@ void KeyValueStore::Save() {
     std::string pendingValues = valuePath + PendingSuffix;
     auto step = [](SaveStep s) { Step(s); };
 
+    if (const std::string why = Unreachable(DocumentsPath); !why.empty()) throw IOException(why);
     MakeFolders(DocumentsPath);
+    const ::Platform::DocumentsLock lock(DocumentsPath);
+    if (lock.State() == ::Platform::DocumentsLock::Result::HeldElsewhere)
+        throw IOException("cannot save in '" + DocumentsPath + "': " + lock.Why());
     // A save that failed part way left its pending files: one whose key list is complete is
     // committed (its values may already be in place) and is finished first; the rest are removed,
     // so no earlier key list can mark the pair written here as committed before its own is.

@@ -12,6 +12,10 @@
 // (".bad", ".bad.2", ...; never over an earlier copy), then the entries that still pair up are
 // kept and saved back through the same crash-safe steps. A process killed at any point of such a
 // load finds the same damaged pair, or the repaired one, on the next start.
+//
+// One process at a time writes the pair: the holder of the folder's DocumentsLock (the game holds it while it
+// runs; anyone else takes it for the moment of a save). A process that finds it held elsewhere reads the pair as
+// it stands and neither repairs nor saves it. A folder that cannot be reached or read is left as it is.
 #include <cstdint>
 #include <functional>
 #include <set>

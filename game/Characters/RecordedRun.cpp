@@ -28,12 +28,17 @@ void RecordedRun::LoadContent(Quenby::Content::ContentCache& content, int lookA,
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
         std::fprintf(stderr, "content: recorded run: %s\n", e.what());
     }
-    if (!::Platform::AtomicFile::Read(name + CharacterVariantB::RunSuffix)) return;
+    const std::string path = name + CharacterVariantB::RunSuffix;
+    std::string why;
+    if (!::Platform::AtomicFile::Read(path, &why)) {
+        if (!why.empty()) std::fprintf(stderr, "RecordedRun: the run file '%s' cannot be read (%s); no ghost run\n", path.c_str(), why.c_str());
+        return;
+    }
     try {
         character->LoadRun(name);
     } catch (const Corbel::Framework::Exception& e) {
         character->BestSamples.clear();
-        std::fprintf(stderr, "RecordedRun: %s\n", e.what());
+        std::fprintf(stderr, "RecordedRun: %s; no ghost run\n", e.what());
     }
 }
 
@@ -57,9 +62,7 @@ bool RecordedRun::Finish() {
     if (!(character->GetBestTime() < before)) return true;
     character->SetRunNumber(character->GetRunNumber() + 1);
     const std::string path = name + CharacterVariantB::RunSuffix;
-    if (::Platform::AtomicFile::Write(path, character->BestRunText())) return true;
-    std::fprintf(stderr, "RecordedRun: the run file '%s' could not be written\n", path.c_str());
-    return false;
+    return ::Platform::AtomicFile::WriteOrLog("RecordedRun", path, character->BestRunText());
 }
 
 void RecordedRun::Stop() {

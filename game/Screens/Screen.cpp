@@ -1,5 +1,7 @@
 #include "game/Screens/Screen.h"
 
+#include <cstdio>
+
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
 #include "engine/Platform/DeviceInfo.h"
@@ -20,7 +22,7 @@ constexpr const char* VisibleAssetsLabel = "Visible:";
 }
 
 Screen::Screen(GraphicsDevice* graphicsDevice, const std::string& levelName)
-    : levelPath(std::string(LevelPathPrefix) + levelName) {
+    : levelPath(std::string(LevelPathPrefix) + levelName), hasLevel(!levelName.empty()) {
     using Quenby::Platform::DeviceInfo;
     camera = std::make_unique<Display::ScreenCamera>(DeviceInfo::LayoutFactor);
     layers = std::make_unique<Quenby::LayerSystem::LayerManager>(camera.get());
@@ -53,14 +55,37 @@ Screen::~Screen() = default;
 bool Screen::EditorActive() const { return editor && editor->IsEditing(); }
 
 void Screen::Enter(ContentCache& content) {
-    layers->LoadLevel(&content, editable ? Quenby::Editor::EditedLevels::Resolve(levelPath, *layers) : levelPath);
-    gradient->Load(levelPath);
+    if (hasLevel) {
+        LoadLevel(content);
+        gradient->Load(levelPath);
+    } else {
+        gradient->GetGradient().Clear();
+        gradient->GetGradient().AddKey(0.0f, Corbel::Framework::Color(0, 0, 0, 255));
+    }
     gradient->BuildBands();
     editor->LoadContent(content);
 }
 
+void Screen::LoadLevel(ContentCache& content) {
+    const std::string source = editable ? Quenby::Editor::EditedLevels::Resolve(levelPath, *layers) : levelPath;
+    if (source == levelPath) {
+        layers->LoadLevel(&content, levelPath);
+        return;
+    }
+    try {
+        layers->LoadLevel(&content, source);
+    } catch (const Corbel::Framework::Exception& e) {
+        // A damaged edited copy never stops the game: the bundle's level is loaded in its place.
+        std::fprintf(stderr, "Editor: the edited level '%s' cannot be loaded (%s); the bundle's level is used\n", source.c_str(),
+                     e.what());
+        layers->ClearAllLayers();
+        layers->SetDepths({});
+        layers->LoadLevel(&content, levelPath);
+    }
+}
+
 void Screen::Update(GameClock& clock, InputState& input) {
-    if (editable) editor->Update(clock, input, *camera);
+    if (editable && hasLevel) editor->Update(clock, input, *camera);
     if (paused) return;
     camera->Update(&clock, &input);
     assetLayer->UpdateVisible(clock.ElapsedSeconds(), *camera);

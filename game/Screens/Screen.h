@@ -42,7 +42,7 @@ public:
 
     void Draw(SpriteBatch& batch) override;
     void Update(GameClock& clock, InputState& input) override;
-    // Loads the level's layers, then its gradient.
+    // Loads the level's layers, then its gradient; a screen made with no level name has neither (and no editor).
     void Enter(ContentCache& content) override;
 
     virtual void DrawDebugInfo(SpriteBatch& batch);
@@ -78,6 +78,12 @@ protected:
     // False for a race of a two-player match: the editor stays shut and the level is the bundle's, never an
     // edited copy, so both devices race the same course.
     bool editable = true;
+    const bool hasLevel;
+
+private:
+    // The edited copy of the level when there is a whole one, else the bundle's; a copy that fails to load is
+    // logged and the bundle's level loaded in its place.
+    void LoadLevel(ContentCache& content);
 };
 
 }  // namespace ZellCore::Screens

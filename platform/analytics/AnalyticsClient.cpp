@@ -46,8 +46,14 @@ void AnalyticsClient::Append(const std::string& line) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const std::string text = line + "\n";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    // Each failure is said once per reason, not at every event.
+    auto fail = [&](const char* what) {
+        const std::string why = std::string(what) + " " + path + ": " + std::strerror(errno);
+        if (why != lastFailure_) std::fprintf(stderr, "analytics: %s\n", why.c_str());
+        lastFailure_ = why;
+    };
     if (fd < 0) {
-        std::fprintf(stderr, "analytics: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        fail("cannot open");
         return;
     }
     size_t done = 0;
@@ -55,11 +61,12 @@ void AnalyticsClient::Append(const std::string& line) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            std::fprintf(stderr, "analytics: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+            fail("cannot write");
             break;
         }
         done += size_t(n);
     }
+    if (done == text.size()) lastFailure_.clear();
     ::fsync(fd);
     ::close(fd);
 }

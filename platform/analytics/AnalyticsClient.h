@@ -34,6 +34,7 @@ private:
     static inline std::string path_;
     static inline std::string version_;
     static inline std::map<std::string, bool> options_;
+    static inline std::string lastFailure_;  // the reason the last append failed; said once
     static inline bool started_ = false;
 };
 

@@ -12,8 +12,6 @@
 #include <mutex>
 #include <string>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace Platform {
 namespace {
@@ -90,13 +88,44 @@ bool AtomicFile::FirstFailure(const std::string& path, const std::string& why) {
     return true;
 }
 
-std::optional<std::string> AtomicFile::Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
+bool AtomicFile::WriteOrLog(const char* who, const std::string& path, const std::string& bytes, mode_t mode) {
+    std::string why;
+    if (Write(path, bytes, mode, &why)) return true;
+    if (FirstFailure(path, why)) std::fprintf(stderr, "%s: %s\n", who, why.c_str());
+    return false;
+}
+
+std::optional<std::string> AtomicFile::Read(const std::string& path, std::string* why) {
+    auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    if (why) why->clear();
+    // Non-blocking, so that a pipe in the file's place is refused, not waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? std::nullopt : fail(std::strerror(errno));
+    struct stat st {};
+    const int statError = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (statError || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (statError) return fail(std::strerror(statError));
+        return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail(std::strerror(error));
+        }
+        if (n == 0) break;
+        bytes.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return bytes;
 }
 
 bool AtomicFile::KeepAside(const std::string& path) {

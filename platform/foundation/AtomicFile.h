@@ -16,8 +16,11 @@ struct AtomicFile {
     // True the first time writes of path fail for this reason since path was last written: a writer that logs its
     // failures says each one once, not at every retry.
     static bool FirstFailure(const std::string& path, const std::string& why);
-    // The whole file, or nothing when it cannot be read.
-    static std::optional<std::string> Read(const std::string& path);
+    // Write, and when it fails "WHO: <why>" on standard error, once per reason and file (FirstFailure).
+    static bool WriteOrLog(const char* who, const std::string& path, const std::string& bytes, mode_t mode = 0644);
+    // The whole file, or nothing when it cannot be read; why, when given, then holds the reason, or stays empty
+    // when there is no file.
+    static std::optional<std::string> Read(const std::string& path, std::string* why = nullptr);
     // Moves a damaged file aside as "<path>.damaged", or "<path>.damaged.N" when earlier ones are there (an earlier
     // one is never replaced); false when it cannot.
     static bool KeepAside(const std::string& path);

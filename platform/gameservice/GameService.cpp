@@ -53,7 +53,7 @@ GameService::GameService(std::string folder, std::string playerName)
     Read();
     if (playerId_.empty()) {
         playerId_ = "G:" + Uuid::NewString();
-        if (!Write()) std::fprintf(stderr, "gameservice: cannot write %s\n", Path().c_str());
+        Write();
     }
 }
 
@@ -97,7 +97,7 @@ bool GameService::Write() const {
     nlohmann::json achievements = nlohmann::json::object();
     for (const auto& [key, a] : achievements_) achievements[key] = {{"percent", a.Percent}, {"reports", a.Reports}};
     const nlohmann::json doc = {{"player", playerId_}, {"leaderboards", boards}, {"achievements", achievements}};
-    return AtomicFile::Write(Path(), doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    return AtomicFile::WriteOrLog("gameservice", Path(), doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 void GameService::Later(std::function<void()> call) {
@@ -123,7 +123,6 @@ void GameService::ReportScore(const std::string& category, int64_t value, Done d
             if (!added && value > it->second) it->second = value;
             ++board.Reports;
             ok = Write();
-            if (!ok) std::fprintf(stderr, "gameservice: cannot write %s\n", Path().c_str());
         }
         if (done) done(ok);
     });
@@ -137,7 +136,6 @@ void GameService::ReportAchievement(const std::string& id, double percent, Done 
             a.Percent = std::max(a.Percent, std::clamp(percent, 0.0, 100.0));
             ++a.Reports;
             ok = Write();
-            if (!ok) std::fprintf(stderr, "gameservice: cannot write %s\n", Path().c_str());
         }
         if (done) done(ok);
     });

@@ -1,8 +1,17 @@
 #include "platform/host/Folders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -46,11 +55,109 @@ void Folders::SetBundle(const std::string& path) {
     g_bundle = WithoutTrailingSeparators(path);
 }
 
+std::optional<std::string> Folders::Absolute(const std::string& path, std::string* why) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || absolute.empty()) {
+        if (why) *why = "'" + path + "' cannot be made absolute: the working folder cannot be found (" + error.message() + ")";
+        return std::nullopt;
+    }
+    return WithoutTrailingSeparators(absolute.lexically_normal().string());
+}
+
+std::optional<std::string> Folders::ResolveDocuments(const std::string& given, std::string* why) {
+    if (!given.empty()) return Absolute(given, why);
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        if (why) *why = "HOME is not set";
+        return std::nullopt;
+    }
+    return Absolute(std::string(home) + DirectorySeparator + "Documents", why);
+}
+
+bool Folders::Within(const std::string& path, const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, error);
+    if (error) return false;
+    const std::filesystem::path f = std::filesystem::weakly_canonical(folder, error);
+    if (error) return false;
+    auto pi = p.begin();
+    for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
+        if (fi->empty()) continue;  // the trailing separator of a folder path
+        if (pi == p.end() || *pi != *fi) return false;
+    }
+    return true;
+}
+
 std::string Folders::Executable() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) return std::filesystem::current_path(ec).string();
     return exe.parent_path().string();
+}
+
+namespace {
+
+struct HeldLock {
+    int Fd = -1;
+    int Holders = 0;
+};
+std::mutex g_locksMutex;
+std::map<std::string, HeldLock> g_locks;  // by the folder's canonical path
+std::vector<std::unique_ptr<DocumentsLock>> g_processLocks;
+
+}  // namespace
+
+DocumentsLock::DocumentsLock(const std::string& folder) {
+    std::error_code error;
+    key_ = std::filesystem::canonical(folder, error).string();
+    if (error) {
+        why_ = error.message();
+        return;
+    }
+    std::lock_guard lock(g_locksMutex);
+    if (auto it = g_locks.find(key_); it != g_locks.end()) {
+        ++it->second.Holders;
+        state_ = Result::Held;
+        return;
+    }
+    const int fd = ::open(key_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        why_ = std::strerror(errno);
+        return;
+    }
+    int result;
+    do result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int cause = errno;
+        ::close(fd);
+        state_ = cause == EWOULDBLOCK ? Result::HeldElsewhere : Result::Failed;
+        why_ = cause == EWOULDBLOCK ? "another running game holds it" : std::strerror(cause);
+        return;
+    }
+    g_locks[key_] = HeldLock{fd, 1};
+    state_ = Result::Held;
+}
+
+DocumentsLock::~DocumentsLock() {
+    if (state_ != Result::Held) return;
+    std::lock_guard lock(g_locksMutex);
+    auto it = g_locks.find(key_);
+    if (it == g_locks.end() || --it->second.Holders > 0) return;
+    ::close(it->second.Fd);  // the system drops the flock with its last descriptor
+    g_locks.erase(it);
+}
+
+DocumentsLock::Result DocumentsLock::HoldForProcess(const std::string& folder, std::string* why) {
+    auto held = std::make_unique<DocumentsLock>(folder);
+    const Result result = held->State();
+    if (why) *why = held->Why();
+    if (result == Result::Held) {
+        std::lock_guard lock(g_locksMutex);
+        g_processLocks.push_back(std::move(held));
+    }
+    return result;
 }
 
 }  // namespace Platform

@@ -1,5 +1,6 @@
 #pragma once
 // The application's folders: the bundle root, the user's Documents folder and the folder of the running executable.
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -8,8 +9,17 @@ class Folders {
 public:
     static constexpr char DirectorySeparator = '/';
 
-    // The folder set by the host (--documents), else $HOME/Documents ("./Documents" without a home).
+    // The folder set by the host (--documents), else $HOME/Documents ("./Documents" without a home; the game
+    // itself always sets one: see ResolveDocuments).
     static std::string Documents();
+    // A path made absolute against the working folder, as the host does with each path it is given before it
+    // changes folder; nothing (with the reason in why) when it cannot be (the working folder was removed).
+    static std::optional<std::string> Absolute(const std::string& path, std::string* why = nullptr);
+    // The Documents folder the host is to use: the given one made absolute, else $HOME/Documents; nothing (with
+    // the reason in why) when neither can be found.
+    static std::optional<std::string> ResolveDocuments(const std::string& given, std::string* why = nullptr);
+    // Whether path lies in folder or is folder (both made absolute, links followed where they exist).
+    static bool Within(const std::string& path, const std::string& folder);
     // An empty path returns to the default.
     static void SetDocuments(const std::string& path);
     // The bundle root: the folder set by the host (--content), else the content folder the build makes beside
@@ -19,6 +29,37 @@ public:
     static void SetBundle(const std::string& path);
     // The folder that holds the running executable (no trailing separator).
     static std::string Executable();
+};
+
+}  // namespace Platform
+
+namespace Platform {
+
+// The lock that keeps a Documents folder to one game at a time: flock on the folder itself (nothing is written
+// in it for the lock), which the system drops when the holding process ends, however it ends. Within one process
+// a folder's lock is taken once; a second lock of it in the same process shares that hold.
+class DocumentsLock {
+public:
+    enum class Result { Held, HeldElsewhere, Failed };
+
+    // Takes the lock of folder (which must be there) for as long as this object lives.
+    explicit DocumentsLock(const std::string& folder);
+    ~DocumentsLock();
+    DocumentsLock(const DocumentsLock&) = delete;
+    DocumentsLock& operator=(const DocumentsLock&) = delete;
+
+    Result State() const { return state_; }
+    bool Held() const { return state_ == Result::Held; }
+    // Why the lock is not held (another process holds it, or the system's reason).
+    const std::string& Why() const { return why_; }
+
+    // Takes the lock of folder for the rest of the process.
+    static Result HoldForProcess(const std::string& folder, std::string* why = nullptr);
+
+private:
+    std::string key_;
+    Result state_ = Result::Failed;
+    std::string why_;
 };
 
 }  // namespace Platform

@@ -1,9 +1,12 @@
 #include "platform/host/HostOptions.h"
 
-#include "platform/match/MatchAddress.h"
+#include <CLI/CLI.hpp>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
+
+#include "platform/match/MatchAddress.h"
 
 namespace Platform {
 namespace {
@@ -26,135 +29,120 @@ bool ParseCount(const std::string& text, int& out) {
     return out > 0;
 }
 
+bool ParseLocation(const std::string& text, std::pair<double, double>& out) {
+    char* end = nullptr;
+    const double lat = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != ',') return false;
+    const char* start = end + 1;
+    const double lon = std::strtod(start, &end);
+    if (end == start || *end != '\0' || end != text.c_str() + text.size()) return false;
+    if (!(lat >= -90 && lat <= 90) || !(lon >= -180 && lon <= 180)) return false;
+    out = {lat, lon};
+    return true;
+}
+
+bool ParseShot(const std::string& text, std::pair<int, std::string>& out) {
+    const size_t colon = text.find(':');
+    int frame = 0;
+    if (colon == std::string::npos || !ParseCount(text.substr(0, colon), frame) || colon + 1 == text.size()) return false;
+    out = {frame, text.substr(colon + 1)};
+    return true;
+}
+
+// A check that refuses with the text `refusal` (the value quoted after it) where `good` says no.
+template <typename Good>
+std::function<std::string(const std::string&)> Refuse(const std::string& refusal, Good good) {
+    return [refusal, good](const std::string& value) { return good(value) ? std::string() : refusal + ", not '" + value + "'"; };
+}
+
+std::string NotEmpty(const std::string& value) { return value.empty() ? "needs a value" : std::string(); }
+
+// A folder option: a path that is there must be a folder (a missing one is made or stays absent).
+std::string FolderOrAbsent(const std::string& value) {
+    struct stat st {};
+    if (::stat(value.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "'" + value + "' is not a folder";
+    return {};
+}
+
+bool MatchAddressText(const std::string& text) { return MatchAddress::Parse(text).has_value(); }
+
+bool SdkServerText(const std::string& text) {
+    auto address = MatchAddress::Parse(text);
+    return address && address->Host.find_first_of("/@?#[] \t") == std::string::npos;
+}
+
 }  // namespace
+
+void HostOptions::Define(CLI::App& app) {
+    app.add_flag("--headless", Headless);
+    app.add_flag("--offline", Offline);
+    app.add_flag("--demo", Demo);
+    app.add_option("--device", Device)->check(Refuse("must be phone, phone-tall or tablet", [](const std::string& v) {
+        return v == "phone" || v == "phone-tall" || v == "tablet";
+    }));
+    app.add_option("--os", OsVersion)->check(Refuse("takes a version such as 6.1", ValidVersion));
+    app.add_option_function<std::string>("--frames", [this](const std::string& v) { ParseCount(v, Frames); })
+        ->check(Refuse("takes a positive whole number", [](const std::string& v) {
+            int n = 0;
+            return ParseCount(v, n);
+        }));
+    app.add_option("--screenshot", Screenshot)->check(NotEmpty);
+    app.add_option_function<std::vector<std::string>>("--screenshot-at",
+                                                       [this](const std::vector<std::string>& shots) {
+                                                           for (const auto& text : shots) {
+                                                               std::pair<int, std::string> shot;
+                                                               ParseShot(text, shot);
+                                                               ScreenshotsAt.push_back(shot);
+                                                           }
+                                                       })
+        ->check(Refuse("takes FRAME:FILE.png with a positive frame", [](const std::string& v) {
+            std::pair<int, std::string> shot;
+            return ParseShot(v, shot);
+        }));
+    app.add_option("--documents", Documents)->check(NotEmpty);
+    app.add_option("--content", Content)->check(NotEmpty);
+    app.add_option("--input", Input)->check(NotEmpty);
+    app.add_option_function<std::string>("--location", [this](const std::string& v) {
+           std::pair<double, double> at;
+           ParseLocation(v, at);
+           Location = at;
+       })->check(Refuse("takes LAT,LON in degrees, such as 51.5,-0.12", [](const std::string& v) {
+        std::pair<double, double> at;
+        return ParseLocation(v, at);
+    }));
+    app.add_option("--cloud", Cloud)->check(NotEmpty)->check(FolderOrAbsent);
+    app.add_option("--pictures", Pictures)->check(NotEmpty)->check(FolderOrAbsent);
+    app.add_option("--player", Player)->check([](const std::string& v) {
+        bool printable = !v.empty() && v.size() <= 64;
+        for (unsigned char c : v) printable = printable && c >= 0x20 && c != 0x7F;
+        return printable ? std::string() : std::string("takes a name of at most 64 printable characters");
+    });
+    app.add_option("--match-address", MatchAddress)->check(Refuse("takes HOST:PORT with a port of 1 to 65535", MatchAddressText));
+    app.add_option("--sdk-server", SdkServer)->check(Refuse("takes HOST:PORT with a port of 1 to 65535", SdkServerText));
+}
+
+void HostOptions::Finish() const {
+    if (!Screenshot.empty() && Frames == 0)
+        throw CLI::ValidationError("--screenshot needs --frames N: the screenshot is the last frame of a run that stops");
+    for (const auto& [frame, file] : ScreenshotsAt)
+        if (Frames > 0 && frame > Frames)
+            throw CLI::ValidationError("--screenshot-at " + std::to_string(frame) + " is past the run's " + std::to_string(Frames) +
+                                       " frames");
+}
 
 std::optional<HostOptions> HostOptions::Parse(int argc, const char* const* argv, std::string& error) {
     HostOptions o;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasInlineValue = false;
-        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasInlineValue = true;
-        }
-        auto takeValue = [&](std::string& out) {
-            if (hasInlineValue) {
-                out = value;
-            } else if (i + 1 < argc) {
-                out = argv[++i];
-            } else {
-                error = arg + " needs a value";
-                return false;
-            }
-            if (out.empty()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            o.Help = true;
-        } else if (arg == "--headless" && !hasInlineValue) {
-            o.Headless = true;
-        } else if (arg == "--offline" && !hasInlineValue) {
-            o.Offline = true;
-        } else if (arg == "--demo" && !hasInlineValue) {
-            o.Demo = true;
-        } else if (arg == "--device") {
-            if (!takeValue(o.Device)) return std::nullopt;
-            if (o.Device != "phone" && o.Device != "phone-tall" && o.Device != "tablet") {
-                error = "--device must be phone, phone-tall or tablet, not '" + o.Device + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--os") {
-            if (!takeValue(o.OsVersion)) return std::nullopt;
-            if (!ValidVersion(o.OsVersion)) {
-                error = "--os takes a version such as 6.1, not '" + o.OsVersion + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--frames") {
-            std::string n;
-            if (!takeValue(n)) return std::nullopt;
-            if (!ParseCount(n, o.Frames)) {
-                error = "--frames takes a positive whole number, not '" + n + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--screenshot") {
-            if (!takeValue(o.Screenshot)) return std::nullopt;
-        } else if (arg == "--screenshot-at") {
-            std::string text;
-            if (!takeValue(text)) return std::nullopt;
-            const size_t colon = text.find(':');
-            int frame = 0;
-            if (colon == std::string::npos || !ParseCount(text.substr(0, colon), frame) || colon + 1 == text.size()) {
-                error = "--screenshot-at takes FRAME:FILE.png with a positive frame, not '" + text + "'";
-                return std::nullopt;
-            }
-            o.ScreenshotsAt.emplace_back(frame, text.substr(colon + 1));
-        } else if (arg == "--documents") {
-            if (!takeValue(o.Documents)) return std::nullopt;
-        } else if (arg == "--content") {
-            if (!takeValue(o.Content)) return std::nullopt;
-        } else if (arg == "--location") {
-            std::string text;
-            if (!takeValue(text)) return std::nullopt;
-            char* end = nullptr;
-            double lat = std::strtod(text.c_str(), &end);
-            double lon = 0;
-            bool ok = end != text.c_str() && *end == ',';
-            if (ok) {
-                const char* start = end + 1;
-                lon = std::strtod(start, &end);
-                ok = end != start && *end == '\0';
-            }
-            if (!ok || !(lat >= -90 && lat <= 90) || !(lon >= -180 && lon <= 180)) {
-                error = "--location takes LAT,LON in degrees, such as 51.5,-0.12, not '" + text + "'";
-                return std::nullopt;
-            }
-            o.Location = std::make_pair(lat, lon);
-        } else if (arg == "--cloud") {
-            if (!takeValue(o.Cloud)) return std::nullopt;
-        } else if (arg == "--pictures") {
-            if (!takeValue(o.Pictures)) return std::nullopt;
-        } else if (arg == "--player") {
-            if (!takeValue(o.Player)) return std::nullopt;
-            bool printable = o.Player.size() <= 64;
-            for (unsigned char c : o.Player) printable = printable && c >= 0x20 && c != 0x7F;
-            if (!printable) {
-                error = "--player takes a name of at most 64 printable characters";
-                return std::nullopt;
-            }
-        } else if (arg == "--match-address") {
-            if (!takeValue(o.MatchAddress)) return std::nullopt;
-            if (!Platform::MatchAddress::Parse(o.MatchAddress)) {
-                error = "--match-address takes HOST:PORT with a port of 1 to 65535, not '" + o.MatchAddress + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--sdk-server") {
-            if (!takeValue(o.SdkServer)) return std::nullopt;
-            auto address = Platform::MatchAddress::Parse(o.SdkServer);
-            if (!address || address->Host.find_first_of("/@?#[] \t") != std::string::npos) {
-                error = "--sdk-server takes HOST:PORT with a port of 1 to 65535, not '" + o.SdkServer + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--input") {
-            if (!takeValue(o.Input)) return std::nullopt;
-        } else {
-            error = "unknown option '" + std::string(argv[i]) + "'";
-            return std::nullopt;
-        }
-    }
-    if (!o.Help && !o.Screenshot.empty() && o.Frames == 0) {
-        error = "--screenshot needs --frames N: the screenshot is the last frame of a run that stops";
+    CLI::App app("", argc > 0 ? argv[0] : "zell");
+    o.Define(app);
+    try {
+        app.parse(argc, argv);
+        o.Finish();
+    } catch (const CLI::CallForHelp&) {
+        o.Help = true;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
         return std::nullopt;
     }
-    for (const auto& [frame, file] : o.ScreenshotsAt)
-        if (!o.Help && o.Frames > 0 && frame > o.Frames) {
-            error = "--screenshot-at " + std::to_string(frame) + " is past the run's " + std::to_string(o.Frames) + " frames";
-            return std::nullopt;
-        }
     return o;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
-// The host's command line.
+// The host's command line, on the build's shared CLI11 layer (tools/commandline): each option checks its own value
+// as it is parsed; Finish checks them together. A misuse is a CLI::ParseError naming the option.
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace Platform {
 
@@ -30,7 +35,11 @@ struct HostOptions {
     bool Demo = false;  // the framework and engine demo in place of the game
     bool Help = false;
 
-    // Returns the options, or nothing with a message in error.
+    // Puts the options on app; parsed values land in this object, which must outlive the parse.
+    void Define(CLI::App& app);
+    // The checks of several options together, after the parse; throws CLI::ValidationError.
+    void Finish() const;
+    // Defines, parses and finishes on an app of its own: the options, or nothing with the parser's message in error.
     static std::optional<HostOptions> Parse(int argc, const char* const* argv, std::string& error);
     static std::string Usage(const std::string& program);
 };

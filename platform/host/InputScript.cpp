@@ -78,6 +78,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name,
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
+        if (line.find('\0') != std::string::npos)
+            throw std::runtime_error(name + ":" + std::to_string(number) + ": holds a NUL byte");
         const std::string content = line.substr(0, line.find('#'));
         std::istringstream words(content);
         std::vector<std::string> w;

@@ -76,9 +76,7 @@ bool PaymentQueue::Keep(const StoreTransaction& transaction) {
         if (product && !product->Consumable)
             file.Purchases.push_back({transaction.Identifier, transaction.ProductIdentifier, transaction.Date});
     }
-    if (AtomicFile::Write(Path(), file.Serialise(), 0600)) return true;
-    std::fprintf(stderr, "Store: cannot write %s\n", Path().c_str());
-    return false;
+    return AtomicFile::WriteOrLog("Store", Path(), file.Serialise(), 0600);
 }
 
 const StoreProduct* PaymentQueue::FindProduct(const std::string& identifier) {
@@ -170,8 +168,7 @@ void PaymentQueue::FinishTransaction(const StoreTransaction& transaction) {
     auto found = std::find_if(list.begin(), list.end(), [&](const auto& t) { return t.Identifier == transaction.Identifier; });
     if (found == list.end()) return;
     list.erase(found);
-    if (!AtomicFile::Write(Path(), file.Serialise(), 0600))
-        std::fprintf(stderr, "Store: cannot write %s\n", Path().c_str());
+    AtomicFile::WriteOrLog("Store", Path(), file.Serialise(), 0600);
 }
 
 void PaymentQueue::RestoreCompletedTransactions() {

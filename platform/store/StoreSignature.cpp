@@ -53,10 +53,7 @@ EVP_PKEY* CurrentKey() {
                                                                         EVP_PKEY_CTX_free);
     if (!context || EVP_PKEY_keygen_init(context.get()) <= 0 || EVP_PKEY_keygen(context.get(), &made) <= 0) return nullptr;
     Key key(made, EVP_PKEY_free);
-    if (!AtomicFile::Write(path, WriteKey(key.get(), true), 0600)) {
-        std::fprintf(stderr, "Store: cannot write the signing key %s\n", path.c_str());
-        return nullptr;
-    }
+    if (!AtomicFile::WriteOrLog("Store", path, WriteKey(key.get(), true), 0600)) return nullptr;
     g_key = std::move(key);
     return g_key.get();
 }

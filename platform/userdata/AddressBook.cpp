@@ -1,9 +1,11 @@
 #include "platform/userdata/AddressBook.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <optional>
 #include <sstream>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
 #include "platform/host/Folders.h"
 
@@ -124,11 +126,14 @@ std::vector<AddressBookRecord> AddressBook::Parse(const std::string& text) {
 }
 
 std::vector<AddressBookRecord> AddressBook::AllRecords() {
-    std::ifstream file(Folders::Documents() + "/" + FileName, std::ios::binary);
-    if (!file) return {};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str());
+    const std::string path = Folders::Documents() + "/" + FileName;
+    std::string why;
+    const std::optional<std::string> text = AtomicFile::Read(path, &why);
+    if (!text) {
+        if (!why.empty()) std::fprintf(stderr, "AddressBook: cannot read %s (%s); no contacts\n", path.c_str(), why.c_str());
+        return {};
+    }
+    return Parse(*text);
 }
 
 std::optional<std::vector<uint8_t>> AddressBook::ImageDataForRecord(int recordId) {

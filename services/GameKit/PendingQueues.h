@@ -17,13 +17,22 @@ Queue Read(const std::string& key) {
     return {};
 }
 
+// The reason the last save of the queues failed, empty after one that worked: a failure is said once per reason.
+inline std::string& LastFailure() {
+    static std::string why;
+    return why;
+}
+
 template <typename Queue>
 void Write(const std::string& key, Queue queue) {
     using Storage::KeyValueStore;
     KeyValueStore::Set(key, std::move(queue));
     try {
         KeyValueStore::Save();
+        LastFailure().clear();
     } catch (const Corbel::Framework::Exception& e) {
+        if (LastFailure() == e.what()) return;
+        LastFailure() = e.what();
         std::fprintf(stderr, "GameKit: the pending reports could not be saved: %s\n", e.what());
     }
 }

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,14 @@
 #include "platform/image/ImageDecoder.h"
 
 namespace AppTest {
+
+// The whole of a file (a run's log), empty when there is none.
+inline std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // Empties the Documents folder and seeds its save store with a player who has played before (the title's
 // play button goes straight to the worlds); `more` sets further keys before the save.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -45,6 +46,21 @@ TEST(VersusScreensRunTest, TitleToTheTwoPlayerMenuASearchAndItsCancel) {
     }
     // Searching dims the menu; cancelled, the menu is as before.
     EXPECT_LT(AppTest::DifferingPixels(shots[1], shots[3]), shots[1].Rgba.size() / 4 / 20);
+}
+
+// The two-player menu has no level: the editor's keys (E to open it, Enter, 0 to commit) do nothing there, and
+// entering it reads no level file.
+TEST(VersusScreensRunTest, TheTwoPlayerMenuHasNoEditorAndLoadsNoLevel) {
+    const fs::path documents = fs::path(ZELL_RUN_DIR) / "documents_versus_editor";
+    AppTest::SeedDocuments(documents, [] { KeyValueStore::Set(ZellCore::Screens::TitleScreen::VersusNoticeKey, true); });
+    const fs::path script = fs::path(ZELL_RUN_DIR) / "versus-editor.txt", log = fs::path(ZELL_RUN_DIR) / "versus-editor.log";
+    std::ofstream(script) << "260 key down Enter\n262 key up Enter\n330 touch down 0 312 248\n332 touch up 0 312 248\n"
+                             "420 key down E\n422 key up E\n430 key down Enter\n432 key up Enter\n440 key down D0\n442 key up D0\n";
+    AppTest::RunGameScript(documents, script, 470, fs::path(ZELL_RUN_DIR) / "versus_editor.png", Options(), log);
+    EXPECT_FALSE(fs::exists(documents / "Levels")) << "the editor saved a level of the menu";
+    const std::string said = AppTest::ReadText(log);
+    EXPECT_EQ(said.find("Levels/_"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Levels//"), std::string::npos) << said;
 }
 
 }  // namespace

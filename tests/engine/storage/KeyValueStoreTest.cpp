@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "engine/Storage/StoreFileFormat.h"
+#include "platform/host/Folders.h"
 #include "tests/engine/storage/StoreTestSupport.h"
 
 using StoreTest::ReadBytes;
@@ -278,6 +279,74 @@ TEST_F(KeyValueStoreTest, ADocumentsFolderThatIsAFileIsSaidOnceAndIsNotCalledDam
         ++saves;
     EXPECT_EQ(saves, 3u) << log;
     EXPECT_EQ(ReadBytes(folder / "docs"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// A Documents folder the store cannot reach (a path too long for the system, one that runs through a file) is
+// said to be unreadable, not damaged: nothing is read as a fresh store's repair, and no save makes any of it.
+// (A folder without read permission is the same case, but these tests run as root, whom modes do not stop.)
+TEST_F(KeyValueStoreTest, AnUnreachableDocumentsFolderIsSaidUnreadableAndNothingChanges) {
+    WriteBytes(folder / "file", {1, 2, 3});
+    std::string tooLong = folder.string();
+    while (tooLong.size() < 5040) tooLong += "/" + std::string(200, 'd');
+    for (const std::string& path : {tooLong, (folder / "file" / "docs").string()}) {
+        SCOPED_TRACE(path.substr(0, 80));
+        KeyValueStore::DocumentsPath = path;
+        testing::internal::CaptureStderr();
+        KeyValueStore::Initialize();
+        KeyValueStore::Set("coins", int32_t(5));
+        EXPECT_FALSE(KeyValueStore::SaveOrLog("a screen change"));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("cannot be read"), std::string::npos) << log;
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+        EXPECT_EQ(log.find("kept 0"), std::string::npos) << log;
+    }
+    EXPECT_EQ(ReadBytes(folder / "file"), (std::vector<uint8_t>{1, 2, 3}));
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename());
+    EXPECT_EQ(entries, std::vector<fs::path>{"file"});
+}
+
+// A folder another process holds (a running game) is read as it stands: a damaged pair is not repaired, and no
+// save is made, until the holder lets go.
+TEST_F(KeyValueStoreTest, AFolderHeldByAnotherProcessIsOnlyReadAndNeverSaved) {
+    KeyValueStore::Set("coins", int32_t(7));
+    KeyValueStore::Save();
+    const std::vector<uint8_t> keys = ReadBytes(KeyFile());
+    std::vector<uint8_t> values = ReadBytes(ValueFile());
+    values.resize(values.size() - 1);  // damaged: the last value is cut short
+    WriteBytes(ValueFile(), values);
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        Platform::DocumentsLock lock(folder.string());
+        char c = lock.Held() ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    testing::internal::CaptureStderr();
+    KeyValueStore::Initialize();
+    KeyValueStore::Set("coins", int32_t(9));
+    EXPECT_FALSE(KeyValueStore::SaveOrLog("a screen change"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("held by another running game"), std::string::npos) << log;
+    EXPECT_EQ(ReadBytes(KeyFile()), keys);
+    EXPECT_EQ(ReadBytes(ValueFile()), values);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos) << entry.path();
+    // Let go, the next save goes through.
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(KeyValueStore::SaveOrLog("a screen change"));
+    KeyValueStore::Initialize();
+    EXPECT_EQ(KeyValueStore::GetAs<int32_t>("coins"), 9);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
 }
 
 // A disk that fills during a save: the save fails, the old pair stays whole, and no pending file is left.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,4 +26,44 @@ TEST(HostOptionsTest, ScreenshotsAtFramesOnTheWay) {
         EXPECT_FALSE(HostOptions::Parse(int(args.size()), args.data(), error)) << args.back();
         EXPECT_NE(error.find("--screenshot-at"), std::string::npos) << error;
     }
+}
+
+// Misuses the parser refuses, each naming its option: a value given twice where one is taken, a file where a
+// folder is meant, an empty or bad value, an option it does not know.
+TEST(HostOptionsTest, MisusesAreRefusedNamingTheOption) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(testing::TempDir()) / "host_options_file.txt";
+    std::ofstream(file) << "a file";
+    const std::string f = file.string();
+    const std::vector<std::pair<std::vector<const char*>, std::string>> bad = {
+        {{"zell", "--frames", "5", "--frames", "6"}, "--frames"},
+        {{"zell", "--frames=5", "--frames=5"}, "--frames"},
+        {{"zell", "--device", "phone", "--device", "tablet"}, "--device"},
+        {{"zell", "--cloud", f.c_str()}, "--cloud"},
+        {{"zell", "--pictures", f.c_str()}, "--pictures"},
+        {{"zell", "--documents", ""}, "--documents"},
+        {{"zell", "--frames", "0"}, "--frames"},
+        {{"zell", "--frames", "0x10"}, "--frames"},
+        {{"zell", "--device", "watch"}, "--device"},
+        {{"zell", "--location", "91,0"}, "--location"},
+        {{"zell", "--speed", "3"}, "--speed"},
+        {{"zell", "--screenshot", "a.png"}, "--screenshot"},
+    };
+    for (const auto& [args, option] : bad) {
+        std::string error;
+        EXPECT_FALSE(HostOptions::Parse(int(args.size()), args.data(), error)) << args.back();
+        EXPECT_NE(error.find(option), std::string::npos) << args.back() << ": " << error;
+    }
+    // A folder that is not there yet is fine; one that is, too.
+    std::string error;
+    const std::string folder = (fs::path(testing::TempDir()) / "host_options_cloud").string();
+    const std::string pictures = testing::TempDir();
+    const char* good[] = {"zell", "--cloud", folder.c_str(), "--pictures", pictures.c_str(), "--frames", "3",
+                          "--location", "51.5,-0.12", "--headless"};
+    auto o = HostOptions::Parse(10, good, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->Frames, 3);
+    EXPECT_TRUE(o->Headless);
+    ASSERT_TRUE(o->Location);
+    EXPECT_DOUBLE_EQ(o->Location->second, -0.12);
 }

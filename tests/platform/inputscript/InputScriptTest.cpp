@@ -49,13 +49,16 @@ TEST(InputScriptTest, ReadsEveryKindByFrameInFileOrder) {
 }
 
 TEST(InputScriptTest, BadLinesNameTheFileAndLine) {
-    const char* bad[] = {
+    using namespace std::string_literals;
+    const std::string bad[] = {
         "x touch down 0 1 1", "-1 alert 0",          "3 touch press 0 1 1", "3 touch down 0 1",
         "3 touch down 0 1 y", "3 touch down 0 1 nan", "3 key down",          "3 key hold A",
         "3 alert",            "3 alert first",       "3 jump",              "99999999999 alert 0",
+        // A NUL byte anywhere in the line, even where the rest reads as an event.
+        "\0 alert 0"s,       "3\0 alert 0"s,       "3 alert 0 # \0"s,
     };
     const std::string path = WriteScript("moves.txt", "");
-    for (const char* line : bad) {
+    for (const std::string& line : bad) {
         WriteScript("moves.txt", std::string("# ok\n1 alert 0\n") + line + "\n");
         try {
             InputScript::Load(path);

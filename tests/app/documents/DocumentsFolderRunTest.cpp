@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/ContentNames.h"
+#include "engine/Storage/KeyValueStore.h"
+#include "platform/host/Folders.h"
+#include "services/Progress/ProgressKeys.h"
+#include "tests/app/HeadlessRun.h"
+#include "tests/app/ShortCourse.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quenby::Storage::KeyValueStore;
+namespace N = ZellCore::ContentNames;
+
+using AppTest::ReadText;
+
+// Every entry below folder (links not followed).
+std::set<std::string> Listing(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        names.insert(it->path().lexically_relative(folder).string());
+    return names;
+}
+
+class DocumentsFolderRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { AppTest::MakeShortCourseBundle(Bundle()); }
+    static void TearDownTestSuite() { fs::remove_all(Bundle()); }
+    static fs::path Bundle() { return fs::path(ZELL_RUN_DIR) / ("folders-bundle-" + std::to_string(getpid())); }
+    static fs::path Dir() { return fs::path(ZELL_RUN_DIR) / ("folders-" + std::to_string(getpid())); }
+    // The program's command with the sanitizers' options, run from its shell's working folder.
+    static std::string Zell(const std::string& options) {
+        return std::string("env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \"") + ZELL_EXECUTABLE +
+               "\" --headless --content \"" + Bundle().string() + "\" " + options;
+    }
+    // Runs a shell command line; its exit status, its standard error in said.
+    static int Run(const std::string& line, std::string& said) {
+        const fs::path log = Dir() / "run.log";
+        const int status = std::system(("(" + line + ") 2>\"" + log.string() + "\"").c_str());
+        said = ReadText(log);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void SetUp() override {
+        fs::remove_all(Dir());
+        fs::create_directories(Dir() / "home");
+    }
+};
+
+// Each path the game is given or would take is resolved before it changes into the bundle; where one cannot be,
+// the run is refused (status 2) and nothing is written, in the bundle or anywhere else.
+TEST_F(DocumentsFolderRunTest, PathsThatCannotBeResolvedAreRefusedAndNothingIsWrittenInTheBundle) {
+    const std::string home = "HOME=\"" + (Dir() / "home").string() + "\" ";
+    // A working folder that is removed before the program starts.
+    const std::string gone = "mkdir -p \"" + (Dir() / "gone").string() + "\" && cd \"" + (Dir() / "gone").string() +
+                             "\" && rmdir \"" + (Dir() / "gone").string() + "\" && ";
+    const std::string documents = "--documents \"" + (Dir() / "documents").string() + "\" --frames 30";
+    struct Case {
+        const char* Name;
+        std::string Line;
+        const char* Said;
+    };
+    const std::vector<Case> cases = {
+        {"no HOME", "env -u HOME " + Zell("--frames 30"), "HOME is not set"},
+        {"an empty HOME", "HOME= " + Zell("--frames 30"), "HOME is not set"},
+        {"relative --documents, working folder gone", gone + home + Zell("--documents rel --frames 30"), "--documents"},
+        {"relative --screenshot, working folder gone", gone + home + Zell(documents + " --screenshot shot.png"), "shot.png"},
+        {"relative --cloud, working folder gone", gone + home + Zell(documents + " --cloud cloud"), "cloud"},
+        {"--documents in the bundle", home + Zell("--frames 30 --documents \"" + (Bundle() / "Documents").string() + "\""),
+         "lies in the bundle"},
+    };
+    const std::set<std::string> bundle = Listing(Bundle());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string said;
+        EXPECT_EQ(Run(c.Line, said), 2) << said;
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        EXPECT_NE(said.find("--help"), std::string::npos) << said;
+        EXPECT_EQ(Listing(Bundle()), bundle);
+        EXPECT_TRUE(Listing(Dir() / "home").empty());
+        EXPECT_FALSE(fs::exists(Dir() / "documents"));
+    }
+    // From a working folder that is there, a relative --documents is taken from it, not from the bundle.
+    std::string said;
+    fs::create_directories(Dir() / "here");
+    EXPECT_EQ(Run("cd \"" + (Dir() / "here").string() + "\" && " + home + Zell("--documents rel --frames 30"), said), 0) << said;
+    EXPECT_TRUE(fs::exists(Dir() / "here" / "rel" / "keys.data")) << said;  // saved at the start
+    EXPECT_EQ(Listing(Bundle()), bundle);
+}
+
+// While a game runs on a Documents folder, a second one started on it is refused, naming the folder and
+// --documents; the first one races on and its saves are whole.
+TEST_F(DocumentsFolderRunTest, ASecondGameOnTheSameDocumentsIsRefusedAndTheFirstsSavesStayWhole) {
+    const fs::path documents = Dir() / "shared";
+    AppTest::SeedDocuments(documents, [] { KeyValueStore::Set(N::LevelPath(1, 1) + N::StepsSeenSuffix, true); });
+    const fs::path script = fs::path(ZELL_FIXTURES_DIR) / "app" / "race-to-results.txt";
+    const std::string first = Zell("--frames 1300 --documents \"" + documents.string() + "\" --input \"" + script.string() + "\"") +
+                              " 2>\"" + (Dir() / "first.log").string() + "\"";
+    const pid_t game = ::fork();
+    if (game == 0) {
+        ::execl("/bin/sh", "sh", "-c", ("exec " + first).c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(game, 0);
+    // The first game holds the folder once it has started: the folder cannot be locked from here.
+    bool held = false;
+    int status = 0;
+    while (!held && ::waitpid(game, &status, WNOHANG) == 0) {
+        const int fd = ::open(documents.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            ::close(fd);
+        }
+        if (!held) ::usleep(20000);
+    }
+    ASSERT_TRUE(held) << ReadText(Dir() / "first.log");
+    std::string said;
+    EXPECT_EQ(Run(Zell("--frames 30 --documents \"" + documents.string() + "\""), said), 2);
+    EXPECT_NE(said.find("'" + documents.string() + "'"), std::string::npos) << said;
+    EXPECT_NE(said.find("--documents"), std::string::npos) << said;
+    ASSERT_EQ(::waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(Dir() / "first.log");
+
+    // The first game's race is saved, and its store loads whole.
+    testing::internal::CaptureStderr();
+    KeyValueStore::DocumentsPath = documents.string();
+    KeyValueStore::Initialize();
+    const std::string load = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(load.find("damaged"), std::string::npos) << load;
+    EXPECT_TRUE(KeyValueStore::ContainsKey(ZellCore::ProgressKeys::LevelTime(1, 1)));
+    for (const auto& entry : fs::directory_iterator(documents))
+        EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos) << entry.path();
+}
+
+}  // namespace
