@@ -37,17 +37,25 @@ function(zell_paths target)
   endwhile()
 endfunction()
 
-# zell_module(NAME DIR [RECURSE] [DEPS ...])
-# A library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE): static, or shared with
-# ZELL_SHARED_LIBS, its sources compiled several to a unit (zell_unity).
+# zell_module(NAME DIR [RECURSE] [FOLDERS DIR...] [EXCLUDE FILE...] [DEPS ...])
+# A library of the .cpp files in DIR (its own folder, or the whole tree with RECURSE) and in the trees of FOLDERS,
+# but EXCLUDE (paths from the checkout): static, or shared with ZELL_SHARED_LIBS, its sources compiled several to a
+# unit (zell_unity).
 # A folder with no sources yet becomes an interface library, so its dependents still link.
 function(zell_module name dir)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   endif()
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB_RECURSE more CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${more})
+  endforeach()
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     zell_library_kind(kind)
     add_library(${name} ${kind} ${sources})

@@ -1,6 +1,6 @@
 #pragma once
 // A headless GL device, a content folder written at test time with the engine's shared images and
-// debug font, and a content cache and sprite batch over them.
+// debug font, and a content cache and sprite batch over them: made for each test, or once for a suite.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -44,25 +44,29 @@ struct QueuedQuad {
     float Height() const { return bottom - top; }
 };
 
-class EngineContentFixture : public ::testing::Test {
-protected:
+// The headless GL context and device, a content folder written at test time with the engine's shared images and
+// debug font (more with WriteImage), and the content cache over it once OpenCache has run.
+struct EngineContent {
     static constexpr int ScreenWidth = 480;
     static constexpr int ScreenHeight = 320;
 
-    void SetUp() override {
-        gl = Platform::GLContext::CreateHeadless(ScreenWidth, ScreenHeight);
-        device = Corbel::Framework::Graphics::GraphicsDevice::Create(ScreenWidth, ScreenHeight, ScreenWidth,
-                                                                     ScreenHeight);
-        services.device = device.get();
+    // The engine's globals as every test starts with them.
+    static void ResetGlobals() {
         Corbel::Framework::Content::ContentLoaders::RegisterAll();
         Quenby::Platform::DeviceInfo::Family = Quenby::Platform::DeviceInfo::FamilyPhone;
         Quenby::Platform::DeviceInfo::DisplayScale = 1.0f;
         Quenby::Platform::DeviceInfo::PerformanceFactor = 1.0f;
         Quenby::Display::Screen::SetResolution(ScreenWidth, ScreenHeight);
+    }
 
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    explicit EngineContent(const std::string& name) {
+        gl = Platform::GLContext::CreateHeadless(ScreenWidth, ScreenHeight);
+        device = Corbel::Framework::Graphics::GraphicsDevice::Create(ScreenWidth, ScreenHeight, ScreenWidth,
+                                                                     ScreenHeight);
+        services.device = device.get();
+        ResetGlobals();
         root = (std::filesystem::temp_directory_path() /
-                ("zell-enginedisplay-" + std::string(info->name()) + "-" + std::to_string(::getpid())))
+                ("zell-enginedisplay-" + name + "-" + std::to_string(::getpid())))
                    .string();
         std::filesystem::remove_all(root);
         WriteImage("Shared/Engine/pixel", 1, 1, {255, 255, 255, 255});
@@ -75,20 +79,18 @@ protected:
             std::filesystem::copy_file(font + suffix, root + "/Shared/Fonts/debug" + suffix,
                                        std::filesystem::copy_options::overwrite_existing);
         }
-        WriteContent();
-        cache = std::make_unique<Quenby::Content::ContentCache>(&services, root);
-        batch = std::make_unique<Corbel::Framework::Graphics::SpriteBatch>(device.get());
     }
 
-    void TearDown() override {
-        batch.reset();
+    ~EngineContent() {
         cache.reset();
         std::error_code error;
         std::filesystem::remove_all(root, error);
     }
 
-    // Images a test needs before the cache lists the content folder.
-    virtual void WriteContent() {}
+    EngineContent(const EngineContent&) = delete;
+    EngineContent& operator=(const EngineContent&) = delete;
+
+    void OpenCache() { cache = std::make_unique<Quenby::Content::ContentCache>(&services, root); }
 
     // A solid image at root/<name>.png; names under "iPhone/" load by their plain name.
     void WriteImage(const std::string& name, int w, int h, std::array<uint8_t, 4> rgba) {
@@ -102,24 +104,49 @@ protected:
         ASSERT_TRUE(Platform::WritePng(path, w, h, pixels, &error)) << error;
     }
 
-    // The quads queued since the last flush (the batch flushes on a texture or tint change and at End).
-    std::vector<QueuedQuad> Queued() const {
-        std::vector<QueuedQuad> quads;
-        for (int i = 0; i < batch->QuadCount(); ++i) {
-            const auto& q = batch->Quads()[i];
-            const float xs[] = {q.V0.X, q.V1.X, q.V2.X, q.V3.X};
-            const float ys[] = {q.V0.Y, q.V1.Y, q.V2.Y, q.V3.Y};
-            QueuedQuad out{xs[0], ys[0], xs[0], ys[0]};
-            for (int k = 1; k < 4; ++k) {
-                out.left = std::min(out.left, xs[k]);
-                out.right = std::max(out.right, xs[k]);
-                out.top = std::min(out.top, ys[k]);
-                out.bottom = std::max(out.bottom, ys[k]);
-            }
-            quads.push_back(out);
+    std::unique_ptr<Platform::GLContext> gl;
+    std::unique_ptr<Corbel::Framework::Graphics::GraphicsDevice> device;
+    Services services;
+    std::string root;
+    std::unique_ptr<Quenby::Content::ContentCache> cache;
+};
+
+// The quads the batch has queued since its last flush (it flushes on a texture or tint change and at End).
+inline std::vector<QueuedQuad> QueuedQuads(const Corbel::Framework::Graphics::SpriteBatch& batch) {
+    std::vector<QueuedQuad> quads;
+    for (int i = 0; i < batch.QuadCount(); ++i) {
+        const auto& q = batch.Quads()[i];
+        const float xs[] = {q.V0.X, q.V1.X, q.V2.X, q.V3.X};
+        const float ys[] = {q.V0.Y, q.V1.Y, q.V2.Y, q.V3.Y};
+        QueuedQuad out{xs[0], ys[0], xs[0], ys[0]};
+        for (int k = 1; k < 4; ++k) {
+            out.left = std::min(out.left, xs[k]);
+            out.right = std::max(out.right, xs[k]);
+            out.top = std::min(out.top, ys[k]);
+            out.bottom = std::max(out.bottom, ys[k]);
         }
-        return quads;
+        quads.push_back(out);
     }
+    return quads;
+}
+
+// The content made again for each test, under the test's own name, and a sprite batch over it.
+class EngineContentFixture : public ::testing::Test, protected EngineContent {
+protected:
+    EngineContentFixture() : EngineContent(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+
+    void SetUp() override {
+        WriteContent();
+        OpenCache();
+        batch = std::make_unique<Corbel::Framework::Graphics::SpriteBatch>(device.get());
+    }
+
+    void TearDown() override { batch.reset(); }
+
+    // Images a test needs before the cache lists the content folder.
+    virtual void WriteContent() {}
+
+    std::vector<QueuedQuad> Queued() const { return QueuedQuads(*batch); }
 
     // RGBA of the last drawn frame at (x, y), y downwards.
     std::array<int, 4> PixelAt(int x, int y) const {
@@ -128,11 +155,6 @@ protected:
         return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
     }
 
-    std::unique_ptr<Platform::GLContext> gl;
-    std::unique_ptr<Corbel::Framework::Graphics::GraphicsDevice> device;
-    Services services;
-    std::string root;
-    std::unique_ptr<Quenby::Content::ContentCache> cache;
     std::unique_ptr<Corbel::Framework::Graphics::SpriteBatch> batch;
 };
 

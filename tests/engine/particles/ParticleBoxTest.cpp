@@ -16,9 +16,28 @@ using Quenby::Platform::DeviceInfo;
 using Quenby::Utilities::RectangleF;
 
 namespace {
-class ParticleDrawTest : public EngineTest::EngineContentFixture {
+// The GL context, device, content folder and cache do not change from test to test: made once for the suite.
+// Each test gets the engine's globals as they start and a batch of its own.
+class ParticleDrawTest : public ::testing::Test {
 protected:
-    void WriteContent() override { WriteImage("iPhone/sparks", 64, 16, {255, 255, 255, 255}); }
+    static void SetUpTestSuite() {
+        content = std::make_unique<EngineTest::EngineContent>("particles");
+        content->WriteImage("iPhone/sparks", 64, 16, {255, 255, 255, 255});
+        content->OpenCache();
+    }
+    static void TearDownTestSuite() { content.reset(); }
+
+    void SetUp() override {
+        EngineTest::EngineContent::ResetGlobals();
+        cache = content->cache.get();
+        batch = std::make_unique<Corbel::Framework::Graphics::SpriteBatch>(content->device.get());
+    }
+
+    std::vector<EngineTest::QueuedQuad> Queued() const { return EngineTest::QueuedQuads(*batch); }
+
+    static inline std::unique_ptr<EngineTest::EngineContent> content;
+    Quenby::Content::ContentCache* cache = nullptr;
+    std::unique_ptr<Corbel::Framework::Graphics::SpriteBatch> batch;
 };
 
 std::shared_ptr<RectangleF> Region(float x, float y, float w, float h) {

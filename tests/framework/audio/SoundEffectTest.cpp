@@ -190,8 +190,9 @@ TEST_F(SoundEffectTest, ReadErrorStopsTheInstance) {
     effect.Source()->File->FailReadsFrom(-1);
 }
 
-// Buffer callbacks arrive on another thread while the game thread posts; run under
-// ThreadSanitizer this shows the two never touch an instance at the same time.
+// Buffer callbacks arrive on another thread while the game thread posts: every command still takes effect in
+// the order posted (the last stop and the last volume hold, and a looped instance stopped stays silent), and under
+// ThreadSanitizer the two never touch an instance at the same time.
 TEST_F(SoundEffectTest, CallbacksAndCommandsDoNotRace) {
     SoundEffect effect(Tone("short.wav", 0.1), false);
     SoundEffectInstance looped(effect, false);
@@ -209,6 +210,12 @@ TEST_F(SoundEffectTest, CallbacksAndCommandsDoNotRace) {
     }
     output.join();
     Drain();
+    EXPECT_EQ(looped.State(), SoundState::Stopped);  // stopped at i = 98, after its last play at i = 94
+    EXPECT_FLOAT_EQ(looped.Volume(), 0.0f);          // set at i = 99
+    const auto played = looped.Internal()->Queue()->BytesPlayed();
+    Play(4);
+    EXPECT_EQ(looped.State(), SoundState::Stopped);
+    EXPECT_EQ(looped.Internal()->Queue()->BytesPlayed(), played);
 }
 
 }  // namespace
