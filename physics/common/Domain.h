@@ -16,16 +16,18 @@
 
 namespace GirderPhysics::Common::Domain {
 
-// A closed range; NaN lies in none.
+// A closed range; NaN lies in none. A range with a least magnitude holds 0 but no value nearer 0 than that: a
+// spring term that small turns into 1 / 0 in the engine.
 struct Range {
     float Low;
     float High;
     // Says what the value must be, for the refusal.
     const char* Message;
+    float LeastMagnitude = 0;
 };
 
 // Positions, anchors, shape points, joint targets: the game's worlds span a few thousand units. 2^20 squared,
-// times the largest mass, stays at 2^80.
+// times the largest mass, stays at 2^72; 2^20 times the largest spin is 2^30.
 inline constexpr Range Coordinate{-0x1p20f, 0x1p20f, "The value must lie within 2^20 (1048576) of the origin."};
 // Radii; a circle reaches no farther than a point may lie.
 inline constexpr Range Radius{0.0f, 0x1p20f, "The radius must be a number from 0 to 2^20."};
@@ -36,15 +38,17 @@ inline constexpr Range Translation{-0x1p22f, 0x1p22f, "The translation must lie 
 inline constexpr Range Angle{-0x1p24f, 0x1p24f, "The angle must lie within 2^24 radians of 0."};
 // Speeds of a body's origin or centre; the engine moves a body at most 2 units a step (120 units/s at 60 Hz).
 inline constexpr Range Speed{-0x1p20f, 0x1p20f, "The speed must lie within 2^20 units per second of 0."};
-// Spins; the engine turns a body at most a quarter turn a step (94 rad/s at 60 Hz).
-inline constexpr Range Spin{-0x1p16f, 0x1p16f, "The spin must lie within 2^16 radians per second of 0."};
+// Spins and motor speeds; the engine turns a body at most a quarter turn a step (94 rad/s at 60 Hz), and a motor
+// driving faster than that pushes with all its torque at every step.
+inline constexpr Range Spin{-0x1p10f, 0x1p10f, "The spin must lie within 1024 radians per second of 0."};
 // What a force or torque may add to a body's speed or spin in a second.
 inline constexpr Range Acceleration{-0x1p30f, 0x1p30f,
                                     "The push would speed the body up by more than 2^30 units per second squared."};
 // Densities; with shapes of at most Coordinate's size a body weighs what BodyMass allows.
 inline constexpr Range Density{0.0f, 0x1p30f, "The density must be a number from 0 to 2^30."};
-// A dynamic body's mass: contact impulses are mass x speed, and the solver squares inverse masses.
-inline constexpr double LeastMass = 0x1p-40, MostMass = 0x1p40;
+// A dynamic body's mass: contact impulses are mass x speed, and the solver squares inverse masses. Joints
+// between bodies near 2^40 and light ones stepped to NaN in seeded random worlds.
+inline constexpr double LeastMass = 0x1p-40, MostMass = 0x1p32;
 // Gravity on each axis, and the factor a body takes of it.
 inline constexpr Range Gravity{-0x1p16f, 0x1p16f, "Gravity must lie within 2^16 units per second squared of 0."};
 inline constexpr Range GravityScale{-0x1p8f, 0x1p8f, "The gravity scale must lie within 256 of 0."};
@@ -56,22 +60,28 @@ inline constexpr Range TimeStep{0x1p-16f, 1.0f, "A time step must be from 2^-16 
 // Joints.
 inline constexpr Range GearRatio{-0x1p8f, 0x1p8f, "The gear ratio must lie within 256 of 0."};
 inline constexpr Range PulleyRatio{0x1p-8f, 0x1p8f, "The pulley ratio must be a number from 1/256 to 256."};
-// A soft joint's frequency in hertz; the stiffness it makes is mass x (2 pi f)^2, at most 2^66.
-inline constexpr Range Frequency{0.0f, 0x1p10f, "The frequency must be a number from 0 to 1024 hertz."};
-inline constexpr Range DampingRatio{0.0f, 0x1p10f, "The damping ratio must be a number from 0 to 1024."};
+// A soft joint's frequency in hertz; the stiffness it makes is mass x (2 pi f)^2, at most 2^58.
+inline constexpr Range Frequency{0.0f, 0x1p10f, "The frequency must be 0 or a number from 2^-10 to 1024 hertz.",
+                                 0x1p-10f};
+inline constexpr Range DampingRatio{0.0f, 0x1p10f, "The damping ratio must be 0 or a number from 2^-10 to 1024.",
+                                    0x1p-10f};
 // Box2D's own spring terms for the weld, wheel and distance joints: what Frequency and DampingRatio give at the
 // largest mass.
-inline constexpr Range Stiffness{0.0f, 0x1p70f, "The stiffness must be a number from 0 to 2^70."};
-inline constexpr Range SpringDamping{0.0f, 0x1p60f, "The spring damping must be a number from 0 to 2^60."};
+inline constexpr Range Stiffness{0.0f, 0x1p70f, "The stiffness must be 0 or a number from 2^-40 to 2^70.", 0x1p-40f};
+inline constexpr Range SpringDamping{0.0f, 0x1p60f, "The spring damping must be 0 or a number from 2^-40 to 2^60.",
+                                     0x1p-40f};
 // The share of an angle error an angle joint corrects per step, and its softness (below 0 it overshoots).
 inline constexpr Range BiasFactor{0.0f, 1.0f, "The bias factor must be a number from 0 to 1."};
 inline constexpr Range Softness{-1.0f, 1.0f, "The softness must be a number from -1 to 1."};
-// Motors: a motor reaches its speed and then holds it, so its limit bounds only the impulse it stores.
-inline constexpr Range MotorForce{0.0f, 0x1p60f, "The motor's force or torque must be a number from 0 to 2^60."};
-// Friction joints and the mouse joint's pull.
-inline constexpr Range JointForce{0.0f, 0x1p60f, "The force or torque must be a number from 0 to 2^60."};
+// Motors: a motor reaches its speed and then holds it, but one held back (by the engine's turn per step, by
+// another joint) pushes with all it has at every step; 2^40 is the largest mass at 256 m/s^2.
+inline constexpr Range MotorForce{0.0f, 0x1p40f, "The motor's force or torque must be a number from 0 to 2^40."};
+// Friction joints and the mouse joint's pull, bounded as a motor's.
+inline constexpr Range JointForce{0.0f, 0x1p40f, "The force or torque must be a number from 0 to 2^40."};
 
-inline bool Within(float value, const Range& range) { return value >= range.Low && value <= range.High; }
+inline bool Within(float value, const Range& range) {
+    return value >= range.Low && value <= range.High && (value == 0 || std::fabs(value) >= range.LeastMagnitude);
+}
 
 inline bool Within(Corbel::Framework::Vector2 value, const Range& range) {
     return Within(value.X, range) && Within(value.Y, range);

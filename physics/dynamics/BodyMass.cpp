@@ -107,7 +107,7 @@ const char* BodyMassProblem(const std::vector<const ShapeMass*>& shapes, bool fi
     b2MassData sums = EngineMassSums(shapes);
     if (!(mass >= LeastMass && sums.mass >= LeastMass)) return "The body's mass is below 2^-40.";
     if (!(mass <= MostMass && sums.mass <= MostMass && std::isfinite(sums.center.x) && std::isfinite(sums.center.y)))
-        return "The body's mass is above 2^40.";
+        return "The body's mass is above 2^32.";
     const double inverseMass = 1.0f / sums.mass;
     if (!(inverseMass >= LeastK)) return "The body's mass is too large for the engine's contact solver.";
     if (fixedRotation) {

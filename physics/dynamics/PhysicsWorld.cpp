@@ -305,6 +305,7 @@ void PhysicsWorld::Step(float dt) {
         std::rethrow_exception(error);
     }
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
+    LeaveOutRunawayJoints(step.invDt);
     RestoreNonFiniteBodies();
     invDt0_ = step.invDt;
     BreakEngineJoints(step.invDt);
@@ -421,6 +422,25 @@ void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
     }
 }
 
+void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
+    // The most a joint needs to hold is about the largest mass at the largest speed in the shortest step, 2^76;
+    // joints that fight each other (a pin and a rod to different points) pile up impulse step after step.
+    constexpr float Most = 0x1p90f;
+    for (Joint* joint : jointList_) {
+        if (!joint->engine_) continue;
+        const b2Vec2 f = joint->engine_->GetReactionForce(invDt);
+        const float t = joint->engine_->GetReactionTorque(invDt);
+        if (std::fabs(f.x) <= Most && std::fabs(f.y) <= Most && std::fabs(t) <= Most) continue;
+        // Made again before the next step, with no impulse stored.
+        LeaveOut(joint);
+    }
+}
+
+bool PhysicsWorld::BodiesInWorld(const Joint* joint) {
+    return joint->bodyA_ && joint->bodyA_->InWorld() &&
+           (joint->IsWorldAnchored() || (joint->bodyB_ && joint->bodyB_->InWorld()));
+}
+
 void PhysicsWorld::RestoreNonFiniteBodies() {
     auto finite = [](const b2Body* e) {
         const b2Vec2 p = e->GetPosition(), v = e->GetLinearVelocity();
@@ -440,6 +460,11 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
                               : std::string())
                       << " stepped beyond float's range; it is put back where it last was, at rest\n";
         e->SetTransform(body->lastPosition_, body->lastAngle_);
+        if (e->GetType() == b2_staticBody) {
+            // The engine sets no velocity of a static body, but zeroes it when a body becomes static.
+            e->SetType(b2_kinematicBody);
+            e->SetType(b2_staticBody);
+        }
         e->SetLinearVelocity(b2Vec2(0, 0));
         e->SetAngularVelocity(0);
     }
@@ -455,7 +480,7 @@ void PhysicsWorld::JudgeEngineJoints() {
     for (bool again = true; again;) {
         again = false;
         for (Joint* joint : jointList_) {
-            if (!joint->enabled_ || !joint->leftOut_ || !joint->EngineCanStep(ground_)) continue;
+            if (!joint->enabled_ || !joint->leftOut_ || !BodiesInWorld(joint) || !joint->EngineCanStep(ground_)) continue;
             RealiseEngineJoint(joint);
             again = again || joint->engine_;
         }

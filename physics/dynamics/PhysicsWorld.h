@@ -133,10 +133,13 @@ private:
     // After the step: a body whose state is not finite goes back to where it last was with a finite state, at
     // rest, and is logged the first time; every other body's state is kept as its last finite one.
     void RestoreNonFiniteBodies();
+    // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs.
+    void LeaveOutRunawayJoints(float invDt);
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
     void Validate(Joints::Joint* joint, Vector2 reactionForce);
     // Makes the joint's engine joint, when its kind has one and the engine can take it.
     void RealiseEngineJoint(Joints::Joint* joint);
+    static bool BodiesInWorld(const Joints::Joint* joint);
     // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can.
     void JudgeEngineJoints();
     // Takes the joint's engine joint out of the engine, and first those of the joints built on it.

@@ -312,6 +312,28 @@ WorldPrismaticJoint::WorldPrismaticJoint(Body* body, Vector2 worldAnchor, Vector
 
 Vector2 PrismaticJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
+bool PrismaticJoint::EngineCanStep(b2Body* ground) const {
+    auto [a, b] = EngineBodies(ground);
+    if (!a || !b) return true;
+    const Placed A = PlaceOf(a), B = PlaceOf(b);
+    // The engine's position pass without its limit: the offset across the axis and the angle, whose lever arm is
+    // the whole distance between the bodies.
+    const b2Rot qA(A.a), qB(B.a);
+    const b2Vec2 rA = b2Mul(qA, def_.localAnchorA - A.localCenter), rB = b2Mul(qB, def_.localAnchorB - B.localCenter);
+    const b2Vec2 d = B.c + rB - A.c - rA;
+    b2Vec2 localAxis = def_.localAxisA;
+    localAxis.Normalize();
+    const b2Vec2 perp = b2Mul(qA, b2Cross(1.0f, localAxis));
+    const float s1 = b2Cross(d + rA, perp), s2 = b2Cross(rB, perp);
+    const float iA = A.invI, iB = B.invI;
+    b2Mat22 K;
+    K.ex.Set(A.invMass + B.invMass + iA * s1 * s1 + iB * s2 * s2, iA * s1 + iB * s2);
+    K.ey.Set(K.ex.y, iA + iB == 0 ? 1.0f : iA + iB);
+    if (!Resolvable(K)) return false;
+    const b2Vec2 impulse = K.Solve(-b2Vec2(b2Dot(perp, d), B.a - A.a - def_.referenceAngle));
+    return TurnsWithinStep(iA * (impulse.x * s1 + impulse.y), iB * (impulse.x * s2 + impulse.y));
+}
+
 void PrismaticJoint::EnableLimit(bool flag) {
     def_.enableLimit = flag;
     if (Live()) Live()->EnableLimit(flag);
@@ -363,6 +385,30 @@ WorldLineJoint::WorldLineJoint(Body* body, Vector2 worldAnchor, Vector2 axis)
     : LineJoint(JointType::WorldLine, body, worldAnchor, axis) {}
 
 Vector2 LineJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
+
+bool LineJoint::EngineCanStep(b2Body* ground) const {
+    auto [a, b] = EngineBodies(ground);
+    if (!a || !b) return true;
+    const Placed A = PlaceOf(a), B = PlaceOf(b);
+    // The engine's position pass across the axis, whose lever arm on body A is the whole distance between them.
+    const b2Rot qA(A.a), qB(B.a);
+    const b2Vec2 rA = b2Mul(qA, def_.localAnchorA - A.localCenter), rB = b2Mul(qB, def_.localAnchorB - B.localCenter);
+    const b2Vec2 d = B.c - A.c + rB - rA;
+    b2Vec2 localAxis = def_.localAxisA;
+    localAxis.Normalize();
+    const b2Vec2 ay = b2Mul(qA, b2Cross(1.0f, localAxis));
+    const float sAy = b2Cross(d + rA, ay), sBy = b2Cross(rB, ay);
+    const float k = A.invMass + B.invMass + A.invI * sAy * sAy + B.invI * sBy * sBy;
+    const float impulse = k != 0 ? -b2Dot(d, ay) / k : 0.0f;
+    return std::isfinite(k) && TurnsWithinStep(A.invI * impulse * sAy, B.invI * impulse * sBy);
+}
+
+bool FrictionJoint::EngineCanStep(b2Body* ground) const {
+    auto [a, b] = EngineBodies(ground);
+    if (!a || !b) return true;
+    // The engine inverts the same point matrix as a pin's to hold the anchors' relative motion.
+    return Resolvable(PointError(PlaceOf(a), PlaceOf(b), def_.localAnchorA, def_.localAnchorB).K);
+}
 
 void LineJoint::EnableMotor(bool flag) {
     def_.enableMotor = flag;
@@ -491,6 +537,9 @@ b2Joint* WorldMouseJoint::CreateEngineJoint(b2World& world, b2Body* ground) {
 
 void WorldMouseJoint::Tune(const b2Body* ground, const b2Body* body) {
     b2LinearStiffness(def_.stiffness, def_.damping, frequency_, dampingRatio_, ground, body);
+    // Spring terms too small for their range would be 1 / 0 in the engine: no spring then.
+    if (!Domain::Within(def_.stiffness, Domain::Stiffness)) def_.stiffness = 0;
+    if (!Domain::Within(def_.damping, Domain::SpringDamping)) def_.damping = 0;
     if (!Live()) return;
     Live()->SetStiffness(def_.stiffness);
     Live()->SetDamping(def_.damping);

@@ -22,7 +22,7 @@ const char* DefinitionProblem(const b2GearJointDef& def);
 // Throws the bad-argument error for a definition's problem.
 void RefuseDefinition(const char* problem);
 
-// What the engine cannot step in a revolute or weld joint, judged before each step from the bodies as they are, in
+// What the engine cannot step in a revolute, weld, prismatic, line or friction joint, judged before each step from the bodies as they are, in
 // the engine's float steps (EngineCanStep):
 // - a mass matrix whose determinant float does not resolve. A lever arm long for its body's inertia (a small shape
 //   far from the anchor) makes the matrix's products large and its determinant small, by the fourth power of the
@@ -127,6 +127,7 @@ public:
 protected:
     PrismaticJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis);
     Vector2 AnchorOnBody(bool first) const override;
+    bool EngineCanStep(b2Body* ground) const override;
 };
 
 class WorldPrismaticJoint : public PrismaticJoint {
@@ -146,6 +147,7 @@ public:
 protected:
     LineJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis);
     Vector2 AnchorOnBody(bool first) const override;
+    bool EngineCanStep(b2Body* ground) const override;
 };
 
 // The body slides along a line of the world through the anchor and turns freely.
@@ -233,6 +235,7 @@ public:
 protected:
     FrictionJoint(JointType type, Body* body, Vector2 localAnchor);
     Vector2 AnchorOnBody(bool first) const override;
+    bool EngineCanStep(b2Body* ground) const override;
 };
 
 // Friction of a body point against the world.

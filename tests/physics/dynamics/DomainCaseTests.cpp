@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -26,6 +25,7 @@
 #include "physics/dynamics/joints/EngineJoints.h"
 #include "physics/dynamics/joints/RangeJoint.h"
 #include "tests/physics/PhysicsTestSupport.h"
+#include "tests/physics/dynamics/WorldState.h"
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Dynamics;
@@ -55,38 +55,9 @@ Body* Box(PhysicsWorld& world, Vector2 at, BodyType type = BodyType::Dynamic) {
     return body;
 }
 
-// Every number of the world's bodies and joints, bit for bit.
-std::vector<uint32_t> Snapshot(const PhysicsWorld& world) {
-    std::vector<uint32_t> s;
-    auto put = [&](float v) { s.push_back(std::bit_cast<uint32_t>(v)); };
-    s.push_back(uint32_t(world.BodyList().size()));
-    s.push_back(uint32_t(world.JointList().size()));
-    put(world.Gravity().X);
-    put(world.Gravity().Y);
-    for (const Body* b : world.BodyList()) {
-        s.push_back(uint32_t(b->GetBodyType()));
-        for (float v : {b->Position().X, b->Position().Y, b->Rotation(), b->LinearVelocity().X, b->LinearVelocity().Y,
-                        b->AngularVelocity(), b->GravityScale(), b->LinearDamping(), b->AngularDamping(), b->Mass()})
-            put(v);
-        s.push_back(uint32_t(b->FixtureList().size()));
-        for (const Fixture* f : b->FixtureList()) {
-            put(f->Friction());
-            put(f->Restitution());
-            put(f->Density());
-        }
-    }
-    return s;
-}
+using PhysicsTest::Snapshot;
 
-bool Finite(const PhysicsWorld& world) {
-    for (const Body* b : world.BodyList())
-        if (!PhysicsTest::Finite(b->Position()) || !std::isfinite(b->Rotation()) ||
-            !PhysicsTest::Finite(b->LinearVelocity()) || !std::isfinite(b->AngularVelocity()))
-            return false;
-    for (const Joint* j : world.JointList())
-        if (!PhysicsTest::Finite(j->GetReactionForce(60)) || !std::isfinite(j->GetReactionTorque(60))) return false;
-    return true;
-}
+bool Finite(PhysicsWorld& world) { return PhysicsTest::AllFinite(world); }
 
 // The call is an argument error and leaves the world as it was, bit for bit, also after the queued changes.
 void ExpectRefused(PhysicsWorld& world, const std::function<void()>& call) {
@@ -311,10 +282,9 @@ const Row Rows[] = {
      }},
     {10, "a cut whose pieces cannot all be made makes none", [] {
          PhysicsWorld world(Vector2::Zero);
-         Body* slab = BodyBuilder::CreateRectangleAt(world, 4, 1, 1, Vector2::Zero);
+         Body* slab = BodyBuilder::CreateRectangleAt(world, 8000, 10, 1, Vector2::Zero);
          slab->SetBodyType(BodyType::Dynamic);
-         // Spinning at the domain's edge, each half's centre moves faster than a body may.
-         FixtureBuilder::AttachCircle(0.5f, 1, slab, Vector2(60, 0));
+         // Spinning at the domain's edge, each half's centre, 2000 out, moves faster than a body may.
          slab->SetAngularVelocity(Common::Domain::Spin.High);
          world.ProcessChanges();
          const auto before = Snapshot(world);

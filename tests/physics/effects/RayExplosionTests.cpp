@@ -184,7 +184,7 @@ TEST(RayExplosion, RefusesAForceTooLargeForTheEngineBeforePushingAnything) {
     // A heavy body turns little, but still beyond the spin a body may have.
     {
         Blast blast;
-        Body* heavy = BodyBuilder::CreateRectangleAt(blast.world, 100, 100, 5e7f, Vector2(60, 0));
+        Body* heavy = BodyBuilder::CreateRectangleAt(blast.world, 100, 100, 4e5f, Vector2(60, 0));
         heavy->SetBodyType(BodyType::Dynamic);
         EXPECT_THROW(blast.Go(200, 9.6e36f), Corbel::Framework::ArgumentOutOfRangeException);
         EXPECT_EQ(heavy->AngularVelocity(), 0.0f);
@@ -194,7 +194,7 @@ TEST(RayExplosion, RefusesAForceTooLargeForTheEngineBeforePushingAnything) {
     // A large force that the engine can carry still pushes, and the step stays finite.
     Blast blast;
     Body* box = blast.Box(Vector2(3, 0));
-    EXPECT_FALSE(blast.Go(10, 100.0f).empty());
+    EXPECT_FALSE(blast.Go(10, 10.0f).empty());
     blast.world.Step(1.0f / 60.0f);
     EXPECT_GT(box->Position().X, 3.0f);
     EXPECT_TRUE(std::isfinite(box->Position().Y));
@@ -206,7 +206,7 @@ TEST(RayExplosion, RefusesAPushTheContactsCannotStop) {
     struct Scene {
         PhysicsWorld world{Vector2(0, 23)};
         RayExplosion explosion{&world};
-        Body* box = BodyBuilder::CreateRectangleAt(world, 10, 10, 1e9f, Vector2(0, -5.015f));
+        Body* box = BodyBuilder::CreateRectangleAt(world, 10, 10, 4e7f, Vector2(0, -5.015f));
         explicit Scene(float restitution) {
             BodyBuilder::CreateRectangleAt(world, 1000, 20, 1, Vector2(0, 10));
             box->SetBodyType(BodyType::Dynamic);
@@ -230,7 +230,7 @@ TEST(RayExplosion, RefusesAPushTheContactsCannotStop) {
     }
     // With an ordinary skin a strong push of that box goes ahead, and the step stays finite.
     Scene scene(1);
-    EXPECT_FALSE(scene.explosion.Activate(Vector2(0, -30), 100, 1e14f).empty());
+    EXPECT_FALSE(scene.explosion.Activate(Vector2(0, -30), 100, 1e10f).empty());
     scene.world.Step(1.0f / 60.0f);
     EXPECT_TRUE(scene.Finite());
     EXPECT_NE(scene.box->LinearVelocity(), Vector2::Zero);
