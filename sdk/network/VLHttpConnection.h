@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP exchange over libcurl: transfers run on a network thread, and a pump on the main run loop hands each
-// one's end to its owner, so every callback reaches its owner on the main thread. TLS verification is always
+// one's end to its owner, so every callback reaches its owner on the main thread; a picture's answer is decoded on a
+// worker before its end is handed over, so the main thread never decodes one. TLS verification is always
 // on: the configured SDK server is trusted through its pinned certificate file when one is set, every other host
 // through the system's store. Only the allowed protocols are fetched, redirects included. Redirects are followed
 // here, hop by hop, so that the identity headers go only to the configured server over HTTPS and never to
