@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         int signal = 0;
         sigwait(&set, &signal);
-        server.Stop();
+        server.StopOrEnd(std::chrono::milliseconds(1500));
         return CommandLine::Succeeded;
     });
 }
