@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -479,6 +481,18 @@ void Server::Stop() {
     // half a second to finish.
     impl_->guard.CutAll(std::chrono::milliseconds(500));
     thread_.join();
+}
+
+void Server::StopOrEnd(std::chrono::milliseconds most) {
+    std::promise<void> stopped;
+    std::thread watch([most, done = stopped.get_future()] {
+        if (done.wait_for(most) == std::future_status::ready) return;
+        std::fprintf(stderr, "sdkserver: the stop took longer than %lld ms; ending at once\n", static_cast<long long>(most.count()));
+        std::_Exit(1);
+    });
+    Stop();
+    stopped.set_value();
+    watch.join();
 }
 
 }  // namespace SdkServer

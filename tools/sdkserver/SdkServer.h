@@ -8,6 +8,7 @@
 // limits below before reading them, gives each connection a bounded time to send its request, and a stop ends it
 // at once whatever its clients do.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -58,6 +59,8 @@ public:
     // server listens on is refused, never shared). Once it returns true, Stop returns however soon it is called.
     bool Start(int port = 0);
     void Stop();
+    // For the program: stops, and ends the process at once should anything hold the stop longer than this.
+    void StopOrEnd(std::chrono::milliseconds most);
     const std::string& Error() const { return error_; }
     int Port() const { return port_; }
     // Answers this path (without query) so until told otherwise, in place of its fixture.

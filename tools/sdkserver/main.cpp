@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         }
         int signal = 0;
         sigwait(&set, &signal);
-        server.Stop();
+        server.StopOrEnd(std::chrono::milliseconds(1500));
         return CommandLine::Succeeded;
     });
 }

@@ -317,3 +317,4 @@ TEST(SdkServerSlowClientsTest, SlowAndIdleClientsStopNeitherTheAnswersNorTheStop
     std::printf("slowest answer %.3f s, stopped %.3f s after SIGTERM, %d slow clients let go\n", slowest, stopped,
                 replaced);
 }
+
