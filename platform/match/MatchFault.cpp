@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,8 +71,12 @@ void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
         std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, type, (long long)ordinal);
         ::kill(::getpid(), SIGKILL);
     }
-    std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", seconds, at, type, (long long)ordinal);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // Past the link's longest time-out the peer is gone either way, and a virtual game clock stands still through
+    // any stop: the rest of a longer stop changes nothing but the wall time, so it is not waited out.
+    const double held = std::min(seconds, HeldSecondsAtMost);
+    std::fprintf(stderr, "match: fault: stopped for %.0f s (held %.0f s) at %s message %d #%lld\n", seconds, held, at, type,
+                 (long long)ordinal);
+    std::this_thread::sleep_for(std::chrono::duration<double>(held));
     std::fprintf(stderr, "match: fault: resumed\n");
 }
 

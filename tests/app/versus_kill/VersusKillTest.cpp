@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/VersusNames.h"
@@ -590,23 +591,20 @@ struct FaultCase {
 // Far below the link's time-out (10 s at least): the stalled game is waited for and the match goes on.
 constexpr double ShortStop = 3;
 
-// A few moments, each with the fault that tells most there: the races, where a finish can be lost, stalled past the
-// link's time-out; a short stall elsewhere; and a lossy link all along.
+// A few moments, each with the fault that tells most there (the kill test above covers the match found, the
+// intermission and the rematch question): the races, where a finish can be lost, stalled past the link's time-out;
+// a short stall while synchronising; the rematch's answer; and a lossy link from the first race on.
 const FaultCase FaultCases[] = {
-    {"negotiating: the setup", false, "kill any 2 1"},
     {"synchronising: the latency", true, "stop 3 any 5 1", 3},
     {"racing: stopped mid-race", true, "stop 15 received 7 300", 15},
     {"racing: stopped longer mid-race", false, "stop 45 sent 7 300", 45},
     {"racing: the own finish went out", true, "kill sent 9 1"},
-    {"intermission: the other's continue", true, "stop 45 received 10 1", 45},
     {"the second round's finish", false, "stop 120 sent 9 2", 120},
-    {"the rematch question", false, "stop 15 received 11 1", 15},
     {"the rematch's answer", false, "kill sent 11 1", 0, true},
-    // From the first race's first sample on.
     {"packet loss 60 % from round 1 on", true, nullptr, 0, false, "0.6 7 1"},
 };
-// Pairs running at once (a stalled pair holds its place while it waits).
-constexpr size_t FaultPairsAtOnce = 5;
+// Pairs running at once: no more than the machine's cores (a stalled pair holds its place while it waits).
+size_t FaultPairsAtOnce() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 5); }
 
 struct FaultPair {
     const FaultCase& c;
@@ -700,7 +698,7 @@ TEST(VersusKillTest, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringB
         bool all = true;
         size_t running = 0;
         for (const auto& pair : pairs) {
-            if (!pair->Started() && running < FaultPairsAtOnce) {
+            if (!pair->Started() && running < FaultPairsAtOnce()) {
                 pair->Start(bundle);
                 started = started && pair->askerGame->Started() && pair->holderGame->Started();
             }
