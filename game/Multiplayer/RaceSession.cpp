@@ -96,16 +96,17 @@ bool RaceSession::TakesLocalOutcome() {
 
 void RaceSession::SendFinishTime(int32_t coins, float finishTime) {
     if (!TakesLocalOutcome()) return;
+    SeriesCoins = std::clamp(SeriesCoins + std::max(coins, 0), 0, MaxSeriesCoins);
+    LocalTime = std::isfinite(finishTime) && finishTime > 0 ? RoundToHundredths(finishTime) : 0.0f;
+    LocalFinished = true;
+    // Told before it goes: the log has it whatever happens to this process then.
+    if (IsRacing()) std::fprintf(stderr, "RaceSession: round %d finished in %.2f s\n", RoundsPlayed + 1, double(LocalTime));
     if (GCMatchMaker::InMatch) {
         RacePacket p = RacePacket::Of(RaceMessageType::Finished);
         p.Float1 = finishTime;
         p.Int1 = coins;
         Send(p, true);
     }
-    SeriesCoins = std::clamp(SeriesCoins + std::max(coins, 0), 0, MaxSeriesCoins);
-    LocalTime = std::isfinite(finishTime) && finishTime > 0 ? RoundToHundredths(finishTime) : 0.0f;
-    LocalFinished = true;
-    if (IsRacing()) std::fprintf(stderr, "RaceSession: round %d finished in %.2f s\n", RoundsPlayed + 1, double(LocalTime));
 }
 
 void RaceSession::SendType8() {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,7 @@ MatchFault& MatchFault::Armed() {
             else std::fprintf(stderr, "match: fault '%s' not understood; none armed\n", text);
         }
         if (const char* loss = std::getenv("ZELL_MATCH_LOSS")) {
-            f.loss_ = std::strtod(loss, nullptr);
-            if (!(f.loss_ >= 0 && f.loss_ <= 1)) f.loss_ = 0;
+            f.loss_ = ParseLoss(loss, f.lossFromType_, f.lossFrom_);
             f.random_.seed(std::minstd_rand::result_type(::getpid()));
         }
         return f;
@@ -47,9 +47,23 @@ MatchFault& MatchFault::Armed() {
     return fault;
 }
 
+double MatchFault::ParseLoss(const std::string& text, int32_t& fromType, int64_t& fromOrdinal) {
+    std::istringstream in(text);
+    double loss = 0;
+    if (!(in >> loss) || !(loss >= 0 && loss <= 1)) return 0;
+    fromType = -1;
+    fromOrdinal = 0;
+    if (in >> fromType && !(in >> fromOrdinal && fromOrdinal >= 1)) return 0;
+    std::string rest;
+    return in >> rest ? 0 : loss;
+}
+
 void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
-    if (!armed_ || fired_ || (way != Way::Any && w != way) || size < 4) return;
+    if (size < 4) return;
     const int32_t t = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+    if (w == Way::Received && t == lossFromType_ && lossSeen_ < lossFrom_ && ++lossSeen_ == lossFrom_)
+        std::fprintf(stderr, "match: fault: %.0f %% of what comes in is lost from here on\n", loss_ * 100);
+    if (!armed_ || fired_ || (way != Way::Any && w != way)) return;
     if (t != type || ++seen_ < ordinal) return;
     fired_ = true;
     const char* at = w == Way::Sent ? "sent" : "received";
@@ -57,11 +71,18 @@ void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
         std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, type, (long long)ordinal);
         ::kill(::getpid(), SIGKILL);
     }
-    std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", seconds, at, type, (long long)ordinal);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // Past the link's longest time-out the peer is gone either way, and a virtual game clock stands still through
+    // any stop: the rest of a longer stop changes nothing but the wall time, so it is not waited out.
+    const double held = std::min(seconds, HeldSecondsAtMost);
+    std::fprintf(stderr, "match: fault: stopped for %.0f s (held %.0f s) at %s message %d #%lld\n", seconds, held, at, type,
+                 (long long)ordinal);
+    std::this_thread::sleep_for(std::chrono::duration<double>(held));
     std::fprintf(stderr, "match: fault: resumed\n");
 }
 
-bool MatchFault::Lose() { return loss_ > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < loss_; }
+bool MatchFault::Lose() {
+    if (loss_ <= 0 || (lossFromType_ >= 0 && lossSeen_ < lossFrom_)) return false;
+    return std::uniform_real_distribution<double>(0, 1)(random_) < loss_;
+}
 
 }  // namespace Platform

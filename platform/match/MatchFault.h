@@ -5,8 +5,10 @@
 // fires once, at the N-th data message whose first four bytes (a little-endian message type) are TYPE: just after
 // it went out, or as it came in and before the game sees it (any: counting both ways). kill ends the process at once (SIGKILL); stop holds
 // it still for that long, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
-// clock stands still. A log line says what fired.
-//   ZELL_MATCH_LOSS="FRACTION" drops that share (0 to 1) of the datagrams that come in once a match is made.
+// clock stands still (a stop is held HeldSecondsAtMost at most: longer than the link's time-out, after which a
+// longer one is the same to both games). A log line says what fired.
+//   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams that come in once a match is
+// made, or from the N-th data message of TYPE received on.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +20,7 @@ namespace Platform {
 class MatchFault {
 public:
     enum class Action { Kill, Stop };
+    static constexpr double HeldSecondsAtMost = 35;
     enum class Way { Sent, Received, Any };
 
     // The fault of this process's environment, read once.
@@ -30,6 +33,8 @@ public:
     // One datagram came in: whether the loss takes it.
     bool Lose();
     bool Loses() const { return loss_ > 0; }
+    // The loss of a text; 0 when it is not one.
+    static double ParseLoss(const std::string& text, int32_t& fromType, int64_t& fromOrdinal);
 
     Action action = Action::Kill;
     double seconds = 0;
@@ -41,6 +46,8 @@ private:
     bool armed_ = false, fired_ = false;
     int64_t seen_ = 0;
     double loss_ = 0;
+    int32_t lossFromType_ = -1;
+    int64_t lossFrom_ = 0, lossSeen_ = 0;
     std::minstd_rand random_{1};
 };
 

@@ -14,10 +14,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/VersusNames.h"
@@ -48,13 +50,17 @@ std::string Read(const fs::path& file) {
 // A headless game run in the background, its standard error going to its log; killed when dropped.
 class Game {
 public:
-    Game(const std::vector<std::string>& options, const fs::path& log) {
+    // more: further environment entries (a fault armed in its match link).
+    Game(const std::vector<std::string>& options, const fs::path& log, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args{ZELL_EXECUTABLE};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<std::string> env{"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), more.begin(), more.end());
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
-            if (entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(entry);
+            if (entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
+                entry.rfind("ZELL_MATCH_", 0) != 0)
+                env.push_back(entry);
         }
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
@@ -139,17 +145,20 @@ struct Player {
     std::string name;
     fs::path documents, log, script;
 
-    Player(const std::string& playerName, bool seasoned) : name(playerName) {
+    std::string keptLevel = KeptLevel;
+
+    // keptLevel: the opened level a seasoned player has (two players share none, so only the short courses are raced).
+    Player(const std::string& playerName, bool seasoned, const std::string& level = KeptLevel) : name(playerName), keptLevel(level) {
         const fs::path dir(ZELL_RUN_DIR);
         documents = dir / ("documents_" + name);
         log = dir / (name + ".log");
         script = dir / (name + ".txt");
         fs::remove(log);
-        AppTest::SeedDocuments(documents, [seasoned] {
+        AppTest::SeedDocuments(documents, [seasoned, level] {
             KeyValueStore::Set(ZellCore::Screens::TitleScreen::VersusNoticeKey, true);
             if (!seasoned) return;
             KeyValueStore::Set(Keys::EarnedCoins, SeedCoins);
-            KeyValueStore::Set(KeptLevel, KeptLevelScore);
+            KeyValueStore::Set(level, KeptLevelScore);
         });
     }
     std::vector<std::string> LogLines() const {
@@ -192,12 +201,16 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const s
     return found;
 }
 
-// The moments of the survivor's series at which the other game is killed.
+// The moments of the survivor's series at which the other game is killed. The kill is the other game's own, armed
+// in its match link at a message of the moment: a kill sent from outside when a log shows the moment lands late
+// on a busy machine, after the games raced on (a second round scored where the moment had one).
 enum class Series { NotBegun, EndsHere, WasOver };
 struct Moment {
     const char* name;
-    // The survivor's log line (its start) at which the other game is killed; none: the match maker's line that
-    // the other joined.
+    // The other game's fault: the message at which it is killed.
+    const char* fault;
+    // The survivor's log line (its start) that shows it reached the moment; none: the match maker's line that the
+    // other joined.
     const char* trigger;
     Series series;
     // The survivor asks for a rematch on its result screen, and the moment is the other's question about it (the
@@ -206,12 +219,13 @@ struct Moment {
 };
 
 const Moment Moments[] = {
-    {"in the two-player menu, the match just found", nullptr, Series::NotBegun},
-    {"mid-race, before this side's finish", "RaceSession: round 1 starts", Series::EndsHere},
-    {"after this side's finish, before its continue", "RaceSession: round 1 finished in", Series::EndsHere},
-    {"in the intermission", "RaceSession: round 1 scored", Series::EndsHere},
+    {"in the two-player menu, the match just found", "kill sent 0 1", nullptr, Series::NotBegun},
+    // The survivor's first sample came: it races.
+    {"mid-race, before this side's finish", "kill received 7 1", "RaceSession: round 1 starts", Series::EndsHere},
+    {"after this side's finish, before its continue", "kill received 9 1", "RaceSession: round 1 finished in", Series::EndsHere},
+    {"in the intermission", "kill received 10 1", "RaceSession: round 1 scored", Series::EndsHere},
     // This side asked for a rematch on its result screen and waits; the other game shows the question.
-    {"on the result screen, during the rematch question", "alert \"Rematch\"", Series::WasOver, true},
+    {"on the result screen, during the rematch question", "kill received 11 1", "alert \"Rematch\"", Series::WasOver, true},
 };
 
 // One pair of games for a moment: the survivor and the game killed at the moment.
@@ -238,15 +252,15 @@ struct Pair {
         std::ofstream(survivor.script) << stays;
         // The other game thrusts on another beat and holds the rematch question open.
         std::ofstream(other.script) << ToTheSearch() + Thrusts(645, LastFrame);
-        const auto run = [&](const Player& p, int frames) {
+        const auto run = [&](const Player& p, std::vector<std::string> env) {
             return std::make_unique<Game>(
-                std::vector<std::string>{"--headless", "--frames", std::to_string(frames), "--documents", p.documents.string(),
+                std::vector<std::string>{"--headless", "--frames", std::to_string(LastFrame), "--documents", p.documents.string(),
                                          "--input", p.script.string(), "--player", p.name, "--match-address",
                                          "127.0.0.1:" + std::to_string(port), "--content", bundle.string()},
-                p.log);
+                p.log, env);
         };
-        survivorGame = run(survivor, LastFrame);
-        otherGame = run(other, LastFrame);
+        survivorGame = run(survivor, {});
+        otherGame = run(other, {std::string("ZELL_MATCH_FAULT=") + m.fault});
     }
 
     bool Settled() const {
@@ -258,12 +272,10 @@ struct Pair {
     void Step() {
         if (done) return;
         if (!killed) {
-            for (const auto& line : (moment.asksRematch ? other : survivor).LogLines())
-                if (line.rfind(trigger, 0) == 0) {
-                    otherGame->Signal(SIGKILL);
-                    killed = true;
-                    return;
-                }
+            if (!otherGame->Running() && !Starting(other.LogLines(), "match: fault: killed").empty()) {
+                killed = true;
+                return;
+            }
             if (!survivorGame->Running() || !otherGame->Running()) {
                 failure = "a game ended before the moment came (survivor " + survivorGame->Ending() + ", other " +
                           otherGame->Ending() + ")";
@@ -286,7 +298,7 @@ struct Pair {
 void ExpectTheLevelKept(const Player& p) {
     KeyValueStore::DocumentsPath = p.documents.string();
     KeyValueStore::Initialize();
-    EXPECT_EQ(KeyValueStore::GetOr(KeptLevel, int32_t(0)), KeptLevelScore);
+    EXPECT_EQ(KeyValueStore::GetOr(p.keptLevel, int32_t(0)), KeptLevelScore) << p.documents;
 }
 
 // A match left before its series began: the seeded coins and progress kept, a first race maybe set going but
@@ -297,6 +309,113 @@ void ExpectNothingWasScored(const Player& p, const std::vector<std::string>& lin
     EXPECT_TRUE(Starting(lines, "RaceSession: series over: ").empty()) << p.log;
     EXPECT_TRUE(Starting(lines, "RaceSession: round 1 scored").empty()) << p.log;
     EXPECT_EQ(p.Score(Keys::VersusWinsBoard) + p.Score(Keys::VersusLossesBoard) + p.Score(Keys::VersusRatingBoard), 0);
+}
+
+// What a game's log tells of its first series: each round's own finish, the other player's finish as it came
+// here, the round's scoring; and every series' end of the run.
+struct RoundLog {
+    double own = -1, heard = -1;  // -1: none
+    bool scored = false;
+    double scoredOwn = 0, scoredOpponent = 0;
+};
+struct SeriesEnd {
+    int own = 0, theirs = 0, change = 0, coins = 0;
+};
+struct SeriesLog {
+    std::map<int, RoundLog> rounds;
+    std::vector<SeriesEnd> ends;
+    bool refused = false;  // a finish of the other's was refused
+};
+
+SeriesLog ReadSeries(const Player& p) {
+    SeriesLog log;
+    const std::regex finished(R"(RaceSession: round (\d+) finished in ([0-9.]+) s)"),
+        heard(R"(RaceSession: round (\d+): the opponent finished in ([0-9.]+) s)"),
+        scored(R"(RaceSession: round (\d+) scored: own time ([0-9.]+), opponent time ([0-9.]+), .*)"),
+        over(R"(RaceSession: series over: round wins (\d+)-(\d+), rating change (-?\d+), coins (-?\d+))");
+    for (const auto& line : p.LogLines()) {
+        std::smatch m;
+        if (std::regex_match(line, m, over)) {
+            log.ends.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])});
+        } else if (!log.ends.empty()) {
+            continue;  // a rematch's rounds
+        } else if (std::regex_match(line, m, finished)) {
+            log.rounds[std::stoi(m[1])].own = std::stod(m[2]);
+        } else if (std::regex_match(line, m, heard)) {
+            log.rounds[std::stoi(m[1])].heard = std::stod(m[2]);
+        } else if (std::regex_match(line, m, scored)) {
+            auto& r = log.rounds[std::stoi(m[1])];
+            r.scored = true;
+            r.scoredOwn = std::stod(m[2]);
+            r.scoredOpponent = std::stod(m[3]);
+        } else if (line.find("does not fit its race") != std::string::npos) {
+            log.refused = true;
+        }
+    }
+    return log;
+}
+
+// One game's scoring against the other game's own log of its finishes: each round takes this game's own time and
+// the other's time as the other logged it when it came here, and out (0) when none came.
+void ExpectScoredByTheOthersFinishes(const Player& self, const SeriesLog& mine, const SeriesLog& theirs) {
+    SCOPED_TRACE(self.log.string());
+    EXPECT_FALSE(mine.refused);
+    for (const auto& [n, r] : mine.rounds) {
+        if (!r.scored) continue;
+        SCOPED_TRACE("round " + std::to_string(n));
+        EXPECT_EQ(r.scoredOwn, std::max(r.own, 0.0));
+        const auto other = theirs.rounds.find(n);
+        const double otherOwn = other == theirs.rounds.end() ? -1 : other->second.own;
+        if (r.heard >= 0) EXPECT_EQ(r.heard, otherOwn) << "the other game logged no such finish";
+        EXPECT_EQ(r.scoredOpponent, std::max(r.heard, 0.0));
+    }
+}
+
+// Each game heard every finish the other logged in the rounds either scored, and both scored the same rounds.
+bool BothHeardEachOther(const SeriesLog& a, const SeriesLog& b) {
+    for (const auto* side : {&a, &b}) {
+        const SeriesLog& other = side == &a ? b : a;
+        for (const auto& [n, r] : side->rounds) {
+            if (!r.scored) continue;
+            const auto o = other.rounds.find(n);
+            if (o == other.rounds.end() || !o->second.scored) return false;
+            if ((r.heard >= 0) != (o->second.own >= 0)) return false;
+        }
+    }
+    return true;
+}
+
+// What the series' ends credit: coins, rating, won and lost series.
+struct Credit {
+    int coins = 0, rating = 0, wins = 0, losses = 0;
+};
+Credit CreditOf(const SeriesLog& log) {
+    Credit c;
+    for (const auto& end : log.ends) {
+        c.coins += end.coins;
+        c.rating += end.change;
+        if (end.own > end.theirs) ++c.wins;
+        else if (!(end.own == end.theirs && end.own >= 1)) ++c.losses;
+    }
+    return c;
+}
+// The leaderboards show what the series' ends reported (the game service takes a report a moment later).
+bool Reported(const Player& p, const SeriesLog& log) {
+    const Credit c = CreditOf(log);
+    return p.Score(Keys::VersusRatingBoard) == c.rating && p.Score(Keys::VersusWinsBoard) == c.wins &&
+           p.Score(Keys::VersusLossesBoard) == c.losses;
+}
+
+// Coins credited once per series' end, the rating changed once, wins and losses counted once, the seeded
+// Documents kept.
+void ExpectCreditedOnce(const Player& p, const SeriesLog& log) {
+    SCOPED_TRACE(p.log.string());
+    ExpectTheLevelKept(p);
+    const Credit c = CreditOf(log);
+    EXPECT_EQ(KeyValueStore::GetOr(Keys::EarnedCoins, int32_t(0)), SeedCoins + c.coins);
+    EXPECT_EQ(p.Score(Keys::VersusRatingBoard), c.rating);
+    EXPECT_EQ(p.Score(Keys::VersusWinsBoard), c.wins);
+    EXPECT_EQ(p.Score(Keys::VersusLossesBoard), c.losses);
 }
 
 // What the survivor shows and keeps after the other game is gone.
@@ -364,6 +483,8 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
         << seriesOver[0];
     const int own = std::stoi(m[1]), theirs = std::stoi(m[2]), change = std::stoi(m[3]), credited = std::stoi(m[4]);
     EXPECT_EQ(coins, SeedCoins + credited);
+    // Each time the survivor scored is its own, and the other's as the other game logged it, where it came.
+    ExpectScoredByTheOthersFinishes(p, ReadSeries(p), ReadSeries(pair.other));
     // The other player gone while a round was raced counts as out of it (no time of its own): the round is this
     // side's. Where its finish time came before it went, the times decide.
     if (pair.moment.series == Series::EndsHere && pair.trigger.find("scored") == std::string::npos) {
@@ -393,12 +514,32 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     }
 }
 
+// Runs one round of the pairs' steps (true: all done) until done or the deadline, woken by the run folder's logs
+// (and the given folders) changing, at least every wakeMs; returns the wall seconds it took.
+template <typename StepAll>
+double WatchUntilDone(const std::vector<fs::path>& folders, std::chrono::minutes limit, int wakeMs, StepAll stepAll) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, ZELL_RUN_DIR, IN_MODIFY);
+    for (const auto& folder : folders) ::inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE);
+    const auto start = std::chrono::steady_clock::now();
+    while (!stepAll() && std::chrono::steady_clock::now() < start + limit) {
+        pollfd fd{watch, POLLIN, 0};
+        if (::poll(&fd, 1, wakeMs) > 0) {
+            char events[4096];
+            while (::read(watch, events, sizeof events) > 0) {
+            }
+        }
+    }
+    ::close(watch);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Whatever the moment the other game is killed, this one ends up on a screen the player can use (its result
 // screen's leave and the two-player menu's quick match answer), an alert says why, its log says the other
 // left (or, the other killed as the match was found, the menu's wait ran out), and it keeps its coins and
 // progress, a series that ends here or ended paying its coins once. Each moment has its own pair of games, all
-// pairs running at once; the other game is killed as the survivor's log shows the moment, and the survivor is
-// stopped once its menu searched again.
+// pairs running at once; the other game is killed at a message of the moment, and the survivor is stopped once its
+// menu searched again.
 TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenSayingWhyWithItsCoins) {
     const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-" + std::to_string(::getpid()));
     fs::remove_all(bundle);
@@ -409,28 +550,17 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
     for (const auto& pair : pairs) ASSERT_TRUE(pair->survivorGame->Started() && pair->otherGame->Started());
 
     // Woken by the logs and the survivors' Documents changing; bounded in wall time.
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ::inotify_add_watch(watch, ZELL_RUN_DIR, IN_MODIFY);
-    for (const auto& pair : pairs) ::inotify_add_watch(watch, pair->survivor.documents.c_str(), IN_MODIFY | IN_CREATE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(12);
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
+    std::vector<fs::path> folders;
+    for (const auto& pair : pairs) folders.push_back(pair->survivor.documents);
+    const double took = WatchUntilDone(folders, std::chrono::minutes(12), 200, [&] {
         bool all = true;
         for (const auto& pair : pairs) {
             pair->Step();
             all = all && pair->done;
         }
-        if (all || std::chrono::steady_clock::now() > deadline) break;
-        pollfd fd{watch, POLLIN, 0};
-        if (::poll(&fd, 1, 200) > 0) {
-            char events[4096];
-            while (::read(watch, events, sizeof events) > 0) {
-            }
-        }
-    }
-    ::close(watch);
-    std::printf("the pairs took %.0f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return all;
+    });
+    std::printf("the pairs took %.0f s\n", took);
 
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair->moment.name);
@@ -439,6 +569,169 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
         if (!pair->failure.empty() || !pair->done) continue;
         EXPECT_EQ(pair->survivorGame->Ending(), "exit 0");
         ExpectTheSurvivorCarriedOn(*pair);
+    }
+    fs::remove_all(bundle);
+}
+
+// ---- a fault at an exact message of the match
+
+// A moment of the series and the fault one game meets there, armed in its match link: killed, or held still for
+// a while, just after a message of a type went out or as it came in (any: either way, for messages one side sends
+// and the other receives, whichever this game is). The asking game asks for a rematch on its result screen; the
+// holding one answers its first alert (the question, or the match ended) with the first button, or accepts.
+struct FaultCase {
+    const char* moment;
+    bool asker;  // the fault is the asking game's
+    const char* fault;
+    double stop = 0;  // seconds held still; 0: killed
+    bool answers = false;
+    const char* loss = nullptr;  // both links lose that share of what comes in (no fault)
+};
+
+// Far below the link's time-out (10 s at least): the stalled game is waited for and the match goes on.
+constexpr double ShortStop = 3;
+
+// A few moments, each with the fault that tells most there (the kill test above covers the match found, the
+// intermission and the rematch question): the races, where a finish can be lost, stalled past the link's time-out;
+// a short stall while synchronising; the rematch's answer; and a lossy link from the first race on.
+const FaultCase FaultCases[] = {
+    {"synchronising: the latency", true, "stop 3 any 5 1", 3},
+    {"racing: stopped mid-race", true, "stop 15 received 7 300", 15},
+    {"racing: stopped longer mid-race", false, "stop 45 sent 7 300", 45},
+    {"racing: the own finish went out", true, "kill sent 9 1"},
+    {"the second round's finish", false, "stop 120 sent 9 2", 120},
+    {"the rematch's answer", false, "kill sent 11 1", 0, true},
+    {"packet loss 60 % from round 1 on", true, nullptr, 0, false, "0.6 7 1"},
+};
+// Pairs running at once: no more than the machine's cores (a stalled pair holds its place while it waits).
+size_t FaultPairsAtOnce() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 5); }
+
+struct FaultPair {
+    const FaultCase& c;
+    Player asker, holder;
+    std::unique_ptr<Game> askerGame, holderGame;
+    bool done = false;
+    std::string failure;
+    std::optional<std::chrono::steady_clock::time_point> alerted[2], settledAt;
+
+    FaultPair(const FaultCase& fc, int index)
+        : c(fc), asker("Asks" + std::to_string(index), true), holder("Holds" + std::to_string(index), true, Keys::LevelScore(3, 7)) {}
+
+    void Start(const fs::path& bundle) {
+        const int port = AppTest::FreeLoopbackPort(SOCK_DGRAM);
+        std::ofstream(asker.script) << ToTheSearch() + Thrusts(600, LastFrame) + Taps(Rematch, 1000, LastFrame) + "1 alert 0\n";
+        // Both answer the match-ended alert (a race under it waits); the holder's first alert may be the rematch
+        // question instead, which the answer declines.
+        std::ofstream(holder.script) << ToTheSearch() + Thrusts(645, LastFrame) + (c.answers ? "1 alert 1\n" : "1 alert 0\n");
+        const auto run = [&](const Player& p, bool faulty) {
+            std::vector<std::string> env;
+            if (faulty && c.fault) env.push_back(std::string("ZELL_MATCH_FAULT=") + c.fault);
+            if (c.loss) env.push_back(std::string("ZELL_MATCH_LOSS=") + c.loss);
+            return std::make_unique<Game>(
+                std::vector<std::string>{"--headless", "--frames", std::to_string(LastFrame), "--documents", p.documents.string(),
+                                         "--input", p.script.string(), "--player", p.name, "--match-address",
+                                         "127.0.0.1:" + std::to_string(port), "--content", bundle.string()},
+                p.log, env);
+        };
+        askerGame = run(asker, c.asker);
+        holderGame = run(holder, !c.asker);
+    }
+    const Player& Faulty() const { return c.asker ? asker : holder; }
+    bool Fired() const { return !c.fault || !Starting(Faulty().LogLines(), "match: fault: ").empty(); }
+    // A stalled game's match goes on: once the fault is behind it, its first series' end.
+    bool MatchGoesOn() const { return c.fault && c.stop > 0 && c.stop <= ShortStop; }
+
+    // Done with a game: it is gone, or its match ended (an alert says so) and the series under way ended with it,
+    // or the match went on to the series' end.
+    bool Settled(int side) {
+        Game& game = side == 0 ? *askerGame : *holderGame;
+        if (!game.Running()) return true;
+        const auto lines = (side == 0 ? asker : holder).LogLines();
+        if (!Starting(lines, "match: fault: stopped").empty() && Starting(lines, "match: fault: resumed").empty()) return false;
+        const bool over = !Starting(lines, "RaceSession: series over: ").empty();
+        if ((MatchGoesOn() || c.loss) && over) return true;
+        bool alert = false;
+        for (const auto& line : Starting(lines, "alert \"")) alert = alert || line.find(" disconnected\": ") != std::string::npos;
+        if (!alert) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (!alerted[side]) alerted[side] = now;
+        // A race still run here goes on to its finish, and the series ends after the intermission.
+        return over || Starting(lines, "RaceSession: round 1 starts").empty() || now - *alerted[side] > std::chrono::seconds(30);
+    }
+
+    bool Started() const { return askerGame != nullptr; }
+    void Step() {
+        if (done || !Started()) return;
+        if (!Settled(0) || !Settled(1)) return;
+        // The games that run on report their series' ends to the service a moment later.
+        const auto now = std::chrono::steady_clock::now();
+        if (!settledAt) settledAt = now;
+        const bool reported = (!askerGame->Running() || Reported(asker, ReadSeries(asker))) &&
+                              (!holderGame->Running() || Reported(holder, ReadSeries(holder)));
+        if (!reported && now - *settledAt < std::chrono::seconds(20)) return;
+        if (!Fired()) failure = "the fault never fired: the moment did not come";
+        askerGame->Signal(SIGTERM);
+        holderGame->Signal(SIGTERM);
+        for (int i = 0; i < 600 && (askerGame->Running() || holderGame->Running()); ++i) ::usleep(50000);
+        done = true;
+    }
+};
+
+// At moments of a series (negotiating, synchronising, racing before and after a side's finish, the intermission,
+// the last round's finish, the rematch question), one game of a pair is killed or held still (3, 15, 45 or 120 s)
+// there by a fault armed in its match link, at the first, a middle or the last message of a type, and a pair
+// races over links that lose packets. Each
+// game's scoring is judged by the other game's own log of its finishes: a round takes each time that came, the
+// two games score the same rounds and series when each heard the other, a stall shorter than the link's time-out
+// leaves the match going to one result on both, and each game credits its coins, rating and series count once,
+// its seeded Documents kept. A few pairs run at once.
+TEST(VersusKillTest, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringByTheTimesThatCame) {
+    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-faults-" + std::to_string(::getpid()));
+    fs::remove_all(bundle);
+    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+
+    std::vector<std::unique_ptr<FaultPair>> pairs;
+    for (size_t i = 0; i < std::size(FaultCases); ++i) pairs.push_back(std::make_unique<FaultPair>(FaultCases[i], int(i)));
+
+    bool started = true;
+    const double took = WatchUntilDone({}, std::chrono::minutes(15), 500, [&] {
+        bool all = true;
+        size_t running = 0;
+        for (const auto& pair : pairs) {
+            if (!pair->Started() && running < FaultPairsAtOnce()) {
+                pair->Start(bundle);
+                started = started && pair->askerGame->Started() && pair->holderGame->Started();
+            }
+            pair->Step();
+            running += pair->Started() && !pair->done;
+            all = all && pair->done;
+        }
+        return all || !started;
+    });
+    ASSERT_TRUE(started);
+    std::printf("the fault pairs took %.0f s\n", took);
+
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair->c.moment) + " (" + (pair->c.fault ? pair->c.fault : pair->c.loss) + ")");
+        EXPECT_TRUE(pair->done) << "still running at the deadline: " << pair->asker.log << ", " << pair->holder.log;
+        EXPECT_EQ(pair->failure, "") << pair->Faulty().log;
+        if (!pair->done || !pair->failure.empty()) continue;
+        const SeriesLog a = ReadSeries(pair->asker), h = ReadSeries(pair->holder);
+        ExpectScoredByTheOthersFinishes(pair->asker, a, h);
+        ExpectScoredByTheOthersFinishes(pair->holder, h, a);
+        if (BothHeardEachOther(a, h) && !a.ends.empty() && !h.ends.empty()) {
+            EXPECT_EQ(a.ends[0].own, h.ends[0].theirs) << pair->asker.log << ", " << pair->holder.log;
+            EXPECT_EQ(a.ends[0].theirs, h.ends[0].own) << pair->asker.log << ", " << pair->holder.log;
+        }
+        if (pair->MatchGoesOn()) {
+            // Nobody left: one series, one result on both.
+            ASSERT_FALSE(a.ends.empty()) << pair->asker.log;
+            ASSERT_FALSE(h.ends.empty()) << pair->holder.log;
+            EXPECT_TRUE(BothHeardEachOther(a, h)) << pair->asker.log << ", " << pair->holder.log;
+            EXPECT_FALSE(a.ends[0].own > a.ends[0].theirs && h.ends[0].own > h.ends[0].theirs) << "two winners";
+        }
+        ExpectCreditedOnce(pair->asker, a);
+        ExpectCreditedOnce(pair->holder, h);
     }
     fs::remove_all(bundle);
 }

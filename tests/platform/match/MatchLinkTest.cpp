@@ -79,6 +79,14 @@ TEST(MatchLinkTest, FaultParsing) {
     for (const char* bad : {"", "kill", "kill sent 9", "kill sent 9 0", "stop sent 9 1", "stop -3 sent 9 1",
                             "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more"})
         EXPECT_FALSE(MatchFault::Parse(bad)) << bad;
+    int32_t type = 0;
+    int64_t from = 0;
+    EXPECT_EQ(MatchFault::ParseLoss("0.6", type, from), 0.6);
+    EXPECT_EQ(type, -1);
+    EXPECT_EQ(MatchFault::ParseLoss("0.3 7 1", type, from), 0.3);
+    EXPECT_EQ(type, 7);
+    EXPECT_EQ(from, 1);
+    for (const char* bad : {"", "1.5", "-0.1", "x", "0.3 7", "0.3 7 0", "0.3 7 1 2"}) EXPECT_EQ(MatchFault::ParseLoss(bad, type, from), 0) << bad;
 }
 
 TEST(MatchLinkTest, AddressParsing) {
