@@ -1,5 +1,6 @@
 // The program: reads the host options, sets up the device stand-in and runs the game (or, with --demo, the
 // framework and engine demo) on the main run loop.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -45,6 +46,22 @@ using Corbel::Framework::GraphicsDeviceManager;
 bool PumpWindowEvents() {
     if (Platform::AlertView::IsShown()) return Platform::AlertView::PumpWindow(GraphicsDeviceManager::CurrentGameView);
     return Platform::WindowEvents::Pump(GraphicsDeviceManager::CurrentGameView, Corbel::Framework::HostInput::WindowKey);
+}
+
+// A check that the first `parts` parts of a value split at separator are numbers by the given check.
+CLI::Validator NumberParts(char separator, size_t parts, const CLI::Validator& number) {
+    return CLI::Validator(
+        [separator, parts, number](const std::string& value) {
+            size_t from = 0;
+            for (size_t i = 0; i < parts && from <= value.size(); ++i) {
+                const size_t to = std::min(value.find(separator, from), value.size());
+                std::string part = value.substr(from, to - from);
+                if (std::string error = number(part); !error.empty()) return error;
+                from = to + 1;
+            }
+            return std::string();
+        },
+        "");
 }
 
 // The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
@@ -219,6 +236,10 @@ int main(int argc, char** argv) {
     Platform::HostOptions options;
     CLI::App app("Zell on the host's stand-ins.", "zell");
     options.Define(app);
+    // Numbers in decimal digits only, as every program of the build reads them.
+    app.get_option("--frames")->check(CommandLine::WholeNumber);
+    app.get_option("--screenshot-at")->check(NumberParts(':', 1, CommandLine::WholeNumber));
+    app.get_option("--location")->check(NumberParts(',', 2, CommandLine::RealNumber));
     app.formatter_fn([](const CLI::App*, std::string, CLI::AppFormatMode) { return Platform::HostOptions::Usage("zell"); });
     return CommandLine::Run(app, argc, argv, [&] {
         options.Finish();

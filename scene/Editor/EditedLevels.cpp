@@ -117,10 +117,7 @@ bool EditedLevels::Save(LayerSystem::LayerManager& manager, const std::string& l
             saved = false;
             continue;
         }
-        if (!::Platform::AtomicFile::Write(target, text)) {
-            std::fprintf(stderr, "Editor: level file '%s' could not be written\n", target.c_str());
-            saved = false;
-        }
+        if (!::Platform::AtomicFile::WriteOrLog("Editor", target, text)) saved = false;
     }
     if (saved) std::fprintf(stderr, "Editor: level saved to '%s'\n", folder.c_str());
     return saved;

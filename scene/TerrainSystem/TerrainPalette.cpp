@@ -68,9 +68,7 @@ bool TerrainPalette::SaveTemplates(const TerrainPiece* piece) {
     std::string text = ::Platform::AtomicFile::Read(path).value_or("");
     if (!text.empty() && text.back() != '\n') text += '\n';
     text += piece->ToTemplateString() + "\n";
-    if (::Platform::AtomicFile::Write(path, text)) return true;
-    std::fprintf(stderr, "Editor: the terrain template file '%s' could not be written\n", path.c_str());
-    return false;
+    return ::Platform::AtomicFile::WriteOrLog("Editor", path, text);
 }
 
 void TerrainPalette::HandleInput(const GameTime& time, InputState& input) {

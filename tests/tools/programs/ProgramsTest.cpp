@@ -80,7 +80,6 @@ TEST_F(ProgramsTest, HelpPrintsTheUsageToStandardOutputAndSucceeds) {
 
 TEST_F(ProgramsTest, AFailedWriteToStandardOutputIsNamed) {
     for (const auto& [name, path] : programs) {
-        if (name == "zell") continue;  // reads its options on its own
         SCOPED_TRACE(name);
         const ProgramRun run = RunProgram(path, {"--help"}, folder, "/dev/full");
         EXPECT_EQ(run.status, 1) << run.err;
@@ -126,7 +125,9 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
         {"sdkserver_makecert", {"cert.pem"}, 2, "KEY is required"},
         {"soundmaker", {"beep", "beep.wav"}, 2, "beep"},
         {"thememaker", {"theme", "classic"}, 2, "OUT is required"},
-        {"zell", {"--frames", "zero"}, 2, "--frames takes a positive whole number, not 'zero'"},
+        {"zell", {"--frames", "zero"}, 2, "--frames: takes a positive whole number, not 'zero'"},
+        {"zell", {"--frames", "010"}, 2, "--frames: '010' is not a number in decimal digits"},
+        {"zell", {"--location", "0x10,5"}, 2, "--location: '0x10' is not a number in decimal digits"},
     });
 }
 
