@@ -3,8 +3,9 @@
 // The tinted scene is what a user draws: every sprite its own tint, so every sprite flushes and both sides
 // make 10,000 draw calls. Each bare loop also runs streaming its quads through a vertex buffer object
 // (range 2) beside client-side arrays (range 1), to see whether the driver copies less that way; the batch
-// streams through one. Run with --benchmark_enable_random_interleaving: on llvmpipe the first benchmark of
-// a run pays the driver's warm-up.
+// streams through one. A case and its baseline must start from the same heap: scripts/bench runs each in a
+// process of its own (in one process, the cases before hand the later ones a grown heap). The scene draws a
+// frame through the batch before any case, so no case pays the driver's warm-up on llvmpipe.
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -55,6 +56,11 @@ struct Scene {
         texture = Texture2D::FromImage(&image, "white");
         for (int i = 0; i < SpritesPerFrame; ++i)
             positions.emplace_back(static_cast<float>((i * 37) % 248), static_cast<float>((i * 53) % 248));
+        SpriteBatch batch(device.get());
+        batch.Begin();
+        for (const Vector2& p : positions) batch.Draw(texture, p, Color::White);
+        batch.End();
+        glFinish();
     }
 };
 

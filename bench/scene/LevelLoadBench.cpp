@@ -1,10 +1,15 @@
-// Loading a large generated level through the layers, beside parsing the same files with pugixml alone.
+// Loading a large generated level through the layers, its bodies made, beside a baseline doing the same work with
+// pugixml and Box2D alone.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <pugixml.hpp>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,13 +26,17 @@
 #include "framework/graphics/IGraphicsDeviceService.h"
 #include "framework/graphics/Texture2D.h"
 #include "physics/common/BodyBuilder.h"
+#include "engine/Physics/UnitConverter.h"
+#include "physics/collision/shapes/Shapes.h"
 #include "physics/common/FixtureBuilder.h"
+#include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "platform/host/GLContext.h"
 #include "scene/AssetSystem/AssetLayer.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/Objects/ObjectLayer.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
+#include "scene/TerrainSystem/TerrainType.h"
 
 namespace {
 
@@ -151,6 +160,16 @@ LargeLevel& Level() {
     return level;
 }
 
+// The bodies a world holds and the vertices of their polygon fixtures: both sides make the same.
+void CountBodies(benchmark::State& state, const b2World& world) {
+    size_t vertices = 0;
+    for (const b2Body* body = world.GetBodyList(); body; body = body->GetNext())
+        for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+            if (f->GetType() == b2Shape::e_polygon) vertices += size_t(static_cast<const b2PolygonShape*>(f->GetShape())->m_count);
+    state.counters["bodies"] = double(world.GetBodyCount());
+    state.counters["polygon_vertices"] = double(vertices);
+}
+
 void BM_LoadLevelThroughLayers(benchmark::State& state) {
     LargeLevel& large = Level();
     for (auto _ : state) {
@@ -165,28 +184,163 @@ void BM_LoadLevelThroughLayers(benchmark::State& state) {
         manager.AddLayer(terrain);
         manager.AddLayer(objects);
         manager.LoadLevel(large.cache.get(), large.level);
+        // The layers' bodies are made in Box2D when the world takes its changes.
+        world.ProcessChanges();
         if (assets->AddedCount != AssetCount || terrain->Pieces().size() != TerrainCount ||
             objects->Objects().size() != ObjectCount)
             state.SkipWithError("the level did not load whole");
         benchmark::DoNotOptimize(manager.GetDepths().data());
+        state.PauseTiming();
+        CountBodies(state, world.Engine());
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadLevelThroughLayers)->Unit(benchmark::kMillisecond);
 
-// The same three files read with pugixml only: every depth element found and its text taken.
-void BM_ParseLevelFilesWithPugixml(benchmark::State& state) {
-    LargeLevel& large = Level();
-    for (auto _ : state) {
-        size_t characters = 0;
-        for (const char* file : {"/assets.xml", "/terrain.xml", "/items.xml"}) {
-            pugi::xml_document document;
-            document.load_file((large.level + file).c_str());
-            for (pugi::xml_node depth : document.first_child().children("depth"))
-                characters += std::strlen(depth.child_value());
+struct PlacedAsset {
+    const Corbel::Framework::Graphics::Texture2D* Texture;
+    float X, Y, Scale, Rotation;
+    int Flip;
+};
+
+using GirderPhysics::Common::VertexList;
+
+// One terrain record as the terrain layer reads it: smoothing steps, scale, control points, "types", polygon types.
+// Smoothed, checked, partitioned and merged, each polygon a static body of its own at its vertices' mean.
+void MakeTerrain(b2World& world, const std::string& record) {
+    std::istringstream fields(record);
+    int steps = 0;
+    std::string field;
+    fields >> steps >> field;
+    std::vector<Vector2> control;
+    std::vector<int> types;
+    bool typesNow = false;
+    while (fields >> field) {
+        if (field == "types") {
+            typesNow = true;
+        } else if (typesNow) {
+            types.push_back(std::atoi(field.c_str()));
+        } else {
+            float x = 0, y = 0;
+            std::sscanf(field.c_str(), "(%f,%f)", &x, &y);
+            control.emplace_back(std::nearbyint(x), std::nearbyint(y));
         }
-        benchmark::DoNotOptimize(characters);
+    }
+    const int n = int(control.size());
+    VertexList outline;
+    for (int i = 0; i < n; ++i) {
+        const Vector2 p0 = control[size_t((i + n - 1) % n)], p1 = control[size_t(i)], p2 = control[size_t((i + 1) % n)],
+                      p3 = control[size_t((i + 2) % n)];
+        outline.Add(p1);
+        for (int k = 1; k <= steps; ++k) outline.Add(Vector2::CatmullRom(p0, p1, p2, p3, float(k) / float(steps + 1)));
+    }
+    if (!outline.IsSimple()) return;
+    const auto pieces = GirderPhysics::Common::Decomposition::EarClippingPartition::ConvexPartition(outline);
+    size_t index = 0;
+    for (const VertexList& piece : pieces) {
+        Vector2 centre(0.0f, 0.0f);
+        for (const Vector2& v : piece) centre = centre + v;
+        centre = centre / float(piece.Count());
+        VertexList local;
+        for (const Vector2& v : piece) local.Add(Quenby::Physics::UnitConverter::ToSimUnits(v - centre));
+        if (GirderPhysics::Collision::Shapes::PolygonShape::Problem(local)) continue;
+        b2Vec2 points[b2_maxPolygonVertices];
+        int count = 0;
+        for (const Vector2& v : local) points[count++] = b2Vec2(v.X, v.Y);
+        b2PolygonShape shape;
+        shape.Set(points, count);
+        b2BodyDef def;
+        const Vector2 at = Quenby::Physics::UnitConverter::ToSimUnits(centre);
+        def.position.Set(at.X, at.Y);
+        b2Body* body = world.CreateBody(&def);
+        b2FixtureDef fixture;
+        fixture.shape = &shape;
+        fixture.density = 1.0f;
+        if (auto material = Quenby::TerrainSystem::MaterialOf(index < types.size() ? types[index] : 0)) {
+            fixture.friction = material->Friction;
+            fixture.restitution = material->Restitution;
+        }
+        body->CreateFixture(&fixture);
+        ++index;
     }
 }
-BENCHMARK(BM_ParseLevelFilesWithPugixml)->Unit(benchmark::kMillisecond);
+
+// The same three files made into the same level without the layers: pugixml parses them; the assets are kept per
+// depth with their textures from the same warm cache; the terrain is made as above and each crate is a static body
+// with its circle and its properties kept, all in raw Box2D.
+void BM_LoadLevelRawBox2D(benchmark::State& state) {
+    LargeLevel& large = Level();
+    for (auto _ : state) {
+        b2World world(b2Vec2(0.0f, 23.0f));
+        std::map<float, std::vector<PlacedAsset>> assets;
+        size_t placed = 0;
+        {
+            pugi::xml_document document;
+            document.load_file((large.level + "/assets.xml").c_str());
+            for (pugi::xml_node depth : document.first_child().children("depth")) {
+                auto& list = assets[depth.attribute("value").as_float()];
+                std::istringstream lines(depth.child_value());
+                std::string line;
+                const Corbel::Framework::Graphics::Texture2D* texture = nullptr;
+                while (std::getline(lines, line)) {
+                    if (line.rfind("file ", 0) == 0) {
+                        texture = large.cache
+                                      ->Load<Corbel::Framework::Graphics::Texture2D>(line.substr(5),
+                                                                                    Quenby::Content::CachePriority::Shared)
+                                      .get();
+                        continue;
+                    }
+                    std::istringstream numbers(line);
+                    PlacedAsset a{texture, 0, 0, 0, 0, 0};
+                    while (numbers >> a.X >> a.Y >> a.Scale >> a.Rotation >> a.Flip) list.push_back(a), ++placed;
+                }
+            }
+        }
+        size_t pieces = 0;
+        {
+            pugi::xml_document document;
+            document.load_file((large.level + "/terrain.xml").c_str());
+            for (pugi::xml_node depth : document.first_child().children("depth")) {
+                std::istringstream lines(depth.child_value());
+                std::string line;
+                while (std::getline(lines, line))
+                    if (!line.empty()) MakeTerrain(world, line), ++pieces;
+            }
+        }
+        std::vector<std::pair<b2Body*, std::vector<std::pair<std::string, float>>>> crates;
+        {
+            pugi::xml_document document;
+            document.load_file((large.level + "/items.xml").c_str());
+            for (pugi::xml_node depth : document.first_child().children("depth")) {
+                std::istringstream lines(depth.child_value());
+                std::string line;
+                while (std::getline(lines, line)) {
+                    std::istringstream fields(line);
+                    std::string kind, position, key;
+                    if (!(fields >> kind >> position)) continue;
+                    float x = 0, y = 0, value = 0;
+                    std::sscanf(position.c_str(), "%f,%f", &x, &y);
+                    b2BodyDef def;
+                    const Vector2 at = Quenby::Physics::UnitConverter::ToSimUnits(x, y);
+                    def.position.Set(at.X, at.Y);
+                    b2Body* body = world.CreateBody(&def);
+                    b2CircleShape circle;
+                    circle.m_radius = 0.3f;
+                    body->CreateFixture(&circle, 1.0f);
+                    auto& [made, properties] = crates.emplace_back(body, std::vector<std::pair<std::string, float>>{});
+                    while (fields >> key >> value) properties.emplace_back(key, value);
+                    benchmark::DoNotOptimize(made);
+                }
+            }
+        }
+        if (placed != AssetCount || pieces != TerrainCount || crates.size() != ObjectCount)
+            state.SkipWithError("the level was not made whole");
+        benchmark::DoNotOptimize(assets.size());
+        state.PauseTiming();
+        CountBodies(state, world);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLevelRawBox2D)->Unit(benchmark::kMillisecond);
 
 }  // namespace
