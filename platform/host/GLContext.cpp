@@ -43,7 +43,11 @@ public:
         if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
     }
-    void MakeCurrent() override { eglMakeCurrent(display_, surface_, surface_, context_); }
+    // Already current (every frame of a window drawn off-screen): nothing to do.
+    void MakeCurrent() override {
+        if (eglGetCurrentContext() == context_ && eglGetCurrentSurface(EGL_DRAW) == surface_) return;
+        eglMakeCurrent(display_, surface_, surface_, context_);
+    }
     void SwapBuffers() override { glFinish(); }
     int Width() const override { return width_; }
     int Height() const override { return height_; }

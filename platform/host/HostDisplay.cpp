@@ -1,9 +1,17 @@
 #include "platform/host/HostDisplay.h"
 
 #include <GLES/gl.h>
+#include <GLES/glext.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
@@ -12,16 +20,293 @@
 namespace Platform {
 namespace {
 
+struct PresentFramebufferCalls {
+    PFNGLGENFRAMEBUFFERSOESPROC Gen = nullptr;
+    PFNGLDELETEFRAMEBUFFERSOESPROC Delete = nullptr;
+    PFNGLBINDFRAMEBUFFEROESPROC Bind = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DOESPROC Texture2D = nullptr;
+};
+
+// The window's frame, drawn off-screen in the one context and copied to the window's surface.
+struct SurfaceFrame {
+    PresentFramebufferCalls api;
+    GLuint framebuffer = 0, texture = 0;
+    int width = 0, height = 0;
+    GLuint readFramebuffer = 0, readTexture = 0;  // the view's buffer, read straight
+    bool readsBgra = false;  // the driver reads pixels in the byte order of the usual window surface
+    std::vector<uint8_t> pixels;
+};
+
 struct DisplayState {
     std::unique_ptr<GLContext> context;
-    std::unique_ptr<GLContext> presentContext;  // window only: draws the colour buffer to the window
+    std::unique_ptr<GLContext> presentContext;  // Context path: draws the colour buffer to the window
+    std::unique_ptr<SurfaceFrame> surfaceFrame;  // Surface path
     SDL_Window* window = nullptr;
     bool headless = true;
+    bool videoUp = false;
 };
 
 DisplayState& State() {
     static DisplayState s;
     return s;
+}
+
+std::string Renderer() {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return text ? text : "";
+}
+
+// Mesa's software rasterisers: an EGL window surface there is sent whole through the X connection at every
+// swap, a window surface's pixels go through shared memory.
+bool IsSoftwareRenderer(const std::string& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+bool HasExtension(const char* name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!text) return false;
+    const std::string all = std::string(" ") + text + " ";
+    return all.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+// The view's buffer under each window corner, (0, 0) top left, (1, 0), (0, 1), (1, 1), as texture coordinates
+// (the buffer's rows run bottom up); a view that does not turn stays portrait.
+std::array<GLfloat, 8> CornerTexCoords(const GLView& view) {
+    const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const float vw = view.Bounds().Width, vh = view.Bounds().Height;
+    int o = Application::Shared().StatusBarOrientation;
+    bool landscape = o == OrientationLandscapeLeft || o == OrientationLandscapeRight;
+    float iw = view.RotatesWithInterface ? vw : (landscape ? vh : vw);
+    float ih = view.RotatesWithInterface ? vh : (landscape ? vw : vh);
+    std::array<GLfloat, 8> texcoords{};
+    for (int i = 0; i < 4; ++i) {
+        float ix = corners[i][0] * iw, iy = corners[i][1] * ih, px = ix, py = iy;
+        if (!view.RotatesWithInterface) InterfaceToPortrait(o, vw, vh, ix, iy, px, py);
+        texcoords[size_t(i) * 2] = vw > 0 ? px / vw : 0;
+        texcoords[size_t(i) * 2 + 1] = vh > 0 ? 1.0f - py / vh : 0;
+    }
+    return texcoords;
+}
+
+// Draws the view's colour buffer over the unit square, each window corner showing the view point under it.
+// Leaves texturing and both arrays on.
+void DrawView(const GLView& view) {
+    const GLfloat vertices[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const auto texcoords = CornerTexCoords(view);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, view.ColorTexture());
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, texcoords.data());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+// The game's GL state, kept while the present draws in its context and put back after.
+class KeptState {
+public:
+    KeptState() {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture_);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer_);
+        glGetIntegerv(GL_BLEND_SRC, &blendSrc_);
+        glGetIntegerv(GL_BLEND_DST, &blendDst_);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode_);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_);
+        for (size_t i = 0; i < std::size(Caps); ++i) capOn_[i] = glIsEnabled(Caps[i]);
+        for (size_t i = 0; i < std::size(Arrays); ++i) arrayOn_[i] = glIsEnabled(Arrays[i]);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+    }
+    ~KeptState() {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+        glMatrixMode(GLenum(matrixMode_));
+        for (size_t i = 0; i < std::size(Caps); ++i) capOn_[i] ? glEnable(Caps[i]) : glDisable(Caps[i]);
+        for (size_t i = 0; i < std::size(Arrays); ++i)
+            arrayOn_[i] ? glEnableClientState(Arrays[i]) : glDisableClientState(Arrays[i]);
+        glClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, envMode_);
+        glBlendFunc(GLenum(blendSrc_), GLenum(blendDst_));
+        glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer_));
+        glBindTexture(GL_TEXTURE_2D, GLuint(texture_));
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        State().surfaceFrame->api.Bind(GL_FRAMEBUFFER_OES, GLuint(framebuffer_));
+    }
+    KeptState(const KeptState&) = delete;
+    KeptState& operator=(const KeptState&) = delete;
+
+private:
+    static constexpr GLenum Caps[] = {GL_BLEND, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_CULL_FACE};
+    static constexpr GLenum Arrays[] = {GL_VERTEX_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
+    GLint framebuffer_ = 0, viewport_[4] = {}, matrixMode_ = 0, texture_ = 0, arrayBuffer_ = 0;
+    GLint blendSrc_ = 0, blendDst_ = 0, envMode_ = 0;
+    GLfloat clear_[4] = {};
+    GLboolean capOn_[std::size(Caps)] = {};
+    GLboolean arrayOn_[std::size(Arrays)] = {};
+};
+
+std::unique_ptr<SurfaceFrame> MakeSurfaceFrame() {
+    auto frame = std::make_unique<SurfaceFrame>();
+    auto& api = frame->api;
+    api.Gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSOESPROC>(HostDisplay::GetProcAddress("glGenFramebuffersOES"));
+    api.Delete = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSOESPROC>(HostDisplay::GetProcAddress("glDeleteFramebuffersOES"));
+    api.Bind = reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(HostDisplay::GetProcAddress("glBindFramebufferOES"));
+    api.Texture2D =
+        reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DOESPROC>(HostDisplay::GetProcAddress("glFramebufferTexture2DOES"));
+    if (!api.Gen || !api.Delete || !api.Bind || !api.Texture2D) return nullptr;
+    frame->readsBgra = HasExtension("GL_EXT_read_format_bgra");
+    return frame;
+}
+
+// Binds the frame's buffer, made or remade at the window's size.
+void BindSurfaceFrame(SurfaceFrame& f, int width, int height) {
+    if (!f.framebuffer) f.api.Gen(1, &f.framebuffer);
+    if (width != f.width || height != f.height) {
+        if (!f.texture) glGenTextures(1, &f.texture);
+        glBindTexture(GL_TEXTURE_2D, f.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        f.api.Bind(GL_FRAMEBUFFER_OES, f.framebuffer);
+        f.api.Texture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, f.texture, 0);
+        f.width = width;
+        f.height = height;
+    }
+    f.api.Bind(GL_FRAMEBUFFER_OES, f.framebuffer);
+}
+
+void FreeSurfaceFrame(SurfaceFrame& f) {
+    if (f.readFramebuffer) f.api.Delete(1, &f.readFramebuffer);
+    f.readFramebuffer = f.readTexture = 0;
+    if (f.framebuffer) f.api.Delete(1, &f.framebuffer);
+    if (f.texture) glDeleteTextures(1, &f.texture);
+    f.framebuffer = f.texture = 0;
+}
+
+// Reads the bound buffer (the window's top row at the bottom, so read first) into the window's surface.
+void CopyToSurface(SurfaceFrame& f, SDL_Surface* surface) {
+    const int w = surface->w, h = surface->h;
+    const Uint32 format = surface->format->format;
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (f.readsBgra && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+        surface->pitch == w * 4) {
+        glReadPixels(0, 0, w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, surface->pixels);
+    } else {
+        f.pixels.resize(size_t(w) * size_t(h) * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, f.pixels.data());
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888, f.pixels.data(), w * 4, format, surface->pixels,
+                          surface->pitch);
+    }
+    if (locked) SDL_UnlockSurface(surface);
+}
+
+int Sign(float v) { return v > 0.5f ? 1 : v < -0.5f ? -1 : 0; }
+
+// Without an overlay, a buffer that fills the window pixel for pixel (turned or not) is read as it is and
+// placed into the window's surface: no drawing at all. False when the window asks for more.
+bool CopyViewToSurface(SurfaceFrame& f, const GLView& view, SDL_Surface* surface) {
+    const int bw = view.RenderbufferWidth(), bh = view.RenderbufferHeight(), ww = surface->w, wh = surface->h;
+    const Uint32 format = surface->format->format;
+    if (HostDisplay::Overlay || !f.readsBgra || bw < 1 || bh < 1 || view.ColorTexture() == 0 ||
+        !(format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888))
+        return false;
+    // Window x and y as steps through the buffer: each runs along one of its axes, one texel a pixel.
+    const auto t = CornerTexCoords(view);
+    const int ux = Sign(t[2] - t[0]), vx = Sign(t[3] - t[1]), uy = Sign(t[4] - t[0]), vy = Sign(t[5] - t[1]);
+    if (std::abs(ux) + std::abs(vx) != 1 || std::abs(uy) + std::abs(vy) != 1 || ux * uy + vx * vy != 0) return false;
+    if ((ux ? bw : bh) != ww || (uy ? bw : bh) != wh) return false;
+    const int sx0 = int(std::floor((t[0] + 0.5f * ((t[2] - t[0]) / float(ww) + (t[4] - t[0]) / float(wh))) * float(bw)));
+    const int sy0 = int(std::floor((t[1] + 0.5f * ((t[3] - t[1]) / float(ww) + (t[5] - t[1]) / float(wh))) * float(bh)));
+    if (sx0 < 0 || sx0 >= bw || sy0 < 0 || sy0 >= bh) return false;
+
+    if (!f.readFramebuffer) f.api.Gen(1, &f.readFramebuffer);
+    f.api.Bind(GL_FRAMEBUFFER_OES, f.readFramebuffer);
+    if (f.readTexture != view.ColorTexture()) {
+        f.api.Texture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, view.ColorTexture(), 0);
+        f.readTexture = view.ColorTexture();
+    }
+    f.pixels.resize(size_t(bw) * size_t(bh) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, bw, bh, GL_BGRA_EXT, GL_UNSIGNED_BYTE, f.pixels.data());
+
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    const auto* src = reinterpret_cast<const uint32_t*>(f.pixels.data());
+    const std::ptrdiff_t stepX = ux + std::ptrdiff_t(vx) * bw, stepY = uy + std::ptrdiff_t(vy) * bw;
+    const std::ptrdiff_t origin = std::ptrdiff_t(sy0) * bw + sx0;
+    auto* dst = static_cast<uint8_t*>(surface->pixels);
+    // In tiles, so that a turned buffer's columns are read from the cache.
+    constexpr int Tile = 32;
+    for (int y0 = 0; y0 < wh; y0 += Tile)
+        for (int x0 = 0; x0 < ww; x0 += Tile)
+            for (int y = y0; y < std::min(y0 + Tile, wh); ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(dst + std::ptrdiff_t(y) * surface->pitch);
+                const uint32_t* from = src + origin + std::ptrdiff_t(y) * stepY;
+                for (int x = x0; x < std::min(x0 + Tile, ww); ++x) row[x] = from[std::ptrdiff_t(x) * stepX];
+            }
+    if (locked) SDL_UnlockSurface(surface);
+    return true;
+}
+
+// Draws the frame off-screen in the game's context (the view turned, the overlay over it) and copies it to the
+// window's surface; a frame without an overlay that fills the window texel for texel is copied straight.
+void PresentThroughSurface(const GLView& view) {
+    auto& s = State();
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (!surface || surface->w < 1 || surface->h < 1) {
+        glFlush();
+        return;
+    }
+    const int ww = surface->w, wh = surface->h;
+    {
+        KeptState kept;
+        if (!CopyViewToSurface(*s.surfaceFrame, view, surface)) {
+            BindSurfaceFrame(*s.surfaceFrame, ww, wh);
+            glViewport(0, 0, ww, wh);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrthof(0, 1, 0, 1, -1, 1);  // window corners: (0,0) top left, at the buffer's bottom
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_CULL_FACE}) glDisable(cap);
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            DrawView(view);
+            if (HostDisplay::Overlay) {
+                glMatrixMode(GL_PROJECTION);
+                glLoadIdentity();
+                glOrthof(0, float(ww), 0, float(wh), -1, 1);
+                HostDisplay::Overlay(ww, wh);
+            }
+            CopyToSurface(*s.surfaceFrame, surface);
+        }
+    }
+    SDL_UpdateWindowSurface(s.window);
+}
+
+// A window for the GL context of its own, or for a surface its frames are copied to.
+SDL_Window* CreateHostWindow(const std::string& title, int width, int height, bool withGL) {
+    if (withGL) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    } else {
+        // The surface straight through X11's shared memory, not through a GL renderer of SDL's own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI | (withGL ? Uint32(SDL_WINDOW_OPENGL) : 0u);
+    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
 }
 
 }  // namespace
@@ -36,33 +321,83 @@ void HostDisplay::OpenHeadless() {
     State().context = GLContext::CreateHeadless(16, 16);
 }
 
-void HostDisplay::OpenWindow(const std::string& title, int width, int height) {
+void HostDisplay::OpenWindow(const std::string& title, int width, int height, WindowPresent present) {
     Close();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!w) throw std::runtime_error(std::string("SDL: cannot open a window: ") + SDL_GetError());
     auto& s = State();
+    // Video stays up once started: SDL's X11 driver started again right after it stopped can find the display
+    // unavailable and fall back to a driver without windows on the screen.
+    if (!s.videoUp) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+        s.videoUp = true;
+    }
+    std::string renderer;
+    if (present != WindowPresent::Context) {
+        try {
+            s.context = GLContext::CreateHeadless(16, 16);
+            renderer = Renderer();
+            if (present == WindowPresent::Automatic && !IsSoftwareRenderer(renderer)) s.context.reset();
+            if (s.context && !(s.surfaceFrame = MakeSurfaceFrame())) s.context.reset();
+        } catch (const std::exception&) {
+            s.context.reset();
+        }
+        if (!s.context && present == WindowPresent::Surface) {
+            Close();
+            throw std::runtime_error("EGL: no off-screen context to present a window from");
+        }
+    }
+    SDL_Window* w = CreateHostWindow(title, width, height, !s.context);
+    // A video driver without window surfaces of its own (SDL would draw them with a GL renderer): the window's
+    // GL context after all.
+    if (w && s.context && !SDL_GetWindowSurface(w)) {
+        SDL_DestroyWindow(w);
+        FreeSurfaceFrame(*s.surfaceFrame);
+        s.surfaceFrame.reset();
+        s.context.reset();
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        if (present == WindowPresent::Surface) {
+            Close();
+            throw std::runtime_error("SDL: the window has no surface to present to");
+        }
+        w = CreateHostWindow(title, width, height, true);
+    }
+    if (!w) {
+        Close();
+        throw std::runtime_error(std::string("SDL: cannot open a window: ") + SDL_GetError());
+    }
     s.window = w;
     s.headless = false;
-    s.context = GLContext::CreateForWindow(w);
-    s.presentContext = GLContext::CreateSharedForWindow(w);
-    s.context->MakeCurrent();
-    SDL_GL_SetSwapInterval(0);  // the run loop's timer paces frames
+    if (!s.context) {
+        s.context = GLContext::CreateForWindow(w);
+        s.presentContext = GLContext::CreateSharedForWindow(w);
+        s.context->MakeCurrent();
+        SDL_GL_SetSwapInterval(0);  // the run loop's timer paces frames
+        renderer = Renderer();
+    }
+    std::fprintf(stderr, "host: window frames %s (renderer %s)\n",
+                 s.surfaceFrame ? "drawn off-screen and copied to the window's surface"
+                                : "drawn in the window's GL context",
+                 renderer.c_str());
+}
+
+WindowPresent HostDisplay::PresentPath() {
+    const auto& s = State();
+    if (!s.window) return WindowPresent::Automatic;
+    return s.surfaceFrame ? WindowPresent::Surface : WindowPresent::Context;
 }
 
 void HostDisplay::Close() {
     auto& s = State();
+    if (s.surfaceFrame && s.context) {
+        s.context->MakeCurrent();
+        FreeSurfaceFrame(*s.surfaceFrame);
+    }
+    s.surfaceFrame.reset();
     s.presentContext.reset();
     s.context.reset();
     if (s.window) {
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
     s.headless = true;
 }
@@ -97,7 +432,15 @@ void HostDisplay::ResizeWindow(int width, int height) {
 
 void HostDisplay::Present(const GLView& view) {
     auto& s = State();
-    if (s.headless || !s.window || !s.presentContext) {
+    if (s.headless || !s.window) {
+        glFlush();
+        return;
+    }
+    if (s.surfaceFrame) {
+        PresentThroughSurface(view);
+        return;
+    }
+    if (!s.presentContext) {
         glFlush();
         return;
     }
@@ -113,31 +456,7 @@ void HostDisplay::Present(const GLView& view) {
     glLoadIdentity();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-
-    // Each window corner shows the view point under it; a view that does not turn stays portrait.
-    const float corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    const float vw = view.Bounds().Width, vh = view.Bounds().Height;
-    int o = Application::Shared().StatusBarOrientation;
-    bool landscape = o == OrientationLandscapeLeft || o == OrientationLandscapeRight;
-    float iw = view.RotatesWithInterface ? vw : (landscape ? vh : vw);
-    float ih = view.RotatesWithInterface ? vh : (landscape ? vw : vh);
-    GLfloat vertices[8], texcoords[8];
-    for (int i = 0; i < 4; ++i) {
-        float ix = corners[i][0] * iw, iy = corners[i][1] * ih, px = ix, py = iy;
-        if (!view.RotatesWithInterface) InterfaceToPortrait(o, vw, vh, ix, iy, px, py);
-        vertices[i * 2] = corners[i][0];
-        vertices[i * 2 + 1] = corners[i][1];
-        texcoords[i * 2] = vw > 0 ? px / vw : 0;
-        texcoords[i * 2 + 1] = vh > 0 ? 1.0f - py / vh : 0;  // the buffer's rows run bottom up
-    }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, view.ColorTexture());
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, texcoords);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    DrawView(view);
     if (Overlay) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();

@@ -1,6 +1,8 @@
 #pragma once
 // The host's one OpenGL ES 1.1 context: headless (EGL pbuffer) or an SDL window that shows the game view's
-// colour buffer turned to the interface orientation.
+// colour buffer turned to the interface orientation. A window on a software renderer draws off-screen in the
+// headless context and hands each frame's pixels to the window's surface; on other renderers the window has a
+// GL context of its own. Either way one context draws the whole frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,11 +16,22 @@ namespace Platform {
 
 class GLView;
 
+// How a window's frames reach the screen.
+enum class WindowPresent {
+    Automatic,  // Surface on a software renderer, else Context
+    Surface,    // drawn off-screen, the pixels copied to the window's surface
+    Context,    // drawn into the window's own GL context and swapped
+};
+
 class HostDisplay {
 public:
     // Throws std::runtime_error when no context can be made.
     static void OpenHeadless();
-    static void OpenWindow(const std::string& title, int width, int height);
+    // Logs the way the window is presented, once.
+    static void OpenWindow(const std::string& title, int width, int height,
+                           WindowPresent present = WindowPresent::Automatic);
+    // The way the open window is presented: Surface or Context (Automatic when no window is open).
+    static WindowPresent PresentPath();
     static void Close();
     static bool IsOpen();
     static bool IsHeadless();

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "platform/host/Application.h"
+#include "platform/host/GLView.h"
+#include "platform/host/HostDisplay.h"
+
+// Last: Xlib's macros (None, Status, ...) would clash with other names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Platform::HostDisplay;
+using Platform::WindowPresent;
+
+constexpr int ViewW = 32, ViewH = 48;  // a portrait view, in pixels and points
+
+// A view whose colour buffer has four quadrants of their own colour (top left red, top right green, bottom left
+// blue, bottom right white, as the view's picture is seen upright).
+void FillQuadrants() {
+    glEnable(GL_SCISSOR_TEST);
+    const struct {
+        int x, y;
+        float r, g, b;
+    } quads[] = {{0, ViewH / 2, 1, 0, 0}, {ViewW / 2, ViewH / 2, 0, 1, 0}, {0, 0, 0, 0, 1}, {ViewW / 2, 0, 1, 1, 1}};
+    for (const auto& q : quads) {
+        glScissor(q.x, q.y, ViewW / 2, ViewH / 2);
+        glClearColor(q.r, q.g, q.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The window's pixels as the X server shows them, RGB.
+std::vector<std::array<int, 3>> WindowPixels(int& w, int& h) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    std::vector<std::array<int, 3>> pixels;
+    if (!SDL_GetWindowWMInfo(HostDisplay::Window(), &info) || info.subsystem != SDL_SYSWM_X11) {
+        ADD_FAILURE() << "not an X11 window: " << SDL_GetError() << " (video driver " << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") << ")";
+        return pixels;
+    }
+    ::Display* display = info.info.x11.display;
+    XSync(display, False);
+    SDL_GetWindowSize(HostDisplay::Window(), &w, &h);
+    XImage* image = XGetImage(display, info.info.x11.window, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) {
+        ADD_FAILURE() << "XGetImage failed";
+        return pixels;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.push_back({int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
+        }
+    XDestroyImage(image);
+    return pixels;
+}
+
+class HostDisplayWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display: Xvfb (xvfb-run) is not installed";
+    }
+    void TearDown() override {
+        HostDisplay::Overlay = nullptr;
+        Platform::Application::Shared().StatusBarOrientation = Platform::OrientationPortrait;
+        HostDisplay::Close();
+    }
+    // Opens the window the interface orientation asks for, shows the quadrants view in it, and reads it back.
+    std::vector<std::array<int, 3>> Shown(WindowPresent present, int orientation, int& w, int& h) {
+        Platform::Application::Shared().StatusBarOrientation = orientation;
+        const bool landscape =
+            orientation == Platform::OrientationLandscapeLeft || orientation == Platform::OrientationLandscapeRight;
+        HostDisplay::OpenWindow("window test", landscape ? ViewH : ViewW, landscape ? ViewW : ViewH, present);
+        EXPECT_EQ(HostDisplay::PresentPath(), present);
+        SDL_ShowWindow(HostDisplay::Window());
+        Platform::GLView view(Platform::RectF{0, 0, float(ViewW), float(ViewH)});
+        view.CreateFrameBuffer();
+        FillQuadrants();
+        view.SwapBuffers();
+        auto pixels = WindowPixels(w, h);
+        view.DestroyFrameBuffer();
+        HostDisplay::Close();
+        return pixels;
+    }
+};
+
+// The window drawn off-screen shows what the window's own GL context shows, turned to the interface
+// orientation: copied straight, and drawn with the overlay over it in window pixels from the top left.
+TEST_F(HostDisplayWindowTest, BothWaysShowTheSameTurnedPicture) {
+    const auto overlay = [](int, int) {
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(1, 1, 0, 1);
+        const GLfloat corner[] = {0, 0, 4, 0, 0, 2, 4, 2};
+        glVertexPointer(2, GL_FLOAT, 0, corner);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glColor4f(1, 1, 1, 1);
+    };
+    const std::array<int, 3> yellow{255, 255, 0};
+    for (bool withOverlay : {false, true}) {
+        HostDisplay::Overlay = withOverlay ? std::function<void(int, int)>(overlay) : nullptr;
+        for (int orientation : {Platform::OrientationPortrait, Platform::OrientationLandscapeLeft,
+                                Platform::OrientationLandscapeRight}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << (withOverlay ? " overlay" : ""));
+            int w = 0, h = 0, cw = 0, ch = 0;
+            const auto surface = Shown(WindowPresent::Surface, orientation, w, h);
+            const auto context = Shown(WindowPresent::Context, orientation, cw, ch);
+            ASSERT_FALSE(surface.empty());
+            ASSERT_EQ(w, cw);
+            ASSERT_EQ(h, ch);
+            EXPECT_EQ(surface, context);
+            EXPECT_EQ(surface[0] == yellow, withOverlay);  // the overlay, top left
+            EXPECT_NE(surface[size_t(w) * 4 + 5], yellow);
+        }
+    }
+    // Upright, the view's top-left quadrant is red and its bottom-right one white.
+    HostDisplay::Overlay = nullptr;
+    int w = 0, h = 0;
+    const auto upright = Shown(WindowPresent::Surface, Platform::OrientationPortrait, w, h);
+    ASSERT_EQ(upright.size(), size_t(ViewW * ViewH));
+    EXPECT_EQ(upright[size_t(ViewW) * 8 + 8], (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(upright[size_t(ViewW) * 40 + 24], (std::array<int, 3>{255, 255, 255}));
+}
+
+// The present draws in the game's own context: the game's state is the same after it.
+TEST_F(HostDisplayWindowTest, APresentOffScreenKeepsTheGamesState) {
+    HostDisplay::OpenWindow("window test", ViewW, ViewH, WindowPresent::Surface);
+    Platform::GLView view(Platform::RectF{0, 0, float(ViewW), float(ViewH)});
+    view.CreateFrameBuffer();
+    glViewport(1, 2, 20, 30);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glMatrixMode(GL_PROJECTION);
+    const GLfloat projection[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 5, 6, 0, 1};
+    glLoadMatrixf(projection);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+    ASSERT_NE(framebuffer, 0);
+
+    view.SwapBuffers();
+    view.SwapBuffers();
+
+    GLint value = 0, viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &value);
+    EXPECT_EQ(value, framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ((std::array<GLint, 4>{viewport[0], viewport[1], viewport[2], viewport[3]}), (std::array<GLint, 4>{1, 2, 20, 30}));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(value, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST, &value);
+    EXPECT_EQ(value, GL_ONE);
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    EXPECT_EQ(value, GL_PROJECTION);
+    GLfloat clear[4] = {}, matrix[16] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(clear[2], 0.75f);
+    glGetFloatv(GL_PROJECTION_MATRIX, matrix);
+    EXPECT_EQ(std::vector<GLfloat>(matrix, matrix + 16), std::vector<GLfloat>(projection, projection + 16));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    view.DestroyFrameBuffer();
+}
+
+}  // namespace
