@@ -309,8 +309,10 @@ struct Handler {
         }
         r.status = res.status;
         std::lock_guard lock(s.mutex_);
-        s.received_.push_back(r);
-        if (s.received_.size() > Server::KeptRequests) s.received_.pop_front();
+        if (s.keepRequests_) {
+            s.received_.push_back(r);
+            if (s.received_.size() > Server::KeptRequests) s.received_.pop_front();
+        }
         if (!s.recordFile_.empty()) {
             nlohmann::json headers = nlohmann::json::object();
             for (const auto& [name, value] : r.headers) headers[RecordText(name)] = RecordText(value);

@@ -66,7 +66,9 @@ public:
     // Answers this path (without query) so until told otherwise, in place of its fixture.
     void SetRoute(const std::string& path, Route route);
     void ClearRoutes();
-    // The latest requests received (at most KeptRequests), and how many of them were for this path.
+    // The latest requests received (at most KeptRequests), and how many of them were for this path. A server told
+    // not to keep them (the program, which never reads them) answers none.
+    void KeepRequests(bool keep) { keepRequests_ = keep; }
     std::vector<Received> ReceivedRequests() const;
     size_t Count(const std::string& path) const;
     // Answers (to this path only, when one is given) wait from now until released (at most ten seconds, after
@@ -100,6 +102,7 @@ private:
     std::string holdPath_;
     size_t waiting_ = 0;
     std::deque<Received> received_;
+    std::atomic<bool> keepRequests_{true};
     std::map<std::string, Route> routes_;
     std::thread thread_;
 

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         sigaddset(&set, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         SdkServer::Server server(fixtures, cert, key, *k);
+        server.KeepRequests(false);
         if (!record.empty()) server.RecordTo(record);
         if (!server.Start(port)) {
             CommandLine::Report(server.Error());

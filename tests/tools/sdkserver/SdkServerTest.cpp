@@ -83,6 +83,17 @@ TEST_F(SdkServerTest, ASessionSecretMadeWithAnotherKeyIsRefused) {
     }
 }
 
+// The program never reads what was received, so it keeps nothing of it: a long run grows by no request.
+TEST_F(SdkServerTest, AServerToldNotToKeepRequestsAnswersAndKeepsNone) {
+    Activated("app-1", "not-the-build-key");
+    server->KeepRequests(false);
+    Watch watch(Page("profile.cuid"));
+    VLFetchManager::sharedInstance().queueServerDataForFetch(PageRequests::Make(Page("profile.cuid"), 10), 10, 0);
+    ASSERT_TRUE(RunUntil([&] { return !watch.statuses.empty(); }));
+    EXPECT_TRUE(server->ReceivedRequests().empty());
+    EXPECT_EQ(server->Count("/lite/profile.cuid"), 0u);
+}
+
 TEST_F(SdkServerTest, FixturePathsStayInsideTheFixtureFolder) {
     Live();
     for (const char* path : {"../../CMakeLists.txt", "%2e%2e/%2e%2e/CMakeLists.txt"}) {
