@@ -577,10 +577,14 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
         LeaveState(before);
         EnterState(State);
     }
-    // A time-out ends the match once: the state is left, or waits for nothing more from the other side.
-    if (StateTimer > StateTimeLimit) LeaveFor(TimeoutReason);
-    StateTimer += clock.ElapsedSeconds();
+    // A time-out ends the match once: the state is left, or waits for nothing more from the other side. What came
+    // before it is taken first.
     receivedAt = clock.TotalSeconds();
+    if (StateTimer > StateTimeLimit) {
+        ReceiveQueued();
+        LeaveFor(TimeoutReason);
+    }
+    StateTimer += clock.ElapsedSeconds();
     ReceiveQueued();
     dropLogTimer += clock.ElapsedSeconds();
     if (droppedSinceLog > 0 && dropLogTimer >= DropLogSeconds) {

@@ -369,6 +369,28 @@ TEST_F(HostSessionTest, ARaceThisSideEndedIsScoredWhenItsTimeRunsOut) {
     }
 }
 
+// The other player's finish (19 s on its race clock) comes late, in the very frame this side's race runs out of
+// time: it is taken before the match ends, and the round is the other's.
+TEST_F(HostSessionTest, AFinishThatComesWithTheTimeOutIsTakenFirst) {
+    ASSERT_NO_FATAL_FAILURE(ToRacing());
+    PeerRaces(19.0f);
+    RaceSession::SendFinishTime(3, 20.0f);
+    clock.SetElapsedSeconds(0.25f);
+    ASSERT_TRUE(FramesUntil([&] { return RaceSession::StateTimer > RaceSession::StateTimeLimit; }, 800));
+    RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+    finished.Float1 = 19.0f;
+    Tell(finished);
+    Frame();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0], RaceSession::TimeoutReason);
+    EXPECT_EQ(RaceSession::RemoteTime, 19.0f);
+    RaceSession::SendType10(nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, 200));
+    EXPECT_EQ(RaceSession::LocalRoundWins, 0);
+    EXPECT_EQ(RaceSession::RemoteRoundWins, 1);
+    EXPECT_EQ(PlayerProgress::VersusLosses, 1);
+}
+
 TEST_F(HostSessionTest, SamplesOnlyWhileRacingCheckedAndCapped) {
     StartMatch("Z");
     Tell(Hello());
