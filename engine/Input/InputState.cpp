@@ -1,6 +1,7 @@
 #include "engine/Input/InputState.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
@@ -15,6 +16,7 @@ namespace Quenby::Input {
 
 using Corbel::Framework::Point;
 using Corbel::Framework::Vector2;
+using Corbel::Framework::Input::Touch::TouchLocationState;
 
 namespace {
 
@@ -56,10 +58,17 @@ void InputState::Update(const Utilities::GameClock& clock) {
     previousKeyboard_ = currentKeyboard_;
     currentKeyboard_ = Corbel::Framework::Input::Keyboard::GetState();
 
+    // A touch pressed and lifted since the last update went down where the panel kept its press.
+    std::optional<Vector2> strokeStart;
     for (int i = 0; i < touches_.Count(); ++i) {
         const auto& touch = touches_[i];
         currentPoints_.push_back(touch.Position());
-        if (!touch.TryGetPreviousLocation(scratch_)) touchDownPoints_.push_back(touch.Position());
+        if (!touch.TryGetPreviousLocation(scratch_)) {
+            touchDownPoints_.push_back(touch.Position());
+        } else if (touch.State() == TouchLocationState::Released && scratch_.State() == TouchLocationState::Pressed) {
+            touchDownPoints_.push_back(scratch_.Position());
+            if (i == 0) strokeStart = scratch_.Position();
+        }
     }
     while (touchDownPoints_.size() > size_t(touches_.Count())) touchDownPoints_.erase(touchDownPoints_.begin());
 
@@ -73,8 +82,11 @@ void InputState::Update(const Utilities::GameClock& clock) {
         PreviousMove = Vector2(float(lastMotion_.X), float(lastMotion_.Y));
     }
 
-    if (currentPoints_.size() == 1 && previousPoints_.size() == 1) {
-        MoveVector = Difference(currentPoints_.front(), previousPoints_.front(), MoveLength);
+    const Vector2* movedFrom = previousPoints_.size() == 1 ? &previousPoints_.front()
+                               : previousPoints_.empty() && strokeStart ? &*strokeStart
+                                                                        : nullptr;
+    if (currentPoints_.size() == 1 && movedFrom) {
+        MoveVector = Difference(currentPoints_.front(), *movedFrom, MoveLength);
         if (MoveLength > 0.0f) {
             lastMotion_ = MoveVector;
             lastMotionLength_ = MoveLength;

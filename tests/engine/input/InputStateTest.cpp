@@ -148,6 +148,29 @@ TEST_F(InputStateTest, ALiftAfterTheLastMoveEndsThatMove) {
     }
 }
 
+// Pressed, moved and lifted between two updates: a stroke from its press to its lift, a swipe when long, a
+// tap when short.
+TEST_F(InputStateTest, ATouchBornAndLiftedBetweenUpdatesKeepsItsPress) {
+    struct Case {
+        int length;
+        bool swipe, tap;
+    } cases[] = {{-60, true, false}, {30, true, false}, {10, false, true}, {0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        TouchPanel::TouchPressed(1, 500, 100);
+        TouchPanel::TouchMoved(1, 500 + c.length / 2, 100);
+        TouchPanel::TouchReleased(1, 500 + c.length, 100, false);
+        Step();
+        EXPECT_EQ(input.GetTouchDownPoint(0), Corbel::Framework::Point(500, 100));
+        EXPECT_EQ(input.MoveVector, Corbel::Framework::Point(c.length, 0));
+        Step();
+        EXPECT_EQ(input.IsSwipe(), c.swipe);
+        EXPECT_EQ(input.IsTap(), c.tap);
+        if (c.swipe) EXPECT_EQ(input.PreviousMove.X, float(c.length));
+        Step();
+    }
+}
+
 TEST_F(InputStateTest, TwoFingersPinchAndDropTheOldestTouchDownPoint) {
     TouchPanel::TouchPressed(1, 100, 100);
     Step();

@@ -11,6 +11,7 @@
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/input/KeyboardState.h"
+#include "framework/input/TouchPanel.h"
 #include "services/Progress/PlayerProgress.h"
 #include "services/Progress/ProgressKeys.h"
 #include "game/ScreenNames.h"
@@ -120,6 +121,31 @@ TEST_F(FrontendScreensTest, AWorldOpensByItsUnlockRuleAndStaysOpenAcrossARestart
     EXPECT_FALSE(worlds.WorldButton(1).IsDisabled());
     EXPECT_TRUE(worlds.WorldButton(2).IsDisabled());
     EXPECT_EQ(worlds.Pages().GetCurrentIndex(), 2);  // the argument's world is shown first
+}
+
+// A mouse's stroke on the world selection, its button up where the last move ended a frame after it: the
+// carousel turns to world 2.
+TEST_F(FrontendScreensTest, ASwipeLiftedAFrameAfterItsLastMoveTurnsTheWorlds) {
+    using Corbel::Framework::Input::Touch::TouchPanel;
+    ZellCore::Screens::WorldSelectScreen worlds(nullptr, std::string("1"));
+    Quenby::Input::InputState input(nullptr);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            input.Update(clock);
+            worlds.Update(clock, input);
+        }
+    };
+    frames(60);
+    ASSERT_EQ(worlds.Pages().GetCurrentIndex(), 0);
+    TouchPanel::TouchPressed(1, 300, 160);
+    frames(1);
+    TouchPanel::TouchMoved(1, 270, 160);
+    frames(1);
+    TouchPanel::TouchMoved(1, 230, 160);
+    frames(1);
+    TouchPanel::TouchReleased(1, 230, 160, false);
+    frames(60);
+    EXPECT_EQ(worlds.Pages().GetCurrentIndex(), 1);
 }
 
 TEST_F(FrontendScreensTest, BuyingEveryWorldOpensThemAllAndReopensTheScreenOnItsPage) {
