@@ -106,6 +106,8 @@ void Body::Realise(b2World& world) {
         for (Fixture* f : fixtureList_) f->engine_->SetDensity(f->Density());
         engine_->ResetMassData();
     }
+    if (centreVelocityGiven_) engine_->SetLinearVelocity(centreVelocity_);
+    centreVelocityGiven_ = false;
     if (forced_) {
         engine_->ApplyForceToCenter(force_, true);
         engine_->ApplyTorque(torque_, true);
@@ -198,6 +200,7 @@ void Body::SetLinearVelocity(Vector2 velocity) {
     } else if (def_.type != b2_staticBody) {
         def_.linearVelocity = ToB2(velocity);
         if (b2Dot(def_.linearVelocity, def_.linearVelocity) > 0) def_.awake = true;
+        centreVelocityGiven_ = false;
     }
 }
 
@@ -236,6 +239,8 @@ void Body::SetCentreMotion(Vector2 centreVelocity, float angularVelocity) {
     if (def_.type == b2_staticBody) return;
     def_.linearVelocity = ToB2(origin);
     if (b2Dot(def_.linearVelocity, def_.linearVelocity) > 0) def_.awake = true;
+    centreVelocityGiven_ = true;
+    centreVelocity_ = ToB2(centreVelocity);
 }
 
 float Body::LinearDamping() const { return engine_ ? engine_->GetLinearDamping() : def_.linearDamping; }
@@ -395,6 +400,7 @@ void Body::ApplyLinearImpulse(Vector2 impulse, Vector2 point) {
     }
     def_.awake = true;
     def_.linearVelocity += InverseMass() * j;
+    centreVelocity_ += InverseMass() * j;
     def_.angularVelocity += InverseInertia() * b2Cross(ToB2(point) - ToB2(WorldCenter()), j);
 }
 

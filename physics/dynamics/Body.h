@@ -174,6 +174,10 @@ private:
     b2Vec2 force_{0, 0};
     float torque_ = 0;
     bool forced_ = false;
+    // The mass centre's velocity given by SetCentreMotion before the body joins, which the engine then takes as
+    // it is (working it out again from the origin's would round it).
+    bool centreVelocityGiven_ = false;
+    b2Vec2 centreVelocity_{0, 0};
     // Where the body last was with all of its state finite, and whether it has been put back there before.
     b2Vec2 lastPosition_{0, 0};
     float lastAngle_ = 0;

@@ -448,8 +448,12 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
     };
     for (Body* body : bodyList_) {
         b2Body* e = body->engine_;
-        if (finite(e)) {
-            body->lastPosition_ = e->GetPosition();
+        const bool isFinite = finite(e);
+        // A body that falls out of the domain is held at its edge, so that a saved world always loads again.
+        const b2Vec2 p = e->GetPosition();
+        if (isFinite && Common::Domain::Within(Vector2(p.x, p.y), Common::Domain::Coordinate) &&
+            Common::Domain::Within(e->GetAngle(), Common::Domain::Angle)) {
+            body->lastPosition_ = p;
             body->lastAngle_ = e->GetAngle();
             continue;
         }
@@ -458,7 +462,8 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
                       << (body->UserData.type() == typeid(std::string)
                               ? " '" + std::any_cast<const std::string&>(body->UserData) + "'"
                               : std::string())
-                      << " stepped beyond float's range; it is put back where it last was, at rest\n";
+                      << (isFinite ? " left the layer's domain" : " stepped beyond float's range")
+                      << "; it is put back where it last was, at rest\n";
         e->SetTransform(body->lastPosition_, body->lastAngle_);
         if (e->GetType() == b2_staticBody) {
             // The engine sets no velocity of a static body, but zeroes it when a body becomes static.

@@ -130,8 +130,9 @@ private:
     void SolveLayerVelocities(const Joints::SolverStep& step);
     void SolveLayerPositions();
     void BreakEngineJoints(float invDt);
-    // After the step: a body whose state is not finite goes back to where it last was with a finite state, at
-    // rest, and is logged the first time; every other body's state is kept as its last finite one.
+    // After the step: a body whose state is not finite, or that left the domain's positions, goes back to where
+    // it last was with a finite state inside the domain, at rest, and is logged the first time; every other
+    // body's state is kept as its last good one.
     void RestoreNonFiniteBodies();
     // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs.
     void LeaveOutRunawayJoints(float invDt);
