@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
@@ -19,7 +20,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "content/VersusNames.h"
@@ -603,8 +603,12 @@ const FaultCase FaultCases[] = {
     {"the rematch's answer", false, "kill sent 11 1", 0, true},
     {"packet loss 60 % from round 1 on", true, nullptr, 0, false, "0.6 7 1"},
 };
-// Pairs running at once: no more than the machine's cores (a stalled pair holds its place while it waits).
-size_t FaultPairsAtOnce() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 5); }
+// Pairs running at once: no more than the cores this test may use (a stalled pair holds its place while it waits).
+size_t FaultPairsAtOnce() {
+    cpu_set_t cores;
+    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    return std::clamp<size_t>(size_t(count), 1, 5);
+}
 
 struct FaultPair {
     const FaultCase& c;
