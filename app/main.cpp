@@ -95,12 +95,6 @@ int RunGame(Platform::HostOptions& options) {
         return refuse("the Documents folder '" + *documents + "' lies in the bundle '" + Platform::Folders::Bundle() +
                       "', which the game never writes; give another with --documents DIR");
     Platform::Folders::SetDocuments(*documents);
-    // One game per Documents folder: a second one would lose the first one's saves, or its own. (A folder that
-    // cannot be made or reached is said so by the store, which then leaves it alone.)
-    std::filesystem::create_directories(*documents, pathError);
-    if (Platform::DocumentsLock::HoldForProcess(*documents, &why) == Platform::DocumentsLock::Result::HeldElsewhere)
-        return refuse("the Documents folder '" + *documents + "' is in use: " + why +
-                      "; give this game its own with --documents DIR");
     if (!options.Cloud.empty()) Platform::CloudContainer::SetFolder(options.Cloud);
     if (!options.Pictures.empty()) Platform::ImagePicker::SetFolder(options.Pictures);
     if (options.Location)
@@ -124,6 +118,14 @@ int RunGame(Platform::HostOptions& options) {
             return refuse(e.what());
         }
     }
+
+    // One game per Documents folder: a second one would lose the first one's saves, or its own. Taken last of the
+    // checks, so that a misuse is named whoever holds the folder. (A folder that cannot be made or reached is said
+    // so by the store, which then leaves it alone.)
+    std::filesystem::create_directories(*documents, pathError);
+    if (Platform::DocumentsLock::HoldForProcess(*documents, &why) == Platform::DocumentsLock::Result::HeldElsewhere)
+        return refuse("the Documents folder '" + *documents + "' is in use: " + why +
+                      "; give this game its own with --documents DIR");
 
     // Content names are relative to the bundle root, as on the device.
     std::filesystem::current_path(Platform::Folders::Bundle(), pathError);
