@@ -25,6 +25,14 @@ PAIRS = [
     ("QuadTreeQuery", "DynamicTreeQuery"),
     ("QuadBroadPhasePairs", "Box2DBroadPhasePairs"),
     ("BM_FrameTimerTicks", "BM_BaselineInlineAccumulator"),
+    # A frame shown in a real window over the same frame drawn with nothing presented.
+    ("BM_TintedSprites/1000/window/iterations:120/real_time",
+     "BM_TintedSprites/1000/nothing_presented/iterations:120/real_time"),
+    ("BM_TintedSprites/10000/window/iterations:40/real_time",
+     "BM_TintedSprites/10000/nothing_presented/iterations:40/real_time"),
+    ("BM_RaceFrame/phone/window/iterations:180/real_time", "BM_RaceFrame/phone/nothing_presented/iterations:180/real_time"),
+    ("BM_RaceFrame/tablet/window/iterations:180/real_time",
+     "BM_RaceFrame/tablet/nothing_presented/iterations:180/real_time"),
 ]
 
 
@@ -51,6 +59,7 @@ def check(bench_dir):
                 with open(os.path.join(folder, name)) as f:
                     text += f.read()
     registered = set(re.findall(r"BENCHMARK\(\s*(\w+)\s*\)", text))
+    registered |= set(re.findall(r'RegisterBenchmark\(\(?(?:std::string\()?"(\w+)', text))
     missing = [n for pair in PAIRS for n in pair if n.split("/")[0] not in registered]
     for n in missing:
         print(f"ratios.py names {n}, which no benchmark under {bench_dir} registers")
@@ -64,12 +73,12 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     found = times(argv[1:])
-    print(f"{'case':<30} {'baseline':<30} {'ratio':>7}")
+    print(f"{'case':<56} {'baseline':<56} {'ratio':>7}")
     for case, baseline in PAIRS:
         if case in found and baseline in found:
-            print(f"{case:<30} {baseline:<30} {found[case] / found[baseline]:>6.2f}x")
+            print(f"{case:<56} {baseline:<56} {found[case] / found[baseline]:>6.2f}x")
         else:
-            print(f"{case:<30} {baseline:<30} missing: {', '.join(n for n in (case, baseline) if n not in found)}")
+            print(f"{case:<56} {baseline:<56} missing: {', '.join(n for n in (case, baseline) if n not in found)}")
     return 0
 
 
