@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 namespace VLValueJson {
 
 using json = nlohmann::json;
@@ -105,3 +107,26 @@ size_t cutBelow(json& j, int levels) {
 }
 
 }  // namespace VLValueJson
+
+VLJsonHolder::VLJsonHolder() = default;
+VLJsonHolder::VLJsonHolder(std::nullopt_t) {}
+VLJsonHolder::VLJsonHolder(const VLJson& value) : node_(std::make_unique<VLJson>(value)) {}
+VLJsonHolder::VLJsonHolder(VLJson&& value) : node_(std::make_unique<VLJson>(std::move(value))) {}
+VLJsonHolder::VLJsonHolder(const std::optional<VLJson>& value) {
+    if (value) node_ = std::make_unique<VLJson>(*value);
+}
+VLJsonHolder::VLJsonHolder(const VLJsonHolder& other) : VLJsonHolder() {
+    if (other.node_) node_ = std::make_unique<VLJson>(*other.node_);
+}
+VLJsonHolder::VLJsonHolder(VLJsonHolder&& other) noexcept = default;
+VLJsonHolder& VLJsonHolder::operator=(const VLJsonHolder& other) {
+    if (this != &other) node_ = other.node_ ? std::make_unique<VLJson>(*other.node_) : nullptr;
+    return *this;
+}
+VLJsonHolder& VLJsonHolder::operator=(VLJsonHolder&& other) noexcept = default;
+VLJsonHolder::~VLJsonHolder() = default;
+void VLJsonHolder::reset() { node_.reset(); }
+std::optional<VLJson> VLJsonHolder::optional() const {
+    if (!node_) return std::nullopt;
+    return *node_;
+}

@@ -7,22 +7,21 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "sdk/data/VLJson.h"
 #include "sdk/data/VLValue.h"
 
 namespace VLValueJson {
 
 // The text as JSON when it is JSON that nests no deeper than VLMaxNesting levels below its outermost value;
 // nothing otherwise. Deeper text is refused while it is read, before any of it is built.
-std::optional<nlohmann::json> parse(std::string_view text);
+std::optional<VLJson> parse(std::string_view text);
 
-VLValue toValue(const nlohmann::json& json);
-nlohmann::json toJson(const VLValue& value);
+VLValue toValue(const VLJson& json);
+VLJson toJson(const VLValue& value);
 // A JSON object's members as a dictionary; anything else gives an empty one.
-VLValue::Dictionary toDictionary(const nlohmann::json& json);
+VLValue::Dictionary toDictionary(const VLJson& json);
 // Replaces every container whose elements would lie deeper than the given number of levels by null; answers how
 // many were replaced.
-size_t cutBelow(nlohmann::json& json, int levels);
+size_t cutBelow(VLJson& json, int levels);
 
 }  // namespace VLValueJson

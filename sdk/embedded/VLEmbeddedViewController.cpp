@@ -1,5 +1,7 @@
 #include "sdk/embedded/VLEmbeddedViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -379,6 +381,10 @@ void VLEmbeddedViewController::skinnedView(VLSkinnedView* view, const std::strin
         if (urlHistoryCount() > 1) return popViewWithAnimation(0);
         report("Back too far");
     }
+}
+
+VLEmbeddedViewController::Json VLEmbeddedViewController::findFirstTabUrlAndId() const {
+    return {{"href", "profile.cuid"}, {"id", "profile"}};
 }
 
 std::optional<std::string> VLEmbeddedViewController::normalImageForTabOrButton(const Json& item, const std::string&) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
@@ -36,7 +36,7 @@ struct VLEmbeddedPickerPopover {
 
 class VLEmbeddedViewController : public VLNavControllerBase, public VLSkinnedViewDelegate, public VLSMSDelegate {
 public:
-    using Json = nlohmann::json;
+    using Json = VLJson;
     static constexpr float PageSide = 320;
 
     // Builds the container in the host view and shows the first page (the launch URL, or the profile page).
@@ -118,7 +118,7 @@ public:
     std::optional<std::string> depressedImageForTabOrButton(const Json&, const std::string&) override { return std::nullopt; }
     void doOpenUrlOnTab(const std::optional<std::string>& path);
     void doDoOpenUrlOnTab(const std::optional<std::string>& path);
-    Json findFirstTabUrlAndId() const { return {{"href", "profile.cuid"}, {"id", "profile"}}; }
+    Json findFirstTabUrlAndId() const;
     void setBackButtonDisabled(bool, bool) {}
 
     // ---- image posting, affiliate links, text messages ----

@@ -1,5 +1,7 @@
 #include "sdk/globalnav/VLGlobalNavController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Window.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
@@ -268,7 +270,7 @@ void VLGlobalNavController::useNavBarWithPortraitSkin(const std::string& portrai
     navBarLandscapeSkin_ = theming.getSkinDescription(landscapeName, false);
     Rect portraitFrame = statusBarTheme_ ? Rect{0, 435, 320, 45} : Rect{0, 320, 320, 160};
     Rect landscapeFrame = statusBarTheme_ ? Rect{435, 0, 45, 320} : Rect{0, 0, 160, 320};
-    auto make = [&](const std::optional<Json>& skin, Rect frame) {
+    auto make = [&](const VLJsonHolder& skin, Rect frame) {
         auto bar = std::make_shared<VLSkinnedView>(element, skin, frame, nullptr, true);
         bar->set_badgesEnabled(true);
         bar->setDelegate(this);
@@ -357,7 +359,7 @@ std::optional<nlohmann::json> VLGlobalNavController::skinItemForId(const std::st
         return std::nullopt;
     }
     // The portrait skin holds every tab, whichever orientation asks.
-    return skinItemForId(id, navBarPortraitSkin_);
+    return skinItemForId(id, navBarPortraitSkin_.optional());
 }
 
 std::optional<nlohmann::json> VLGlobalNavController::skinItemForId(const std::string& id, const std::optional<Json>& skin) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
@@ -36,7 +36,7 @@ class VLGlobalNavController : public VLNavControllerBase,
                               public VLLegacyTwitterDelegate,
                               public VLLegacyFacebookDelegate {
 public:
-    using Json = nlohmann::json;
+    using Json = VLJson;
     using Rect = Platform::UI::Rect;
 
     // Opens on the tab, at the URL when one is given; in the full UI when login is required, else in the basic UI.
@@ -182,8 +182,8 @@ private:
     std::shared_ptr<Platform::UI::ImageView> imageView_;
     std::shared_ptr<VLUIDescription> currentUIDescription_;
     bool keyboardIsOut_ = false;
-    std::optional<Json> navBarPortraitSkin_, navBarLandscapeSkin_, statusBarPortraitSkin_, statusBarLandscapeSkin_;
-    std::optional<Json> navBannerBasicLandscapeSkin_, navBannerBasicPortraitSkin_;
+    VLJsonHolder navBarPortraitSkin_, navBarLandscapeSkin_, statusBarPortraitSkin_, statusBarLandscapeSkin_;
+    VLJsonHolder navBannerBasicLandscapeSkin_, navBannerBasicPortraitSkin_;
     std::optional<std::string> defaultTabId_, launchUrlStringMainNav_, launchUrlStringBasicNav_;
     std::optional<std::string> pendingUrlString_, pendingTabId_, selectedTabId_;
     int pendingImagePickerType_ = 0;

@@ -1,6 +1,9 @@
 // The global navigation besides its pages: the fetch answers it waits for, the push notice, dialogs, the input
 // blocker, affiliate redirects, text messages, picture posts and the legacy social-network callbacks.
 #include "platform/host/HostClock.h"
+
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLLog.h"
 #include "sdk/globalnav/VLGlobalNavController.h"
 #include "sdk/globalnav/VLGlobalNavServices.h"

@@ -1,5 +1,8 @@
 // The global navigation's page flow: the full and basic UI, presses on the bars, and the page stack.
 #include "platform/host/HostClock.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Animation.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"

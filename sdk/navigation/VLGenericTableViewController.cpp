@@ -1,5 +1,7 @@
 #include "sdk/navigation/VLGenericTableViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/HostClock.h"
 #include "platform/userdata/ImagePicker.h"
@@ -570,7 +572,7 @@ void VLGenericTableViewController::modalViewController(VLPageUI::VLModalViewCont
         return;
     }
     if (buttonId == "button1" && pendingConfirmedURLString_)
-        openUrlString(*pendingConfirmedURLString_, pendingConfirmedUiElement_.value_or(Json::object()), pendingFlags_, pendingRect_,
+        openUrlString(*pendingConfirmedURLString_, pendingConfirmedUiElement_ ? *pendingConfirmedUiElement_ : Json::object(), pendingFlags_, pendingRect_,
                       tableView_.get());
 }
 

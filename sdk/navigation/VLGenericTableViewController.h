@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
@@ -102,7 +102,7 @@ public:
     void fetchUpdateNotification(const Platform::Notification& notification);
     void prefetchUpdateNotification(const Platform::Notification& notification);
     void removeUnsupportedElementsFromUiDescription(VLUIDescription* page);
-    void handleRedirectElement(const nlohmann::json& element);
+    void handleRedirectElement(const VLJson& element);
     void doCheckPrefetchImageUrls();
     void startRefreshTimerForUIDescription(const std::shared_ptr<VLUIDescription>& page);
     void cancelRefreshTimer();
@@ -131,7 +131,7 @@ public:
     bool prefetchImageUrls() const { return prefetchImageUrls_; }
 
     // ---- rows ----
-    void openUrlString(const std::string& link, const nlohmann::json& element, const std::optional<std::string>& flags,
+    void openUrlString(const std::string& link, const VLJson& element, const std::optional<std::string>& flags,
                        const VLRectF& rect, const void* view);
     void setAllSwitchesToOn();
     void postLinkNotificationTimerMethod(const std::optional<VLTableLink>& userInfo);
@@ -159,7 +159,7 @@ public:
 
 private:
     void pageArrived(const std::shared_ptr<VLUIDescription>& page, bool wasPost, bool hadLoadingView);
-    void toggleSwitch(const nlohmann::json& element);
+    void toggleSwitch(const VLJson& element);
     void scheduleLink(VLTableLink link);
     void putUpDialog(std::shared_ptr<VLUIDescription> dialog, VLPageUI::VLModalViewDelegate* delegate);
     void reloadOnNextTurn();
@@ -170,7 +170,7 @@ private:
     bool shouldHaveBackBar_ = false;
     VLFormModel formModel_;
     std::optional<std::string> pendingConfirmedURLString_;
-    std::optional<nlohmann::json> pendingConfirmedUiElement_;
+    VLJsonHolder pendingConfirmedUiElement_;
     std::optional<std::string> pendingFlags_;
     VLRectF pendingRect_;
     std::unique_ptr<VLPageUI::VLModalViewController> modalViewController_;

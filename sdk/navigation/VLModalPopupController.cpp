@@ -1,5 +1,7 @@
 #include "sdk/navigation/VLModalPopupController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Animation.h"
 #include "sdk/core/VLLog.h"

@@ -1,5 +1,7 @@
 #include "sdk/navigation/VLModalViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Animation.h"

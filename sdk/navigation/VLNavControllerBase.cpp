@@ -1,5 +1,7 @@
 #include "sdk/navigation/VLNavControllerBase.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

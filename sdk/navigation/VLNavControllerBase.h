@@ -12,6 +12,7 @@
 
 #include "platform/image/ImageDecoder.h"
 #include "sdk/navigation/VLMainNavControllerInterface.h"
+#include "sdk/data/VLJson.h"
 #include "sdk/views/VLFormModel.h"
 #include "sdk/views/VLTableLink.h"
 #include "sdk/views/VLViewServices.h"
@@ -73,8 +74,8 @@ public:
     void listItemSelectedNotification(const VLTableLink& link);
     void initiateFacebookLogin();
     void initiateFacebookLogout();
-    void initiateFacebookPublish(const nlohmann::json& info);
-    void initiateFacebookInvite(const nlohmann::json& info);
+    void initiateFacebookPublish(const VLJson& info);
+    void initiateFacebookInvite(const VLJson& info);
     void initiateTwitterLogin();
     void initiateTwitterLogout(const std::string& rest);
     void initiateTwitterProcessPin(const std::optional<std::string>& pin);

@@ -1,5 +1,7 @@
 #include "sdk/navigation/VLSessionDialogs.h"
 
+#include <nlohmann/json.hpp>
+
 #include <utility>
 
 #include "platform/host/RunLoop.h"

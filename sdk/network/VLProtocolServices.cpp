@@ -1,5 +1,7 @@
 #include "sdk/network/VLProtocolServices.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/data/VLValueJson.h"
 #include "sdk/network/VLAsyncPostManager.h"

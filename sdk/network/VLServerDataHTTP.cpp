@@ -1,6 +1,8 @@
 // The HTTP exchange of one piece of server data: the request with its headers, and the status it reports.
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLLog.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/network/VLHttpConnection.h"

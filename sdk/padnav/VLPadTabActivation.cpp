@@ -1,6 +1,9 @@
 // The pad tab controller's activations (full and basic UI), the bar's own page, bar presses and the fetch
 // manager's notifications.
 #include "platform/host/RunLoop.h"
+
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLDataStore.h"

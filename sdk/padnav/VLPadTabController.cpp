@@ -1,6 +1,8 @@
 // The pad tab controller's state, view and pad bar.
 #include "sdk/padnav/VLPadTabController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"

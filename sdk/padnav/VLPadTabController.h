@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/PopoverController.h"
@@ -70,14 +70,14 @@ public:
     bool shouldAutorotateToInterfaceOrientation(int orientation);
     void setPadTabPosition(int position);
     void useNavBarWithLeftSkin(const std::string& left, const std::string& bottom);
-    std::optional<nlohmann::json> skinItemForId(const std::string& id, bool isLeft);
-    std::optional<nlohmann::json> skinItemForId(const std::string& id, const std::optional<nlohmann::json>& skin);
-    std::optional<nlohmann::json> skinObjectForKey(const std::string& key, const std::string& id, bool isLeft);
-    std::optional<nlohmann::json> skinObjectForKey(const std::string& key, const std::string& id, const std::optional<nlohmann::json>& skin);
+    std::optional<VLJson> skinItemForId(const std::string& id, bool isLeft);
+    std::optional<VLJson> skinItemForId(const std::string& id, const std::optional<VLJson>& skin);
+    std::optional<VLJson> skinObjectForKey(const std::string& key, const std::string& id, bool isLeft);
+    std::optional<VLJson> skinObjectForKey(const std::string& key, const std::string& id, const std::optional<VLJson>& skin);
     std::optional<std::string> tabUrlStringForTabId(const std::string& tab) override;
-    std::optional<std::string> tabUrlStringForTabId(const std::string& tab, const std::optional<nlohmann::json>& skin);
+    std::optional<std::string> tabUrlStringForTabId(const std::string& tab, const std::optional<VLJson>& skin);
     std::optional<std::string> defaultTabUrlString();
-    std::optional<std::string> defaultTabUrlStringInSkin(const std::optional<nlohmann::json>& skin);
+    std::optional<std::string> defaultTabUrlStringInSkin(const std::optional<VLJson>& skin);
     void setBackButtonDisabled(bool disabled, bool lazy);
     void updateMainViewShouldIntercept(bool intercept, bool opaque);
     void do_bigButton(Platform::UI::View* sender);
@@ -158,7 +158,7 @@ public:
     // ---- fields ----
     VLSkinnedView* _leftBarView() const { return leftBarView_.get(); }
     VLSkinnedView* _outgoingBarView() const { return outgoingBarView_.get(); }
-    const std::optional<nlohmann::json>& _leftBarSkin() const { return leftBarSkin_; }
+    const VLJsonHolder& _leftBarSkin() const { return leftBarSkin_; }
     VLRedirectViewController* _redirectViewController() const { return redirectViewController_.get(); }
     VLBlockUIViewController* _blockUiViewController() const { return blockUiViewController_.get(); }
     VLSMSViewController* _smsViewController() const { return smsViewController_.get(); }
@@ -201,7 +201,7 @@ private:
     void later(std::function<void()> work, int64_t ticks = 0);
 
     std::shared_ptr<VLSkinnedView> leftBarView_, outgoingBarView_;
-    std::optional<nlohmann::json> leftBarSkin_;
+    VLJsonHolder leftBarSkin_;
     std::unique_ptr<VLRedirectViewController> redirectViewController_;
     std::unique_ptr<VLBlockUIViewController> blockUiViewController_;
     std::unique_ptr<VLSMSViewController> smsViewController_;

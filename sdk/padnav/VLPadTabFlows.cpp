@@ -1,6 +1,9 @@
 // The pad tab controller's short flows: push notices, dialogs, the input blocker, affiliate redirects, text
 // messages with their report to the server, picture posts and the legacy social-network page refreshes.
 #include "platform/alerts/AlertView.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "sdk/core/VLBuildKeys.h"

@@ -1,5 +1,8 @@
 // The pad tab controller's popover stack: pushes, pops, placement, dimming and the rebuild around a rotation.
 #include "platform/host/RunLoop.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Animation.h"
 #include "platform/ui/ScrollView.h"
 #include "sdk/core/VLLog.h"

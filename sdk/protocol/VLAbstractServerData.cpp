@@ -1,5 +1,7 @@
 #include "sdk/protocol/VLAbstractServerData.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 
@@ -168,6 +170,8 @@ std::optional<std::string> VLAbstractServerData::JSONRepresentationWithInternal(
         return std::nullopt;
     }
 }
+
+bool VLAbstractServerData::dataAvailable() const { return mainData_ && mainData_->is_object() && !mainData_->empty(); }
 
 int VLAbstractServerData::fetchComparator(const VLAbstractServerData& other) const {
     uint32_t a = uint32_t(fetchPriority_), b = uint32_t(other.fetchPriority_);

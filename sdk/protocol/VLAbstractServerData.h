@@ -10,12 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/image/ImageDecoder.h"
 #include "sdk/session/VLServerData.h"
-
-using VLJson = nlohmann::json;
 
 class VLAbstractServerData;
 class VLHttpConnection;
@@ -83,7 +81,7 @@ public:
     // the answer does not decode (the caller decides; the request object is not a decoded answer).
     std::shared_ptr<VLAbstractServerData> serverDataFromUpdatedData();
     bool updatedDataAvailable() const { return !receivedData_.empty() && !networkOpInProgress_; }
-    bool dataAvailable() const { return mainData_ && mainData_->is_object() && !mainData_->empty(); }
+    bool dataAvailable() const;
     virtual bool doNotCache() const { return doNotCacheOverride_; }
 
     // ---- archive form ----

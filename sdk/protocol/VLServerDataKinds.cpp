@@ -1,5 +1,7 @@
 #include "sdk/protocol/VLServerDataKinds.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "sdk/protocol/VLUIDescription.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLLog.h"
 
 namespace {
@@ -179,6 +181,8 @@ int VLUIDescription::uiTypeAsTableViewStyle() const {
     VLLog("[VLUIDescription] invalid view type on uiTypeAsTableViewStyle");
     return 0;
 }
+
+bool VLUIDescription::hasEventDictionary() const { return eventDictionary().has_value(); }
 
 std::optional<VLJson> VLUIDescription::eventDictionary() const {
     const VLJson* e = VLJsonRead::member(data(), "event");

@@ -25,7 +25,7 @@ public:
     int uiType() const;
     int uiTypeAsTableViewStyle() const;
     std::optional<VLJson> eventDictionary() const;
-    bool hasEventDictionary() const { return eventDictionary().has_value(); }
+    bool hasEventDictionary() const;
 
     bool isCacheControlInitial() const;
     bool isCacheControlMutable() const;

@@ -1,6 +1,8 @@
 // Fetching ahead the pages a page's rows link to and its banner images.
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLLog.h"
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"

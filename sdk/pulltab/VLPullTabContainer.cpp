@@ -1,5 +1,7 @@
 #include "sdk/pulltab/VLPullTabContainer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 #include "platform/host/DeviceFacts.h"
@@ -203,7 +205,7 @@ void VLPullTabContainer::showViewOfOrientation() {
 // ---- theme ----
 
 Json VLPullTabContainer::configDataFromThemeFile() const {
-    const Json* device = memberOf(configData_, isRunningOniPad() ? "iPad" : "iPhone");
+    const Json* device = memberOf(*configData_, isRunningOniPad() ? "iPad" : "iPhone");
     return device ? *device : Json();
 }
 
@@ -215,7 +217,7 @@ bool VLPullTabContainer::iPadNewsBannersSupported() const {
 
 Rect VLPullTabContainer::rectFromThemeFileWithOrientation(const std::string& name) const {
     const char* key = isRunningOniPad() ? "iPadFrames" : hooks_.retina4 ? "iPhoneRetina4Frames" : "iPhoneFrames";
-    const Json* frames = memberOf(frameData_, key);
+    const Json* frames = memberOf(*frameData_, key);
     if (!frames || !frames->is_array()) {
         VLLog("Failed to find frame items for device.  Please check your theme is up to date.");
         return {0, 0, 0, 0};
@@ -253,7 +255,7 @@ std::optional<Json> VLPullTabContainer::skinItemForId(const std::string& id, boo
 
 namespace {
 
-std::optional<Json> tabItem(const std::optional<Json>& skin, const std::optional<std::string>& id) {
+std::optional<Json> tabItem(const VLJsonHolder& skin, const std::optional<std::string>& id) {
     if (!skin) return std::nullopt;
     const Json* items = memberOf(*skin, "items");
     if (!items || !items->is_array()) return std::nullopt;

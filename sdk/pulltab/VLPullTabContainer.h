@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/host/RunLoop.h"
 #include "platform/ui/PopoverController.h"
@@ -72,7 +72,7 @@ class VLPullTabContainer : public VLNavControllerBase,
                            public VLLegacyTwitterDelegate,
                            public VLLegacyFacebookDelegate {
 public:
-    using Json = nlohmann::json;
+    using Json = VLJson;
 
     using Hooks = VLPullTabSessionHooks;
 
@@ -217,10 +217,10 @@ private:
     std::unique_ptr<VLPullTabViewController> tab_;
     Platform::UI::View* parentView_ = nullptr;  // not owned
     std::string portraitLaunchString_, landscapeLaunchString_;
-    std::optional<Json> portraitSkin_, landscapeSkin_;
+    VLJsonHolder portraitSkin_, landscapeSkin_;
     std::shared_ptr<VLSkinnedView> portraitView_, landscapeView_;
     std::shared_ptr<Platform::UI::View> portraitOverlay_, landscapeOverlay_;
-    Json frameData_, configData_;
+    VLJsonHolder frameData_, configData_;
     std::shared_ptr<VLUIDescription> currentUIDescription_;
     std::unique_ptr<VLPullTabTablePage> primary_, incoming_;
     bool backgroundThreadRunning_ = false;

@@ -1,5 +1,7 @@
 #include "sdk/pulltab/VLPullTabFactory.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLValueJson.h"
 #include "sdk/pulltab/VLPullTabContainer.h"

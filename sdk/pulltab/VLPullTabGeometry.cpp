@@ -1,5 +1,7 @@
 #include "sdk/pulltab/VLPullTabGeometry.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 // A value counts only when it is a number; read as a double and narrowed once.

@@ -4,7 +4,7 @@
 // gives as something other than a number) is absent here and reads as 0 where a size is needed.
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Geometry.h"
 
@@ -24,7 +24,7 @@ struct VLPullTabKeyboard {
 struct VLPullTabThemeGeometry {
     // From the device config of "pulltab/config" (its "iPhone" or "iPad" dictionary); anything not an object
     // gives an empty geometry.
-    static VLPullTabThemeGeometry fromDeviceConfig(const nlohmann::json& config);
+    static VLPullTabThemeGeometry fromDeviceConfig(const VLJson& config);
 
     float contentwidth = 0, contentheight = 0;
     float bordersize = 0, tabsize = 0;

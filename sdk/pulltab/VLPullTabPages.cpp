@@ -1,6 +1,9 @@
 // The pull tab's pages: opening a tab's page, pushes and pops with their slide, the fetch observer, links and
 // the activation operations the router calls.
 #include "platform/host/RunLoop.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Animation.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"

@@ -1,6 +1,9 @@
 // The pull tab's services that leave the page: dialogs over the page, the input blocker, picking and posting a
 // picture, the text-message composer and its result post, and affiliate redirects.
 #include "platform/host/Application.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/host/HostClock.h"
 #include "platform/ui/Window.h"
 #include "sdk/core/VLLog.h"

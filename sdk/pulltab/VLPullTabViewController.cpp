@@ -1,5 +1,7 @@
 #include "sdk/pulltab/VLPullTabViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -446,7 +448,7 @@ std::optional<std::vector<VLBannerOverride>> VLPullTabViewController::bannerOver
     for (size_t i = 0; i < group0.size(); ++i) {
         const VLBannerElement& item = group0[i];
         if (item.type != "lite_banner" && item.type != "banner") continue;
-        const nlohmann::json& e = item.element;
+        const nlohmann::json& e = *item.element;
         const nlohmann::json *height = VLJsonRead::member(&e, "height"), *delay = VLJsonRead::member(&e, "delay"),
                              *image = VLJsonRead::member(&e, "image");
         std::optional<std::string> bannerId;

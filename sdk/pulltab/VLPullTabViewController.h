@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/host/RunLoop.h"
 #include "platform/ui/View.h"
@@ -39,7 +39,7 @@ struct VLBannerOverride {
 // A group-0 item of a page: its element type and element dictionary.
 struct VLBannerElement {
     std::string type;
-    nlohmann::json element;
+    VLJsonHolder element;
 };
 
 class VLPullTabViewController {

@@ -1,5 +1,8 @@
 // The analytic record a VLAnalyticData carries (the protocol's kind; its filling needs the SDK's own sessions).
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
 #include <memory>
 
 #include "platform/host/DeviceFacts.h"

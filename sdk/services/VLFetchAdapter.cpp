@@ -1,5 +1,7 @@
 #include "sdk/services/VLFetchAdapter.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/network/VLProtocolServices.h"
 #include "sdk/protocol/VLUIDescription.h"

@@ -1,5 +1,7 @@
 #include "sdk/themes/VLThemeDialogs.h"
 
+#include <nlohmann/json.hpp>
+
 namespace VLThemeDialogs {
 
 nlohmann::json page(const std::string& type, const nlohmann::json& element) {

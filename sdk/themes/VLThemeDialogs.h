@@ -4,17 +4,17 @@
 // service hands them on as they are.
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 namespace VLThemeDialogs {
 
-nlohmann::json page(const std::string& type, const nlohmann::json& element);
-nlohmann::json twoButtonDialog(const std::string& title, const std::string& body, const std::string& button1,
+VLJson page(const std::string& type, const VLJson& element);
+VLJson twoButtonDialog(const std::string& title, const std::string& body, const std::string& button1,
                                const std::string& button2);
-nlohmann::json oneButtonDialog(const std::string& title, const std::string& body, const std::string& button1);
-nlohmann::json splashDialog();
-nlohmann::json popup(const std::string& title, const std::string& body);
-nlohmann::json fullScreenSplash(bool pad, bool landscape);
-nlohmann::json noConnection();
+VLJson oneButtonDialog(const std::string& title, const std::string& body, const std::string& button1);
+VLJson splashDialog();
+VLJson popup(const std::string& title, const std::string& body);
+VLJson fullScreenSplash(bool pad, bool landscape);
+VLJson noConnection();
 
 }  // namespace VLThemeDialogs

@@ -1,5 +1,7 @@
 #include "sdk/themes/VLThemeFacade.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/themes/VLTheming.h"
 
 namespace VLThemeFacade {

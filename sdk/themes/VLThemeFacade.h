@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 namespace VLThemeFacade {
 
 std::optional<std::string> setCurrentTheme(const std::string& name);
 bool validateTheme(std::string& errorDescription);
-std::optional<nlohmann::json> getSkinDescription(const std::string& name, bool reportErrors);
-void replaceSkinDescription(const std::string& name, const nlohmann::json& description);
+std::optional<VLJson> getSkinDescription(const std::string& name, bool reportErrors);
+void replaceSkinDescription(const std::string& name, const VLJson& description);
 std::optional<std::string> themeCapsString();
 
 }  // namespace VLThemeFacade

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/AtomicFile.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/image/ImageDecoder.h"
 #include "sdk/themes/VLZipArchive.h"
@@ -71,9 +71,9 @@ public:
     static Platform::DecodedImage resize2xImage(const Platform::DecodedImage& image);
 
     // ---- skin descriptions ----
-    std::optional<nlohmann::json> getSkinDescription(const std::string& name, bool reportErrors = true);
-    void replaceSkinDescription(const std::string& name, const nlohmann::json& description);
-    std::optional<nlohmann::json> getMasterDictionary();
+    std::optional<VLJson> getSkinDescription(const std::string& name, bool reportErrors = true);
+    void replaceSkinDescription(const std::string& name, const VLJson& description);
+    std::optional<VLJson> getMasterDictionary();
     std::optional<VLColor> getMasterConfigTableBackgroundColour();
     std::optional<VLColor> getMasterConfigTableHeaderColour();
     std::optional<VLColor> getMasterConfigTableItemSeparatorColor();
@@ -84,9 +84,9 @@ public:
     std::optional<VLColor> uiColorFromRGBString(const std::optional<std::string>& hex);
     std::optional<VLColor> getMasterConfigShortcutColorFromId(const std::string& name);
     bool regularExpressionsSupported() const { return true; }
-    static VLRectF dimensionsFromItem(const nlohmann::json& item);
-    std::optional<nlohmann::json> itemForId(const std::optional<std::string>& id, const nlohmann::json* skin);
-    bool itemIsStretchy(const nlohmann::json& skin);
+    static VLRectF dimensionsFromItem(const VLJson& item);
+    std::optional<VLJson> itemForId(const std::optional<std::string>& id, const VLJson* skin);
+    bool itemIsStretchy(const VLJson& skin);
     bool shouldAutorotateToInterfaceOrientationStockAnswer(int orientation);
     bool statusBarSkinInTheme();
     VLThemeImage getThemeBackgroundFromPath(const std::string& skin, const std::string& id);
@@ -97,7 +97,7 @@ public:
     bool validateTheme(VLThemeError* error);
 
     // ---- built-in pages ----
-    std::shared_ptr<VLUIDescription> uiDescriptionForElement(const nlohmann::json& element, const std::string& type);
+    std::shared_ptr<VLUIDescription> uiDescriptionForElement(const VLJson& element, const std::string& type);
     std::shared_ptr<VLUIDescription> uiDescriptionForTwoButtonDialog(const std::string& title, const std::string& body,
                                                                      const std::string& button1, const std::string& button2);
     std::shared_ptr<VLUIDescription> uiDescriptionForOneButtonDialog(const std::string& title, const std::string& body,
@@ -111,15 +111,15 @@ public:
 
 private:
     VLTheming() = default;
-    std::shared_ptr<VLUIDescription> wrap(const nlohmann::json& page);
+    std::shared_ptr<VLUIDescription> wrap(const VLJson& page);
     std::optional<std::string> localPathFor(const std::string& path);
 
-    std::optional<nlohmann::json> masterDictionary_;
+    VLJsonHolder masterDictionary_;
     std::optional<std::string> currentTheme_;
     std::optional<std::string> currentThemePath_;
     bool currentThemeIsHttp_ = false;
     int deviceIsDoubleResolution_ = 0;
-    std::map<std::string, nlohmann::json> skinDescriptionCache_;
+    std::map<std::string, VLJson> skinDescriptionCache_;
     std::optional<std::string> themeCapsCache_;
     std::unique_ptr<VLZipArchive> zipArchive_;
     std::string themeRootDirectory_;

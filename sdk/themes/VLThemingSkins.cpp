@@ -1,5 +1,8 @@
 // The theme manager's skin descriptions, colours, capabilities, validation and built-in pages.
 #include <algorithm>
+
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -70,7 +73,7 @@ void VLTheming::replaceSkinDescription(const std::string& name, const json& desc
 
 std::optional<json> VLTheming::getMasterDictionary() {
     if (!masterDictionary_) masterDictionary_ = getSkinDescription("master", true);
-    return masterDictionary_;
+    return masterDictionary_.optional();
 }
 
 std::optional<VLColor> VLTheming::uiColorFromRGBString(const std::optional<std::string>& hex) {

@@ -1,5 +1,7 @@
 #include "sdk/views/VLFormModel.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 #include "sdk/data/VLValueJson.h"

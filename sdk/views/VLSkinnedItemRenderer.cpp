@@ -1,5 +1,7 @@
 #include "sdk/views/VLSkinnedItemRenderer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <map>

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Font.h"
 #include "platform/ui/GraphicsContext.h"
@@ -23,20 +23,20 @@ namespace VLUIConvert {
 Platform::UI::Rect rect(const VLRectF& r);
 Platform::UI::Color color(const VLColor& c);
 // The item rectangle of a skin item.
-Platform::UI::Rect itemRect(const nlohmann::json& item);
+Platform::UI::Rect itemRect(const VLJson& item);
 // The theme's image for the path as a view image (the same image for the same decoded picture), or null.
 std::shared_ptr<Platform::UI::Image> themeImage(const std::string& path);
 // A decoded picture as a view image, or null.
 std::shared_ptr<Platform::UI::Image> image(const std::shared_ptr<Platform::DecodedImage>& picture);
-std::optional<std::string> string(const nlohmann::json& object, const char* key);
-std::optional<double> number(const nlohmann::json& object, const char* key);
+std::optional<std::string> string(const VLJson& object, const char* key);
+std::optional<double> number(const VLJson& object, const char* key);
 // Whether every coordinate of the rectangle is finite.
 bool finite(const Platform::UI::Rect& r);
 }  // namespace VLUIConvert
 
 class VLSkinnedItemRenderer {
 public:
-    using Json = nlohmann::json;
+    using Json = VLJson;
     using Rect = Platform::UI::Rect;
 
     static Platform::UI::TextAlignment textAlignmentFromItem(const Json& item);

@@ -1,5 +1,7 @@
 #include "sdk/views/VLSkinnedTableViewCell.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/ActivityIndicatorView.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/views/VLOriginActivityIndicatorView.h"

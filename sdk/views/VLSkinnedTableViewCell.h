@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/TableView.h"
 #include "sdk/views/VLSkinnedView.h"
@@ -16,11 +16,11 @@ class VLSkinnedTableViewCell : public Platform::UI::TableViewCell {
 public:
     static constexpr int SkinnedViewTag = 3001;
 
-    VLSkinnedTableViewCell(const nlohmann::json& element, const std::optional<nlohmann::json>& skin, const std::string& reuseIdentifier,
+    VLSkinnedTableViewCell(const VLJson& element, const std::optional<VLJson>& skin, const std::string& reuseIdentifier,
                            VLFormModel formModel, bool shouldCache, VLSkinnedViewDelegate* delegate);
 
     VLSkinnedView* skinnedView() const;
-    void updateWithUIElement(const nlohmann::json& element, VLFormModel formModel, bool shouldCache);
+    void updateWithUIElement(const VLJson& element, VLFormModel formModel, bool shouldCache);
     void SetSelected(bool selected, bool animated) override;
     void setIndexPath(std::optional<Platform::UI::IndexPath> path);
     std::optional<Platform::UI::IndexPath> indexPath() const;

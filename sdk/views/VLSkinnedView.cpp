@@ -1,5 +1,7 @@
 #include "sdk/views/VLSkinnedView.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -27,9 +29,9 @@ namespace Convert = VLUIConvert;
 
 namespace {
 
-const Json* items(const std::optional<Json>& skin) {
+const Json* items(const Json* skin) {
     if (!skin) return nullptr;
-    const Json* list = VLJsonRead::member(&*skin, "items");
+    const Json* list = VLJsonRead::member(skin, "items");
     return list && list->is_array() ? list : nullptr;
 }
 
@@ -55,7 +57,7 @@ constexpr const char* ContactMarker = "vellumin-contactimage://";
 
 }  // namespace
 
-VLSkinnedView::VLSkinnedView(Json element, std::optional<Json> skin, Rect frame, VLFormModel formModel, bool shouldCache)
+VLSkinnedView::VLSkinnedView(Json element, VLJsonHolder skin, Rect frame, VLFormModel formModel, bool shouldCache)
     : View(frame), uiElement_(std::move(element)), skinDescription_(std::move(skin)), formModel_(std::move(formModel)),
       shouldCache_(shouldCache) {
     SetBackgroundColor(Platform::UI::Color::Clear());
@@ -70,6 +72,8 @@ VLSkinnedView::~VLSkinnedView() {
     if (textField_) textField_->SetDelegate(nullptr);
     if (webView_) webView_->SetDelegate(nullptr);
 }
+
+std::optional<VLSkinnedView::Json> VLSkinnedView::_skinDescription() const { return skinDescription_.optional(); }
 
 void VLSkinnedView::updateWithUIElement(Json element, VLFormModel formModel, bool shouldCache) {
     uiElement_ = std::move(element);
@@ -86,7 +90,7 @@ std::optional<Json> VLSkinnedView::skinItemForId(const std::optional<std::string
         VLLog("[VLSkinnedTableViewCellView] invalid params in skinItemForId");
         return std::nullopt;
     }
-    const Json* list = items(skin);
+    const Json* list = items(&*skin);
     if (!list) {
         VLLog("[VLSkinnedTableViewCellView] no items in skin");
         return std::nullopt;
@@ -97,14 +101,14 @@ std::optional<Json> VLSkinnedView::skinItemForId(const std::optional<std::string
 }
 
 void VLSkinnedView::syncDepressedItem() {
-    if (const std::string* d = VLJsonRead::string(&uiElement_, "depressedbutton")) currentDepressedButton_ = *d;
+    if (const std::string* d = VLJsonRead::string(&*uiElement_, "depressedbutton")) currentDepressedButton_ = *d;
 }
 
 void VLSkinnedView::syncActivations() {
     uiActivations_.reset();
     uiDeactivations_.reset();
     auto& services = VLViewServices::current();
-    if (const std::string* a = VLJsonRead::string(&uiElement_, "activate"); a && !a->empty())
+    if (const std::string* a = VLJsonRead::string(&*uiElement_, "activate"); a && !a->empty())
         for (const auto& part : VLUrl::split(*a, "|")) {
             auto pair = VLUrl::split(part, "->");
             if (pair.size() != 2) {
@@ -120,7 +124,7 @@ void VLSkinnedView::syncActivations() {
             if (!uiActivations_) uiActivations_.emplace();
             (*uiActivations_)[target[1]] = target[0];
         }
-    if (const std::string* d = VLJsonRead::string(&uiElement_, "deactivate"); d && !d->empty())
+    if (const std::string* d = VLJsonRead::string(&*uiElement_, "deactivate"); d && !d->empty())
         for (const auto& part : VLUrl::split(*d, "|")) {
             auto pair = VLUrl::split(part, "->");
             if (pair.size() != 2) {
@@ -131,15 +135,15 @@ void VLSkinnedView::syncActivations() {
             if (!uiDeactivations_) uiDeactivations_.emplace();
             uiDeactivations_->insert(pair[1]);
         }
-    if (uiDeactivations_ && uiDeactivations_->count("disc") && uiElement_.is_object()) {
-        uiElement_.erase("href");
-        uiElement_.erase("yesnoconfirm");
+    if (uiDeactivations_ && uiDeactivations_->count("disc") && uiElement_->is_object()) {
+        uiElement_->erase("href");
+        uiElement_->erase("yesnoconfirm");
     }
 }
 
 std::map<std::string, std::string> VLSkinnedView::replacementMap() {
     std::map<std::string, std::string> map;
-    const Json* replace = VLJsonRead::member(&uiElement_, "replace");
+    const Json* replace = VLJsonRead::member(&*uiElement_, "replace");
     if (!replace || (replace->is_string() && replace->get<std::string>().empty())) return map;
     if (!replace->is_string()) {
         VLLog("[VLSkinnedView] replacementString not a string in replacementDictForUiElementTag");
@@ -157,12 +161,12 @@ std::map<std::string, std::string> VLSkinnedView::replacementMap() {
 }
 
 void VLSkinnedView::updateFrameForContent() {
-    const Json* list = items(skinDescription_);
+    const Json* list = items(skinDescription_.get());
     if (!list) return;
     for (const auto& item : *list) {
         if (VLJsonRead::string(&item, "type") == nullptr || *VLJsonRead::string(&item, "type") != "stretchytext") continue;
         const std::string* id = VLJsonRead::string(&item, "id");
-        const std::string* text = id ? VLJsonRead::string(&uiElement_, id->c_str()) : nullptr;
+        const std::string* text = id ? VLJsonRead::string(&*uiElement_, id->c_str()) : nullptr;
         setupStretchyTextWithItem(item, text ? *text : std::string());
     }
 }
@@ -187,7 +191,7 @@ void VLSkinnedView::setupStretchyTextWithItem(const Json& item, const std::strin
 }
 
 Platform::UI::Size VLSkinnedView::SizeThatFits(Platform::UI::Size) const {
-    auto background = skinItemForId(std::string("background"), skinDescription_);
+    auto background = skinItemForId(std::string("background"), skinDescription_.optional());
     if (!background) return {};
     Rect r = Convert::itemRect(*background);
     return {r.Width, r.Height};
@@ -224,7 +228,7 @@ void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
     syncFormModelToUI();
     std::optional<int> badgeTotal;
     if (badgesEnabled_) badgeTotal = 0;
-    const Json* list = items(skinDescription_);
+    const Json* list = items(skinDescription_.get());
     if (list && !editing_) {
         auto replacements = replacementMap();
         Rect container = Bounds();
@@ -238,7 +242,7 @@ void VLSkinnedView::DrawRect(Platform::UI::GraphicsContext&, const Rect&) {
             }
             const std::string& id = *idp;
             if ((disabledItem_ && id == *disabledItem_) || (uiDeactivations_ && uiDeactivations_->count(id))) continue;
-            const Json* value = VLJsonRead::member(&uiElement_, id.c_str());
+            const Json* value = VLJsonRead::member(&*uiElement_, id.c_str());
             std::string type = Convert::string(item, "type").value_or("");
             auto textValue = [&]() -> std::optional<std::string> {
                 auto r = replacements.find(id);
@@ -305,7 +309,7 @@ bool VLSkinnedView::PointInside(Platform::UI::Point p, const Platform::UI::Event
     if (!touchesOnlyWhereDrawn_) return true;
     for (const auto& subview : Subviews())
         if (!subview->IsHidden() && subview->PointInside(subview->ConvertPointFromView(p, this), event)) return true;
-    if (const Json* list = items(skinDescription_))
+    if (const Json* list = items(skinDescription_.get()))
         for (const Json& item : *list) {
             const std::string* id = VLJsonRead::string(&item, "id");
             if (id && ((disabledItem_ && *id == *disabledItem_) || (uiDeactivations_ && uiDeactivations_->count(*id)))) continue;
@@ -365,13 +369,13 @@ void VLSkinnedView::drawImageItem(const Json& item, const std::string& id, const
     auto image = imageData ? Convert::image(imageData->imageDataAsUIImage()) : nullptr;
     if (!image) return;
     bool fill = false;
-    if (const std::string* t = typeOf(uiElement_); t && *t == "lite_banner" && uiElement_.contains("height")) {
-        if (!uiElement_["height"].is_number()) VLLog("[VLSkinnedView] wrong class in height");
+    if (const std::string* t = typeOf(*uiElement_); t && *t == "lite_banner" && uiElement_->contains("height")) {
+        if (!(*uiElement_)["height"].is_number()) VLLog("[VLSkinnedView] wrong class in height");
         fill = true;
     }
     VLSkinnedItemRenderer::renderImageItem(&item, image.get(), container, fill);
-    if (const Json* impression = VLJsonRead::member(&uiElement_, "impression")) {
-        std::string type = typeOf(uiElement_) ? *typeOf(uiElement_) : std::string();
+    if (const Json* impression = VLJsonRead::member(&*uiElement_, "impression")) {
+        std::string type = typeOf(*uiElement_) ? *typeOf(*uiElement_) : std::string();
         VLLog("%s:%d Impression Type : %s", __func__, __LINE__, type.c_str());
         VLViewServices::current().logImpressionData(*impression, type);
     }
@@ -448,13 +452,13 @@ void VLSkinnedView::WebViewDidFinishLoad(Platform::UI::WebView& view) {
 // ---- forms ----
 
 void VLSkinnedView::syncFormModelAndDefaults() {
-    const std::string* formId = VLJsonRead::string(&uiElement_, "formid");
+    const std::string* formId = VLJsonRead::string(&*uiElement_, "formid");
     if (!formId || !formModel_ || formModel_->count(*formId)) return;
-    if (const Json* d = VLJsonRead::member(&uiElement_, "formdefault")) {
+    if (const Json* d = VLJsonRead::member(&*uiElement_, "formdefault")) {
         (*formModel_)[*formId] = VLValueJson::toValue(*d);
         return;
     }
-    const std::string* type = typeOf(uiElement_);
+    const std::string* type = typeOf(*uiElement_);
     if (!type) return VLLog("[VLSkinnedView] no element type for form element in UI description");
     if (VLForm::isSwitchType(*type))
         (*formModel_)[*formId] = int32_t(0);
@@ -463,7 +467,7 @@ void VLSkinnedView::syncFormModelAndDefaults() {
 }
 
 std::optional<VLValue> VLSkinnedView::modelData() const {
-    const std::string* formId = VLJsonRead::string(&uiElement_, "formid");
+    const std::string* formId = VLJsonRead::string(&*uiElement_, "formid");
     if (!formId || formId->empty() || !formModel_) return std::nullopt;
     auto found = formModel_->find(*formId);
     if (found == formModel_->end()) return std::nullopt;
@@ -471,7 +475,7 @@ std::optional<VLValue> VLSkinnedView::modelData() const {
 }
 
 void VLSkinnedView::setModelData(const VLValue& value) {
-    const std::string* formId = VLJsonRead::string(&uiElement_, "formid");
+    const std::string* formId = VLJsonRead::string(&*uiElement_, "formid");
     if (!formId) return VLLog("[VLSkinnedView] no formid for form element when trying to save the form data");
     if (formId->empty() || !formModel_) return;
     formModel_->erase(*formId);
@@ -479,7 +483,7 @@ void VLSkinnedView::setModelData(const VLValue& value) {
 }
 
 void VLSkinnedView::syncFormModelToUI() {
-    const std::string* type = typeOf(uiElement_);
+    const std::string* type = typeOf(*uiElement_);
     if (!type) return;
     auto value = modelData();
     if (VLForm::isSwitchType(*type)) {
@@ -514,7 +518,7 @@ void VLSkinnedView::setupTextFieldWithItem(const Json& item, const std::optional
     if (!Convert::finite(r)) return;
     auto field = std::make_shared<Platform::UI::TextField>(r);
     field->SetAutocapitalizationType(Platform::UI::AutocapitalizationType::None);
-    const std::string* flags = VLJsonRead::string(&uiElement_, "flags");
+    const std::string* flags = VLJsonRead::string(&*uiElement_, "flags");
     if (flags && flags->find("emailkeyboard") != std::string::npos) field->SetKeyboardType(Platform::UI::KeyboardType::EmailAddress);
     if (defaultText) field->SetText(*defaultText);
     field->SetFont(Platform::UI::Font::SystemFont(float(*size)));
@@ -576,7 +580,7 @@ void VLSkinnedView::postLink(const std::string& url, bool tab) {
 }
 
 void VLSkinnedView::TouchesBegan(const std::vector<Platform::UI::Touch>& touches, const Platform::UI::Event& event) {
-    const Json* list = items(skinDescription_);
+    const Json* list = items(skinDescription_.get());
     if (list)
         for (const auto& touch : touches) {
             Platform::UI::Point p = touch.LocationInView(this);
@@ -589,7 +593,7 @@ void VLSkinnedView::TouchesBegan(const std::vector<Platform::UI::Touch>& touches
                         VLLog("[VLSkinnedView] no ID specified for skinned button or tab");
                         return;
                     }
-                    if (const std::string* url = VLJsonRead::string(&uiElement_, id->c_str())) {
+                    if (const std::string* url = VLJsonRead::string(&*uiElement_, id->c_str())) {
                         VLLog("[VLSkinnedView] got tab/button tab without delegate - sending notification");
                         postLink(*url, type == "tab");
                         return;

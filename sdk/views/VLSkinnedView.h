@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -34,19 +34,19 @@ public:
     virtual void dataForRowReady(VLSkinnedView*) {}
     // The two image questions count only when answered (an answer of nothing then means no image).
     virtual bool answersImageQuestions() const { return false; }
-    virtual std::optional<std::string> depressedImageForTabOrButton(const nlohmann::json& item, const std::string& id) {
+    virtual std::optional<std::string> depressedImageForTabOrButton(const VLJson& item, const std::string& id) {
         return std::nullopt;
     }
-    virtual std::optional<std::string> normalImageForTabOrButton(const nlohmann::json& item, const std::string& id) {
+    virtual std::optional<std::string> normalImageForTabOrButton(const VLJson& item, const std::string& id) {
         return std::nullopt;
     }
 };
 
 class VLSkinnedView : public Platform::UI::View, public Platform::UI::TextFieldDelegate, public Platform::UI::WebViewDelegate {
 public:
-    using Json = nlohmann::json;
+    using Json = VLJson;
 
-    VLSkinnedView(Json element, std::optional<Json> skin, Platform::UI::Rect frame, VLFormModel formModel, bool shouldCache);
+    VLSkinnedView(Json element, VLJsonHolder skin, Platform::UI::Rect frame, VLFormModel formModel, bool shouldCache);
     ~VLSkinnedView() override;
 
     void updateWithUIElement(Json element, VLFormModel formModel, bool shouldCache);
@@ -72,8 +72,8 @@ public:
     bool _shouldHighlightOnTouch() const { return shouldHighlightOnTouch_; }
     void set_tableIndexPath(std::optional<Platform::UI::IndexPath> p) { tableIndexPath_ = p; }
     const std::optional<Platform::UI::IndexPath>& _tableIndexPath() const { return tableIndexPath_; }
-    const Json& _uiElement() const { return uiElement_; }
-    const std::optional<Json>& _skinDescription() const { return skinDescription_; }
+    const Json& _uiElement() const { return *uiElement_; }
+    std::optional<Json> _skinDescription() const;
     const VLFormModel& _formModel() const { return formModel_; }
     Platform::UI::Label* _stretchyLabel() const { return stretchyLabel_.get(); }
     Platform::UI::View* _spinner() const { return spinner_.get(); }
@@ -126,8 +126,8 @@ private:
     void postLink(const std::string& url, bool tab);
     void postKeyboard(const char* name);
 
-    Json uiElement_;
-    std::optional<Json> skinDescription_;
+    VLJsonHolder uiElement_;
+    VLJsonHolder skinDescription_;
     std::shared_ptr<Platform::UI::TextField> textField_;
     std::shared_ptr<Platform::UI::Label> stretchyLabel_;
     std::shared_ptr<Platform::UI::View> highlightView_;

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/themes/VLTheming.h"
 
@@ -33,7 +33,7 @@ struct VLTableLink {
     std::optional<std::string> rect;  // as NSStringFromCGRect writes it
     const void* view = nullptr;       // the anchoring view
     std::optional<std::string> sourceurl;
-    std::optional<nlohmann::json> publishinfo;
+    VLJsonHolder publishinfo;
     std::optional<std::string> invitetext, smsText;
 
     bool has(const std::string& flag) const { return flags.count(flag) != 0; }

@@ -1,5 +1,7 @@
 #include "sdk/views/VLViewServices.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/openurl/OpenUrl.h"
 #include "sdk/core/VLFailure.h"
 #include "sdk/core/VLLog.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/data/VLValue.h"
 
@@ -67,8 +67,8 @@ public:
     // ---- data store ----
     virtual std::optional<std::string> textForToken(const std::string& token);
     virtual bool isImageActivationSetForToken(const std::string& token);
-    virtual void logImpressionData(const nlohmann::json& impression, const std::string& type);
-    virtual void logUsageData(const nlohmann::json& usage);
+    virtual void logImpressionData(const VLJson& impression, const std::string& type);
+    virtual void logUsageData(const VLJson& usage);
     virtual void writeDataStoreToFile();
 
     // ---- store ----

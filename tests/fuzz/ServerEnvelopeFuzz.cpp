@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/core/VLLog.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "sdk/protocol/VLUIDescription.h"

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Animation.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Image.h"

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/MessageComposer.h"
 #include "platform/ui/Image.h"
 #include "platform/userdata/MessageComposeSheet.h"

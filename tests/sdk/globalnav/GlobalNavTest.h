@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Window.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/globalnav/VLGlobalNavController.h"

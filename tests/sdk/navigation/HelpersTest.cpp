@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/MessageComposer.h"
 #include "platform/userdata/ImagePicker.h"
 #include "platform/userdata/MessageComposeSheet.h"

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Image.h"
 #include "sdk/navigation/VLModalPopupController.h"

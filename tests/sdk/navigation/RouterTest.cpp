@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/network/VLFetchManager.h"

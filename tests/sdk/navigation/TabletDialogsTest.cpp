@@ -2,6 +2,8 @@
 // popup's tablet corners and the composer as a form sheet.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/foundation/MessageComposer.h"
 #include "platform/userdata/MessageComposeSheet.h"
 #include "sdk/navigation/VLModalPopupController.h"

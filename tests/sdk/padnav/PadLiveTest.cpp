@@ -4,6 +4,8 @@
 // the views are checked here.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/globalnav/VLRootControllerFactory.h"
 #include "sdk/padnav/VLPadRootController.h"
 #include "sdk/views/VLToolkitWindow.h"

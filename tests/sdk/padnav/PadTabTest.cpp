@@ -2,6 +2,8 @@
 // rotation, tab and bar presses, the bar's page and the fetch answers the router waits for, and its short flows.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/userdata/ImagePicker.h"
 #include "tests/sdk/padnav/PadTestSupport.h"
 

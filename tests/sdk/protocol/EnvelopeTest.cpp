@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/data/VLValueJson.h"
 #include "sdk/protocol/VLServerDataKinds.h"
 #include "sdk/protocol/VLUIDescription.h"

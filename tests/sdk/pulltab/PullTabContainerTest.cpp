@@ -2,6 +2,9 @@
 // page history and links, and the services that leave the page (input blocking, dialogs, picture posts, text
 // messages, affiliate redirects).
 #include "platform/foundation/MessageComposer.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/image/ImageDecoder.h"
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/network/VLFetchManager.h"

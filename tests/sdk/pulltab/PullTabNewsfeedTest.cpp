@@ -2,6 +2,9 @@
 // activation, a single lite banner with its own height, time and id (fetched, and from the cache), drags and
 // taps on the banner strip, where the strip lets touches through, and the social accounts' refresh hooks.
 #include "sdk/data/VLDataStore.h"
+
+#include <nlohmann/json.hpp>
+
 #include "tests/sdk/pulltab/PullTabLiveSupport.h"
 
 namespace {

@@ -1,4 +1,7 @@
 #include "tests/sdk/services/ServiceFakes.h"
+
+#include <nlohmann/json.hpp>
+
 #include "platform/host/DeviceFacts.h"
 #include "sdk/network/VLAsyncPostManager.h"
 #include "sdk/protocol/VLServerDataKinds.h"

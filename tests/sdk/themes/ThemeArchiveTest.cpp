@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/themes/VLTheming.h"
 #include "tests/sdk/support/SdkTestSupport.h"

@@ -3,6 +3,8 @@
 #include <climits>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "sdk/views/VLOriginActivityIndicatorView.h"
 #include "sdk/views/VLSkinnedItemRenderer.h"
 #include "sdk/views/VLSkinnedTableViewCell.h"
