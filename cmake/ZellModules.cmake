@@ -109,6 +109,8 @@ function(zell_unity_units target sources)
   endforeach()
   list(LENGTH members count)
   if(count LESS 2)
+    # No unit: a list left from when the target had more sources would name files that are gone.
+    file(REMOVE ${CMAKE_BINARY_DIR}/zell_unity_members/${target}.txt)
     return()
   endif()
   # The target's unit members, for the check that they keep apart whatever the boundaries (tests/UnitySafety.py).
