@@ -21,6 +21,7 @@
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
 #include "platform/host/GLContext.h"
+#include "platform/host/HeapSettings.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/HostDisplay.h"
 #include "platform/host/HostOptions.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
     // First of all, before SDL starts: a SIGINT or SIGTERM at any moment of start-up ends the run, and SDL
     // never turns one into a quit event that nobody reads.
     Platform::TerminationSignals::Install();
+    Platform::HeapSettings::ApplyForGame();
     Platform::HostOptions options;
     CLI::App app("Zell on the host's stand-ins.", "zell");
     options.Define(app);

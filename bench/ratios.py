@@ -14,6 +14,8 @@ import sys
 # (case, its baseline): both do the same work, the case through the project's code.
 PAIRS = [
     ("BM_LoadLevelThroughLayers", "BM_LoadLevelRawBox2D"),
+    # The same load with the game's heap settings over the load with the allocator's defaults.
+    ("BM_LoadLevelThroughLayersGameHeap", "BM_LoadLevelThroughLayers"),
     ("StoreLoad", "RawReadBaseline"),
     ("StoreSave", "RawWriteBaseline"),
     ("BM_SpriteBatch10k/1", "BM_BareGL10k/1"),
