@@ -86,6 +86,22 @@ struct PointError {
     b2Mat22 K;
 };
 
+// The axis part of the engine's position pass for a prismatic or line joint: the lever arms, the error between the
+// anchors, the axis's perpendicular in world terms and the lever arms across it (body A's is the whole distance
+// between the bodies).
+struct AxisError {
+    AxisError(const Placed& A, const Placed& B, b2Vec2 localAnchorA, b2Vec2 localAnchorB, b2Vec2 localAxisA)
+        : rA(b2Mul(b2Rot(A.a), localAnchorA - A.localCenter)), rB(b2Mul(b2Rot(B.a), localAnchorB - B.localCenter)) {
+        d = B.c + rB - A.c - rA;
+        localAxisA.Normalize();
+        perp = b2Mul(b2Rot(A.a), b2Cross(1.0f, localAxisA));
+        sA = b2Cross(d + rA, perp);
+        sB = b2Cross(rB, perp);
+    }
+    b2Vec2 rA, rB, d, perp;
+    float sA, sB;
+};
+
 // Whether float resolves the determinant of a joint's mass matrix, which the engine inverts in float to solve the
 // joint: the products it sums must leave the determinant well above their rounding. A lever arm long for its
 // body's inertia makes the products large and the determinant small (by the fourth power of the ratio for a weld,
@@ -316,21 +332,15 @@ bool PrismaticJoint::EngineCanStep(b2Body* ground) const {
     auto [a, b] = EngineBodies(ground);
     if (!a || !b) return true;
     const Placed A = PlaceOf(a), B = PlaceOf(b);
-    // The engine's position pass without its limit: the offset across the axis and the angle, whose lever arm is
-    // the whole distance between the bodies.
-    const b2Rot qA(A.a), qB(B.a);
-    const b2Vec2 rA = b2Mul(qA, def_.localAnchorA - A.localCenter), rB = b2Mul(qB, def_.localAnchorB - B.localCenter);
-    const b2Vec2 d = B.c + rB - A.c - rA;
-    b2Vec2 localAxis = def_.localAxisA;
-    localAxis.Normalize();
-    const b2Vec2 perp = b2Mul(qA, b2Cross(1.0f, localAxis));
-    const float s1 = b2Cross(d + rA, perp), s2 = b2Cross(rB, perp);
+    // The engine's position pass without its limit: the offset across the axis and the angle.
+    const AxisError e(A, B, def_.localAnchorA, def_.localAnchorB, def_.localAxisA);
+    const float s1 = e.sA, s2 = e.sB;
     const float iA = A.invI, iB = B.invI;
     b2Mat22 K;
     K.ex.Set(A.invMass + B.invMass + iA * s1 * s1 + iB * s2 * s2, iA * s1 + iB * s2);
     K.ey.Set(K.ex.y, iA + iB == 0 ? 1.0f : iA + iB);
     if (!Resolvable(K)) return false;
-    const b2Vec2 impulse = K.Solve(-b2Vec2(b2Dot(perp, d), B.a - A.a - def_.referenceAngle));
+    const b2Vec2 impulse = K.Solve(-b2Vec2(b2Dot(e.perp, e.d), B.a - A.a - def_.referenceAngle));
     return TurnsWithinStep(iA * (impulse.x * s1 + impulse.y), iB * (impulse.x * s2 + impulse.y));
 }
 
@@ -390,17 +400,11 @@ bool LineJoint::EngineCanStep(b2Body* ground) const {
     auto [a, b] = EngineBodies(ground);
     if (!a || !b) return true;
     const Placed A = PlaceOf(a), B = PlaceOf(b);
-    // The engine's position pass across the axis, whose lever arm on body A is the whole distance between them.
-    const b2Rot qA(A.a), qB(B.a);
-    const b2Vec2 rA = b2Mul(qA, def_.localAnchorA - A.localCenter), rB = b2Mul(qB, def_.localAnchorB - B.localCenter);
-    const b2Vec2 d = B.c - A.c + rB - rA;
-    b2Vec2 localAxis = def_.localAxisA;
-    localAxis.Normalize();
-    const b2Vec2 ay = b2Mul(qA, b2Cross(1.0f, localAxis));
-    const float sAy = b2Cross(d + rA, ay), sBy = b2Cross(rB, ay);
-    const float k = A.invMass + B.invMass + A.invI * sAy * sAy + B.invI * sBy * sBy;
-    const float impulse = k != 0 ? -b2Dot(d, ay) / k : 0.0f;
-    return std::isfinite(k) && TurnsWithinStep(A.invI * impulse * sAy, B.invI * impulse * sBy);
+    // The engine's position pass across the axis.
+    const AxisError e(A, B, def_.localAnchorA, def_.localAnchorB, def_.localAxisA);
+    const float k = A.invMass + B.invMass + A.invI * e.sA * e.sA + B.invI * e.sB * e.sB;
+    const float impulse = k != 0 ? -b2Dot(e.d, e.perp) / k : 0.0f;
+    return std::isfinite(k) && TurnsWithinStep(A.invI * impulse * e.sA, B.invI * impulse * e.sB);
 }
 
 bool FrictionJoint::EngineCanStep(b2Body* ground) const {
