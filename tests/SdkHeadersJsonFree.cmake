@@ -1,5 +1,5 @@
 # Checks that no header the SDK's headers can reach (the SDK's own and the platform's) includes the JSON library:
-# they name its node through sdk/data/VLJson.h, and only the sources that read or build JSON include the library.
+# the SDK's JSON value is its own (sdk/data/VLJson.h), and only its reader and writer include the library.
 # Run as cmake -DROOT=<checkout> -P this file.
 cmake_minimum_required(VERSION 3.20)
 if(NOT ROOT)

@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/Base64.h"
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLArchiveFormat.h"
 
-using nlohmann::json;
+using json = VLJson;
 namespace Format = VLArchiveFormat;
 
 namespace {
@@ -24,7 +24,7 @@ json Real(double d) {
 double ReadReal(const json& j) {
     if (j.is_number()) return j.get<double>();
     if (j.is_string()) {
-        const auto& s = j.get_ref<const std::string&>();
+        const auto& s = j.get_ref();
         if (s == Format::NotANumber) return std::numeric_limits<double>::quiet_NaN();
         if (s == Format::Infinity) return std::numeric_limits<double>::infinity();
         if (s == Format::NegativeInfinity) return -std::numeric_limits<double>::infinity();
@@ -103,7 +103,7 @@ VLStorableCookie DecodeCookie(const json& j) {
 
 const std::string& Text(const json& j) {
     if (!j.is_string()) throw Bad{};
-    return j.get_ref<const std::string&>();
+    return j.get_ref();
 }
 
 VLValue Decode(const json& j, int depth) {
@@ -182,28 +182,15 @@ std::string VLArchive::archivedDataWithRootObject(const VLValue& root) {
     json file{{Format::FormatKey, Format::FormatName},
               {Format::VersionKey, Format::Version},
               {Format::RootKey, std::move(encoded)}};
-    return file.dump(-1, ' ', false, json::error_handler_t::replace);
+    return file.dump(-1, ' ', false, json::BadUtf8::Replace);
 }
 
 std::optional<VLValue> VLArchive::unarchiveObjectWithData(const std::string& bytes) {
     try {
-        // Refuse deep nesting before the parser builds it.
-        int depth = 0;
-        bool inString = false, escaped = false;
-        for (char c : bytes) {
-            if (inString) {
-                if (escaped) escaped = false;
-                else if (c == '\\') escaped = true;
-                else if (c == '"') inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '{' || c == '[') {
-                if (++depth > 3 * Format::MaxDepth) return std::nullopt;
-            } else if (c == '}' || c == ']') {
-                --depth;
-            }
-        }
-        json file = json::parse(bytes);
+        // Deep nesting is refused while it is read, before it is built (the writer never nests this deep).
+        std::optional<json> parsed = json::parse(bytes, 3 * Format::MaxDepth);
+        if (!parsed) return std::nullopt;
+        const json& file = *parsed;
         if (!file.is_object() || !file.contains(Format::FormatKey) || file[Format::FormatKey] != Format::FormatName ||
             !file.contains(Format::VersionKey) || !file[Format::VersionKey].is_number_integer() ||
             file[Format::VersionKey].get<int64_t>() != Format::Version || !file.contains(Format::RootKey))

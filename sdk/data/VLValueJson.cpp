@@ -3,36 +3,32 @@
 #include <cmath>
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
-
 namespace VLValueJson {
 
-using json = nlohmann::json;
+using json = VLJson;
 
 namespace {
 
-struct TooDeep {};
-
 VLValue Convert(const json& j, int room) {
     switch (j.type()) {
-        case json::value_t::boolean: return VLValue(j.get<bool>());
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned: {
+        case json::Type::Boolean: return VLValue(j.get<bool>());
+        case json::Type::Integer:
+        case json::Type::Unsigned: {
             if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT32_MAX)) return VLValue(j.get<double>());
             auto i = j.get<int64_t>();
             if (i >= INT32_MIN && i <= INT32_MAX) return VLValue(int32_t(i));
             return VLValue(double(i));
         }
-        case json::value_t::number_float: return VLValue(j.get<double>());
-        case json::value_t::string: return VLValue(j.get<std::string>());
-        case json::value_t::array: {
+        case json::Type::Float: return VLValue(j.get<double>());
+        case json::Type::String: return VLValue(j.get<std::string>());
+        case json::Type::Array: {
             if (room <= 0 && !j.empty()) return VLValue();
             VLValue::Array a;
             a.reserve(j.size());
             for (const auto& e : j) a.push_back(Convert(e, room - 1));
             return VLValue(std::move(a));
         }
-        case json::value_t::object: {
+        case json::Type::Object: {
             if (room <= 0 && !j.empty()) return VLValue();
             VLValue::Dictionary d;
             for (const auto& [k, v] : j.items()) d[k] = Convert(v, room - 1);
@@ -68,21 +64,7 @@ json Write(const VLValue& v, int room) {
 
 }  // namespace
 
-std::optional<json> parse(std::string_view text) {
-    // The callback sees every value with the number of containers open around it; the first one too deep ends the
-    // read (the parser itself keeps its own stack, so refusing here is all it takes).
-    json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
-        if (depth > VLMaxNesting) throw TooDeep{};
-        return true;
-    };
-    try {
-        json j = json::parse(text, limit, false);
-        if (j.is_discarded()) return std::nullopt;
-        return j;
-    } catch (const TooDeep&) {
-        return std::nullopt;
-    }
-}
+std::optional<json> parse(std::string_view text) { return json::parse(text, VLMaxNesting); }
 
 VLValue toValue(const json& j) { return Convert(j, VLMaxNesting); }
 
@@ -107,26 +89,3 @@ size_t cutBelow(json& j, int levels) {
 }
 
 }  // namespace VLValueJson
-
-VLJsonHolder::VLJsonHolder() = default;
-VLJsonHolder::VLJsonHolder(std::nullopt_t) {}
-VLJsonHolder::VLJsonHolder(const VLJson& value) : node_(std::make_unique<VLJson>(value)) {}
-VLJsonHolder::VLJsonHolder(VLJson&& value) : node_(std::make_unique<VLJson>(std::move(value))) {}
-VLJsonHolder::VLJsonHolder(const std::optional<VLJson>& value) {
-    if (value) node_ = std::make_unique<VLJson>(*value);
-}
-VLJsonHolder::VLJsonHolder(const VLJsonHolder& other) : VLJsonHolder() {
-    if (other.node_) node_ = std::make_unique<VLJson>(*other.node_);
-}
-VLJsonHolder::VLJsonHolder(VLJsonHolder&& other) noexcept = default;
-VLJsonHolder& VLJsonHolder::operator=(const VLJsonHolder& other) {
-    if (this != &other) node_ = other.node_ ? std::make_unique<VLJson>(*other.node_) : nullptr;
-    return *this;
-}
-VLJsonHolder& VLJsonHolder::operator=(VLJsonHolder&& other) noexcept = default;
-VLJsonHolder::~VLJsonHolder() = default;
-void VLJsonHolder::reset() { node_.reset(); }
-std::optional<VLJson> VLJsonHolder::optional() const {
-    if (!node_) return std::nullopt;
-    return *node_;
-}

@@ -1,6 +1,6 @@
 #include "sdk/embedded/VLEmbeddedViewController.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +25,7 @@
 #include "sdk/views/VLViewServices.h"
 
 using Platform::UI::Rect;
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sdk/globalnav/VLGlobalNavController.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Window.h"
 #include "sdk/core/VLBuildKeys.h"
@@ -81,7 +81,7 @@ Rect VLGlobalNavController::pageFrame() const {
 
 Platform::UI::View& VLGlobalNavController::pageParent() const { return statusBarTheme_ && containerView_ ? *containerView_ : *view_; }
 
-std::optional<nlohmann::json> VLGlobalNavController::barElement() const {
+std::optional<VLJson> VLGlobalNavController::barElement() const {
     if (currentUIDescription_ && currentUIDescription_->dataAvailable()) return currentUIDescription_->flatUIElement();
     return std::nullopt;
 }
@@ -353,7 +353,7 @@ void VLGlobalNavController::setBackgroundImageForView(Platform::UI::View& view) 
 
 // ---- skin lookups ----
 
-std::optional<nlohmann::json> VLGlobalNavController::skinItemForId(const std::string& id, bool) {
+std::optional<VLJson> VLGlobalNavController::skinItemForId(const std::string& id, bool) {
     if (!navBarPortraitSkin_ || !navBarLandscapeSkin_) {
         VLLog("[VLGlobalNavController] need both skins set in skinItemForId");
         return std::nullopt;
@@ -362,7 +362,7 @@ std::optional<nlohmann::json> VLGlobalNavController::skinItemForId(const std::st
     return skinItemForId(id, navBarPortraitSkin_.optional());
 }
 
-std::optional<nlohmann::json> VLGlobalNavController::skinItemForId(const std::string& id, const std::optional<Json>& skin) {
+std::optional<VLJson> VLGlobalNavController::skinItemForId(const std::string& id, const std::optional<Json>& skin) {
     if (!skin) {
         VLLog("[VLGlobalNavController] No skin specified to search for item");
         return std::nullopt;
@@ -377,13 +377,13 @@ std::optional<nlohmann::json> VLGlobalNavController::skinItemForId(const std::st
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> VLGlobalNavController::skinObjectForKey(const std::string& key, const std::string& itemId, bool forPortrait) {
+std::optional<VLJson> VLGlobalNavController::skinObjectForKey(const std::string& key, const std::string& itemId, bool forPortrait) {
     auto item = skinItemForId(itemId, forPortrait);
     if (!item || !item->is_object() || !item->contains(key)) return std::nullopt;
     return (*item)[key];
 }
 
-std::optional<nlohmann::json> VLGlobalNavController::skinObjectForKey(const std::string& key, const std::string& itemId,
+std::optional<VLJson> VLGlobalNavController::skinObjectForKey(const std::string& key, const std::string& itemId,
                                                                       const std::optional<Json>& skin) {
     auto item = skinItemForId(itemId, skin);
     if (!item || !item->is_object() || !item->contains(key)) return std::nullopt;

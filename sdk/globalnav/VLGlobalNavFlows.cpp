@@ -2,7 +2,7 @@
 // blocker, affiliate redirects, text messages, picture posts and the legacy social-network callbacks.
 #include "platform/host/HostClock.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLLog.h"
 #include "sdk/globalnav/VLGlobalNavController.h"
@@ -45,7 +45,7 @@ void VLGlobalNavController::fetchUpdateNotification(const Platform::Notification
         VLLog("[VLGlobalNavController] got earn virtual currency status %d with URL %s", status, url.c_str());
         auto data = fetch.serverDataForURL(url);
         set_earnVCRedirectUrl(std::nullopt);
-        const nlohmann::json* link = member(VLJsonRead::mainObject(data), "vellumin-affiliate");
+        const VLJson* link = member(VLJsonRead::mainObject(data), "vellumin-affiliate");
         if (link && link->is_string()) initiateAffiliateRedirect(link->get<std::string>());
         return;
     }
@@ -53,14 +53,14 @@ void VLGlobalNavController::fetchUpdateNotification(const Platform::Notification
         VLLog("[VLGlobalNavController] got create multiple sms status %d with URL %s", status, url.c_str());
         auto data = fetch.serverDataForURL(url);
         set_createSmsUrl(std::nullopt);
-        const nlohmann::json* sms = member(VLJsonRead::mainObject(data), "createsms");
-        const nlohmann::json* recipients = member(sms, "recipients");
+        const VLJson* sms = member(VLJsonRead::mainObject(data), "createsms");
+        const VLJson* recipients = member(sms, "recipients");
         if (recipients) {
             std::vector<std::string> to;
             if (recipients->is_array())
                 for (const auto& r : *recipients)
                     if (r.is_string()) to.push_back(r.get<std::string>());
-            const nlohmann::json* text = member(sms, "sms-text");
+            const VLJson* text = member(sms, "sms-text");
             initiateSendSMSMessage(text && text->is_string() ? text->get<std::string>() : std::string(), to);
             return;
         }
@@ -68,7 +68,7 @@ void VLGlobalNavController::fetchUpdateNotification(const Platform::Notification
     if (currentUIDescription_ && url == currentUIDescription_->_url() && status == 1) {
         if (auto page = std::dynamic_pointer_cast<VLUIDescription>(fetch.serverDataForURL(url))) {
             currentUIDescription_ = page;
-            nlohmann::json element = page->flatUIElement().value_or(nlohmann::json::object());
+            VLJson element = page->flatUIElement().value_or(VLJson::object());
             std::vector<VLSkinnedView*> bars{portraitNavBarView_.get(), landscapeNavBarView_.get()};
             if (statusBarTheme_) bars.insert(bars.end(), {portraitStatusBarView_.get(), landscapeStatusBarView_.get()});
             for (auto* bar : bars)

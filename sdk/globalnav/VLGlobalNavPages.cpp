@@ -1,7 +1,7 @@
 // The global navigation's page flow: the full and basic UI, presses on the bars, and the page stack.
 #include "platform/host/HostClock.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Animation.h"
 #include "sdk/core/VLBuildKeys.h"

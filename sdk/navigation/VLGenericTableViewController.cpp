@@ -1,6 +1,6 @@
 #include "sdk/navigation/VLGenericTableViewController.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/HostClock.h"
@@ -16,7 +16,7 @@
 
 using Platform::UI::IndexPath;
 using Platform::UI::Rect;
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 bool tableLinkBeginsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }

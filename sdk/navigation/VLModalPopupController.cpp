@@ -1,6 +1,6 @@
 #include "sdk/navigation/VLModalPopupController.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Animation.h"

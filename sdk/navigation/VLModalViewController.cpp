@@ -1,6 +1,6 @@
 #include "sdk/navigation/VLModalViewController.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/RunLoop.h"

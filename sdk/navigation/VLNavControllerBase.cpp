@@ -1,6 +1,6 @@
 #include "sdk/navigation/VLNavControllerBase.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +130,7 @@ std::shared_ptr<VLUIDescription> makePage(const std::string& url, int priority) 
     return std::make_shared<VLUIDescription>(url, priority, 0);
 }
 
-std::map<std::string, Platform::NotificationValue> userInfoOf(const nlohmann::json& info) {
+std::map<std::string, Platform::NotificationValue> userInfoOf(const VLJson& info) {
     std::map<std::string, Platform::NotificationValue> out;
     if (info.is_object())
         for (const auto& [k, v] : info.items()) out[k] = v.is_string() ? v.get<std::string>() : v.dump();
@@ -343,10 +343,10 @@ void VLNavControllerBase::externalWebLink(const std::string& link) {
 
 void VLNavControllerBase::initiateFacebookLogin() { Platform::NotificationCenter::Default().Post("VelluminFBLogin", this); }
 void VLNavControllerBase::initiateFacebookLogout() { Platform::NotificationCenter::Default().Post("VelluminFBLogout", this); }
-void VLNavControllerBase::initiateFacebookPublish(const nlohmann::json& info) {
+void VLNavControllerBase::initiateFacebookPublish(const VLJson& info) {
     Platform::NotificationCenter::Default().Post("VelluminFBPublish", this, userInfoOf(info));
 }
-void VLNavControllerBase::initiateFacebookInvite(const nlohmann::json& info) {
+void VLNavControllerBase::initiateFacebookInvite(const VLJson& info) {
     Platform::NotificationCenter::Default().Post("VelluminFBInvite", this, userInfoOf(info));
 }
 void VLNavControllerBase::initiateTwitterLogin() { Platform::NotificationCenter::Default().Post("VelluminTwitterLogin", this); }
@@ -393,7 +393,7 @@ void VLNavControllerBase::transactionFinishedWithError(const std::optional<std::
                                                        const std::string& productId, const std::optional<std::string>& receipt) {
     blockUserInput(false);
     clearTopTableSelection();
-    nlohmann::json body;
+    VLJson body;
     if (error) {
         if (wasCancelled) return;
         body = {{"productID", productId}, {"error", *error}};

@@ -1,6 +1,6 @@
 #include "sdk/navigation/VLSessionDialogs.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "sdk/network/VLProtocolServices.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/data/VLValueJson.h"

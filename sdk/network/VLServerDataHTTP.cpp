@@ -1,7 +1,7 @@
 // The HTTP exchange of one piece of server data: the request with its headers, and the status it reports.
 #include <cstdio>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLLog.h"
 #include "sdk/network/VLFetchManager.h"

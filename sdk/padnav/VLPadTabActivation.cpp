@@ -2,7 +2,7 @@
 // manager's notifications.
 #include "platform/host/RunLoop.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLBuildKeys.h"
 #include "sdk/core/VLLog.h"
@@ -12,7 +12,7 @@
 #include "sdk/padnav/VLPadTabController.h"
 #include "sdk/protocol/VLUIDescription.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 bool MakesUrl(const std::optional<std::string>& url) { return url && url->find("://") != std::string::npos; }

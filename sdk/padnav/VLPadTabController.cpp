@@ -1,7 +1,7 @@
 // The pad tab controller's state, view and pad bar.
 #include "sdk/padnav/VLPadTabController.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Animation.h"
@@ -14,7 +14,7 @@
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/views/VLSkinnedItemRenderer.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 using Platform::UI::Animation;
 using Platform::UI::AffineTransform;
 using Platform::UI::Rect;

@@ -2,7 +2,7 @@
 // messages with their report to the server, picture posts and the legacy social-network page refreshes.
 #include "platform/alerts/AlertView.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Window.h"
@@ -16,7 +16,7 @@
 #include "sdk/views/VLFormModel.h"
 #include "sdk/protocol/VLUIDescription.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 
 void VLPadTabController::displayIncomingPushNotice(const std::string& alert, const std::string& url, const std::string& tab) {
     VLLog("[VLPadTabController] displayIncomingPushNotice");

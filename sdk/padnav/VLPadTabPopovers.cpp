@@ -1,7 +1,7 @@
 // The pad tab controller's popover stack: pushes, pops, placement, dimming and the rebuild around a rotation.
 #include "platform/host/RunLoop.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/ScrollView.h"
@@ -10,7 +10,7 @@
 #include "sdk/padnav/VLPadTabController.h"
 #include "sdk/protocol/VLUIDescription.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 using Platform::UI::Animation;
 using Platform::UI::PopoverController;
 using Platform::UI::Rect;

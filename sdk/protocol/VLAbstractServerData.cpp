@@ -1,6 +1,6 @@
 #include "sdk/protocol/VLAbstractServerData.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,7 +26,7 @@ const VLJson* mainObject(const std::shared_ptr<VLAbstractServerData>& data) {
 }
 const std::string* string(const VLJson* object, const char* key) {
     const VLJson* v = member(object, key);
-    return v && v->is_string() ? v->get_ptr<const std::string*>() : nullptr;
+    return v && v->is_string() ? v->stringPtr() : nullptr;
 }
 std::optional<double> number(const VLJson* object, const char* key) {
     const VLJson* v = member(object, key);

@@ -1,6 +1,6 @@
 #include "sdk/protocol/VLServerDataKinds.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <algorithm>
 #include <cmath>

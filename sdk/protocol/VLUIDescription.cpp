@@ -1,6 +1,6 @@
 #include "sdk/protocol/VLUIDescription.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLLog.h"
 
@@ -271,7 +271,7 @@ void VLUIDescription::removeElementForItem(int item, int group) {
         VLLog("[VLUIDescription] removeElementForItem out of bounds (item)");
         return;
     }
-    items->erase(items->begin() + item);
+    items->arrayPtr()->erase(items->arrayPtr()->begin() + item);
 }
 
 void VLUIDescription::insertElement(const VLJson& element, unsigned index, int group) {
@@ -285,5 +285,5 @@ void VLUIDescription::insertElement(const VLJson& element, unsigned index, int g
         VLLog("[VLUIDescription] insertElementAtIndex out of bounds (index)");
         return;
     }
-    items->insert(items->begin() + index, element);
+    items->arrayPtr()->insert(items->arrayPtr()->begin() + index, element);
 }

@@ -1,7 +1,7 @@
 // Fetching ahead the pages a page's rows link to and its banner images.
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLLog.h"
 #include "sdk/network/VLFetchManager.h"

@@ -1,6 +1,6 @@
 #include "sdk/pulltab/VLPullTabContainer.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <cmath>
 
@@ -26,7 +26,7 @@ using Platform::UI::Animation;
 using Platform::UI::Point;
 using Platform::UI::Rect;
 using Platform::UI::View;
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 

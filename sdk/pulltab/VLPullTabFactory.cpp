@@ -1,6 +1,6 @@
 #include "sdk/pulltab/VLPullTabFactory.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLLog.h"
 #include "sdk/data/VLValueJson.h"

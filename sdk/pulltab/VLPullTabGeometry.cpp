@@ -1,25 +1,25 @@
 #include "sdk/pulltab/VLPullTabGeometry.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 namespace {
 
 // A value counts only when it is a number; read as a double and narrowed once.
-std::optional<float> numberAt(const nlohmann::json& dict, const char* key) {
+std::optional<float> numberAt(const VLJson& dict, const char* key) {
     if (!dict.is_object()) return std::nullopt;
     auto it = dict.find(key);
     if (it == dict.end() || !it->is_number()) return std::nullopt;
     return float(it->get<double>());
 }
 
-const nlohmann::json* objectAt(const nlohmann::json& dict, const char* key) {
+const VLJson* objectAt(const VLJson& dict, const char* key) {
     if (!dict.is_object()) return nullptr;
     auto it = dict.find(key);
     return it != dict.end() && it->is_object() ? &*it : nullptr;
 }
 
-std::optional<VLPullTabKeyboard> keyboardAt(const nlohmann::json& config, const char* key) {
-    const nlohmann::json* k = objectAt(config, key);
+std::optional<VLPullTabKeyboard> keyboardAt(const VLJson& config, const char* key) {
+    const VLJson* k = objectAt(config, key);
     if (!k) return std::nullopt;
     return VLPullTabKeyboard{numberAt(*k, "height"),        numberAt(*k, "offset"),    numberAt(*k, "offset_bottom"),
                              numberAt(*k, "offset_top"),    numberAt(*k, "offset_left"), numberAt(*k, "offset_right")};
@@ -27,13 +27,13 @@ std::optional<VLPullTabKeyboard> keyboardAt(const nlohmann::json& config, const 
 
 }  // namespace
 
-VLPullTabThemeGeometry VLPullTabThemeGeometry::fromDeviceConfig(const nlohmann::json& config) {
+VLPullTabThemeGeometry VLPullTabThemeGeometry::fromDeviceConfig(const VLJson& config) {
     VLPullTabThemeGeometry g;
     g.contentwidth = numberAt(config, "contentwidth").value_or(0);
     g.contentheight = numberAt(config, "contentheight").value_or(0);
     g.bordersize = numberAt(config, "bordersize").value_or(0);
     g.tabsize = numberAt(config, "tabsize").value_or(0);
-    if (const nlohmann::json* t = objectAt(config, "translations"))
+    if (const VLJson* t = objectAt(config, "translations"))
         g.translations = VLPullTabTranslations{numberAt(*t, "offscreen"), numberAt(*t, "tabvisible"),
                                                numberAt(*t, "fullvisibility"), numberAt(*t, "news")};
     g.keyboard_portrait = keyboardAt(config, "keyboard_portrait");

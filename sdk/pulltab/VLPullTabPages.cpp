@@ -2,7 +2,7 @@
 // the activation operations the router calls.
 #include "platform/host/RunLoop.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Animation.h"
 #include "sdk/core/VLBuildKeys.h"
@@ -15,7 +15,7 @@
 
 using Platform::UI::Animation;
 using Platform::UI::Point;
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // picture, the text-message composer and its result post, and affiliate redirects.
 #include "platform/host/Application.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/host/HostClock.h"
 #include "platform/ui/Window.h"
@@ -14,7 +14,7 @@
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/pulltab/VLPullTabContainer.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 using Platform::UI::View;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sdk/pulltab/VLPullTabViewController.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -448,14 +448,14 @@ std::optional<std::vector<VLBannerOverride>> VLPullTabViewController::bannerOver
     for (size_t i = 0; i < group0.size(); ++i) {
         const VLBannerElement& item = group0[i];
         if (item.type != "lite_banner" && item.type != "banner") continue;
-        const nlohmann::json& e = *item.element;
-        const nlohmann::json *height = VLJsonRead::member(&e, "height"), *delay = VLJsonRead::member(&e, "delay"),
+        const VLJson& e = *item.element;
+        const VLJson *height = VLJsonRead::member(&e, "height"), *delay = VLJsonRead::member(&e, "delay"),
                              *image = VLJsonRead::member(&e, "image");
         std::optional<std::string> bannerId;
         if (!image || !image->is_string()) {
             VLLog("[VLPullTabViewController] - bannerOverridesFromCurrentUiDescription - imageUrl invalid");
         } else if (item.type == "lite_banner") {
-            const std::string& url = image->get_ref<const std::string&>();
+            const std::string& url = image->get_ref();
             const std::string marker = "liteBannerId=";
             if (auto at = url.find(marker); at != std::string::npos) bannerId = url.substr(at + marker.size());
         }

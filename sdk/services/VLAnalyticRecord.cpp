@@ -1,7 +1,7 @@
 // The analytic record a VLAnalyticData carries (the protocol's kind; its filling needs the SDK's own sessions).
 #include <cstdlib>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <memory>
 

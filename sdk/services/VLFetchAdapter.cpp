@@ -1,6 +1,6 @@
 #include "sdk/services/VLFetchAdapter.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/network/VLFetchManager.h"
 #include "sdk/network/VLProtocolServices.h"

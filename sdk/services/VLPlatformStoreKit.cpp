@@ -1,7 +1,7 @@
 #include "sdk/services/VLPlatformStoreKit.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/store/StoreProducts.h"
 #include "platform/store/StoreSignature.h"
@@ -64,7 +64,7 @@ VLSKTransaction VLPlatformPaymentQueue::convert(const Platform::StoreTransaction
             out.state = VLSKTransactionState::Failed;
             out.error = "not signed by the store";
         } else {
-            out.receipt = nlohmann::json{{"transaction", t.SignedText()}, {"signature", t.Signature}}.dump();
+            out.receipt = VLJson{{"transaction", t.SignedText()}, {"signature", t.Signature}}.dump();
         }
     }
     return out;

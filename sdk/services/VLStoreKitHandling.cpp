@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/Base64.h"
 #include "sdk/core/VLBuildKeys.h"
@@ -237,7 +237,7 @@ void VLSKTransactionHandler::transactionCompleted(const VLSKTransaction& t, bool
     auto fetch = VLServiceFetch::current();
     if (!fetch) return;
     std::string url = VLServerConfig::pageBase() + "buy_virtual_currency.cuid";
-    std::string body = nlohmann::json{{"productID", t.productIdentifier}, {"receipt", receipt}}.dump();
+    std::string body = VLJson{{"productID", t.productIdentifier}, {"receipt", receipt}}.dump();
     fetch->clearUrlFromCache(url);
     fetch->queueUIDescriptionForPost(url, 500, 0, body);
 }

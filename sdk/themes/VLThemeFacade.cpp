@@ -1,6 +1,6 @@
 #include "sdk/themes/VLThemeFacade.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/themes/VLTheming.h"
 
@@ -15,11 +15,11 @@ bool validateTheme(std::string& errorDescription) {
     return ok;
 }
 
-std::optional<nlohmann::json> getSkinDescription(const std::string& name, bool reportErrors) {
+std::optional<VLJson> getSkinDescription(const std::string& name, bool reportErrors) {
     return VLTheming::sharedInstance().getSkinDescription(name, reportErrors);
 }
 
-void replaceSkinDescription(const std::string& name, const nlohmann::json& description) {
+void replaceSkinDescription(const std::string& name, const VLJson& description) {
     VLTheming::sharedInstance().replaceSkinDescription(name, description);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/host/DeviceFacts.h"

@@ -1,7 +1,7 @@
 // The theme manager's skin descriptions, colours, capabilities, validation and built-in pages.
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <cctype>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "sdk/themes/VLThemeDialogs.h"
 #include "sdk/themes/VLTheming.h"
 
-using nlohmann::json;
+using json = VLJson;
 
 namespace {
 const json* SkinMember(const json* o, const char* key) { return VLJsonRead::member(o, key); }
@@ -26,7 +26,7 @@ std::optional<double> Numeric(const json* o, const char* key) {
     if (v->is_number()) return v->get<double>();
     if (v->is_boolean()) return v->get<bool>() ? 1.0 : 0.0;
     if (v->is_string()) {
-        const std::string& s = v->get_ref<const std::string&>();
+        const std::string& s = v->get_ref();
         char* end = nullptr;
         double d = std::strtod(s.c_str(), &end);
         if (end != s.c_str()) return d;

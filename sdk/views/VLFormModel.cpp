@@ -1,6 +1,6 @@
 #include "sdk/views/VLFormModel.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <cstdio>
 

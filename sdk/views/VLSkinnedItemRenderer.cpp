@@ -1,6 +1,6 @@
 #include "sdk/views/VLSkinnedItemRenderer.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +15,7 @@ using Platform::UI::GraphicsContext;
 using Platform::UI::LineBreakMode;
 using Platform::UI::Rect;
 using Platform::UI::TextAlignment;
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace VLUIConvert {
 

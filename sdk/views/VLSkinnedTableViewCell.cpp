@@ -1,6 +1,6 @@
 #include "sdk/views/VLSkinnedTableViewCell.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "sdk/core/VLLog.h"
@@ -10,7 +10,7 @@
 
 using Platform::UI::Rect;
 
-VLSkinnedTableViewCell::VLSkinnedTableViewCell(const nlohmann::json& element, const std::optional<nlohmann::json>& skin,
+VLSkinnedTableViewCell::VLSkinnedTableViewCell(const VLJson& element, const std::optional<VLJson>& skin,
                                                const std::string& reuseIdentifier, VLFormModel formModel, bool shouldCache,
                                                VLSkinnedViewDelegate* delegate)
     : TableViewCell(Platform::UI::TableViewCellStyle::Default, reuseIdentifier) {
@@ -31,7 +31,7 @@ VLSkinnedView* VLSkinnedTableViewCell::skinnedView() const {
     return nullptr;
 }
 
-void VLSkinnedTableViewCell::updateWithUIElement(const nlohmann::json& element, VLFormModel formModel, bool shouldCache) {
+void VLSkinnedTableViewCell::updateWithUIElement(const VLJson& element, VLFormModel formModel, bool shouldCache) {
     VLSkinnedView* view = skinnedView();
     if (!view) return VLLog("[VLSkinnedTableViewCell] no skinned view while trying to updateWithUIDescription");
     view->updateWithUIElement(element, std::move(formModel), shouldCache);

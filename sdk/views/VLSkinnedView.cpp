@@ -1,6 +1,6 @@
 #include "sdk/views/VLSkinnedView.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,7 +24,7 @@
 #include "sdk/views/VLViewServices.h"
 
 using Platform::UI::Rect;
-using Json = nlohmann::json;
+using Json = VLJson;
 namespace Convert = VLUIConvert;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sdk/views/VLViewServices.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/openurl/OpenUrl.h"
 #include "sdk/core/VLFailure.h"
@@ -18,7 +18,7 @@ std::shared_ptr<VLViewServices>& installedViewServices() {
     return services;
 }
 
-VLValue::Array asArray(const nlohmann::json& json) {
+VLValue::Array asArray(const VLJson& json) {
     VLValue v = VLValueJson::toValue(json);
     auto* a = v.get<VLValue::Array>();
     return a ? *a : VLValue::Array{};
@@ -177,11 +177,11 @@ bool VLViewServices::isImageActivationSetForToken(const std::string& token) {
     return VLDataStore::sharedInstance().isImageActivationSetForToken(token);
 }
 
-void VLViewServices::logImpressionData(const nlohmann::json& impression, const std::string& type) {
+void VLViewServices::logImpressionData(const VLJson& impression, const std::string& type) {
     VLDataStore::sharedInstance().logImpressionData(asArray(impression), type, false);
 }
 
-void VLViewServices::logUsageData(const nlohmann::json& usage) { VLDataStore::sharedInstance().logUsageData(asArray(usage), false); }
+void VLViewServices::logUsageData(const VLJson& usage) { VLDataStore::sharedInstance().logUsageData(asArray(usage), false); }
 
 void VLViewServices::writeDataStoreToFile() { VLDataStore::sharedInstance().writeToFile(); }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/Folders.h"
@@ -30,7 +30,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/UiFuzzSupport.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/alerts/AlertView.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -37,7 +37,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/UiFuzzSupport.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 using Platform::UI::PopoverController;
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLValueJson.h"
 
 #include "sdk/core/VLLog.h"
 #include "sdk/pulltab/VLPullTabViewController.h"
@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    const nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (doc.is_discarded()) return 0;
+    const auto parsed = VLValueJson::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!parsed) return 0;
+    const VLJson& doc = *parsed;
     const VLPullTabThemeGeometry geometry = VLPullTabThemeGeometry::fromDeviceConfig(doc);
     Host host;
     for (int edge = 0; edge <= 4; ++edge) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/core/VLLog.h"
 #include "sdk/protocol/VLServerDataKinds.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/data/VLJson.h"
 

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
+#include "sdk/data/VLValueJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/openurl/OpenUrl.h"
@@ -17,7 +18,7 @@
 
 using Platform::UI::Rect;
 using Platform::UI::Window;
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 
@@ -286,7 +287,7 @@ TEST_F(EmbeddedRulesTest, FetchAnswersOpenTheirFlowsAndRefreshOnlyTheFirstPage) 
     EXPECT_FALSE(e._smsViewController());
     ASSERT_TRUE(Top());
     EXPECT_EQ(Top()->_currentUIDescription()->_url(), Page("sms_done.cuid"));
-    Json body = Json::parse(*Top()->_currentUIDescription()->_postData());
+    Json body = *VLValueJson::parse(*Top()->_currentUIDescription()->_postData());
     EXPECT_EQ(body["smsSent"], (Json{{"result", 2}, {"recipients", {"5551234"}}}));
     EXPECT_EQ(e.urlHistoryCount(), entries);
     EXPECT_EQ(LastEntry(), Page("sms_done.cuid"));

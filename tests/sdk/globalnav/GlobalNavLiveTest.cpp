@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Compositor.h"

@@ -4,14 +4,15 @@
 
 #include <fstream>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
+#include "sdk/data/VLValueJson.h"
 
 #include "platform/foundation/MessageComposer.h"
 #include "platform/ui/Image.h"
 #include "platform/userdata/MessageComposeSheet.h"
 
 using Platform::UI::Rect;
-using Json = nlohmann::json;
+using Json = VLJson;
 
 namespace {
 Json StatusBarSkin(float w, float h) {
@@ -259,7 +260,7 @@ TEST_F(GlobalNavTest, FetchAnswersUpdateTheBarsAndEndTheRoutersWaits) {
     EXPECT_FALSE(n._smsViewController());
     auto sent = n._incomingViewController() ? n._incomingViewController() : n._primaryViewController();
     EXPECT_EQ(sent->_currentUIDescription()->_url(), Url("sms_done.cuid"));
-    Json body = Json::parse(*sent->_currentUIDescription()->_postData());
+    Json body = *VLValueJson::parse(*sent->_currentUIDescription()->_postData());
     EXPECT_EQ(body["smsSent"], (Json{{"result", 0}, {"recipients", {"5551234"}}}));
     EXPECT_EQ(Top(), "sms_done.cuid");
     for (const auto& line : log) EXPECT_EQ(line.find("5551234\""), std::string::npos) << line;
@@ -583,7 +584,7 @@ TEST_F(GlobalNavTest, TheBlockerRedirectsDialogsSocialCallbacksAndContactsOfText
         RunFor(0.01);
         Platform::MessageComposer::SetCanSendText(false);
         ASSERT_FALSE(n._smsViewController());
-        Json body = Json::parse(*n._primaryViewController()->_currentUIDescription()->_postData());
+        Json body = *VLValueJson::parse(*n._primaryViewController()->_currentUIDescription()->_postData());
         EXPECT_EQ(body["smsSent"]["result"], 1);
         EXPECT_EQ(body["smsSent"]["recipients"], Json::array({"5550000"}));
         EXPECT_EQ(body.contains("contacts"), c.contacts);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Window.h"
 #include "sdk/core/VLBuildKeys.h"
@@ -59,18 +59,18 @@ protected:
     static std::string Url(const std::string& name) { return VLServerConfig::pageBase() + name; }
     // A page of rows (one per text; a text "name>link" links to the page of that name) held as arrived.
     static std::shared_ptr<VLUIDescription> Cache(const std::string& name, const std::vector<std::string>& rows,
-                                                  nlohmann::json extra = nlohmann::json::object()) {
-        nlohmann::json items = nlohmann::json::array();
+                                                  VLJson extra = VLJson::object()) {
+        VLJson items = VLJson::array();
         for (const auto& r : rows) {
             auto at = r.find('>');
-            nlohmann::json row{{"type", "row"}, {"text", r.substr(0, at)}};
+            VLJson row{{"type", "row"}, {"text", r.substr(0, at)}};
             if (at != std::string::npos) row["href"] = Url(r.substr(at + 1));
             items.push_back(row);
         }
-        nlohmann::json data{{"title", name}, {"uitype", "table"}, {"groups", {{{"items", items}}}}};
-        data.update(extra);
+        VLJson data{{"title", name}, {"uitype", "table"}, {"groups", {{{"items", items}}}}};
+        for (const auto& [key, value] : extra.items()) data[key] = value;
         auto page = std::make_shared<VLUIDescription>(Url(name), 10, 0);
-        page->set_mainDataDictionary(std::make_shared<nlohmann::json>(data));
+        page->set_mainDataDictionary(std::make_shared<VLJson>(data));
         auto& cache = VLFetchManager::sharedInstance()._temporaryDataCache();
         std::erase_if(cache, [&](const auto& e) { return e->_url() == page->_url(); });
         cache.push_back(page);

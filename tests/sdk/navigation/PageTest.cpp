@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Image.h"
@@ -12,7 +12,7 @@
 #include "tests/sdk/navigation/RecordingContainer.h"
 #include "tests/sdk/views/ViewsTest.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 using Platform::UI::Rect;
 using Platform::UI::Window;
 

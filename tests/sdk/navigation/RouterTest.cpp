@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "sdk/core/VLBuildKeys.h"
@@ -8,7 +8,7 @@
 #include "tests/sdk/navigation/RecordingContainer.h"
 #include "tests/sdk/views/ViewsTest.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 
 class RouterTest : public ViewsTest {
 protected:

@@ -2,7 +2,7 @@
 // popup's tablet corners and the composer as a form sheet.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/MessageComposer.h"
 #include "platform/userdata/MessageComposeSheet.h"

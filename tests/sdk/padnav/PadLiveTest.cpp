@@ -4,7 +4,7 @@
 // the views are checked here.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/globalnav/VLRootControllerFactory.h"
 #include "sdk/padnav/VLPadRootController.h"

@@ -2,7 +2,8 @@
 // rotation, tab and bar presses, the bar's page and the fetch answers the router waits for, and its short flows.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
+#include "sdk/data/VLValueJson.h"
 
 #include "platform/userdata/ImagePicker.h"
 #include "tests/sdk/padnav/PadTestSupport.h"
@@ -312,16 +313,16 @@ TEST_F(PadTest, FetchAnswersRedrawTheBarAndStartTheRoutersFlows) {
     EXPECT_EQ(pad->_leftBarView()->_uiElement().value("profiletab_label", ""), "Profile");
     auto& fetch = VLFetchManager::sharedInstance();
     auto& center = Platform::NotificationCenter::Default();
-    auto answer = [&](const std::string& url, const nlohmann::json& data, int64_t status) {
+    auto answer = [&](const std::string& url, const VLJson& data, int64_t status) {
         fetch.clearUrlFromCache(url);
         if (!data.is_null()) {
             auto page = std::make_shared<VLUIDescription>(url, 10, 0);
-            page->set_mainDataDictionary(std::make_shared<nlohmann::json>(data));
+            page->set_mainDataDictionary(std::make_shared<VLJson>(data));
             fetch._temporaryDataCache().push_back(page);
         }
         center.Post(url, &fetch, {{"url", url}, {"status", status}});
     };
-    const nlohmann::json bar = {{"title", "Bar"}, {"uitype", "flat"}, {"uidata", {{"profiletab_label", "Me"}}}};
+    const VLJson bar = {{"title", "Bar"}, {"uitype", "flat"}, {"uidata", {{"profiletab_label", "Me"}}}};
     unsigned redraws = pad->barRedraws();
     answer(base + "globalnav.cuid", bar, 2);
     EXPECT_EQ(pad->barRedraws(), redraws);
@@ -354,9 +355,9 @@ TEST_F(PadTest, FetchAnswersRedrawTheBarAndStartTheRoutersFlows) {
     auto report = pad->currentDisplayedUiDescription();
     ASSERT_TRUE(report && report->_postData());
     EXPECT_EQ(report->_url(), base + "profile.cuid");
-    auto body = nlohmann::json::parse(*report->_postData());
+    auto body = *VLValueJson::parse(*report->_postData());
     EXPECT_EQ(body["smsSent"]["result"], 0);
-    EXPECT_EQ(body["smsSent"]["recipients"], nlohmann::json::array({"555-0100"}));
+    EXPECT_EQ(body["smsSent"]["recipients"], VLJson::array({"555-0100"}));
     EXPECT_FALSE(body.contains("contacts"));
     // The recipients' numbers stay out of the log.
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/data/VLValueJson.h"
 #include "sdk/protocol/VLServerDataKinds.h"
@@ -66,7 +66,7 @@ TEST_F(EnvelopeTest, AMinimalPageDecodesAndWritesBack) {
     EXPECT_EQ(page->_uiViewType(), 1);
     EXPECT_DOUBLE_EQ(*page->_timeStamp(), 1.9);
     EXPECT_FALSE(page->dataAvailable());
-    auto back = VLJson::parse(*page->JSONRepresentation());
+    auto back = *VLValueJson::parse(*page->JSONRepresentation());
     EXPECT_EQ(back["meta"]["timestamp"], 1);
     EXPECT_FALSE(back.contains("data"));
     EXPECT_EQ(page->JSONRepresentation(), page->JSONRepresentationWithInternal(true));
@@ -118,7 +118,7 @@ TEST_F(EnvelopeTest, ACachedImageKeepsItsBytesAcrossArchiveRoundTrips) {
 
 TEST_F(EnvelopeTest, PageReadersAndCacheWords) {
     VLUIDescription page("", 10, 0);
-    page.set_mainDataDictionary(std::make_shared<VLJson>(VLJson::parse(R"({
+    page.set_mainDataDictionary(std::make_shared<VLJson>(*VLValueJson::parse(R"({
         "uitype": "TopLevel", "cache": "basedata mutable",
         "groups": [{"title": "g", "items": [{"href": "vellumin://activateui", "text": "Cancel"},
                                             {"href": "x vellumin-activateui://y", "text": "Go"},

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "PullTabTestSupport.h"
 
@@ -143,7 +143,7 @@ TEST_F(BannerStrip, BackToTheFirstPageRestartsTheStrip) {
 }
 
 TEST(BannerOverrides, ReadFromTheNewsfeedsBannerRows) {
-    using nlohmann::json;
+    using json = VLJson;
     const std::vector<VLBannerElement> rows = {
         {"lite_banner", json{{"height", 200}, {"delay", 4.5}, {"image", "https://b/x.png?liteBannerId=abc"}}},
         {"text", json{{"height", 40}}},

@@ -3,14 +3,15 @@
 // messages, affiliate redirects).
 #include "platform/foundation/MessageComposer.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
+#include "sdk/data/VLValueJson.h"
 
 #include "platform/image/ImageDecoder.h"
 #include "platform/userdata/ImagePicker.h"
 #include "sdk/network/VLFetchManager.h"
 #include "tests/sdk/pulltab/PullTabLiveSupport.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 
 class PullTabContainerTest : public PullTabLiveTest {
 protected:
@@ -220,7 +221,7 @@ TEST_F(PullTabContainerTest, ATextMessageRunsOnceAtATimeAndItsResultIsPostedToTh
     const size_t seen = server->Count(served);
     c.SMSCompletedWithResult(1);
     ASSERT_TRUE(c._currentUIDescription());
-    const auto body = Json::parse(c._currentUIDescription()->_postData().value_or("{}"), nullptr, false);
+    const auto body = VLValueJson::parse(c._currentUIDescription()->_postData().value_or("{}")).value_or(Json());
     EXPECT_EQ(body["smsSent"], (Json{{"result", 1}, {"recipients", {"555-0100"}}}));
     EXPECT_FALSE(body.contains("contacts"));  // the address book is empty
     ASSERT_TRUE(RunUntil([&] { return server->Count(served) > seen; }));

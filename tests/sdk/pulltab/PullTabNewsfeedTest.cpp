@@ -3,7 +3,7 @@
 // taps on the banner strip, where the strip lets touches through, and the social accounts' refresh hooks.
 #include "sdk/data/VLDataStore.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "tests/sdk/pulltab/PullTabLiveSupport.h"
 

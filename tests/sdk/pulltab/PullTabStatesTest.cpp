@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
+#include "sdk/data/VLValueJson.h"
 
 #include "PullTabTestSupport.h"
 
@@ -251,7 +252,7 @@ TEST(PullTabGeometry, PageTransformsByEdgeOrientationAndTwoStage) {
 }
 
 TEST(PullTabGeometry, ReadFromTheDeviceConfigCountingOnlyNumbers) {
-    const auto g = VLPullTabThemeGeometry::fromDeviceConfig(nlohmann::json::parse(R"({
+    const auto g = VLPullTabThemeGeometry::fromDeviceConfig(*VLValueJson::parse(R"({
         "contentheight": 380.5, "bordersize": "4", "tabsize": 26,
         "translations": {"offscreen": 0, "tabvisible": 30, "news": "90"},
         "keyboard_landscape": {"height": 162, "offset_bottom": 60}})"));
@@ -264,7 +265,7 @@ TEST(PullTabGeometry, ReadFromTheDeviceConfigCountingOnlyNumbers) {
     EXPECT_FALSE(g.keyboardDataFromThemeFileForOrientation(1));
     ASSERT_TRUE(g.keyboardDataFromThemeFileForOrientation(4));
     EXPECT_EQ(g.keyboardDataFromThemeFileForOrientation(3)->offset_bottom, 60.0f);
-    EXPECT_FALSE(VLPullTabThemeGeometry::fromDeviceConfig(nlohmann::json::array()).translations);
+    EXPECT_FALSE(VLPullTabThemeGeometry::fromDeviceConfig(VLJson::array()).translations);
 }
 
 TEST_F(PullTabTest, TouchesOutsideTheVisibleTabViewReachTheGame) {

@@ -1,6 +1,6 @@
 #include "tests/sdk/services/ServiceFakes.h"
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/host/DeviceFacts.h"
 #include "sdk/network/VLAsyncPostManager.h"

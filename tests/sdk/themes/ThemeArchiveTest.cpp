@@ -2,7 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
+#include "sdk/data/VLValueJson.h"
 
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/themes/VLTheming.h"
@@ -158,7 +159,7 @@ TEST_F(ThemeArchiveTest, ColoursCapabilitiesAndBuiltInPages) {
     EXPECT_EQ(element->size(), 4u);
     EXPECT_EQ((*element)["title"], "Internet Unavailable");
     auto page = std::make_shared<VLUIDescription>("", 10, 0);
-    page->set_mainDataDictionary(std::make_shared<VLJson>(VLJson::parse(R"({"groups": [{"items": [{"type": "row"}]}]})")));
+    page->set_mainDataDictionary(std::make_shared<VLJson>(*VLValueJson::parse(R"({"groups": [{"items": [{"type": "row"}]}]})")));
     Theme().addBackButttonBarToUiDescription(page.get());
     Theme().addBackButttonBarToUiDescription(page.get());
     EXPECT_EQ(page->itemsInGroup(0), 2);

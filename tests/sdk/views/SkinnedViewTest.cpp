@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <limits>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "sdk/views/VLOriginActivityIndicatorView.h"
 #include "sdk/views/VLSkinnedItemRenderer.h"
@@ -12,7 +13,7 @@
 #include "sdk/views/VLTableLink.h"
 #include "tests/sdk/views/ViewsTest.h"
 
-using Json = nlohmann::json;
+using Json = VLJson;
 using Platform::UI::Rect;
 
 namespace {

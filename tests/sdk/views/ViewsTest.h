@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "sdk/data/VLJson.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/host/Folders.h"
@@ -32,8 +32,8 @@ public:
         return t == texts.end() ? std::nullopt : std::optional(t->second);
     }
     bool isImageActivationSetForToken(const std::string& token) override { return activated.count(token) != 0; }
-    void logImpressionData(const nlohmann::json& impression, const std::string& type) override { impressions.push_back(type); }
-    void logUsageData(const nlohmann::json& usage) override { usages.push_back(usage); }
+    void logImpressionData(const VLJson& impression, const std::string& type) override { impressions.push_back(type); }
+    void logUsageData(const VLJson& usage) override { usages.push_back(usage); }
     void writeDataStoreToFile() override { ++storeWrites; }
     bool productExists(const std::string& id) override { return products.count(id) != 0; }
     bool canInitiateTransaction() override { return canPay; }
@@ -73,7 +73,7 @@ public:
     std::map<std::string, std::string> texts;
     std::set<std::string> activated, products;
     std::vector<std::string> impressions, transactions, opened, challenges, calls;
-    std::vector<nlohmann::json> usages;
+    std::vector<VLJson> usages;
     VLViewTransactionObserver* observer = nullptr;
 };
 
@@ -117,7 +117,7 @@ protected:
         Platform::UI::ImageContext picture({std::max(b.Width, 1.0f), std::max(b.Height, 1.0f)});
         view.DisplayInto(picture.Context());
     }
-    nlohmann::json Skin(const std::string& name) { return *VLTheming::sharedInstance().getSkinDescription(name); }
+    VLJson Skin(const std::string& name) { return *VLTheming::sharedInstance().getSkinDescription(name); }
 
     std::shared_ptr<TestViewServices> services;
 };
