@@ -12,6 +12,18 @@ const VLJson& NullJson() {
 
 }  // namespace
 
+VLJson::VLJson(const VLJson& other) = default;
+VLJson& VLJson::operator=(const VLJson& other) = default;
+VLJson::VLJson(VLJson&& other) noexcept : v_(std::move(other.v_)) { other.v_ = nullptr; }
+VLJson& VLJson::operator=(VLJson&& other) noexcept {
+    if (this != &other) {
+        v_ = std::move(other.v_);
+        other.v_ = nullptr;
+    }
+    return *this;
+}
+VLJson::~VLJson() = default;
+
 VLJson::VLJson(std::initializer_list<VLJson> elements) {
     bool pairs = true;
     for (const VLJson& e : elements) pairs = pairs && e.is_array() && e.size() == 2 && e[0].is_string();

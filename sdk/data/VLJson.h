@@ -33,18 +33,14 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // Copies, moves and destruction are out of line, so the sources that keep values do not each compile them.
     VLJson() = default;
-    VLJson(const VLJson&) = default;
-    VLJson& operator=(const VLJson&) = default;
+    VLJson(const VLJson& other);
+    VLJson& operator=(const VLJson& other);
     // A value moved from is null.
-    VLJson(VLJson&& other) noexcept : v_(std::move(other.v_)) { other.v_ = nullptr; }
-    VLJson& operator=(VLJson&& other) noexcept {
-        if (this != &other) {
-            v_ = std::move(other.v_);
-            other.v_ = nullptr;
-        }
-        return *this;
-    }
+    VLJson(VLJson&& other) noexcept;
+    VLJson& operator=(VLJson&& other) noexcept;
+    ~VLJson();
     VLJson(std::nullptr_t) {}
     VLJson(bool b) : v_(b) {}
     template <class T>
