@@ -29,6 +29,13 @@ struct Range {
 // Positions, anchors, shape points, joint targets: the game's worlds span a few thousand units. 2^20 squared,
 // times the largest mass, stays at 2^72; 2^20 times the largest spin is 2^30.
 inline constexpr Range Coordinate{-0x1p20f, 0x1p20f, "The value must lie within 2^20 (1048576) of the origin."};
+// A joint's anchor on its body, from the body's origin (an anchor on the world's ground is a position). The body
+// carries the anchor round with its turn, and the joints correct the gap between their anchors at once, so an
+// anchor r out throws its bodies about by up to 2r a step when the turn is large or its float rounding is (the
+// angle's last bit, times r); the solvers also weigh r^2 / inertia against 1 / mass. Boxes of a unit's size on
+// anchors 2^17 out threw a world of every joint kind beyond float within a step; 2^10 keeps a factor of 2^7
+// below that, and the game's joints hold their bodies within a few units.
+inline constexpr Range Anchor{-0x1p10f, 0x1p10f, "A joint's anchor must lie within 1024 units of its body's origin."};
 // Radii; a circle reaches no farther than a point may lie.
 inline constexpr Range Radius{0.0f, 0x1p20f, "The radius must be a number from 0 to 2^20."};
 // Lengths between two points, each within Coordinate, and translation limits.

@@ -82,6 +82,8 @@ struct Draw {
     Vector2 Point(const Domain::Range& r) { return Chance(0.85f) ? Vector2(In(r), In(r)) : Vector2(Inside(r), Edge(r)); }
     // Sizes and places of an ordinary world, with now and then one from the domain's whole range.
     float Near(float scale) { return Chance(0.9f) ? (Unit() * 2 - 1) * scale : In(Domain::Coordinate); }
+    // A joint's anchor on its body: near it, with now and then one from the anchors' whole range.
+    float Anchor() { return Chance(0.9f) ? (Unit() * 2 - 1) * 2 : In(Domain::Anchor); }
     float Size() { return Chance(0.9f) ? 0.05f + Unit() * 5 : In(Domain::Radius); }
     float Density() { return Chance(0.8f) ? std::exp2(Unit() * 20 - 10) : In(Domain::Density); }
 };
@@ -122,7 +124,7 @@ struct World {
         Body* a = AnyBody();
         Body* b = AnyBody();
         if (!a || !b || a == b) return;
-        const Vector2 anchor(draw.Near(2), draw.Near(2));
+        const Vector2 anchor(draw.Anchor(), draw.Anchor());
         const Vector2 axis(draw.Near(1), draw.Near(1));
         Joint* made = nullptr;
         switch (draw.Below(18)) {
