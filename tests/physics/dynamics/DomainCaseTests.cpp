@@ -21,6 +21,7 @@
 #include "physics/common/WorldXmlReader.h"
 #include "physics/common/WorldXmlWriter.h"
 #include "physics/dynamics/PhysicsWorld.h"
+#include "physics/dynamics/ShatterableBody.h"
 #include "physics/dynamics/joints/AngleJoints.h"
 #include "physics/dynamics/joints/EngineJoints.h"
 #include "physics/dynamics/joints/RangeJoint.h"
@@ -430,6 +431,34 @@ const Row Rows[] = {
              JointBuilder::CreateRangeJoint(w, a, b, Vector2::Zero, Vector2::Zero, 1, 2);
          });
          ExpectFileRefused(WithValue(ranged, "LocalAnchorB", "0 -1048576"), "joint 0");
+     }},
+    {17, "a shatter whose pieces cannot all be made makes none and leaves the body whole", [] {
+         PhysicsWorld world(Vector2::Zero);
+         // Two slabs 2,500 out each side: spinning at the domain's edge, each piece's centre would move faster
+         // than a body may.
+         const std::vector<Common::VertexList> slabs = {
+             Common::VertexList{{-4000, -5}, {-1000, -5}, {-1000, 5}, {-4000, 5}},
+             Common::VertexList{{1000, -5}, {4000, -5}, {4000, 5}, {1000, 5}}};
+         auto* body = world.AddShatterableBody(std::make_unique<ShatterableBody>(slabs, &world, 1.0f, std::any()));
+         body->MainBody->SetAngularVelocity(Common::Domain::Spin.High);
+         world.ProcessChanges();
+         body->Update();
+         const auto before = Snapshot(world);
+         body->Break();
+         EXPECT_NO_THROW(body->Update());
+         world.ProcessChanges();
+         EXPECT_EQ(Snapshot(world), before);
+         EXPECT_FALSE(body->Broken);
+         EXPECT_EQ(world.ShatterableBodyList().size(), 1u);
+         // Slower, it breaks into both.
+         body->MainBody->SetAngularVelocity(1);
+         body->Update();
+         body->Break();
+         body->Update();
+         world.ProcessChanges();
+         EXPECT_TRUE(body->Broken);
+         EXPECT_EQ(world.BodyList().size(), 2u);
+         StepFinite(world);
      }},
 };
 
