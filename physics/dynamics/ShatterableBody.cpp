@@ -20,6 +20,7 @@ ShatterableBody::ShatterableBody(const std::vector<Common::VertexList>& polygons
                                  float density, std::any userData)
     : world_(world) {
     if (!world) throw Corbel::Framework::ArgumentNullException("world");
+    Common::Domain::Require(density, Common::Domain::Density, "density");
     // Shapes first, and the body and each piece it breaks into judged, so that a refusal leaves nothing behind.
     std::vector<Collision::Shapes::PolygonShape> shapes;
     shapes.reserve(polygons.size());
