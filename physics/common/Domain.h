@@ -6,9 +6,10 @@
 // (1 + restitution) x mass x speed, joints square lengths and lever arms and weigh them against inverse masses,
 // a soft joint's stiffness is mass x (2 pi frequency)^2, and everything is divided by the time step. Each bound
 // is a power of two picked so that the largest such product of bounds stays below 2^110, a factor of 2^18 under
-// float's end, while the game's own worlds (its 60 levels, its racers, the editor and the files it writes) use
-// values a thousand times or more inside every bound. Quantities the bounds do not hold by themselves (a force's
-// effect, an impulse's) are judged by the velocity they give the body.
+// float's end, while the game's own worlds (its 60 levels, its racers, the editor and the files it writes) keep
+// well inside every bound: positions and anchors a thousand times and more, friction 256 times, restitution
+// (the bumpers' 2.2) seven times. Quantities the bounds do not hold by themselves (a force's effect, an
+// impulse's, a joint's) are judged by the velocity they give the body.
 #include <cmath>
 
 #include "framework/core/Exceptions.h"
