@@ -6,9 +6,10 @@
 // (1 + restitution) x mass x speed, joints square lengths and lever arms and weigh them against inverse masses,
 // a soft joint's stiffness is mass x (2 pi frequency)^2, and everything is divided by the time step. Each bound
 // is a power of two picked so that the largest such product of bounds stays below 2^110, a factor of 2^18 under
-// float's end, while the game's own worlds (its 60 levels, its racers, the editor and the files it writes) use
-// values a thousand times or more inside every bound. Quantities the bounds do not hold by themselves (a force's
-// effect, an impulse's) are judged by the velocity they give the body.
+// float's end, while the game's own worlds (its 60 levels, its racers, the editor and the files it writes) keep
+// well inside every bound: positions and anchors a thousand times and more, friction 256 times, restitution
+// (the bumpers' 2.2) seven times. Quantities the bounds do not hold by themselves (a force's effect, an
+// impulse's, a joint's) are judged by the velocity they give the body.
 #include <cmath>
 
 #include "framework/core/Exceptions.h"
@@ -29,6 +30,13 @@ struct Range {
 // Positions, anchors, shape points, joint targets: the game's worlds span a few thousand units. 2^20 squared,
 // times the largest mass, stays at 2^72; 2^20 times the largest spin is 2^30.
 inline constexpr Range Coordinate{-0x1p20f, 0x1p20f, "The value must lie within 2^20 (1048576) of the origin."};
+// A joint's anchor on its body, from the body's origin (an anchor on the world's ground is a position). The body
+// carries the anchor round with its turn, and the joints correct the gap between their anchors at once, so an
+// anchor r out throws its bodies about by up to 2r a step when the turn is large or its float rounding is (the
+// angle's last bit, times r); the solvers also weigh r^2 / inertia against 1 / mass. Boxes of a unit's size on
+// anchors 2^17 out threw a world of every joint kind beyond float within a step; 2^10 keeps a factor of 2^7
+// below that, and the game's joints hold their bodies within a few units.
+inline constexpr Range Anchor{-0x1p10f, 0x1p10f, "A joint's anchor must lie within 1024 units of its body's origin."};
 // Radii; a circle reaches no farther than a point may lie.
 inline constexpr Range Radius{0.0f, 0x1p20f, "The radius must be a number from 0 to 2^20."};
 // Lengths between two points, each within Coordinate, and translation limits.

@@ -293,7 +293,7 @@ std::unique_ptr<Joint> MakeJoint(JointType type, Body* a, Body* b) {
         case JointType::Distance: return std::make_unique<DistanceJoint>(a, b, Vector2::Zero, Vector2::Zero);
         case JointType::Pulley:
             return std::make_unique<PulleyJoint>(a, b, Vector2::Zero, Vector2(1, 0), Vector2::Zero, Vector2::Zero, 1.0f);
-        case JointType::Line: return std::make_unique<LineJoint>(a, b, Vector2::Zero, Vector2(1, 0));
+        case JointType::Line: return std::make_unique<LineJoint>(a, b);
         case JointType::Weld: return std::make_unique<WeldJoint>(a, b, Vector2::Zero, Vector2::Zero);
         case JointType::Friction: return std::make_unique<FrictionJoint>(a, b, Vector2::Zero, Vector2::Zero);
         case JointType::Range: return std::make_unique<RangeJoint>(a, b, Vector2::Zero, Vector2::Zero, 0.0f, 1.0f);
@@ -326,6 +326,7 @@ void ReadJoint(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
     joint->UserData = std::move(userData);
     FieldReader fields{e};
     VisitJointFields(fields, *joint);
+    if (const char* problem = joint->ParameterProblem()) throw FormatException(problem);
     world.AddJoint(std::move(joint));
 }
 

@@ -47,7 +47,7 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
     };
 
     for (Joint* joint : layerJoints_) {
-        if (!joint->enabled_ || !joint->ParametersInDomain()) continue;
+        if (!joint->enabled_ || joint->ParameterProblem()) continue;
         Body* a = joint->bodyA_;
         Body* b = joint->IsWorldAnchored() ? nullptr : joint->bodyB_;
         if (!a || !a->InWorld() || (b && !b->InWorld())) continue;

@@ -424,13 +424,25 @@ void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
 
 void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
     // The most a joint needs to hold is about the largest mass at the largest speed in the shortest step, 2^76;
-    // joints that fight each other (a pin and a rod to different points) pile up impulse step after step.
+    // joints that fight each other (a pin and a rod to different points) pile up impulse step after step. Such a
+    // joint is known by the impulse of its step: it would change a body's speed or spin by more than any a body
+    // may have (a long lever on a light body fed the fight ten thousandfold a step).
     constexpr float Most = 0x1p90f;
     for (Joint* joint : jointList_) {
         if (!joint->engine_) continue;
         const b2Vec2 f = joint->engine_->GetReactionForce(invDt);
         const float t = joint->engine_->GetReactionTorque(invDt);
-        if (std::fabs(f.x) <= Most && std::fabs(f.y) <= Most && std::fabs(t) <= Most) continue;
+        const float impulse = f.Length() / invDt, angular = std::fabs(t) / invDt;
+        auto overturns = [&](const b2Body* body) {
+            const float mass = body->GetMass();
+            if (body->GetType() != b2_dynamicBody || !(mass > 0)) return false;
+            const float inertia = body->GetInertia() - mass * b2Dot(body->GetLocalCenter(), body->GetLocalCenter());
+            return !(impulse / mass <= Common::Domain::Speed.High) ||
+                   (inertia > 0 && !(angular / inertia <= Common::Domain::Spin.High));
+        };
+        if (std::fabs(f.x) <= Most && std::fabs(f.y) <= Most && std::fabs(t) <= Most &&
+            !overturns(joint->engine_->GetBodyA()) && !overturns(joint->engine_->GetBodyB()))
+            continue;
         // Made again before the next step, with no impulse stored.
         LeaveOut(joint);
     }

@@ -6,6 +6,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
+#include "physics/common/Domain.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/dynamics/BodyMass.h"
 #include "physics/dynamics/PhysicsWorld.h"
@@ -19,6 +20,7 @@ ShatterableBody::ShatterableBody(const std::vector<Common::VertexList>& polygons
                                  float density, std::any userData)
     : world_(world) {
     if (!world) throw Corbel::Framework::ArgumentNullException("world");
+    Common::Domain::Require(density, Common::Domain::Density, "density");
     // Shapes first, and the body and each piece it breaks into judged, so that a refusal leaves nothing behind.
     std::vector<Collision::Shapes::PolygonShape> shapes;
     shapes.reserve(polygons.size());
@@ -86,23 +88,31 @@ void ShatterableBody::Update() {
 }
 
 bool ShatterableBody::Decompose() {
-    // Every piece first: the body breaks into all of them or stays whole.
+    // Every piece first, its shape, mass, place and motion: the body breaks into all of them or stays whole.
+    namespace Domain = Common::Domain;
     std::vector<Common::BodyPiece> pieces;
-    for (const Fixture* part : Parts) {
-        std::optional<Common::BodyPiece> piece = Piece(part->Shape());
+    std::vector<Vector2> velocities;
+    const Vector2 centre = MainBody->WorldCenter();
+    for (size_t i = 0; i < Parts.size(); ++i) {
+        std::optional<Common::BodyPiece> piece = Piece(Parts[i]->Shape());
         if (!piece) return false;
+        // The body's rigid motion, taken at the piece's own centre.
+        const Vector2 at = MainBody->GetWorldPoint(piece->Centre);
+        const float w = angularVelocitiesCache_[i];
+        const Vector2 r = at - centre;
+        const Vector2 velocity = velocitiesCache_[i] + Vector2(-w * r.Y, w * r.X);
+        if (!Domain::Within(at, Domain::Coordinate) || !Domain::Within(velocity, Domain::Speed) ||
+            !Domain::Within(w, Domain::Spin))
+            return false;
         pieces.push_back(std::move(*piece));
+        velocities.push_back(velocity);
     }
     Unsubscribe();
     // The parts leave with the main body, at once rather than one by one: the engine would weigh the main body
     // again after each, and what is left of a body far from its origin need not be a body it can hold.
-    const Vector2 centre = MainBody->WorldCenter();
     for (size_t i = 0; i < pieces.size(); ++i) {
         Body* made = pieces[i].Make(*world_, *MainBody, MainBody->UserData, Parts[i]->UserData);
-        // The body's rigid motion, taken at the piece's own centre.
-        float w = angularVelocitiesCache_[i];
-        Vector2 r = made->WorldCenter() - centre;
-        made->SetCentreMotion(velocitiesCache_[i] + Vector2(-w * r.Y, w * r.X), w);
+        made->SetCentreMotion(velocities[i], angularVelocitiesCache_[i]);
     }
     world_->RemoveBody(MainBody);
     world_->RemoveShatterableBody(this);

@@ -221,8 +221,12 @@ void RayExplosion::CheckPushes(const std::vector<Push>& pushes) {
     };
     std::map<const Body*, Motion> motion;
     for (const Push& push : pushes) {
-        if (!IsFinite(push.Impulse) || !IsFinite(push.Point))
+        if (!IsFinite(push.Impulse))
             throw Corbel::Framework::ArgumentOutOfRangeException("maxForce", "The explosion's impulses leave float's range.");
+        // Also a push of nothing is given at its point, which the body judges as a position.
+        if (!Domain::Within(push.Point, Domain::Coordinate))
+            throw Corbel::Framework::ArgumentOutOfRangeException("radius", "The explosion would push at a point beyond "
+                                                                           "the layer's positions.");
         const Body* body = push.Fixture->GetBody();
         if (body->GetBodyType() != BodyType::Dynamic || push.Impulse == Vector2::Zero) continue;
         const Vector2 v = body->LinearVelocity();

@@ -25,10 +25,11 @@ void AngleJoint::SetTargetAngle(float angle) {
     WakeBodies();
 }
 
-bool AngleJoint::ParametersInDomain() const {
+const char* AngleJoint::ParameterProblem() const {
     namespace Domain = Common::Domain;
-    return Domain::Within(BiasFactor, Domain::BiasFactor) && Domain::Within(Softness, Domain::Softness) &&
-           ImpulseLimit >= 0;
+    if (const char* problem = Domain::Problem(BiasFactor, Domain::BiasFactor)) return problem;
+    if (const char* problem = Domain::Problem(Softness, Domain::Softness)) return problem;
+    return ImpulseLimit >= 0 ? nullptr : "The impulse limit must not be negative or not a number.";
 }
 
 void AngleJoint::Prepare(const SolverStep& step, float angleError, float invInertia) {

@@ -7,6 +7,7 @@ namespace GirderPhysics::Dynamics::Joints {
 // The fields and target of both angle joints.
 class AngleJoint : public Joint {
 public:
+    const char* ParameterProblem() const override;
     float TargetAngle() const { return targetAngle_; }
     // A new value wakes the bodies; the same value changes nothing.
     void SetTargetAngle(float angle);
@@ -24,7 +25,6 @@ public:
 protected:
     AngleJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
     bool SolvedByLayer() const override { return true; }
-    bool ParametersInDomain() const override;
     // Prepares the bias and the mass factor for an angle error and the inverse inertias involved.
     void Prepare(const SolverStep& step, float angleError, float invInertia);
     // The limited impulse of one iteration, or NaN when there is none to apply.

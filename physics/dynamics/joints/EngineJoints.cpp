@@ -23,6 +23,12 @@ b2Vec2 V(Vector2 v, const char* name) {
     return V(v);
 }
 
+// A point on a body, given or worked out from the named argument.
+b2Vec2 OnBody(Vector2 v, const char* name) {
+    Domain::Require(v, Domain::Anchor, name);
+    return V(v);
+}
+
 b2Vec2 Unit(Vector2 v, const char* name) {
     b2Vec2 u = V(v, name);
     u.Normalize();
@@ -141,9 +147,9 @@ const char* FirstProblem(std::initializer_list<Setting> settings) {
     return nullptr;
 }
 
-const char* PointProblem(std::initializer_list<b2Vec2> points) {
+const char* PointProblem(std::initializer_list<b2Vec2> points, const Domain::Range& range = Domain::Coordinate) {
     for (const b2Vec2& p : points)
-        if (const char* problem = FirstProblem({{p.x, Domain::Coordinate}, {p.y, Domain::Coordinate}})) return problem;
+        if (const char* problem = FirstProblem({{p.x, range}, {p.y, range}})) return problem;
     return nullptr;
 }
 
@@ -154,62 +160,67 @@ const char* Either(P... problems) {
     return nullptr;
 }
 
+// The two local anchors: on the bodies, or A on the world's ground.
+const char* AnchorProblem(b2Vec2 a, b2Vec2 b, bool groundA) {
+    return Either(PointProblem({a}, groundA ? Domain::Coordinate : Domain::Anchor), PointProblem({b}, Domain::Anchor));
+}
+
 }  // namespace
 
-const char* DefinitionProblem(const b2RevoluteJointDef& d) {
-    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+const char* DefinitionProblem(const b2RevoluteJointDef& d, bool groundA) {
+    return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA),
                   FirstProblem({{d.referenceAngle, Domain::Angle}, {d.lowerAngle, Domain::Angle},
                                 {d.upperAngle, Domain::Angle}, {d.motorSpeed, Domain::Spin},
                                 {d.maxMotorTorque, Domain::MotorForce}}),
                   d.lowerAngle > d.upperAngle ? Crossed : nullptr);
 }
 
-const char* DefinitionProblem(const b2PrismaticJointDef& d) {
-    return Either(PointProblem({d.localAnchorA, d.localAnchorB, d.localAxisA}),
+const char* DefinitionProblem(const b2PrismaticJointDef& d, bool groundA) {
+    return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA), PointProblem({d.localAxisA}),
                   FirstProblem({{d.referenceAngle, Domain::Angle}, {d.lowerTranslation, Domain::Translation},
                                 {d.upperTranslation, Domain::Translation}, {d.motorSpeed, Domain::Speed},
                                 {d.maxMotorForce, Domain::MotorForce}}),
                   d.lowerTranslation > d.upperTranslation ? Crossed : nullptr);
 }
 
-const char* DefinitionProblem(const b2WheelJointDef& d) {
-    return Either(PointProblem({d.localAnchorA, d.localAnchorB, d.localAxisA}),
+const char* DefinitionProblem(const b2WheelJointDef& d, bool groundA) {
+    return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA), PointProblem({d.localAxisA}),
                   FirstProblem({{d.lowerTranslation, Domain::Translation}, {d.upperTranslation, Domain::Translation},
                                 {d.motorSpeed, Domain::Spin}, {d.maxMotorTorque, Domain::MotorForce},
                                 {d.stiffness, Domain::Stiffness}, {d.damping, Domain::SpringDamping}}),
                   d.lowerTranslation > d.upperTranslation ? Crossed : nullptr);
 }
 
-const char* DefinitionProblem(const b2DistanceJointDef& d) {
-    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+const char* DefinitionProblem(const b2DistanceJointDef& d, bool groundA) {
+    return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA),
                   FirstProblem({{d.length, Domain::Length}, {d.minLength, Domain::Length}, {d.maxLength, Domain::Length},
                                 {d.stiffness, Domain::Stiffness}, {d.damping, Domain::SpringDamping}}));
 }
 
-const char* DefinitionProblem(const b2MouseJointDef& d) {
+const char* DefinitionProblem(const b2MouseJointDef& d, bool) {
     return Either(PointProblem({d.target}),
                   FirstProblem({{d.maxForce, Domain::JointForce}, {d.stiffness, Domain::Stiffness},
                                 {d.damping, Domain::SpringDamping}}));
 }
 
-const char* DefinitionProblem(const b2WeldJointDef& d) {
-    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+const char* DefinitionProblem(const b2WeldJointDef& d, bool groundA) {
+    return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA),
                   FirstProblem({{d.referenceAngle, Domain::Angle}, {d.stiffness, Domain::Stiffness},
                                 {d.damping, Domain::SpringDamping}}));
 }
 
-const char* DefinitionProblem(const b2FrictionJointDef& d) {
-    return Either(PointProblem({d.localAnchorA, d.localAnchorB}),
+const char* DefinitionProblem(const b2FrictionJointDef& d, bool groundA) {
+    return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA),
                   FirstProblem({{d.maxForce, Domain::JointForce}, {d.maxTorque, Domain::JointForce}}));
 }
 
-const char* DefinitionProblem(const b2PulleyJointDef& d) {
-    return Either(PointProblem({d.groundAnchorA, d.groundAnchorB, d.localAnchorA, d.localAnchorB}),
+const char* DefinitionProblem(const b2PulleyJointDef& d, bool groundA) {
+    return Either(PointProblem({d.groundAnchorA, d.groundAnchorB}), AnchorProblem(d.localAnchorA, d.localAnchorB, groundA),
                   FirstProblem({{d.lengthA, Domain::Length}, {d.lengthB, Domain::Length},
                                 {d.ratio, Domain::PulleyRatio}}));
 }
 
-const char* DefinitionProblem(const b2GearJointDef& d) { return FirstProblem({{d.ratio, Domain::GearRatio}}); }
+const char* DefinitionProblem(const b2GearJointDef& d, bool) { return FirstProblem({{d.ratio, Domain::GearRatio}}); }
 
 void RefuseDefinition(const char* problem) { throw Corbel::Framework::ArgumentException(problem, "def"); }
 
@@ -240,15 +251,15 @@ Vector2 EngineJoint<Def, E>::LocalAnchorInWorld(bool first, b2Vec2 anchorA, b2Ve
 
 RevoluteJoint::RevoluteJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Revolute, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA, "localAnchorA");
-    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
+    def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
     def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
 }
 
 RevoluteJoint::RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor)
     : EngineJoint(type, body, nullptr) {
     def_.localAnchorA = V(worldAnchor, "worldAnchor");
-    def_.localAnchorB = V(localAnchor, "localAnchor");
+    def_.localAnchorB = OnBody(localAnchor, "localAnchor");
     def_.referenceAngle = body->Rotation();
 }
 
@@ -307,8 +318,8 @@ void RevoluteJoint::SetMaxMotorTorque(float torque) {
 
 PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, Vector2 axis)
     : EngineJoint(JointType::Prismatic, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA, "localAnchorA");
-    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
+    def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
     Domain::Require(axis, Domain::Coordinate, "axis");
     def_.localAxisA = V(bodyA->GetLocalVector(axis));
     def_.localAxisA.Normalize();
@@ -318,7 +329,7 @@ PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, V
 PrismaticJoint::PrismaticJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis)
     : EngineJoint(type, body, nullptr) {
     def_.localAnchorA = V(worldAnchor, "worldAnchor");
-    def_.localAnchorB = V(body->GetLocalPoint(worldAnchor));
+    def_.localAnchorB = OnBody(body->GetLocalPoint(worldAnchor), "worldAnchor");
     def_.localAxisA = Unit(axis, "axis");
     def_.referenceAngle = body->Rotation();
 }
@@ -379,15 +390,17 @@ LineJoint::LineJoint(Body* bodyA, Body* bodyB, Vector2 worldAnchor, Vector2 axis
     : EngineJoint(JointType::Line, bodyA, bodyB) {
     Domain::Require(worldAnchor, Domain::Coordinate, "worldAnchor");
     Domain::Require(axis, Domain::Coordinate, "axis");
-    def_.localAnchorA = V(bodyA->GetLocalPoint(worldAnchor));
-    def_.localAnchorB = V(bodyB->GetLocalPoint(worldAnchor));
+    def_.localAnchorA = OnBody(bodyA->GetLocalPoint(worldAnchor), "worldAnchor");
+    def_.localAnchorB = OnBody(bodyB->GetLocalPoint(worldAnchor), "worldAnchor");
     def_.localAxisA = V(bodyA->GetLocalVector(axis));
     def_.localAxisA.Normalize();
 }
 
+LineJoint::LineJoint(Body* bodyA, Body* bodyB) : EngineJoint(JointType::Line, bodyA, bodyB) {}
+
 LineJoint::LineJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis) : EngineJoint(type, body, nullptr) {
     def_.localAnchorA = V(worldAnchor, "worldAnchor");
-    def_.localAnchorB = V(body->GetLocalPoint(worldAnchor));
+    def_.localAnchorB = OnBody(body->GetLocalPoint(worldAnchor), "worldAnchor");
     def_.localAxisA = Unit(axis, "axis");
 }
 
@@ -435,8 +448,8 @@ void LineJoint::SetMaxMotorTorque(float torque) {
 
 WeldJoint::WeldJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Weld, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA, "localAnchorA");
-    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
+    def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
     def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
 }
 
@@ -470,15 +483,15 @@ bool WeldJoint::EngineCanStep(b2Body* ground) const {
 
 DistanceJoint::DistanceJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Distance, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA, "localAnchorA");
-    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
+    def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
     SetLength((bodyB->GetWorldPoint(localAnchorB) - bodyA->GetWorldPoint(localAnchorA)).Length());
 }
 
 DistanceJoint::DistanceJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor)
     : EngineJoint(type, body, nullptr) {
     def_.localAnchorA = V(worldAnchor, "worldAnchor");
-    def_.localAnchorB = V(localAnchor, "localAnchor");
+    def_.localAnchorB = OnBody(localAnchor, "localAnchor");
     SetLength((body->GetWorldPoint(localAnchor) - worldAnchor).Length());
 }
 
@@ -501,8 +514,8 @@ void DistanceJoint::SetLength(float length) {
 
 RopeJoint::RopeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Rope, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA, "localAnchorA");
-    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
+    def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
     def_.minLength = 0.0f;
     SetMaxLength((bodyB->GetWorldPoint(localAnchorB) - bodyA->GetWorldPoint(localAnchorA)).Length());
 }
@@ -524,6 +537,7 @@ void RopeJoint::SetMaxLength(float length) {
 WorldMouseJoint::WorldMouseJoint(Body* body, Vector2 target) : EngineJoint(JointType::WorldMouse, body, nullptr) {
     def_.target = V(target, "target");
     grabbed_ = body->GetLocalPoint(target);
+    Domain::Require(grabbed_, Domain::Anchor, "target");
 }
 
 // The engine grabs the body where its target is when the joint is created: it is created at the grabbed point
@@ -581,12 +595,12 @@ void WorldMouseJoint::SetDampingRatio(float ratio) {
 
 FrictionJoint::FrictionJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
     : EngineJoint(JointType::Friction, bodyA, bodyB) {
-    def_.localAnchorA = V(localAnchorA, "localAnchorA");
-    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
+    def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
 }
 
 FrictionJoint::FrictionJoint(JointType type, Body* body, Vector2 localAnchor) : EngineJoint(type, body, nullptr) {
-    def_.localAnchorB = V(localAnchor, "localAnchor");
+    def_.localAnchorB = OnBody(localAnchor, "localAnchor");
     def_.localAnchorA = V(body->GetWorldPoint(localAnchor));
 }
 
@@ -615,8 +629,8 @@ PulleyJoint::PulleyJoint(Body* bodyA, Body* bodyB, Vector2 groundAnchorA, Vector
     Domain::Require(ratio, Domain::PulleyRatio, "ratio");
     def_.groundAnchorA = V(groundAnchorA, "groundAnchorA");
     def_.groundAnchorB = V(groundAnchorB, "groundAnchorB");
-    def_.localAnchorA = V(localAnchorA, "localAnchorA");
-    def_.localAnchorB = V(localAnchorB, "localAnchorB");
+    def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
+    def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
     def_.lengthA = (bodyA->GetWorldPoint(localAnchorA) - groundAnchorA).Length();
     def_.lengthB = (bodyB->GetWorldPoint(localAnchorB) - groundAnchorB).Length();
     def_.ratio = ratio;

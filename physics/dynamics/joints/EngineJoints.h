@@ -9,16 +9,17 @@
 namespace GirderPhysics::Dynamics::Joints {
 
 // Why the engine could not take a definition (it asserts on crossed limits, a negative force or torque, a
-// pulley ratio of about 0; a number that is not finite spreads through the world), or null.
-const char* DefinitionProblem(const b2RevoluteJointDef& def);
-const char* DefinitionProblem(const b2PrismaticJointDef& def);
-const char* DefinitionProblem(const b2WheelJointDef& def);
-const char* DefinitionProblem(const b2DistanceJointDef& def);
-const char* DefinitionProblem(const b2MouseJointDef& def);
-const char* DefinitionProblem(const b2WeldJointDef& def);
-const char* DefinitionProblem(const b2FrictionJointDef& def);
-const char* DefinitionProblem(const b2PulleyJointDef& def);
-const char* DefinitionProblem(const b2GearJointDef& def);
+// pulley ratio of about 0; a number that is not finite spreads through the world; an anchor far from its body
+// throws the bodies about), or null. With groundA, anchor A lies on the world's ground, a position.
+const char* DefinitionProblem(const b2RevoluteJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2PrismaticJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2WheelJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2DistanceJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2MouseJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2WeldJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2FrictionJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2PulleyJointDef& def, bool groundA);
+const char* DefinitionProblem(const b2GearJointDef& def, bool groundA);
 // Throws the bad-argument error for a definition's problem.
 void RefuseDefinition(const char* problem);
 
@@ -58,7 +59,7 @@ public:
     // definition the engine cannot take is a bad-argument error, and changes nothing.
     bool SetDefinition(const Def& def) {
         if (InWorld()) return false;
-        if (const char* problem = DefinitionProblem(def)) RefuseDefinition(problem);
+        if (const char* problem = DefinitionProblem(def, IsWorldAnchored())) RefuseDefinition(problem);
         def_ = def;
         return true;
     }
@@ -139,6 +140,8 @@ public:
 class LineJoint : public EngineJoint<b2WheelJointDef, b2WheelJoint> {
 public:
     LineJoint(Body* bodyA, Body* bodyB, Vector2 worldAnchor, Vector2 axis);
+    // An empty joint, the engine's defaults in its settings, for SetDefinition to fill.
+    LineJoint(Body* bodyA, Body* bodyB);
     bool MotorEnabled() const { return def_.enableMotor; }
     void EnableMotor(bool flag);
     void SetMotorSpeed(float speed);

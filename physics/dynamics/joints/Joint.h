@@ -87,6 +87,10 @@ public:
     virtual Vector2 GetReactionForce(float invDt) const = 0;
     virtual float GetReactionTorque(float invDt) const = 0;
 
+    // What a public field holds outside the layer's domain, or null; the world leaves such a joint out of its
+    // passes until the field is back, and the world file refuses it.
+    virtual const char* ParameterProblem() const { return nullptr; }
+
     // The engine joint, when Box2D realises this kind and the joint is in the world.
     b2Joint* Engine() const { return engine_; }
 
@@ -101,9 +105,6 @@ protected:
     virtual void InitVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual void SolveVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual bool SolvePositionConstraints(SolverBody*, SolverBody*) { return true; }
-    // False while a public field holds a value outside the layer's domain; the world then leaves the joint out of
-    // its passes.
-    virtual bool ParametersInDomain() const { return true; }
     // True when this joint is built on the other one and must leave the world with it.
     virtual bool DependsOn(const Joint*) const { return false; }
     // Whether the engine joint can take part in the next step, judged on the bodies as they are now. The world

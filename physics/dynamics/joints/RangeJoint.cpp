@@ -17,16 +17,19 @@ RangeJoint::RangeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 l
       LocalAnchorB(localAnchorB),
       MaxLength(maxLength),
       MinLength(minLength) {
-    Domain::Require(localAnchorA, Domain::Coordinate, "localAnchorA");
-    Domain::Require(localAnchorB, Domain::Coordinate, "localAnchorB");
+    Domain::Require(localAnchorA, Domain::Anchor, "localAnchorA");
+    Domain::Require(localAnchorB, Domain::Anchor, "localAnchorB");
     Domain::Require(minLength, Domain::Length, "minLength");
     Domain::Require(maxLength, Domain::Length, "maxLength");
 }
 
-bool RangeJoint::ParametersInDomain() const {
-    return Domain::Within(LocalAnchorA, Domain::Coordinate) && Domain::Within(LocalAnchorB, Domain::Coordinate) &&
-           Domain::Within(MinLength, Domain::Length) && Domain::Within(MaxLength, Domain::Length) &&
-           Domain::Within(Frequency, Domain::Frequency) && Domain::Within(DampingRatio, Domain::DampingRatio);
+const char* RangeJoint::ParameterProblem() const {
+    for (const char* problem : {Domain::Problem(LocalAnchorA, Domain::Anchor), Domain::Problem(LocalAnchorB, Domain::Anchor),
+                                Domain::Problem(MinLength, Domain::Length), Domain::Problem(MaxLength, Domain::Length),
+                                Domain::Problem(Frequency, Domain::Frequency),
+                                Domain::Problem(DampingRatio, Domain::DampingRatio)})
+        if (problem) return problem;
+    return nullptr;
 }
 
 Vector2 RangeJoint::WorldAnchorA() const { return BodyA()->GetWorldPoint(LocalAnchorA); }

@@ -7,6 +7,7 @@ namespace GirderPhysics::Dynamics::Joints {
 
 class RangeJoint : public Joint {
 public:
+    const char* ParameterProblem() const override;
     RangeJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, float minLength, float maxLength);
 
     // The fields keep to the layer's domain; while one does not, the world leaves the joint out of its passes.
@@ -26,7 +27,6 @@ public:
 protected:
     bool SolvedByLayer() const override { return true; }
     bool HasPositionConstraint() const override { return true; }
-    bool ParametersInDomain() const override;
     void InitVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     void SolveVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     bool SolvePositionConstraints(SolverBody* a, SolverBody* b) override;

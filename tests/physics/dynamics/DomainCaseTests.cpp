@@ -21,6 +21,7 @@
 #include "physics/common/WorldXmlReader.h"
 #include "physics/common/WorldXmlWriter.h"
 #include "physics/dynamics/PhysicsWorld.h"
+#include "physics/dynamics/ShatterableBody.h"
 #include "physics/dynamics/joints/AngleJoints.h"
 #include "physics/dynamics/joints/EngineJoints.h"
 #include "physics/dynamics/joints/RangeJoint.h"
@@ -387,6 +388,77 @@ const Row Rows[] = {
          std::string text = SmallWorld();
          ExpectFileRefused(WithValue(text, "Density", "-1"), "fixture 0");
          ExpectFileRefused(WithValue(text, "LinearDamping", "-1"), "body 0");
+     }},
+    {16, "a joint anchor far from its body is refused, from a definition and a file too; at the edge it steps finite", [] {
+         PhysicsWorld world(Vector2(0, 10));
+         BodyBuilder::CreateRectangleAt(world, 20, 1, 1, Vector2(0, 2));
+         Body* a = Box(world, Vector2(0, 0));
+         Body* b = Box(world, Vector2(2, 0));
+         const Vector2 far(0x1p20f, 0);
+         const std::function<void()> joints[] = {
+             [&] { world.AddJoint(std::make_unique<RevoluteJoint>(a, b, far, Vector2::Zero)); },
+             [&] { world.AddJoint(std::make_unique<WeldJoint>(a, b, Vector2::Zero, far)); },
+             [&] { world.AddJoint(std::make_unique<DistanceJoint>(a, b, far, Vector2::Zero)); },
+             [&] { world.AddJoint(std::make_unique<RopeJoint>(a, b, Vector2::Zero, far)); },
+             [&] { world.AddJoint(std::make_unique<FrictionJoint>(a, b, far, Vector2::Zero)); },
+             [&] { JointBuilder::CreatePrismaticJoint(world, a, b, far, Vector2(1, 0)); },
+             [&] { JointBuilder::CreateLineJoint(world, a, b, far, Vector2(0, 1)); },
+             [&] { JointBuilder::CreateRangeJoint(world, a, b, far, Vector2::Zero, 1, 2); },
+             [&] { JointBuilder::CreatePulleyJoint(world, a, b, Vector2(0, -5), Vector2(2, -5), far, Vector2::Zero, 1); },
+             [&] { JointBuilder::CreateFixedPrismaticJoint(world, a, far, Vector2(1, 0)); },
+             [&] { JointBuilder::CreateFixedDistanceJoint(world, a, far, Vector2(0, -5)); },
+             [&] { world.AddJoint(std::make_unique<WorldMouseJoint>(a, far)); },
+         };
+         for (const auto& make : joints) ExpectRefused(world, make);
+         auto pin = std::make_unique<RevoluteJoint>(a, b, Vector2::Zero, Vector2(-2, 0));
+         b2RevoluteJointDef def = pin->Definition();
+         def.localAnchorB.Set(-2, 0x1p20f);
+         EXPECT_THROW(pin->SetDefinition(def), ArgumentException);
+         // At the edge, on both bodies, the joints step finite; a range joint's field set beyond leaves it out.
+         const float edge = Common::Domain::Anchor.High;
+         world.AddJoint(std::make_unique<DistanceJoint>(a, b, Vector2(edge, edge), Vector2(-edge, -edge)));
+         world.AddJoint(std::make_unique<RevoluteJoint>(a, b, Vector2(-edge, edge), Vector2(edge, 0)));
+         RangeJoint* range = JointBuilder::CreateRangeJoint(world, a, b, Vector2(edge, 0), Vector2::Zero, 1, 2);
+         StepFinite(world);
+         range->LocalAnchorA = far;
+         StepFinite(world);
+         // From a file, every anchor is judged, naming the joint.
+         const std::string distance = SmallWorld([](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateDistanceJoint(w, a, b, Vector2::Zero, Vector2::Zero);
+         });
+         ExpectFileRefused(WithValue(distance, "LocalAnchorA", "1048576 0"), "joint 0");
+         const std::string ranged = SmallWorld([](PhysicsWorld& w, Body* a, Body* b) {
+             JointBuilder::CreateRangeJoint(w, a, b, Vector2::Zero, Vector2::Zero, 1, 2);
+         });
+         ExpectFileRefused(WithValue(ranged, "LocalAnchorB", "0 -1048576"), "joint 0");
+     }},
+    {17, "a shatter whose pieces cannot all be made makes none and leaves the body whole", [] {
+         PhysicsWorld world(Vector2::Zero);
+         // Two slabs 2,500 out each side: spinning at the domain's edge, each piece's centre would move faster
+         // than a body may.
+         const std::vector<Common::VertexList> slabs = {
+             Common::VertexList{{-4000, -5}, {-1000, -5}, {-1000, 5}, {-4000, 5}},
+             Common::VertexList{{1000, -5}, {4000, -5}, {4000, 5}, {1000, 5}}};
+         auto* body = world.AddShatterableBody(std::make_unique<ShatterableBody>(slabs, &world, 1.0f, std::any()));
+         body->MainBody->SetAngularVelocity(Common::Domain::Spin.High);
+         world.ProcessChanges();
+         body->Update();
+         const auto before = Snapshot(world);
+         body->Break();
+         EXPECT_NO_THROW(body->Update());
+         world.ProcessChanges();
+         EXPECT_EQ(Snapshot(world), before);
+         EXPECT_FALSE(body->Broken);
+         EXPECT_EQ(world.ShatterableBodyList().size(), 1u);
+         // Slower, it breaks into both.
+         body->MainBody->SetAngularVelocity(1);
+         body->Update();
+         body->Break();
+         body->Update();
+         world.ProcessChanges();
+         EXPECT_TRUE(body->Broken);
+         EXPECT_EQ(world.BodyList().size(), 2u);
+         StepFinite(world);
      }},
 };
 

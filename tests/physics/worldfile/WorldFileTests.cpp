@@ -447,23 +447,24 @@ TEST(WorldFile, ABodyTheMassRuleRefusesLeavesNothingOfItselfInTheCallersWorld) {
 // Every number of a saved world holding every joint kind the file keeps, set in turn to values inside the
 // layer's domain, at its edges and beyond: the reader refuses the file with an error naming the element, or
 // loads a world that steps finite without the post-step check stepping in, and saves a file that loads back as
-// the same document.
-TEST(WorldFile, EveryFieldMutatedIsRefusedOrLoadsStepsAndSavesBack) {
+// the same document. The numbers are dealt out to shards by their place in the file.
+class WorldFileFields : public testing::TestWithParam<int> {};
+constexpr int FieldShards = 8;
+
+TEST_P(WorldFileFields, EveryFieldMutatedIsRefusedOrLoadsStepsAndSavesBack) {
     Sample sample;
     const std::string saved = Save(sample.world);
-    const char* values[] = {"0", "-0", "1.4e-45", "0.5", "-1", "7", "1024", "1048576", "1048577", "1e19", "3e38",
-                            "-3e38", "nan", "inf"};
+    const char* values[] = {"0", "-0", "1.4e-45", "0.5", "-1", "7", "1024", "1024.0001", "1048576", "1048577",
+                            "1e19", "3e38", "-3e38", "nan", "inf"};
     const std::regex number(R"(<([A-Za-z0-9]+)>(-?[0-9][^<]*)</\1>)");
-    int fields = 0, loaded = 0, refused = 0;
+    int fields = 0, loaded = 0, refused = 0, place = 0;
     for (auto it = std::sregex_iterator(saved.begin(), saved.end(), number); it != std::sregex_iterator(); ++it) {
+        if (place++ % FieldShards != GetParam()) continue;
         ++fields;
         const size_t start = size_t(it->position(2)), length = size_t(it->length(2));
         const bool pair = it->str(2).find(' ') != std::string::npos;
-        // Not yet held: a joint anchor far out from its body (2^20 on the domain's edge) can still step to NaN.
-        const bool anchor = it->str(1).rfind("LocalAnchor", 0) == 0;
         for (const char* value : values)
             for (int side = 0; side < (pair ? 2 : 1); ++side) {
-                if (anchor && (std::string(value) == "1048576" || std::string(value) == "1024")) continue;
                 std::string replacement = value;
                 if (pair) {
                     const std::string old = it->str(2);
@@ -502,8 +503,10 @@ TEST(WorldFile, EveryFieldMutatedIsRefusedOrLoadsStepsAndSavesBack) {
                 EXPECT_EQ(Save(*reloaded), again);
             }
     }
-    EXPECT_GT(fields, 150);
+    EXPECT_GT(fields, 150 / FieldShards);
     EXPECT_GT(loaded, fields);
     EXPECT_GT(refused, fields);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, WorldFileFields, testing::Range(0, FieldShards));
 
