@@ -12,9 +12,10 @@ using Collision::Shapes::ShapeType;
 
 namespace {
 
-// Float keeps its precision well inside this range, and the step's sums and products of such values stay
-// finite. The mass itself keeps to the layer's domain, narrower still.
-constexpr double Low = 0x1p-100, High = 0x1p100;
+// Float keeps its precision above this, and the step's sums and products of such values stay in its normal
+// range. The mass itself keeps to the layer's domain, narrower still. What stays below is the engine's rounding
+// (the inertia it keeps) and its contact solver's range, which the domain's bounds alone do not hold.
+constexpr double Low = 0x1p-100;
 constexpr double LeastMass = Common::Domain::LeastMass, MostMass = Common::Domain::MostMass;
 // The range of a contact's inverse effective mass that the solver squares safely.
 constexpr double LeastK = 0x1p-56, MostK = 0x1p56;
@@ -106,8 +107,8 @@ const char* BodyMassProblem(const std::vector<const ShapeMass*>& shapes, bool fi
     if (mass == 0) return nullptr;  // nothing weighs: the engine neither moves nor turns the body
     b2MassData sums = EngineMassSums(shapes);
     if (!(mass >= LeastMass && sums.mass >= LeastMass)) return "The body's mass is below 2^-40.";
-    if (!(mass <= MostMass && sums.mass <= MostMass && std::isfinite(sums.center.x) && std::isfinite(sums.center.y)))
-        return "The body's mass is above 2^32.";
+    // Shapes inside the domain's coordinates keep the centre of such a mass finite.
+    if (!(mass <= MostMass && sums.mass <= MostMass)) return "The body's mass is above 2^32.";
     const double inverseMass = 1.0f / sums.mass;
     if (!(inverseMass >= LeastK)) return "The body's mass is too large for the engine's contact solver.";
     if (fixedRotation) {
@@ -122,7 +123,7 @@ const char* BodyMassProblem(const std::vector<const ShapeMass*>& shapes, bool fi
         double dx = s->X - cx, dy = s->Y - cy;
         inertia += s->Own + s->Mass * (dx * dx + dy * dy);
     }
-    if (!(inertia <= High && sums.I <= High)) return "The body's inertia is too large for the engine.";
+    // At most 2^32 of mass within 2^21 of the centre weighs below 2^75, but a dense speck can weigh next to nothing.
     if (!(inertia >= Low)) return "The body's inertia is too small for the engine.";
     // What the engine keeps once it has centred its sum; a sum that is not positive it drops.
     float kept = sums.I > 0 ? sums.I - sums.mass * b2Dot(sums.center, sums.center) : 0.0f;

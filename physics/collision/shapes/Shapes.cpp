@@ -43,16 +43,17 @@ float FanArea(const b2Vec2* vs, int count, b2Vec2& centroid) {
     return area;
 }
 
+// The engine asserts on an area it does not find above epsilon. With the points inside the domain's
+// coordinates the area stays below 2^43 and the centroid near the points, so both stay finite.
 const char* AreaProblem(const b2Vec2* vs, int count) {
     b2Vec2 centroid;
     const float area = FanArea(vs, count, centroid);
     if (!(area > b2_epsilon)) return "The polygon's area is too small.";
-    if (!std::isfinite(area)) return "The polygon's area is beyond float's range.";
-    if (!centroid.IsValid()) return "The polygon's centroid is not a finite point.";
     return nullptr;
 }
 
-// The engine's polygon set-up step by step: welding, the gift-wrap hull, its edges and its centroid.
+// The engine's polygon set-up step by step: welding, the gift-wrap hull, its edges and its centroid. These stay
+// because points inside the domain still reach the engine's assertions (close points, slivers, tiny areas).
 const char* EngineHull(const b2Vec2* given, int count, EngineOutline& hull) {
     const float weld = (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
     b2Vec2 ps[b2_maxPolygonVertices];
@@ -103,7 +104,6 @@ const char* EngineHull(const b2Vec2* given, int count, EngineOutline& hull) {
     for (int i = 0; i < m; ++i) {
         const float lengthSquared = (hull.points[i + 1 < m ? i + 1 : 0] - hull.points[i]).LengthSquared();
         if (!(lengthSquared > b2_epsilon * b2_epsilon)) return "A polygon edge is too short.";
-        if (!std::isfinite(lengthSquared)) return "A polygon edge is too long for float's range.";
     }
     return AreaProblem(hull.points, m);
 }
@@ -182,8 +182,8 @@ const char* EdgeShape::Problem(Vector2 start, Vector2 end) {
     if (!Common::Domain::Within(start, Common::Domain::Coordinate) || !Common::Domain::Within(end, Common::Domain::Coordinate))
         return "An edge end lies farther than 2^20 (1048576) from the body's origin, or is not a number.";
     const float lengthSquared = (b2Vec2(end.X, end.Y) - b2Vec2(start.X, start.Y)).LengthSquared();
+    // Within the domain's coordinates the squared length stays finite; the engine asserts only on 0.
     if (!(lengthSquared > 0.0f)) return "An edge's ends are too close together.";
-    if (!std::isfinite(lengthSquared)) return "An edge is too long for float's range.";
     return nullptr;
 }
 

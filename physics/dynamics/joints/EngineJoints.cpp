@@ -104,6 +104,12 @@ struct AxisError {
         sA = b2Cross(d + rA, perp);
         sB = b2Cross(rB, perp);
     }
+    // Body A's lever arm across the axis spans the whole gap between the anchors: held to what an anchor's
+    // distance from its body may be, on either side (Domain::Anchor), while the bodies lie farther apart along
+    // the axis the engine cannot step the joint.
+    bool LeversWithinAnchors() const {
+        return std::fabs(sA) <= 2 * Domain::Anchor.High && std::fabs(sB) <= 2 * Domain::Anchor.High;
+    }
     b2Vec2 rA, rB, d, perp;
     float sA, sB;
 };
@@ -345,6 +351,7 @@ bool PrismaticJoint::EngineCanStep(b2Body* ground) const {
     const Placed A = PlaceOf(a), B = PlaceOf(b);
     // The engine's position pass without its limit: the offset across the axis and the angle.
     const AxisError e(A, B, def_.localAnchorA, def_.localAnchorB, def_.localAxisA);
+    if (!e.LeversWithinAnchors()) return false;
     const float s1 = e.sA, s2 = e.sB;
     const float iA = A.invI, iB = B.invI;
     b2Mat22 K;
@@ -415,6 +422,7 @@ bool LineJoint::EngineCanStep(b2Body* ground) const {
     const Placed A = PlaceOf(a), B = PlaceOf(b);
     // The engine's position pass across the axis.
     const AxisError e(A, B, def_.localAnchorA, def_.localAnchorB, def_.localAxisA);
+    if (!e.LeversWithinAnchors()) return false;
     const float k = A.invMass + B.invMass + A.invI * e.sA * e.sA + B.invI * e.sB * e.sB;
     const float impulse = k != 0 ? -b2Dot(e.d, e.perp) / k : 0.0f;
     return std::isfinite(k) && TurnsWithinStep(A.invI * impulse * e.sA, B.invI * impulse * e.sB);

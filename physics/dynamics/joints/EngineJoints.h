@@ -36,6 +36,8 @@ void RefuseDefinition(const char* problem);
 //   turns the straight line misses by more each step, until positions overflow.
 // Either way the island's static bodies take NaN from 0 x inf. Such a joint is left out of the step (with the
 // gears built on it) and realised again before the first step in which the engine can step it.
+// The domain does not make these judges unneeded: both failures come from the bodies' places and masses together
+// (prismatic joints at ordinary densities stepped to NaN without them), which no bound on one value holds.
 
 // Shared by the engine-backed joints: the definition to realise and the live engine joint.
 template <typename Def, typename E>

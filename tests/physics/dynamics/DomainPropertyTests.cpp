@@ -438,9 +438,6 @@ TEST_P(DomainProperty, RandomWorldsStayFiniteAndRefusalsChangeNothing) {
     int refusals = 0, steps = 0;
     for (int w = 0; w < WorldsPerShard; ++w) {
         const unsigned seed = unsigned(GetParam() * WorldsPerShard + w);
-        // Not yet held: a prismatic joint whose bodies were placed 3,000 apart steps to NaN (the axis's lever
-        // arm, the distance between the bodies, passes the joint's pre-step judge).
-        if (seed == 2924) continue;
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         // Each world stops at its own first failure.
         const auto* result = testing::UnitTest::GetInstance()->current_test_info()->result();
