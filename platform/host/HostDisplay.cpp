@@ -38,6 +38,7 @@ struct SurfaceFrame {
     int width = 0, height = 0;
     GLuint readFramebuffer = 0, readTexture = 0;  // the view's buffer, read straight
     bool readsBgra = false;  // the driver reads pixels in the byte order of the usual window surface
+    bool storesBgra = false;  // and keeps textures in it
     std::vector<uint8_t> pixels;
 };
 
@@ -170,6 +171,7 @@ std::unique_ptr<SurfaceFrame> MakeSurfaceFrame() {
         reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DOESPROC>(HostDisplay::GetProcAddress("glFramebufferTexture2DOES"));
     if (!api.Gen || !api.Delete || !api.Bind || !api.Texture2D) return nullptr;
     frame->readsBgra = HasExtension("GL_EXT_read_format_bgra");
+    frame->storesBgra = HasExtension("GL_EXT_texture_format_BGRA8888");
     return frame;
 }
 
@@ -181,7 +183,8 @@ void BindSurfaceFrame(SurfaceFrame& f, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, f.texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const auto format = GLenum(HostDisplay::ColorBufferFormat());
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
         f.api.Bind(GL_FRAMEBUFFER_OES, f.framebuffer);
         f.api.Texture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, f.texture, 0);
         f.width = width;
@@ -528,6 +531,11 @@ GLContext& HostDisplay::Context() {
 void* HostDisplay::GetProcAddress(const char* name) { return Context().GetProcAddress(name); }
 
 SDL_Window* HostDisplay::Window() { return State().window; }
+
+uint32_t HostDisplay::ColorBufferFormat() {
+    const auto& s = State();
+    return s.sharedImages && s.surfaceFrame->storesBgra ? GL_BGRA_EXT : GL_RGBA;
+}
 
 float HostDisplay::PixelsPerPoint() {
     auto& s = State();
