@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -311,6 +313,33 @@ void CopyPlaced(const uint32_t* src, const Placement& p, uint8_t* dst, std::ptrd
     CopyPlacedArea(src, p, dst, pitch, 0, done, doneRows, wh);
 }
 
+// A large frame's copy shared out in bands of rows to a few threads: a turn is bound by the wait for memory, not
+// by one core's work.
+void CopyPlacedInBands(const uint32_t* src, const Placement& p, uint8_t* dst, std::ptrdiff_t pitch, int ww, int wh) {
+    constexpr int LargeFrame = 1 << 18;  // pixels
+    const int bands = std::clamp(int(std::thread::hardware_concurrency() / 2), 1, 4);
+    const int rows = (wh / bands) & ~3;
+    if (bands == 1 || ww * wh < LargeFrame || rows < 4) {
+        CopyPlaced(src, p, dst, pitch, ww, wh);
+        return;
+    }
+    auto band = [&, src, dst](int b) {
+        const int y0 = b * rows, y1 = b == bands - 1 ? wh : y0 + rows;
+        Placement from = p;
+        from.origin += std::ptrdiff_t(y0) * p.stepY;
+        CopyPlaced(src, from, dst + std::ptrdiff_t(y0) * pitch, pitch, ww, y1 - y0);
+    };
+    std::vector<std::thread> helpers;
+    int b = 1;
+    try {
+        for (; b < bands; ++b) helpers.emplace_back(band, b);
+    } catch (const std::system_error&) {
+        for (; b < bands; ++b) band(b);  // no thread to be had: this one does the rest
+    }
+    band(0);
+    for (auto& helper : helpers) helper.join();
+}
+
 // Without an overlay, a buffer that fills the window pixel for pixel (turned or not) is read as it is and
 // placed into the window's surface: no drawing at all. False when the window asks for more.
 bool CopyViewToSurface(SurfaceFrame& f, const GLView& view, SDL_Surface* surface) {
@@ -322,8 +351,8 @@ bool CopyViewToSurface(SurfaceFrame& f, const GLView& view, SDL_Surface* surface
     f.pixels.resize(size_t(view.RenderbufferWidth()) * size_t(view.RenderbufferHeight()) * 4);
     ReadView(f, view, f.pixels.data());
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    CopyPlaced(reinterpret_cast<const uint32_t*>(f.pixels.data()), placement, static_cast<uint8_t*>(surface->pixels),
-               surface->pitch, surface->w, surface->h);
+    CopyPlacedInBands(reinterpret_cast<const uint32_t*>(f.pixels.data()), placement,
+                      static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h);
     if (locked) SDL_UnlockSurface(surface);
     return true;
 }
@@ -384,8 +413,8 @@ void PresentThroughSharedImage(const GLView& view) {
         ReadView(f, view, f.pixels.data());
         const auto image = s.sharedImages->Acquire(ww, wh);
         if (!image.Pixels) return;
-        CopyPlaced(reinterpret_cast<const uint32_t*>(f.pixels.data()), placement, image.Pixels,
-                   std::ptrdiff_t(image.Width) * 4, image.Width, image.Height);
+        CopyPlacedInBands(reinterpret_cast<const uint32_t*>(f.pixels.data()), placement, image.Pixels,
+                          std::ptrdiff_t(image.Width) * 4, image.Width, image.Height);
         s.sharedImages->Send(false);
         return;
     }

@@ -29,14 +29,14 @@ constexpr int ViewW = 32, ViewH = 48;  // a portrait view, in pixels and points
 
 // A view whose colour buffer has four quadrants of their own colour (top left red, top right green, bottom left
 // blue, bottom right white, as the view's picture is seen upright).
-void FillQuadrants() {
+void FillQuadrants(int viewW = ViewW, int viewH = ViewH) {
     glEnable(GL_SCISSOR_TEST);
     const struct {
         int x, y;
         float r, g, b;
-    } quads[] = {{0, ViewH / 2, 1, 0, 0}, {ViewW / 2, ViewH / 2, 0, 1, 0}, {0, 0, 0, 0, 1}, {ViewW / 2, 0, 1, 1, 1}};
+    } quads[] = {{0, viewH / 2, 1, 0, 0}, {viewW / 2, viewH / 2, 0, 1, 0}, {0, 0, 0, 0, 1}, {viewW / 2, 0, 1, 1, 1}};
     for (const auto& q : quads) {
-        glScissor(q.x, q.y, ViewW / 2, ViewH / 2);
+        glScissor(q.x, q.y, viewW / 2, viewH / 2);
         glClearColor(q.r, q.g, q.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -90,16 +90,17 @@ protected:
         HostDisplay::Close();
     }
     // Opens the window the interface orientation asks for, shows the quadrants view in it, and reads it back.
-    std::vector<std::array<int, 3>> Shown(WindowPresent present, int orientation, int& w, int& h) {
+    std::vector<std::array<int, 3>> Shown(WindowPresent present, int orientation, int& w, int& h, int viewW = ViewW,
+                                          int viewH = ViewH) {
         Platform::Application::Shared().StatusBarOrientation = orientation;
         const bool landscape =
             orientation == Platform::OrientationLandscapeLeft || orientation == Platform::OrientationLandscapeRight;
-        HostDisplay::OpenWindow("window test", landscape ? ViewH : ViewW, landscape ? ViewW : ViewH, present);
+        HostDisplay::OpenWindow("window test", landscape ? viewH : viewW, landscape ? viewW : viewH, present);
         EXPECT_EQ(HostDisplay::PresentPath(), present);
         SDL_ShowWindow(HostDisplay::Window());
-        Platform::GLView view(Platform::RectF{0, 0, float(ViewW), float(ViewH)});
+        Platform::GLView view(Platform::RectF{0, 0, float(viewW), float(viewH)});
         view.CreateFrameBuffer();
-        FillQuadrants();
+        FillQuadrants(viewW, viewH);
         view.SwapBuffers();
         HostDisplay::WaitShown();
         auto pixels = WindowPixels(w, h);
@@ -144,8 +145,17 @@ TEST_F(HostDisplayWindowTest, EveryWayShowsTheSameTurnedPicture) {
             }
         }
     }
-    // Upright, the view's top-left quadrant is red and its bottom-right one white.
+    // A frame large enough to be turned by several threads, each a band of the window's rows.
     HostDisplay::Overlay = nullptr;
+    for (int orientation : {Platform::OrientationLandscapeLeft, Platform::OrientationLandscapeRight}) {
+        SCOPED_TRACE(testing::Message() << "large, orientation " << orientation);
+        int w = 0, h = 0, cw = 0, ch = 0;
+        const auto shared = Shown(WindowPresent::SharedMemory, orientation, w, h, 482, 646);
+        const auto context = Shown(WindowPresent::Context, orientation, cw, ch, 482, 646);
+        ASSERT_EQ(shared.size(), size_t(482 * 646));
+        EXPECT_TRUE(shared == context);  // not printed: too many pixels
+    }
+    // Upright, the view's top-left quadrant is red and its bottom-right one white.
     int w = 0, h = 0;
     const auto upright = Shown(WindowPresent::SharedMemory, Platform::OrientationPortrait, w, h);
     ASSERT_EQ(upright.size(), size_t(ViewW * ViewH));
