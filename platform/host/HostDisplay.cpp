@@ -408,7 +408,8 @@ void PresentThroughSharedImage(const GLView& view) {
     SDL_GetWindowSize(s.window, &ww, &wh);
     KeptState kept;
     Placement placement;
-    if (PlaceView(f, view, ww, wh, placement) && !IsUpright(view, placement)) {
+    const bool placed = PlaceView(f, view, ww, wh, placement);
+    if (placed && !IsUpright(view, placement)) {
         f.pixels.resize(size_t(view.RenderbufferWidth()) * size_t(view.RenderbufferHeight()) * 4);
         ReadView(f, view, f.pixels.data());
         const auto image = s.sharedImages->Acquire(ww, wh);
@@ -419,8 +420,9 @@ void PresentThroughSharedImage(const GLView& view) {
         return;
     }
     // The drawn frame has the window's top row at the bottom of its buffer, read first: it goes as it is read.
-    const bool upright = PlaceView(f, view, ww, wh, placement);
+    const bool upright = placed;
     if (!upright) DrawWindowFrame(f, view, ww, wh);
+    glFlush();  // the drawing goes on while the image is waited for
     const auto image = s.sharedImages->Acquire(ww, wh);
     if (!image.Pixels) return;
     if (upright) {
