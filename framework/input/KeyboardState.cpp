@@ -95,4 +95,11 @@ void Keyboard::SetKeyState(Keys key, bool down) {
     ++pending;
 }
 
+void Keyboard::Clear() {
+    std::lock_guard lock(feedLock);
+    fed.InternalClearAllKeys();
+    reported.InternalClearAllKeys();
+    pendingChanges.fill(0);
+}
+
 }  // namespace Corbel::Framework::Input

@@ -46,6 +46,8 @@ public:
     static KeyboardState GetState();
     // The host's feed of key presses and releases.
     static void SetKeyState(Keys key, bool down);
+    // Every key up at once, no change left to show (a fresh start, such as a test's).
+    static void Clear();
 };
 
 }  // namespace Corbel::Framework::Input

@@ -65,6 +65,11 @@ TEST(KeyboardTest, EveryChangeBetweenReadsShowsInARead) {
     for (bool down : {true, false, true, false}) Keyboard::SetKeyState(Keys::Q, down);
     for (bool down : {true, false, true, false}) EXPECT_EQ(Keyboard::GetState().IsKeyDown(Keys::Q), down);
     EXPECT_EQ(Keyboard::GetState(), KeyboardState());
+    // Clear leaves nothing to show.
+    Keyboard::SetKeyState(Keys::Q, true);
+    Keyboard::SetKeyState(Keys::Q, false);
+    Keyboard::Clear();
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState());
 }
 
 TEST(KeysTest, NamesAndSdlCodes) {
