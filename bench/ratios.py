@@ -35,6 +35,11 @@ PAIRS = [
     ("BM_RaceFrame/phone/window/iterations:180/real_time", "BM_RaceFrame/phone/nothing_presented/iterations:180/real_time"),
     ("BM_RaceFrame/tablet/window/iterations:180/real_time",
      "BM_RaceFrame/tablet/nothing_presented/iterations:180/real_time"),
+    # The same frames copied to SDL's window surface (the way taken where the display shares no memory) over the
+    # window as the game presents it.
+    ("BM_TintedSprites/1000/window_surface/iterations:120/real_time",
+     "BM_TintedSprites/1000/window/iterations:120/real_time"),
+    ("BM_RaceFrame/phone/window_surface/iterations:180/real_time", "BM_RaceFrame/phone/window/iterations:180/real_time"),
 ]
 
 

@@ -1,7 +1,7 @@
 // Frames in a real window beside the same frames with nothing presented (the drawing waited for with
 // glFinish instead): 1,000 and 10,000 tinted moving sprites on a tablet's screen, and a race frame of world
 // 1 level 1 on a phone and a tablet. The window is the one the game opens (presented as the renderer asks),
-// and, for comparison, the same window presented by a GL context of its own. Without a display an Xvfb
+// and, for comparison, the same window presented by a GL context of its own and through SDL's window surface. Without a display an Xvfb
 // server of the bench's own is started (and ended at exit).
 #include <benchmark/benchmark.h>
 #include <GLES/gl.h>
@@ -90,12 +90,13 @@ private:
 
 void EnsureDisplay() { static OwnXServer server; }
 
-enum class Shown { Window, WindowOwnContext, NothingPresented };
+enum class Shown { Window, WindowOwnContext, WindowSurface, NothingPresented };
 
 const char* NameOf(Shown shown) {
     switch (shown) {
     case Shown::Window: return "window";
     case Shown::WindowOwnContext: return "window_own_context";
+    case Shown::WindowSurface: return "window_surface";
     default: return "nothing_presented";
     }
 }
@@ -107,7 +108,9 @@ void Open(Shown shown, int width, int height) {
     }
     EnsureDisplay();
     HostDisplay::OpenWindow("Zell bench", width, height,
-                            shown == Shown::Window ? WindowPresent::Automatic : WindowPresent::Context);
+                            shown == Shown::Window            ? WindowPresent::Automatic
+                            : shown == Shown::WindowSurface ? WindowPresent::Surface
+                                                            : WindowPresent::Context);
 }
 
 // The window's events, read and dropped, as a run loop's pump does.
@@ -242,7 +245,7 @@ void RaceFrame(benchmark::State& state, Shown shown, const std::string& deviceNa
 }
 
 const bool registered = [] {
-    const Shown all[] = {Shown::Window, Shown::NothingPresented, Shown::WindowOwnContext};
+    const Shown all[] = {Shown::Window, Shown::NothingPresented, Shown::WindowOwnContext, Shown::WindowSurface};
     for (int count : {1000, 10000})
         for (Shown shown : all)
             benchmark::RegisterBenchmark(("BM_TintedSprites/" + std::to_string(count) + "/" + NameOf(shown)).c_str(),

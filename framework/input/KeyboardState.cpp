@@ -65,28 +65,41 @@ std::int32_t KeyboardState::GetHashCode() const {
 }
 
 namespace {
+// Most changes of one key kept between two reads; beyond it the oldest press and release go together.
+constexpr std::uint8_t MostPendingChanges = 16;
 std::mutex feedLock;
 KeyboardState fed;
-// Keys pressed since the last read.
-KeyboardState pressedSinceRead;
+// What the last read reported, and per key the changes fed since that the reads have not shown yet.
+KeyboardState reported;
+std::array<std::uint8_t, 256> pendingChanges{};
 }  // namespace
 
 KeyboardState Keyboard::GetState() {
     std::lock_guard lock(feedLock);
-    KeyboardState state = fed;
-    for (size_t i = 0; i < state.words_.size(); ++i) state.words_[i] |= pressedSinceRead.words_[i];
-    pressedSinceRead.InternalClearAllKeys();
-    return state;
+    for (std::size_t code = 0; code < pendingChanges.size(); ++code) {
+        if (pendingChanges[code] == 0) continue;
+        --pendingChanges[code];
+        const Keys key = Keys(std::int32_t(code));
+        reported.IsKeyDown(key) ? reported.InternalClearKey(key) : reported.InternalSetKey(key);
+    }
+    return reported;
 }
 
 void Keyboard::SetKeyState(Keys key, bool down) {
     std::lock_guard lock(feedLock);
-    if (down) {
-        fed.InternalSetKey(key);
-        pressedSinceRead.InternalSetKey(key);
-    } else {
-        fed.InternalClearKey(key);
-    }
+    std::uint32_t word, bit;
+    if (!Locate(key, word, bit) || fed.IsKeyDown(key) == down) return;  // a repeat changes nothing
+    down ? fed.InternalSetKey(key) : fed.InternalClearKey(key);
+    auto& pending = pendingChanges[std::size_t(key)];
+    if (pending >= MostPendingChanges) pending -= 2;
+    ++pending;
+}
+
+void Keyboard::Clear() {
+    std::lock_guard lock(feedLock);
+    fed.InternalClearAllKeys();
+    reported.InternalClearAllKeys();
+    pendingChanges.fill(0);
 }
 
 }  // namespace Corbel::Framework::Input

@@ -35,17 +35,19 @@ public:
     std::int32_t GetHashCode() const;
 
 private:
-    friend class Keyboard;
     std::array<std::uint32_t, 8> words_{};
 };
 
 class Keyboard {
 public:
-    // The keys down now, and every key pressed since the last call even if it is up again, so that a press
-    // and release between two reads is seen down once and up the next time; empty when nothing was fed.
+    // The keys as the feed left them, each read showing at most one change per key: a change fed since the
+    // last read shows now, a key that changed twice or more (pressed and released, or released and pressed
+    // again) shows each change in a read of its own, in order. Empty when nothing was fed.
     static KeyboardState GetState();
     // The host's feed of key presses and releases.
     static void SetKeyState(Keys key, bool down);
+    // Every key up at once, no change left to show (a fresh start, such as a test's).
+    static void Clear();
 };
 
 }  // namespace Corbel::Framework::Input

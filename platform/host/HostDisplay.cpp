@@ -11,11 +11,17 @@
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/GLView.h"
+#include "platform/host/SharedImagePresenter.h"
 
 namespace Platform {
 namespace {
@@ -34,13 +40,15 @@ struct SurfaceFrame {
     int width = 0, height = 0;
     GLuint readFramebuffer = 0, readTexture = 0;  // the view's buffer, read straight
     bool readsBgra = false;  // the driver reads pixels in the byte order of the usual window surface
+    bool storesBgra = false;  // and keeps textures in it
     std::vector<uint8_t> pixels;
 };
 
 struct DisplayState {
     std::unique_ptr<GLContext> context;
     std::unique_ptr<GLContext> presentContext;  // Context path: draws the colour buffer to the window
-    std::unique_ptr<SurfaceFrame> surfaceFrame;  // Surface path
+    std::unique_ptr<SurfaceFrame> surfaceFrame;  // SharedMemory and Surface paths
+    std::unique_ptr<SharedImagePresenter> sharedImages;  // SharedMemory path
     SDL_Window* window = nullptr;
     bool headless = true;
     bool videoUp = false;
@@ -165,6 +173,7 @@ std::unique_ptr<SurfaceFrame> MakeSurfaceFrame() {
         reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DOESPROC>(HostDisplay::GetProcAddress("glFramebufferTexture2DOES"));
     if (!api.Gen || !api.Delete || !api.Bind || !api.Texture2D) return nullptr;
     frame->readsBgra = HasExtension("GL_EXT_read_format_bgra");
+    frame->storesBgra = HasExtension("GL_EXT_texture_format_BGRA8888");
     return frame;
 }
 
@@ -176,7 +185,8 @@ void BindSurfaceFrame(SurfaceFrame& f, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, f.texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const auto format = GLenum(HostDisplay::ColorBufferFormat());
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
         f.api.Bind(GL_FRAMEBUFFER_OES, f.framebuffer);
         f.api.Texture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, f.texture, 0);
         f.width = width;
@@ -213,14 +223,16 @@ void CopyToSurface(SurfaceFrame& f, SDL_Surface* surface) {
 
 int Sign(float v) { return v > 0.5f ? 1 : v < -0.5f ? -1 : 0; }
 
-// Without an overlay, a buffer that fills the window pixel for pixel (turned or not) is read as it is and
-// placed into the window's surface: no drawing at all. False when the window asks for more.
-bool CopyViewToSurface(SurfaceFrame& f, const GLView& view, SDL_Surface* surface) {
-    const int bw = view.RenderbufferWidth(), bh = view.RenderbufferHeight(), ww = surface->w, wh = surface->h;
-    const Uint32 format = surface->format->format;
-    if (HostDisplay::Overlay || !f.readsBgra || bw < 1 || bh < 1 || view.ColorTexture() == 0 ||
-        !(format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888))
-        return false;
+// Where a view's buffer lies under a window it fills texel for texel (turned or not): window pixel (x, y) shows
+// pixel origin + x * stepX + y * stepY of the buffer as glReadPixels gives it (bottom row first).
+struct Placement {
+    std::ptrdiff_t origin = 0, stepX = 0, stepY = 0;
+};
+
+// False when the window asks for drawing: an overlay, a buffer of another size, a turn that is not a quarter.
+bool PlaceView(const SurfaceFrame& f, const GLView& view, int ww, int wh, Placement& placement) {
+    const int bw = view.RenderbufferWidth(), bh = view.RenderbufferHeight();
+    if (HostDisplay::Overlay || !f.readsBgra || bw < 1 || bh < 1 || view.ColorTexture() == 0) return false;
     // Window x and y as steps through the buffer: each runs along one of its axes, one texel a pixel.
     const auto t = CornerTexCoords(view);
     const int ux = Sign(t[2] - t[0]), vx = Sign(t[3] - t[1]), uy = Sign(t[4] - t[0]), vy = Sign(t[5] - t[1]);
@@ -229,33 +241,142 @@ bool CopyViewToSurface(SurfaceFrame& f, const GLView& view, SDL_Surface* surface
     const int sx0 = int(std::floor((t[0] + 0.5f * ((t[2] - t[0]) / float(ww) + (t[4] - t[0]) / float(wh))) * float(bw)));
     const int sy0 = int(std::floor((t[1] + 0.5f * ((t[3] - t[1]) / float(ww) + (t[5] - t[1]) / float(wh))) * float(bh)));
     if (sx0 < 0 || sx0 >= bw || sy0 < 0 || sy0 >= bh) return false;
+    placement.origin = std::ptrdiff_t(sy0) * bw + sx0;
+    placement.stepX = ux + std::ptrdiff_t(vx) * bw;
+    placement.stepY = uy + std::ptrdiff_t(vy) * bw;
+    return true;
+}
 
+// The buffer read upright with its rows bottom up, as glReadPixels gives them.
+bool IsUpright(const GLView& view, const Placement& p) {
+    const int bw = view.RenderbufferWidth(), bh = view.RenderbufferHeight();
+    return p.stepX == 1 && p.stepY == -bw && p.origin == std::ptrdiff_t(bh - 1) * bw;
+}
+
+// Reads the view's buffer (BGRA) through a frame buffer of the frame's own, leaving it bound.
+void ReadView(SurfaceFrame& f, const GLView& view, void* pixels) {
     if (!f.readFramebuffer) f.api.Gen(1, &f.readFramebuffer);
     f.api.Bind(GL_FRAMEBUFFER_OES, f.readFramebuffer);
     if (f.readTexture != view.ColorTexture()) {
         f.api.Texture2D(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_TEXTURE_2D, view.ColorTexture(), 0);
         f.readTexture = view.ColorTexture();
     }
-    f.pixels.resize(size_t(bw) * size_t(bh) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, bw, bh, GL_BGRA_EXT, GL_UNSIGNED_BYTE, f.pixels.data());
+    glReadPixels(0, 0, view.RenderbufferWidth(), view.RenderbufferHeight(), GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+}
 
-    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    const auto* src = reinterpret_cast<const uint32_t*>(f.pixels.data());
-    const std::ptrdiff_t stepX = ux + std::ptrdiff_t(vx) * bw, stepY = uy + std::ptrdiff_t(vy) * bw;
-    const std::ptrdiff_t origin = std::ptrdiff_t(sy0) * bw + sx0;
-    auto* dst = static_cast<uint8_t*>(surface->pixels);
-    // In tiles, so that a turned buffer's columns are read from the cache.
+// Copies the window's x0..x1 by y0..y1 pixels from the placed buffer, in tiles so that a turned buffer's columns
+// are read from the cache.
+void CopyPlacedArea(const uint32_t* src, const Placement& p, uint8_t* dst, std::ptrdiff_t pitch, int x0, int x1,
+                    int y0, int y1) {
     constexpr int Tile = 32;
-    for (int y0 = 0; y0 < wh; y0 += Tile)
-        for (int x0 = 0; x0 < ww; x0 += Tile)
-            for (int y = y0; y < std::min(y0 + Tile, wh); ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(dst + std::ptrdiff_t(y) * surface->pitch);
-                const uint32_t* from = src + origin + std::ptrdiff_t(y) * stepY;
-                for (int x = x0; x < std::min(x0 + Tile, ww); ++x) row[x] = from[std::ptrdiff_t(x) * stepX];
+    for (int ty = y0; ty < y1; ty += Tile)
+        for (int tx = x0; tx < x1; tx += Tile)
+            for (int y = ty; y < std::min(ty + Tile, y1); ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(dst + std::ptrdiff_t(y) * pitch);
+                const uint32_t* from = src + p.origin + std::ptrdiff_t(y) * p.stepY;
+                for (int x = tx; x < std::min(tx + Tile, x1); ++x) row[x] = from[std::ptrdiff_t(x) * p.stepX];
             }
+}
+
+// The window's pixels from the placed buffer. A quarter turn (window y along the buffer's rows) goes in blocks of
+// 4 x 4, each read as four runs of a buffer row and transposed.
+void CopyPlaced(const uint32_t* src, const Placement& p, uint8_t* dst, std::ptrdiff_t pitch, int ww, int wh) {
+    int done = 0, doneRows = 0;
+#if defined(__SSE2__)
+    if (p.stepY == 1 || p.stepY == -1) {
+        done = ww & ~3;
+        doneRows = wh & ~3;
+        for (int y = 0; y < doneRows; y += 4) {
+            auto* out = dst + std::ptrdiff_t(y) * pitch;
+            for (int x = 0; x < done; x += 4) {
+                const uint32_t* at = src + p.origin + std::ptrdiff_t(x) * p.stepX + std::ptrdiff_t(y) * p.stepY;
+                __m128i r[4];
+                for (int i = 0; i < 4; ++i) {
+                    const uint32_t* run = at + std::ptrdiff_t(i) * p.stepX;
+                    r[i] = p.stepY > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(run))
+                                       : _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(run - 3)),
+                                                           _MM_SHUFFLE(0, 1, 2, 3));
+                }
+                const __m128i a = _mm_unpacklo_epi32(r[0], r[1]), b = _mm_unpacklo_epi32(r[2], r[3]);
+                const __m128i c = _mm_unpackhi_epi32(r[0], r[1]), d = _mm_unpackhi_epi32(r[2], r[3]);
+                auto* o = out + std::ptrdiff_t(x) * 4;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi64(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + pitch), _mm_unpackhi_epi64(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * pitch), _mm_unpacklo_epi64(c, d));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 3 * pitch), _mm_unpackhi_epi64(c, d));
+            }
+        }
+    }
+#endif
+    CopyPlacedArea(src, p, dst, pitch, done, ww, 0, wh);
+    CopyPlacedArea(src, p, dst, pitch, 0, done, doneRows, wh);
+}
+
+// A large frame's copy shared out in bands of rows to a few threads: a turn is bound by the wait for memory, not
+// by one core's work.
+void CopyPlacedInBands(const uint32_t* src, const Placement& p, uint8_t* dst, std::ptrdiff_t pitch, int ww, int wh) {
+    constexpr int LargeFrame = 1 << 18;  // pixels
+    const int bands = std::clamp(int(std::thread::hardware_concurrency() / 2), 1, 4);
+    const int rows = (wh / bands) & ~3;
+    if (bands == 1 || ww * wh < LargeFrame || rows < 4) {
+        CopyPlaced(src, p, dst, pitch, ww, wh);
+        return;
+    }
+    auto band = [&, src, dst](int b) {
+        const int y0 = b * rows, y1 = b == bands - 1 ? wh : y0 + rows;
+        Placement from = p;
+        from.origin += std::ptrdiff_t(y0) * p.stepY;
+        CopyPlaced(src, from, dst + std::ptrdiff_t(y0) * pitch, pitch, ww, y1 - y0);
+    };
+    std::vector<std::thread> helpers;
+    int b = 1;
+    try {
+        for (; b < bands; ++b) helpers.emplace_back(band, b);
+    } catch (const std::system_error&) {
+        for (; b < bands; ++b) band(b);  // no thread to be had: this one does the rest
+    }
+    band(0);
+    for (auto& helper : helpers) helper.join();
+}
+
+// Without an overlay, a buffer that fills the window pixel for pixel (turned or not) is read as it is and
+// placed into the window's surface: no drawing at all. False when the window asks for more.
+bool CopyViewToSurface(SurfaceFrame& f, const GLView& view, SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    Placement placement;
+    if (!(format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) ||
+        !PlaceView(f, view, surface->w, surface->h, placement))
+        return false;
+    f.pixels.resize(size_t(view.RenderbufferWidth()) * size_t(view.RenderbufferHeight()) * 4);
+    ReadView(f, view, f.pixels.data());
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    CopyPlacedInBands(reinterpret_cast<const uint32_t*>(f.pixels.data()), placement,
+                      static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h);
     if (locked) SDL_UnlockSurface(surface);
     return true;
+}
+
+// Draws the view turned, with the overlay over it, into the frame's buffer of the window's size, left bound.
+void DrawWindowFrame(SurfaceFrame& f, const GLView& view, int ww, int wh) {
+    BindSurfaceFrame(f, ww, wh);
+    glViewport(0, 0, ww, wh);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, 1, 0, 1, -1, 1);  // window corners: (0,0) top left, at the buffer's bottom
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_CULL_FACE}) glDisable(cap);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    DrawView(view);
+    if (HostDisplay::Overlay) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrthof(0, float(ww), 0, float(wh), -1, 1);
+        HostDisplay::Overlay(ww, wh);
+    }
 }
 
 // Draws the frame off-screen in the game's context (the view turned, the overlay over it) and copies it to the
@@ -267,32 +388,50 @@ void PresentThroughSurface(const GLView& view) {
         glFlush();
         return;
     }
-    const int ww = surface->w, wh = surface->h;
     {
         KeptState kept;
         if (!CopyViewToSurface(*s.surfaceFrame, view, surface)) {
-            BindSurfaceFrame(*s.surfaceFrame, ww, wh);
-            glViewport(0, 0, ww, wh);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrthof(0, 1, 0, 1, -1, 1);  // window corners: (0,0) top left, at the buffer's bottom
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            for (GLenum cap : {GL_BLEND, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_CULL_FACE}) glDisable(cap);
-            glDisableClientState(GL_COLOR_ARRAY);
-            glDisableClientState(GL_NORMAL_ARRAY);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            DrawView(view);
-            if (HostDisplay::Overlay) {
-                glMatrixMode(GL_PROJECTION);
-                glLoadIdentity();
-                glOrthof(0, float(ww), 0, float(wh), -1, 1);
-                HostDisplay::Overlay(ww, wh);
-            }
+            DrawWindowFrame(*s.surfaceFrame, view, surface->w, surface->h);
             CopyToSurface(*s.surfaceFrame, surface);
         }
     }
     SDL_UpdateWindowSurface(s.window);
+}
+
+// The frame into the next shared image: an upright buffer that fills the window is read straight into it (the X
+// server turns its rows the right way up), a turned one is read and turned into it, and anything else is drawn
+// at the window's size first and read straight.
+void PresentThroughSharedImage(const GLView& view) {
+    auto& s = State();
+    auto& f = *s.surfaceFrame;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    KeptState kept;
+    Placement placement;
+    const bool placed = PlaceView(f, view, ww, wh, placement);
+    if (placed && !IsUpright(view, placement)) {
+        f.pixels.resize(size_t(view.RenderbufferWidth()) * size_t(view.RenderbufferHeight()) * 4);
+        ReadView(f, view, f.pixels.data());
+        const auto image = s.sharedImages->Acquire(ww, wh);
+        if (!image.Pixels) return;
+        CopyPlacedInBands(reinterpret_cast<const uint32_t*>(f.pixels.data()), placement, image.Pixels,
+                          std::ptrdiff_t(image.Width) * 4, image.Width, image.Height);
+        s.sharedImages->Send(false);
+        return;
+    }
+    // The drawn frame has the window's top row at the bottom of its buffer, read first: it goes as it is read.
+    const bool upright = placed;
+    if (!upright) DrawWindowFrame(f, view, ww, wh);
+    glFlush();  // the drawing goes on while the image is waited for
+    const auto image = s.sharedImages->Acquire(ww, wh);
+    if (!image.Pixels) return;
+    if (upright) {
+        ReadView(f, view, image.Pixels);
+    } else {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, ww, wh, GL_BGRA_EXT, GL_UNSIGNED_BYTE, image.Pixels);
+    }
+    s.sharedImages->Send(upright);
 }
 
 // A window for the GL context of its own, or for a surface its frames are copied to.
@@ -341,15 +480,22 @@ void HostDisplay::OpenWindow(const std::string& title, int width, int height, Wi
         } catch (const std::exception&) {
             s.context.reset();
         }
-        if (!s.context && present == WindowPresent::Surface) {
+        if (!s.context && (present == WindowPresent::Surface || present == WindowPresent::SharedMemory)) {
             Close();
             throw std::runtime_error("EGL: no off-screen context to present a window from");
         }
     }
     SDL_Window* w = CreateHostWindow(title, width, height, !s.context);
+    if (w && s.context && present != WindowPresent::Surface && s.surfaceFrame->readsBgra)
+        s.sharedImages = SharedImagePresenter::Open(w);
+    if (w && s.context && !s.sharedImages && present == WindowPresent::SharedMemory) {
+        SDL_DestroyWindow(w);
+        Close();
+        throw std::runtime_error("X11: the window's display takes no shared images");
+    }
     // A video driver without window surfaces of its own (SDL would draw them with a GL renderer): the window's
     // GL context after all.
-    if (w && s.context && !SDL_GetWindowSurface(w)) {
+    if (w && s.context && !s.sharedImages && !SDL_GetWindowSurface(w)) {
         SDL_DestroyWindow(w);
         FreeSurfaceFrame(*s.surfaceFrame);
         s.surfaceFrame.reset();
@@ -375,19 +521,22 @@ void HostDisplay::OpenWindow(const std::string& title, int width, int height, Wi
         renderer = Renderer();
     }
     std::fprintf(stderr, "host: window frames %s (renderer %s)\n",
-                 s.surfaceFrame ? "drawn off-screen and copied to the window's surface"
-                                : "drawn in the window's GL context",
+                 s.sharedImages   ? "drawn off-screen and put into the window through X shared memory"
+                 : s.surfaceFrame ? "drawn off-screen and copied to the window's surface"
+                                  : "drawn in the window's GL context",
                  renderer.c_str());
 }
 
 WindowPresent HostDisplay::PresentPath() {
     const auto& s = State();
     if (!s.window) return WindowPresent::Automatic;
+    if (s.sharedImages) return WindowPresent::SharedMemory;
     return s.surfaceFrame ? WindowPresent::Surface : WindowPresent::Context;
 }
 
 void HostDisplay::Close() {
     auto& s = State();
+    s.sharedImages.reset();  // before its window goes
     if (s.surfaceFrame && s.context) {
         s.context->MakeCurrent();
         FreeSurfaceFrame(*s.surfaceFrame);
@@ -414,6 +563,11 @@ void* HostDisplay::GetProcAddress(const char* name) { return Context().GetProcAd
 
 SDL_Window* HostDisplay::Window() { return State().window; }
 
+uint32_t HostDisplay::ColorBufferFormat() {
+    const auto& s = State();
+    return s.sharedImages && s.surfaceFrame->storesBgra ? GL_BGRA_EXT : GL_RGBA;
+}
+
 float HostDisplay::PixelsPerPoint() {
     auto& s = State();
     if (!s.window) return DeviceFacts::Current().ScreenScale;
@@ -430,10 +584,18 @@ void HostDisplay::ResizeWindow(int width, int height) {
     if (State().window) SDL_SetWindowSize(State().window, width, height);
 }
 
+void HostDisplay::WaitShown() {
+    if (State().sharedImages) State().sharedImages->WaitAll();
+}
+
 void HostDisplay::Present(const GLView& view) {
     auto& s = State();
     if (s.headless || !s.window) {
         glFlush();
+        return;
+    }
+    if (s.sharedImages) {
+        PresentThroughSharedImage(view);
         return;
     }
     if (s.surfaceFrame) {

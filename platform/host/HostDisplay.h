@@ -1,8 +1,9 @@
 #pragma once
 // The host's one OpenGL ES 1.1 context: headless (EGL pbuffer) or an SDL window that shows the game view's
 // colour buffer turned to the interface orientation. A window on a software renderer draws off-screen in the
-// headless context and hands each frame's pixels to the window's surface; on other renderers the window has a
-// GL context of its own. Either way one context draws the whole frame.
+// headless context and hands each frame's pixels to the X server through shared memory (or, where the display
+// cannot share memory, to SDL's window surface); on other renderers the window has a GL context of its own.
+// Either way one context draws the whole frame.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,9 +19,10 @@ class GLView;
 
 // How a window's frames reach the screen.
 enum class WindowPresent {
-    Automatic,  // Surface on a software renderer, else Context
-    Surface,    // drawn off-screen, the pixels copied to the window's surface
-    Context,    // drawn into the window's own GL context and swapped
+    Automatic,     // SharedMemory (else Surface) on a software renderer, else Context
+    SharedMemory,  // drawn off-screen, the pixels put into the X11 window through shared images
+    Surface,       // drawn off-screen, the pixels copied to SDL's window surface
+    Context,       // drawn into the window's own GL context and swapped
 };
 
 class HostDisplay {
@@ -30,7 +32,7 @@ public:
     // Logs the way the window is presented, once.
     static void OpenWindow(const std::string& title, int width, int height,
                            WindowPresent present = WindowPresent::Automatic);
-    // The way the open window is presented: Surface or Context (Automatic when no window is open).
+    // The way the open window is presented (Automatic when no window is open).
     static WindowPresent PresentPath();
     static void Close();
     static bool IsOpen();
@@ -39,12 +41,18 @@ public:
     static GLContext& Context();
     static void* GetProcAddress(const char* name);
     static SDL_Window* Window();
+    // The internal format (GL_RGBA or GL_BGRA_EXT) of a colour buffer made now: BGRA where the window's frames
+    // are read back in that order, so that reading them moves the bytes as they are.
+    static uint32_t ColorBufferFormat();
     // Window pixels per screen point, for mapping mouse positions to points.
     static float PixelsPerPoint();
     static void ResizeWindow(int width, int height);
 
     // Shows the view's colour buffer (window only; headless keeps it for read-back).
     static void Present(const GLView& view);
+    // Waits until the X server has put every frame presented so far into the window (shared images go
+    // without waiting; the other ways wait as they present).
+    static void WaitShown();
     // Drawn over the view in every window present (an alert, for one), in window pixels with (0, 0) top left.
     static std::function<void(int windowWidth, int windowHeight)> Overlay;
     // Draws into a GL view's own colour buffer when the view swaps, just before it is presented, headless

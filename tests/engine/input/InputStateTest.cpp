@@ -254,4 +254,24 @@ TEST_F(InputStateTest, AKeyTappedBetweenUpdatesIsPressedThenReleased) {
     EXPECT_FALSE(input.IsKeyReleased(Keys::E));
 }
 
+// A key held, then released and pressed again between two updates, is released in the next update and a new
+// press in the one after.
+TEST_F(InputStateTest, AKeyPressedAgainBetweenUpdatesIsANewPress) {
+    Keyboard::SetKeyState(Keys::Space, true);
+    Step();
+    Step();
+    EXPECT_FALSE(input.IsNewKeyPress(Keys::Space));
+    Keyboard::SetKeyState(Keys::Space, false);
+    Keyboard::SetKeyState(Keys::Space, true);
+    Step();
+    EXPECT_TRUE(input.IsKeyReleased(Keys::Space));
+    EXPECT_FALSE(input.IsNewKeyPress(Keys::Space));
+    Step();
+    EXPECT_TRUE(input.IsNewKeyPress(Keys::Space));
+    EXPECT_EQ(input.GetPressedKeys(), std::vector<Keys>{Keys::Space});
+    Keyboard::SetKeyState(Keys::Space, false);
+    Step();
+    EXPECT_TRUE(input.IsKeyReleased(Keys::Space));
+}
+
 }  // namespace

@@ -45,17 +45,30 @@ TEST(KeyboardTest, ReflectsTheHostFeed) {
     EXPECT_EQ(Keyboard::GetState(), KeyboardState());
 }
 
-// A key pressed and released between two reads reads down once, then up.
-TEST(KeyboardTest, KeepsAPressReleasedBeforeTheRead) {
+// Each change fed between two reads shows, one a read: a key pressed and released reads down once, then up; a
+// key held, released and pressed again reads up once, then down (a new press); a repeat changes nothing.
+TEST(KeyboardTest, EveryChangeBetweenReadsShowsInARead) {
     Keyboard::SetKeyState(Keys::E, true);
     Keyboard::SetKeyState(Keys::E, false);
     Keyboard::SetKeyState(Keys::Q, true);
     EXPECT_EQ(Keyboard::GetState(), (KeyboardState{Keys::E, Keys::Q}));
     EXPECT_EQ(Keyboard::GetState(), KeyboardState{Keys::Q});
     Keyboard::SetKeyState(Keys::Q, false);
-    Keyboard::SetKeyState(Keys::Q, true);  // released and pressed again: still down
+    Keyboard::SetKeyState(Keys::Q, true);
+    Keyboard::SetKeyState(Keys::Q, true);  // a repeat
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState());
     EXPECT_EQ(Keyboard::GetState(), KeyboardState{Keys::Q});
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState{Keys::Q});
+    // Two taps inside one read: down, up, down, up.
     Keyboard::SetKeyState(Keys::Q, false);
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState());
+    for (bool down : {true, false, true, false}) Keyboard::SetKeyState(Keys::Q, down);
+    for (bool down : {true, false, true, false}) EXPECT_EQ(Keyboard::GetState().IsKeyDown(Keys::Q), down);
+    EXPECT_EQ(Keyboard::GetState(), KeyboardState());
+    // Clear leaves nothing to show.
+    Keyboard::SetKeyState(Keys::Q, true);
+    Keyboard::SetKeyState(Keys::Q, false);
+    Keyboard::Clear();
     EXPECT_EQ(Keyboard::GetState(), KeyboardState());
 }
 

@@ -147,6 +147,7 @@ TEST_F(ContactTableTest, ABodyWithoutATagOrAnotherKindOfUserDataDoesNothing) {
 }
 
 TEST_F(ContactTableTest, AnAirVentOfNoStrengthKeepsAPositiveRampSoThrustNeverAddsFuel) {
+    Corbel::Framework::Input::Keyboard::Clear();  // no change left unread by the tests before
     for (float strength : {0.0f, -3.0f, std::nanf("")}) {
         SCOPED_TRACE(strength);
         racer->Respawn(Corbel::Framework::Vector2(0.0f, 0.0f));
@@ -158,11 +159,12 @@ TEST_F(ContactTableTest, AnAirVentOfNoStrengthKeepsAPositiveRampSoThrustNeverAdd
         Quenby::Input::InputState input(nullptr);
         input.Update(clock);
         racer->HandleTouch(clock, input);
-        Corbel::Framework::Input::Keyboard::SetKeyState(Corbel::Framework::Input::Keys::W, false);
         EXPECT_TRUE(racer->Thrusting);
         EXPECT_LE(racer->Fuel, 1.0f);
         EXPECT_FALSE(std::isnan(racer->Fuel));
     }
+    // Held through the three (released and pressed again between updates, it would read up once).
+    Corbel::Framework::Input::Keyboard::SetKeyState(Corbel::Framework::Input::Keys::W, false);
 }
 
 TEST_F(ContactTableTest, TheWheelStandsOnGroundOnceFallsIntoHazardsAndIgnoresForceFields) {

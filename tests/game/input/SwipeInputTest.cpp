@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -73,7 +74,9 @@ TEST(SwipeInputTest, KeyDirectionLetsDownBeatUpAndLeftBeatRight) {
     SwipeInput input(nullptr);
     Quenby::Utilities::GameClock clock;
     auto direction = [&](std::initializer_list<Keys> down) {
-        for (Keys k : {Keys::Up, Keys::Down, Keys::Left, Keys::Right}) Keyboard::SetKeyState(k, false);
+        // A key down in both updates stays held: released and pressed again, it would read up first.
+        for (Keys k : {Keys::Up, Keys::Down, Keys::Left, Keys::Right})
+            if (std::find(down.begin(), down.end(), k) == down.end()) Keyboard::SetKeyState(k, false);
         for (Keys k : down) Keyboard::SetKeyState(k, true);
         input.Update(clock);
         Vector2 d;

@@ -3,6 +3,7 @@
 // Documents folder, and a fresh set of layers loads it from there with the terrain where it was put.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -105,7 +106,9 @@ protected:
 
     // One frame with these keys down.
     void Frame(Scene& scene, std::vector<Keys> down = {}) {
-        for (Keys key : held) Keyboard::SetKeyState(key, false);
+        // A key down in both frames stays held: released and pressed again, it would be a new press.
+        for (Keys key : held)
+            if (std::find(down.begin(), down.end(), key) == down.end()) Keyboard::SetKeyState(key, false);
         for (Keys key : down) Keyboard::SetKeyState(key, true);
         held = down;
         input.Update(clock);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct BoxInput {
     }
     // One frame with these keys down (and every other key up).
     void Frame(TextBox& box, std::vector<Keys> down) {
-        for (Keys key : held) Keyboard::SetKeyState(key, false);
+        // A key down in both frames stays held: released and pressed again, it would be a new press.
+        for (Keys key : held)
+            if (std::find(down.begin(), down.end(), key) == down.end()) Keyboard::SetKeyState(key, false);
         for (Keys key : down) Keyboard::SetKeyState(key, true);
         held = down;
         input.Update(clock);

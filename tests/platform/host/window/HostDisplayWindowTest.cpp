@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -27,14 +29,14 @@ constexpr int ViewW = 32, ViewH = 48;  // a portrait view, in pixels and points
 
 // A view whose colour buffer has four quadrants of their own colour (top left red, top right green, bottom left
 // blue, bottom right white, as the view's picture is seen upright).
-void FillQuadrants() {
+void FillQuadrants(int viewW = ViewW, int viewH = ViewH) {
     glEnable(GL_SCISSOR_TEST);
     const struct {
         int x, y;
         float r, g, b;
-    } quads[] = {{0, ViewH / 2, 1, 0, 0}, {ViewW / 2, ViewH / 2, 0, 1, 0}, {0, 0, 0, 0, 1}, {ViewW / 2, 0, 1, 1, 1}};
+    } quads[] = {{0, viewH / 2, 1, 0, 0}, {viewW / 2, viewH / 2, 0, 1, 0}, {0, 0, 0, 0, 1}, {viewW / 2, 0, 1, 1, 1}};
     for (const auto& q : quads) {
-        glScissor(q.x, q.y, ViewW / 2, ViewH / 2);
+        glScissor(q.x, q.y, viewW / 2, viewH / 2);
         glClearColor(q.r, q.g, q.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -67,6 +69,15 @@ std::vector<std::array<int, 3>> WindowPixels(int& w, int& h) {
     return pixels;
 }
 
+// System V shared memory segments this process has attached (each a mapping named /SYSV...).
+int SharedSegmentsAttached() {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/SYSV") != std::string::npos) ++count;
+    return count;
+}
+
 class HostDisplayWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,17 +90,19 @@ protected:
         HostDisplay::Close();
     }
     // Opens the window the interface orientation asks for, shows the quadrants view in it, and reads it back.
-    std::vector<std::array<int, 3>> Shown(WindowPresent present, int orientation, int& w, int& h) {
+    std::vector<std::array<int, 3>> Shown(WindowPresent present, int orientation, int& w, int& h, int viewW = ViewW,
+                                          int viewH = ViewH) {
         Platform::Application::Shared().StatusBarOrientation = orientation;
         const bool landscape =
             orientation == Platform::OrientationLandscapeLeft || orientation == Platform::OrientationLandscapeRight;
-        HostDisplay::OpenWindow("window test", landscape ? ViewH : ViewW, landscape ? ViewW : ViewH, present);
+        HostDisplay::OpenWindow("window test", landscape ? viewH : viewW, landscape ? viewW : viewH, present);
         EXPECT_EQ(HostDisplay::PresentPath(), present);
         SDL_ShowWindow(HostDisplay::Window());
-        Platform::GLView view(Platform::RectF{0, 0, float(ViewW), float(ViewH)});
+        Platform::GLView view(Platform::RectF{0, 0, float(viewW), float(viewH)});
         view.CreateFrameBuffer();
-        FillQuadrants();
+        FillQuadrants(viewW, viewH);
         view.SwapBuffers();
+        HostDisplay::WaitShown();
         auto pixels = WindowPixels(w, h);
         view.DestroyFrameBuffer();
         HostDisplay::Close();
@@ -98,8 +111,9 @@ protected:
 };
 
 // The window drawn off-screen shows what the window's own GL context shows, turned to the interface
-// orientation: copied straight, and drawn with the overlay over it in window pixels from the top left.
-TEST_F(HostDisplayWindowTest, BothWaysShowTheSameTurnedPicture) {
+// orientation, whether put through shared images or SDL's surface: copied straight, and drawn with the overlay
+// over it in window pixels from the top left.
+TEST_F(HostDisplayWindowTest, EveryWayShowsTheSameTurnedPicture) {
     const auto overlay = [](int, int) {
         glDisable(GL_TEXTURE_2D);
         glColor4f(1, 1, 0, 1);
@@ -115,30 +129,86 @@ TEST_F(HostDisplayWindowTest, BothWaysShowTheSameTurnedPicture) {
         HostDisplay::Overlay = withOverlay ? std::function<void(int, int)>(overlay) : nullptr;
         for (int orientation : {Platform::OrientationPortrait, Platform::OrientationLandscapeLeft,
                                 Platform::OrientationLandscapeRight}) {
-            SCOPED_TRACE(testing::Message() << "orientation " << orientation << (withOverlay ? " overlay" : ""));
-            int w = 0, h = 0, cw = 0, ch = 0;
-            const auto surface = Shown(WindowPresent::Surface, orientation, w, h);
+            int cw = 0, ch = 0;
             const auto context = Shown(WindowPresent::Context, orientation, cw, ch);
-            ASSERT_FALSE(surface.empty());
-            ASSERT_EQ(w, cw);
-            ASSERT_EQ(h, ch);
-            EXPECT_EQ(surface, context);
-            EXPECT_EQ(surface[0] == yellow, withOverlay);  // the overlay, top left
-            EXPECT_NE(surface[size_t(w) * 4 + 5], yellow);
+            for (WindowPresent present : {WindowPresent::SharedMemory, WindowPresent::Surface}) {
+                SCOPED_TRACE(testing::Message() << "orientation " << orientation << (withOverlay ? " overlay" : "")
+                                                << (present == WindowPresent::Surface ? " surface" : " shared"));
+                int w = 0, h = 0;
+                const auto shown = Shown(present, orientation, w, h);
+                ASSERT_FALSE(shown.empty());
+                ASSERT_EQ(w, cw);
+                ASSERT_EQ(h, ch);
+                EXPECT_EQ(shown, context);
+                EXPECT_EQ(shown[0] == yellow, withOverlay);  // the overlay, top left
+                EXPECT_NE(shown[size_t(w) * 4 + 5], yellow);
+            }
         }
     }
-    // Upright, the view's top-left quadrant is red and its bottom-right one white.
+    // A frame large enough to be turned by several threads, each a band of the window's rows.
     HostDisplay::Overlay = nullptr;
+    for (int orientation : {Platform::OrientationLandscapeLeft, Platform::OrientationLandscapeRight}) {
+        SCOPED_TRACE(testing::Message() << "large, orientation " << orientation);
+        int w = 0, h = 0, cw = 0, ch = 0;
+        const auto shared = Shown(WindowPresent::SharedMemory, orientation, w, h, 482, 646);
+        const auto context = Shown(WindowPresent::Context, orientation, cw, ch, 482, 646);
+        ASSERT_EQ(shared.size(), size_t(482 * 646));
+        EXPECT_TRUE(shared == context);  // not printed: too many pixels
+    }
+    // Upright, the view's top-left quadrant is red and its bottom-right one white.
     int w = 0, h = 0;
-    const auto upright = Shown(WindowPresent::Surface, Platform::OrientationPortrait, w, h);
+    const auto upright = Shown(WindowPresent::SharedMemory, Platform::OrientationPortrait, w, h);
     ASSERT_EQ(upright.size(), size_t(ViewW * ViewH));
     EXPECT_EQ(upright[size_t(ViewW) * 8 + 8], (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(upright[size_t(ViewW) * 40 + 24], (std::array<int, 3>{255, 255, 255}));
 }
 
+// The shared images follow the window's size, each frame shows whole, and closing the window gives their memory
+// back.
+TEST_F(HostDisplayWindowTest, SharedImagesFollowTheWindowAndGoWithIt) {
+    const int attachedBefore = SharedSegmentsAttached();
+    HostDisplay::OpenWindow("window test", ViewW, ViewH, WindowPresent::SharedMemory);
+    SDL_ShowWindow(HostDisplay::Window());
+    Platform::GLView view(Platform::RectF{0, 0, float(ViewW), float(ViewH)});
+    view.CreateFrameBuffer();
+    // Frames of their own colour one after another, then the window twice as large: the last frame fills it.
+    const float colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    for (const auto& c : colours) {
+        glClearColor(c[0], c[1], c[2], 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        view.SwapBuffers();
+    }
+    HostDisplay::WaitShown();
+    int w = 0, h = 0;
+    auto pixels = WindowPixels(w, h);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels.front(), (std::array<int, 3>{0, 255, 255}));
+    EXPECT_EQ(pixels.back(), (std::array<int, 3>{0, 255, 255}));
+    EXPECT_GT(SharedSegmentsAttached(), attachedBefore);
+
+    HostDisplay::ResizeWindow(ViewW * 2, ViewH * 2);
+    SDL_PumpEvents();
+    SDL_GetWindowSize(HostDisplay::Window(), &w, &h);
+    ASSERT_EQ(w, ViewW * 2);
+    glClearColor(1, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view.SwapBuffers();
+    HostDisplay::WaitShown();
+    pixels = WindowPixels(w, h);
+    ASSERT_EQ(pixels.size(), size_t(ViewW * 2 * ViewH * 2));
+    EXPECT_EQ(pixels.front(), (std::array<int, 3>{255, 255, 0}));
+    EXPECT_EQ(pixels.back(), (std::array<int, 3>{255, 255, 0}));
+
+    view.DestroyFrameBuffer();
+    HostDisplay::Close();
+    EXPECT_EQ(SharedSegmentsAttached(), attachedBefore);
+}
+
 // The present draws in the game's own context: the game's state is the same after it.
 TEST_F(HostDisplayWindowTest, APresentOffScreenKeepsTheGamesState) {
-    HostDisplay::OpenWindow("window test", ViewW, ViewH, WindowPresent::Surface);
+  for (WindowPresent present : {WindowPresent::SharedMemory, WindowPresent::Surface}) {
+    SCOPED_TRACE(present == WindowPresent::Surface ? "surface" : "shared");
+    HostDisplay::OpenWindow("window test", ViewW, ViewH, present);
     Platform::GLView view(Platform::RectF{0, 0, float(ViewW), float(ViewH)});
     view.CreateFrameBuffer();
     glViewport(1, 2, 20, 30);
@@ -181,6 +251,8 @@ TEST_F(HostDisplayWindowTest, APresentOffScreenKeepsTheGamesState) {
     EXPECT_EQ(std::vector<GLfloat>(matrix, matrix + 16), std::vector<GLfloat>(projection, projection + 16));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     view.DestroyFrameBuffer();
+    HostDisplay::Close();
+  }
 }
 
 }  // namespace
