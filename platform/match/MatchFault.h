@@ -1,12 +1,13 @@
 #pragma once
 // A fault a test arms in a game's match link through the environment, to see how a match fares when this game
 // dies or stalls at an exact message, or when its link loses packets. Unset, nothing happens.
-//   ZELL_MATCH_FAULT="kill sent|received|any TYPE N" or "stop SECONDS sent|received|any TYPE N"
-// fires once, at the N-th data message whose first four bytes (a little-endian message type) are TYPE: just after
-// it went out, or as it came in and before the game sees it (any: counting both ways). kill ends the process at once (SIGKILL); stop holds
-// it still for that long, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
-// clock stands still (a stop is held HeldSecondsAtMost at most: longer than the link's time-out, after which a
-// longer one is the same to both games). A log line says what fired.
+//   ZELL_MATCH_FAULT="kill WAY TYPE N" or "stop SECONDS WAY TYPE N", WAY one of sending, sent, received, any
+// fires once, at the N-th data message whose first four bytes (a little-endian message type) are TYPE: as it is
+// about to go out (sending), just after it went out (sent), or as it came in and before the game sees it
+// (received; any: sent or received, counting both ways). kill ends the process at once (SIGKILL); stop holds it
+// still for that long, as a stopped process is held: nothing is sent, taken or answered, and a virtual game clock
+// stands still. A stop is held HeldSecondsAtMost at most: past the link's longest time-out (NetworkLink), both games
+// have let the link go by then, so the rest of a longer stop is the same to both. A log line says what fired.
 //   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams that come in once a match is
 // made, or from the N-th data message of TYPE received on.
 #include <cstddef>
@@ -20,8 +21,8 @@ namespace Platform {
 class MatchFault {
 public:
     enum class Action { Kill, Stop };
-    static constexpr double HeldSecondsAtMost = 35;
-    enum class Way { Sent, Received, Any };
+    static constexpr double HeldSecondsAtMost = 15;
+    enum class Way { Sending, Sent, Received, Any };
 
     // The fault of this process's environment, read once.
     static MatchFault& Armed();
@@ -33,6 +34,8 @@ public:
     // One datagram came in: whether the loss takes it.
     bool Lose();
     bool Loses() const { return loss_ > 0; }
+    // The data messages counted so far by type, as "sent T:N ..., received T:N ..." (types in order).
+    std::string Counts() const;
     // The loss of a text; 0 when it is not one.
     static double ParseLoss(const std::string& text, int32_t& fromType, int64_t& fromOrdinal);
 
@@ -49,6 +52,10 @@ private:
     int32_t lossFromType_ = -1;
     int64_t lossFrom_ = 0, lossSeen_ = 0;
     std::minstd_rand random_{1};
+    // Counts of the types 0 to CountedTypes - 1, in arrays: the armed fault has nothing to destroy, so a link that
+    // goes at exit still reads them.
+    static constexpr int32_t CountedTypes = 32;
+    int64_t sentByType_[CountedTypes] = {}, receivedByType_[CountedTypes] = {};
 };
 
 }  // namespace Platform

@@ -76,6 +76,10 @@ TEST(MatchLinkTest, FaultParsing) {
     EXPECT_EQ(stop->seconds, 45);
     EXPECT_EQ(stop->way, MatchFault::Way::Any);
     EXPECT_EQ(stop->ordinal, 600);
+    const auto before = MatchFault::Parse("kill sending 9 2");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->way, MatchFault::Way::Sending);
+    EXPECT_EQ(before->ordinal, 2);
     for (const char* bad : {"", "kill", "kill sent 9", "kill sent 9 0", "stop sent 9 1", "stop -3 sent 9 1",
                             "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more"})
         EXPECT_FALSE(MatchFault::Parse(bad)) << bad;
@@ -87,6 +91,20 @@ TEST(MatchLinkTest, FaultParsing) {
     EXPECT_EQ(type, 7);
     EXPECT_EQ(from, 1);
     for (const char* bad : {"", "1.5", "-0.1", "x", "0.3 7", "0.3 7 0", "0.3 7 1 2"}) EXPECT_EQ(MatchFault::ParseLoss(bad, type, from), 0) << bad;
+}
+
+// What went out and came in, by type; a message about to go out is counted once it went.
+TEST(MatchLinkTest, FaultCountsMessagesByType) {
+    MatchFault fault = *MatchFault::Parse("stop 0 sending 5 1");
+    const uint8_t sample[4] = {7, 0, 0, 0}, finish[4] = {9, 0, 0, 0}, latency[4] = {5, 0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        fault.Count(MatchFault::Way::Sending, sample, 4);
+        fault.Count(MatchFault::Way::Sent, sample, 4);
+    }
+    fault.Count(MatchFault::Way::Sending, latency, 4);
+    fault.Count(MatchFault::Way::Received, finish, 4);
+    fault.Count(MatchFault::Way::Received, finish, 3);  // no type
+    EXPECT_EQ(fault.Counts(), "sent 7:2, received 9:1");
 }
 
 TEST(MatchLinkTest, AddressParsing) {
