@@ -14,10 +14,10 @@
 
 namespace Platform {
 
-std::optional<MatchFault> MatchFault::Parse(const std::string& text) {
+std::optional<MatchFault::Trigger> MatchFault::ParseTrigger(const std::string& text) {
     std::istringstream in(text);
     std::string action, way;
-    MatchFault f;
+    Trigger f;
     if (!(in >> action)) return std::nullopt;
     if (action == "stop") {
         if (!(in >> f.seconds) || !(f.seconds >= 0)) return std::nullopt;
@@ -31,7 +31,18 @@ std::optional<MatchFault> MatchFault::Parse(const std::string& text) {
     std::string rest;
     if (in >> rest) return std::nullopt;
     f.way = ways.at(way);
-    f.armed_ = true;
+    return f;
+}
+
+std::optional<MatchFault> MatchFault::Parse(const std::string& text) {
+    MatchFault f;
+    std::istringstream in(text);
+    for (std::string one; std::getline(in, one, ';');) {
+        const auto trigger = ParseTrigger(one);
+        if (!trigger || f.triggerCount_ == MostTriggers) return std::nullopt;
+        f.triggers_[f.triggerCount_++] = *trigger;
+    }
+    if (f.triggerCount_ == 0) return std::nullopt;
     return f;
 }
 
@@ -71,20 +82,26 @@ void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
     if (t >= 0 && t < CountedTypes && w == Way::Received) ++receivedByType_[t];
     if (w == Way::Received && t == lossFromType_ && lossSeen_ < lossFrom_ && ++lossSeen_ == lossFrom_)
         std::fprintf(stderr, "match: fault: %.0f %% of what comes in is lost from here on\n", loss_ * 100);
-    const bool counted = way == Way::Any ? w != Way::Sending : w == way;
-    if (!armed_ || fired_ || !counted) return;
-    if (t != type || ++seen_ < ordinal) return;
-    fired_ = true;
+    for (size_t i = 0; i < triggerCount_; ++i) {
+        Trigger& f = triggers_[i];
+        const bool counted = f.way == Way::Any ? w != Way::Sending : w == f.way;
+        if (f.fired || !counted || t != f.type || ++f.seen < f.ordinal) continue;
+        Fire(f, w);
+    }
+}
+
+void MatchFault::Fire(Trigger& f, Way w) {
+    f.fired = true;
     const char* at = w == Way::Sending ? "sending" : w == Way::Sent ? "sent" : "received";
-    if (action == Action::Kill) {
-        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, type, (long long)ordinal);
+    if (f.action == Action::Kill) {
+        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, f.type, (long long)f.ordinal);
         ::kill(::getpid(), SIGKILL);
     }
     // Past the link's longest time-out both games have let the link go, and a virtual game clock stands still
     // through any stop: the rest of a longer stop changes nothing but the wall time, so it is not waited out.
-    const double held = std::min(seconds, HeldSecondsAtMost);
-    std::fprintf(stderr, "match: fault: stopped for %.0f s (held %.0f s) at %s message %d #%lld\n", seconds, held, at, type,
-                 (long long)ordinal);
+    const double held = std::min(f.seconds, HeldSecondsAtMost);
+    std::fprintf(stderr, "match: fault: stopped for %.0f s (held %.0f s) at %s message %d #%lld\n", f.seconds, held, at, f.type,
+                 (long long)f.ordinal);
     std::this_thread::sleep_for(std::chrono::duration<double>(held));
     std::fprintf(stderr, "match: fault: resumed\n");
 }
