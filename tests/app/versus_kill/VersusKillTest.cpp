@@ -743,8 +743,9 @@ public:
         int64_t totalKb = 0;
         for (std::string key; in >> key && key != "MemTotal:";) in.ignore(1 << 10, '\n');
         in >> totalKb;
-        const size_t byMemory = size_t(std::max<int64_t>(totalKb / 3'000'000, 1));
-        return std::clamp<size_t>(std::min(size_t(count), byMemory), 1, 8);
+        // Half again as many pairs as cores: a pair waits much of its time (on a stopped game, on the link's time-out).
+        const size_t byCores = size_t(count) * 3 / 2, byMemory = size_t(std::max<int64_t>(totalKb / 2'000'000, 1));
+        return std::clamp<size_t>(std::min(byCores, byMemory), 1, 12);
     }
     bool Take() {
         for (size_t k = 0; k < OnThisMachine() && fd_ < 0; ++k) {
