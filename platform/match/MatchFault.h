@@ -21,7 +21,7 @@ namespace Platform {
 class MatchFault {
 public:
     enum class Action { Kill, Stop };
-    static constexpr double HeldSecondsAtMost = 15;
+    static constexpr double HeldSecondsAtMost = 35;
     enum class Way { Sending, Sent, Received, Any };
     // One fault of a list; each fires once, at its own message.
     struct Trigger {

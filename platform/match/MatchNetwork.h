@@ -8,7 +8,7 @@
 // side that waits at the address turns away a peer of another group and waits on, the other side's search
 // ends. The waiting side holds a few connections at once until one names itself; one that says nothing within
 // HelloWaitMs is let go, and once a match is made every further connection is sent away. Channel 0 is reliable
-// and ordered, channel 1 unreliable (and never throttled). ENet's own time-out (10 to 12 s without answer)
+// and ordered, channel 1 unreliable (and never throttled). ENet's own time-out (10 to 30 s without answer)
 // reports a lost peer.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
 // few frames of each other (Lockstep): each poll counts a frame to the peer and, when the peer is too far

@@ -24,11 +24,11 @@ constexpr uint32_t SaidNothing = 4;
 // The waiting side holds a few connections that have not said their hello yet, so one that says nothing keeps
 // no other out; each is let go after the hello time.
 constexpr size_t WaitingSlots = 4;
-// Generous time-outs (a peer that is loading a level answers late), and a definite one: ENet lets a peer go 10 s
-// after its first unanswered message once its retries ran out (on a near link within a second), and after 12 s
-// whatever its retries, so a peer silent for longer is gone on both sides.
+// Generous time-outs: a peer that is loading a level answers late (on a busy machine a game of the test build loading
+// a race took over 12 s). ENet lets a peer go 10 s after its first unanswered message once its retries ran out, and
+// after 30 s whatever its retries, so a peer silent for longer is gone on both sides.
 constexpr uint32_t TimeoutMinimumMs = 10000;
-constexpr uint32_t TimeoutMaximumMs = 12000;
+constexpr uint32_t TimeoutMaximumMs = 30000;
 constexpr int SearchWaitMs = 20;
 bool lockstep = false;
 int lockstepWaitMs = NetworkLink::LockstepWaitMs;

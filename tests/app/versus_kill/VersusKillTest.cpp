@@ -632,11 +632,11 @@ const Flow Flows[] = {
 // Not in the series: LevelOverride is never sent, and Failed only by a racer out of its race, which the scripted
 // racers on the short courses never are.
 
-// What is done to the faulty game: killed, or held still 3 s (shorter than the link's time-out: the match goes on)
-// or 15 s. A stop of 15 s stands for 45 s and 120 s too: the link lets a silent peer go after 12 s at most
-// (NetworkLink), so each game has let the other go by the time a 15 s stop ends, and a stop is held no longer than
-// that (MatchFault::HeldSecondsAtMost): the three are one run, not alike ones.
-constexpr int ShortStop = 3, LongStop = 15;
+// What is done to the faulty game: killed, or held still 3 s (shorter than the link's time-out: the match goes on),
+// 15 s (past its least: the link may or may not outlast it) or 45 s. A stop of 45 s stands for 120 s too: the link
+// lets a silent peer go after 30 s at most (NetworkLink), so each game has let the other go before either stop ends,
+// and a stop is held no longer than 35 s (MatchFault::HeldSecondsAtMost): the two are one run, not alike ones.
+constexpr int ShortStop = 3, LongStops[] = {15, 45};
 
 struct FaultCase {
     std::string name;
@@ -687,9 +687,9 @@ std::vector<Placement> Placements() {
 constexpr size_t StopsAPair = 12;
 
 // The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; each placement
-// killed, and stopped 15 s, a pair each; and every placement stopped 3 s, StopsAPair of them in a pair. With
-// ZELL_FAULT_MATRIX=all (a developer's full run) the middle messages are killed and stopped 15 s too; without, they
-// are only stopped 3 s.
+// killed, stopped 15 s and stopped 45 s, a pair each; and every placement stopped 3 s, StopsAPair of them in a pair.
+// With ZELL_FAULT_MATRIX=all (a developer's full run) the middle messages are killed and stopped long too; without,
+// they are only stopped 3 s.
 std::vector<FaultCase> Matrix() {
     const char* tier = std::getenv("ZELL_FAULT_MATRIX");
     const bool all = tier && std::string(tier) == "all";
@@ -701,16 +701,20 @@ std::vector<FaultCase> Matrix() {
     for (const Placement& p : placements) {
         if (p.middle && !all) continue;
         const int side = p.faulty == Side::Asker ? 0 : 1;
-        FaultCase kill, stop;
+        FaultCase kill;
         kill.name = p.name + ", killed";
         kill.faults[side] = "kill " + p.where;
         kill.kills = true;
-        stop.name = p.name + ", stopped 15 s (45, 120)";
-        stop.faults[side] = "stop " + std::to_string(LongStop) + " " + p.where;
-        stop.stop = LongStop;
-        kill.armed[side] = stop.armed[side] = 1;
+        kill.armed[side] = 1;
         cases.push_back(kill);
-        cases.push_back(stop);
+        for (const int seconds : LongStops) {
+            FaultCase stop;
+            stop.name = p.name + ", stopped " + std::to_string(seconds) + (seconds > 30 ? " s (and 120 s)" : " s");
+            stop.faults[side] = "stop " + std::to_string(seconds) + " " + p.where;
+            stop.stop = seconds;
+            stop.armed[side] = 1;
+            cases.push_back(stop);
+        }
     }
     for (size_t from = 0; from < placements.size(); from += StopsAPair) {
         FaultCase group;
