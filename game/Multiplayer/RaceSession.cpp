@@ -490,6 +490,8 @@ void RaceSession::StepNegotiating() {
     }
     if (SetupConfirmed) {
         if (Rematching() && IsHost) Analytics::LogEvent(RematchEvent);
+        std::fprintf(stderr, "RaceSession: series set up on levels %d-%d and %d-%d, deciding %d-%d\n", OwnLevel.X, OwnLevel.Y,
+                     OpponentLevel.X, OpponentLevel.Y, DecidingLevel.X, DecidingLevel.Y);
         StartSeries();
         if (OnSetupDone) OnSetupDone();
         Countdown = 5.0f;

@@ -7,15 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 namespace Platform {
 
-std::optional<MatchFault> MatchFault::Parse(const std::string& text) {
+std::optional<MatchFault::Trigger> MatchFault::ParseTrigger(const std::string& text) {
     std::istringstream in(text);
     std::string action, way;
-    MatchFault f;
+    Trigger f;
     if (!(in >> action)) return std::nullopt;
     if (action == "stop") {
         if (!(in >> f.seconds) || !(f.seconds >= 0)) return std::nullopt;
@@ -23,16 +25,31 @@ std::optional<MatchFault> MatchFault::Parse(const std::string& text) {
     } else if (action != "kill") {
         return std::nullopt;
     }
-    if (!(in >> way >> f.type >> f.ordinal) || (way != "sent" && way != "received" && way != "any") || f.ordinal < 1) return std::nullopt;
+    static const std::map<std::string, Way> ways{
+        {"sending", Way::Sending}, {"sent", Way::Sent}, {"received", Way::Received}, {"any", Way::Any}};
+    if (!(in >> way >> f.type >> f.ordinal) || !ways.contains(way) || f.ordinal < 1) return std::nullopt;
     std::string rest;
     if (in >> rest) return std::nullopt;
-    f.way = way == "sent" ? Way::Sent : way == "received" ? Way::Received : Way::Any;
-    f.armed_ = true;
+    f.way = ways.at(way);
+    return f;
+}
+
+std::optional<MatchFault> MatchFault::Parse(const std::string& text) {
+    MatchFault f;
+    std::istringstream in(text);
+    for (std::string one; std::getline(in, one, ';');) {
+        const auto trigger = ParseTrigger(one);
+        if (!trigger || f.triggerCount_ == MostTriggers) return std::nullopt;
+        f.triggers_[f.triggerCount_++] = *trigger;
+    }
+    if (f.triggerCount_ == 0) return std::nullopt;
     return f;
 }
 
 MatchFault& MatchFault::Armed() {
-    static MatchFault fault = [] {
+    // Nothing to destroy at exit: links that go then count on it to the last.
+    static_assert(std::is_trivially_destructible_v<MatchFault>);
+    static MatchFault fault([] {
         MatchFault f;
         if (const char* text = std::getenv("ZELL_MATCH_FAULT")) {
             if (auto parsed = Parse(text)) f = *parsed;
@@ -43,7 +60,7 @@ MatchFault& MatchFault::Armed() {
             f.random_.seed(std::minstd_rand::result_type(::getpid()));
         }
         return f;
-    }();
+    }());
     return fault;
 }
 
@@ -61,23 +78,42 @@ double MatchFault::ParseLoss(const std::string& text, int32_t& fromType, int64_t
 void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
     if (size < 4) return;
     const int32_t t = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+    if (t >= 0 && t < CountedTypes && w == Way::Sent) ++sentByType_[t];
+    if (t >= 0 && t < CountedTypes && w == Way::Received) ++receivedByType_[t];
     if (w == Way::Received && t == lossFromType_ && lossSeen_ < lossFrom_ && ++lossSeen_ == lossFrom_)
         std::fprintf(stderr, "match: fault: %.0f %% of what comes in is lost from here on\n", loss_ * 100);
-    if (!armed_ || fired_ || (way != Way::Any && w != way)) return;
-    if (t != type || ++seen_ < ordinal) return;
-    fired_ = true;
-    const char* at = w == Way::Sent ? "sent" : "received";
-    if (action == Action::Kill) {
-        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, type, (long long)ordinal);
+    for (size_t i = 0; i < triggerCount_; ++i) {
+        Trigger& f = triggers_[i];
+        const bool counted = f.way == Way::Any ? w != Way::Sending : w == f.way;
+        if (f.fired || !counted || t != f.type || ++f.seen < f.ordinal) continue;
+        Fire(f, w);
+    }
+}
+
+void MatchFault::Fire(Trigger& f, Way w) {
+    f.fired = true;
+    const char* at = w == Way::Sending ? "sending" : w == Way::Sent ? "sent" : "received";
+    if (f.action == Action::Kill) {
+        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, f.type, (long long)f.ordinal);
         ::kill(::getpid(), SIGKILL);
     }
-    // Past the link's longest time-out the peer is gone either way, and a virtual game clock stands still through
-    // any stop: the rest of a longer stop changes nothing but the wall time, so it is not waited out.
-    const double held = std::min(seconds, HeldSecondsAtMost);
-    std::fprintf(stderr, "match: fault: stopped for %.0f s (held %.0f s) at %s message %d #%lld\n", seconds, held, at, type,
-                 (long long)ordinal);
+    // Past the link's longest time-out both games have let the link go, and a virtual game clock stands still
+    // through any stop: the rest of a longer stop changes nothing but the wall time, so it is not waited out.
+    const double held = std::min(f.seconds, HeldSecondsAtMost);
+    std::fprintf(stderr, "match: fault: stopped for %.0f s (held %.0f s) at %s message %d #%lld\n", f.seconds, held, at, f.type,
+                 (long long)f.ordinal);
     std::this_thread::sleep_for(std::chrono::duration<double>(held));
     std::fprintf(stderr, "match: fault: resumed\n");
+}
+
+std::string MatchFault::Counts() const {
+    std::string text;
+    for (const auto& [way, counts] : {std::pair{"sent", sentByType_}, std::pair{", received", receivedByType_}}) {
+        text += way;
+        for (int32_t t = 0; t < CountedTypes; ++t)
+            if (counts[t] > 0) text += " " + std::to_string(t) + ":" + std::to_string(counts[t]);
+    }
+    return text;
 }
 
 bool MatchFault::Lose() {

@@ -1,12 +1,13 @@
 #pragma once
 // A fault a test arms in a game's match link through the environment, to see how a match fares when this game
 // dies or stalls at an exact message, or when its link loses packets. Unset, nothing happens.
-//   ZELL_MATCH_FAULT="kill sent|received|any TYPE N" or "stop SECONDS sent|received|any TYPE N"
-// fires once, at the N-th data message whose first four bytes (a little-endian message type) are TYPE: just after
-// it went out, or as it came in and before the game sees it (any: counting both ways). kill ends the process at once (SIGKILL); stop holds
-// it still for that long, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
-// clock stands still (a stop is held HeldSecondsAtMost at most: longer than the link's time-out, after which a
-// longer one is the same to both games). A log line says what fired.
+//   ZELL_MATCH_FAULT="kill WAY TYPE N" or "stop SECONDS WAY TYPE N", WAY one of sending, sent, received, any, or a
+// list of such split by ';', fires each once, at the N-th data message whose first four bytes (a little-endian message type) are TYPE: as it is
+// about to go out (sending), just after it went out (sent), or as it came in and before the game sees it
+// (received; any: sent or received, counting both ways). kill ends the process at once (SIGKILL); stop holds it
+// still for that long, as a stopped process is held: nothing is sent, taken or answered, and a virtual game clock
+// stands still. A stop is held HeldSecondsAtMost at most: past the link's longest time-out (NetworkLink), both games
+// have let the link go by then, so the rest of a longer stop is the same to both. A log line says what fired.
 //   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams that come in once a match is
 // made, or from the N-th data message of TYPE received on.
 #include <cstddef>
@@ -21,34 +22,51 @@ class MatchFault {
 public:
     enum class Action { Kill, Stop };
     static constexpr double HeldSecondsAtMost = 35;
-    enum class Way { Sent, Received, Any };
+    enum class Way { Sending, Sent, Received, Any };
+    // One fault of a list; each fires once, at its own message.
+    struct Trigger {
+        Action action = Action::Kill;
+        double seconds = 0;
+        Way way = Way::Sent;
+        int32_t type = 0;
+        int64_t ordinal = 0;
+        int64_t seen = 0;
+        bool fired = false;
+    };
+    static constexpr size_t MostTriggers = 32;
 
-    // The fault of this process's environment, read once.
+    // The faults of this process's environment, read once.
     static MatchFault& Armed();
-    // Nothing when the text is not a fault.
+    // Nothing when the text is not a fault, or a list of them split by ';' (at most MostTriggers).
     static std::optional<MatchFault> Parse(const std::string& text);
 
-    // One data message went out or came in; the fault fires when it is the one.
+    // One data message went out or came in; a fault fires when it is its one.
     void Count(Way way, const uint8_t* data, size_t size);
     // One datagram came in: whether the loss takes it.
     bool Lose();
     bool Loses() const { return loss_ > 0; }
     // The loss of a text; 0 when it is not one.
     static double ParseLoss(const std::string& text, int32_t& fromType, int64_t& fromOrdinal);
+    // The data messages counted so far by type, as "sent T:N ..., received T:N ..." (types in order).
+    std::string Counts() const;
 
-    Action action = Action::Kill;
-    double seconds = 0;
-    Way way = Way::Sent;
-    int32_t type = 0;
-    int64_t ordinal = 0;
+    size_t TriggerCount() const { return triggerCount_; }
+    const Trigger& TriggerAt(size_t i) const { return triggers_[i]; }
 
 private:
-    bool armed_ = false, fired_ = false;
-    int64_t seen_ = 0;
+    static std::optional<Trigger> ParseTrigger(const std::string& text);
+    void Fire(Trigger& t, Way way);
+
+    Trigger triggers_[MostTriggers];
+    size_t triggerCount_ = 0;
     double loss_ = 0;
     int32_t lossFromType_ = -1;
     int64_t lossFrom_ = 0, lossSeen_ = 0;
     std::minstd_rand random_{1};
+    // Counts of the types 0 to CountedTypes - 1, in arrays: the armed faults have nothing to destroy, so a link that
+    // goes at exit still reads them.
+    static constexpr int32_t CountedTypes = 32;
+    int64_t sentByType_[CountedTypes] = {}, receivedByType_[CountedTypes] = {};
 };
 
 }  // namespace Platform

@@ -24,7 +24,9 @@ constexpr uint32_t SaidNothing = 4;
 // The waiting side holds a few connections that have not said their hello yet, so one that says nothing keeps
 // no other out; each is let go after the hello time.
 constexpr size_t WaitingSlots = 4;
-// Generous time-outs: a peer that is loading a level answers late.
+// Generous time-outs: a peer that is loading a level answers late (on a busy machine a game of the test build loading
+// a race took over 12 s). ENet lets a peer go 10 s after its first unanswered message once its retries ran out, and
+// after 30 s whatever its retries, so a peer silent for longer is gone on both sides.
 constexpr uint32_t TimeoutMinimumMs = 10000;
 constexpr uint32_t TimeoutMaximumMs = 30000;
 constexpr int SearchWaitMs = 20;
@@ -143,6 +145,7 @@ bool NetworkLink::IsConnected() const { return impl_->named && impl_->connected;
 
 bool NetworkLink::Send(const uint8_t* data, size_t size, bool reliable) {
     if (!IsConnected()) return false;
+    MatchFault::Armed().Count(MatchFault::Way::Sending, data, size);
     ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return false;
     if (enet_peer_send(impl_->peer, reliable ? 0 : 1, packet) != 0) {
@@ -317,6 +320,7 @@ void NetworkLink::Disconnect() {
     m.ended = true;
     listening_ = false;
     if (m.dropped > 0) std::fprintf(stderr, "match: %lld messages from outside the match dropped\n", (long long)m.dropped);
+    std::fprintf(stderr, "match: messages by type %s\n", MatchFault::Armed().Counts().c_str());
 }
 
 }  // namespace Platform

@@ -5,12 +5,14 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +57,9 @@ public:
     Game(const std::vector<std::string>& options, const fs::path& log, const std::vector<std::string>& more = {}) {
         std::vector<std::string> args{ZELL_EXECUTABLE};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<std::string> env{"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+        // A small quarantine and short allocation stacks: a game of the test build then takes less memory and time,
+        // and its checks are the same.
+        std::vector<std::string> env{"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=32:malloc_context_size=10"};
         env.insert(env.end(), more.begin(), more.end());
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
@@ -573,89 +578,270 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
     fs::remove_all(bundle);
 }
 
-// ---- a fault at an exact message of the match
+// ---- the fault matrix: every message of the series, at both its ends, under each fault
 
-// A moment of the series and the fault one game meets there, armed in its match link: killed, or held still for
-// a while, just after a message of a type went out or as it came in (any: either way, for messages one side sends
-// and the other receives, whichever this game is). The asking game asks for a rematch on its result screen; the
-// holding one answers its first alert (the question, or the match ended) with the first button, or accepts.
-struct FaultCase {
+using MessageType = ZellCore::Multiplayer::RaceMessageType;
+
+// The two games of a fault pair. The asker is the host (its player id sorts first). Both thrust all through their
+// races, so each race is the same on both, to the hundredth: every round is won by both, and a clean series is always
+// three rounds (1-1, 2-2, the deciding level, 3-3), a tie. On the result screen the asker asks for a rematch and the
+// holder says yes; a pair whose match goes on ends once both set the rematch's series up (before any message of that
+// series but its setup).
+enum class Side { Asker, Holder };
+const char* SideName(Side s) { return s == Side::Asker ? "asker" : "holder"; }
+constexpr int SeriesRounds = 3;
+
+// Each kind of message one game sends in that series, with the moment of the series it marks. count: how many a
+// clean pair sends (its links log them by type at their end, and the clean case checks them); for the kinds sent
+// every frame of a state (samples while racing, the host's pings and the guest's echoes while synchronising) the
+// fewest it can send, since the round trips vary: the host pings until 61 echoes came, each round; the three races
+// last 1073 frames. Their last one of the series is known only by what follows it: the same game's
+// message endsBefore of the last round goes out at once after it (a race's last sample in the frame its finish is
+// sent, the last ping in the frame the latency is; the guest's last echo goes out as that last ping comes in, just
+// before the latency behind it, which it acknowledges), so a fault as that message is about to go out is one just
+// after the last one went. At the other game the message behind it comes in with it: the receiver's fault there is
+// that message's own.
+constexpr int MinPings = 61 * SeriesRounds, MinSamples = 1000;
+struct Flow {
+    MessageType type;
+    Side from;
+    int count;
     const char* moment;
-    bool asker;  // the fault is the asking game's
-    const char* fault;
-    double stop = 0;  // seconds held still; 0: killed
-    bool answers = false;
-    const char* loss = nullptr;  // both links lose that share of what comes in (no fault)
+    std::optional<MessageType> endsBefore = std::nullopt;
+};
+const Flow Flows[] = {
+    {MessageType::Hello, Side::Asker, 1, "the match found"},
+    {MessageType::Hello, Side::Holder, 1, "the match found"},
+    {MessageType::Setup, Side::Asker, 2, "the levels set, the countdown (2: the rematch's)"},
+    {MessageType::Setup, Side::Holder, 2, "the levels taken, the countdown (2: the rematch's)"},
+    {MessageType::Ready, Side::Asker, SeriesRounds, "the race loaded (2, 3: the level changed)"},
+    {MessageType::Ready, Side::Holder, SeriesRounds, "the race loaded (2, 3: the level changed)"},
+    {MessageType::Ping, Side::Asker, MinPings, "synchronising", MessageType::Latency},
+    {MessageType::Ping, Side::Holder, MinPings, "synchronising", MessageType::LatencyAck},
+    {MessageType::Latency, Side::Asker, SeriesRounds, "the start's delay told"},
+    {MessageType::LatencyAck, Side::Holder, SeriesRounds, "the start's delay taken"},
+    {MessageType::Sample, Side::Asker, MinSamples, "racing", MessageType::Finished},
+    {MessageType::Sample, Side::Holder, MinSamples, "racing", MessageType::Finished},
+    {MessageType::Finished, Side::Asker, SeriesRounds, "a side's finish"},
+    {MessageType::Finished, Side::Holder, SeriesRounds, "a side's finish"},
+    {MessageType::NextRound, Side::Asker, SeriesRounds, "the round's result, the intermission"},
+    {MessageType::NextRound, Side::Holder, SeriesRounds, "the round's result, the intermission"},
+    {MessageType::Rematch, Side::Asker, 1, "the rematch question"},
+    {MessageType::Rematch, Side::Holder, 1, "the rematch's answer"},
+};
+// Not in the series: LevelOverride is never sent, and Failed only by a racer out of its race, which the scripted
+// racers on the short courses never are.
+
+// What is done to the faulty game: killed, or held still 3 s (shorter than the link's time-out: the match goes on),
+// 15 s (past its least: the link may or may not outlast it) or 45 s. A stop of 45 s stands for 120 s too: the link
+// lets a silent peer go after 30 s at most (NetworkLink), so each game has let the other go before either stop ends,
+// and a stop is held no longer than 35 s (MatchFault::HeldSecondsAtMost): the two are one run, not alike ones.
+constexpr int ShortStop = 3, LongStops[] = {15, 45};
+
+struct FaultCase {
+    std::string name;
+    std::string faults[2];  // ZELL_MATCH_FAULT of the asker and of the holder; empty: none
+    int armed[2] = {0, 0};  // the faults in each
+    bool kills = false;
+    int stop = 0;  // seconds of each stop; 0: none
+    std::string loss;  // ZELL_MATCH_LOSS of both; empty: none
 };
 
-// Far below the link's time-out (10 s at least): the stalled game is waited for and the match goes on.
-constexpr double ShortStop = 3;
-
-// A few moments, each with the fault that tells most there (the kill test above covers the match found, the
-// intermission and the rematch question): the races, where a finish can be lost, stalled past the link's time-out;
-// a short stall while synchronising; the rematch's answer; and a lossy link from the first race on.
-const FaultCase FaultCases[] = {
-    {"synchronising: the latency", true, "stop 3 any 5 1", 3},
-    {"racing: stopped mid-race", true, "stop 15 received 7 300", 15},
-    {"racing: stopped longer mid-race", false, "stop 45 sent 7 300", 45},
-    {"racing: the own finish went out", true, "kill sent 9 1"},
-    {"the second round's finish", false, "stop 120 sent 9 2", 120},
-    {"the rematch's answer", false, "kill sent 11 1", 0, true},
-    {"packet loss 60 % from round 1 on", true, nullptr, 0, false, "0.6 7 1"},
+// Where a fault is placed: at which game, and at which message.
+struct Placement {
+    Side faulty;
+    std::string where;  // "WAY TYPE N"
+    std::string name;
+    bool middle;
 };
-// Pairs running at once: no more than the cores this test may use (a stalled pair holds its place while it waits).
-size_t FaultPairsAtOnce() {
-    cpu_set_t cores;
-    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
-    return std::clamp<size_t>(size_t(count), 1, 5);
+
+// Every flow at its first, a middle (where it has more than two) and its last message, at the game that sends it
+// (just after it went out) and at the one that takes it (as it came in).
+std::vector<Placement> Placements() {
+    std::vector<Placement> out;
+    std::set<std::string> placed;
+    for (const Flow& f : Flows) {
+        const std::set<int> ordinals{1, (f.count + 1) / 2, f.count};
+        for (const int n : ordinals) {
+            const bool anchored = f.endsBefore && n == f.count;
+            for (const bool atSender : {true, false}) {
+                if (anchored && !atSender) continue;
+                const Side faulty = atSender ? f.from : f.from == Side::Asker ? Side::Holder : Side::Asker;
+                const std::string where =
+                    anchored ? "sending " + std::to_string(int(*f.endsBefore)) + " " + std::to_string(SeriesRounds)
+                             : std::string(atSender ? "sent " : "received ") + std::to_string(int(f.type)) + " " + std::to_string(n);
+                if (!placed.insert(std::string(SideName(faulty)) + " " + where).second) continue;
+                const bool middle = n != 1 && n != f.count;
+                const std::string which = n == 1 ? "the first" : middle ? "a middle" : "the last";
+                out.push_back({faulty, where,
+                               std::string(f.moment) + ": " + which + " " + std::to_string(int(f.type)) + " of the " + SideName(f.from) +
+                                   " at the " + SideName(faulty),
+                               middle});
+            }
+        }
+    }
+    return out;
 }
+
+// Short stops a pair takes one after the other: each leaves the match going, and each must fire in the series.
+constexpr size_t StopsAPair = 12;
+
+// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; each placement
+// killed, stopped 15 s and stopped 45 s, a pair each; and every placement stopped 3 s, StopsAPair of them in a pair.
+// With ZELL_FAULT_MATRIX=all (a developer's full run) the middle messages are killed and stopped long too; without,
+// they are only stopped 3 s.
+std::vector<FaultCase> Matrix() {
+    const char* tier = std::getenv("ZELL_FAULT_MATRIX");
+    const bool all = tier && std::string(tier) == "all";
+    std::vector<FaultCase> cases(2);
+    cases[0].name = "clean";
+    cases[1].name = "packet loss 60 % from round 1 on";
+    cases[1].loss = "0.6 7 1";
+    const auto placements = Placements();
+    for (const Placement& p : placements) {
+        if (p.middle && !all) continue;
+        const int side = p.faulty == Side::Asker ? 0 : 1;
+        FaultCase kill;
+        kill.name = p.name + ", killed";
+        kill.faults[side] = "kill " + p.where;
+        kill.kills = true;
+        kill.armed[side] = 1;
+        cases.push_back(kill);
+        for (const int seconds : LongStops) {
+            FaultCase stop;
+            stop.name = p.name + ", stopped " + std::to_string(seconds) + (seconds > 30 ? " s (and 120 s)" : " s");
+            stop.faults[side] = "stop " + std::to_string(seconds) + " " + p.where;
+            stop.stop = seconds;
+            stop.armed[side] = 1;
+            cases.push_back(stop);
+        }
+    }
+    for (size_t from = 0; from < placements.size(); from += StopsAPair) {
+        FaultCase group;
+        group.stop = ShortStop;
+        group.name = "stopped 3 s at each of";
+        for (size_t i = from; i < std::min(placements.size(), from + StopsAPair); ++i) {
+            const int side = placements[i].faulty == Side::Asker ? 0 : 1;
+            std::string& faults = group.faults[side];
+            faults += (faults.empty() ? "" : "; ") + ("stop " + std::to_string(ShortStop) + " " + placements[i].where);
+            ++group.armed[side];
+            group.name += (i == from ? " " : "; ") + placements[i].name;
+        }
+        cases.push_back(group);
+    }
+    return cases;
+}
+
+// The shards (ctest tests) the matrix is split into, each running its share of the pairs side by side.
+constexpr int MatrixShards = 4;
+
+// A pair holds one of the machine's pair slots while it runs: lock files that every shard of the test shares, so
+// that the pairs at once stay within the machine's cores and memory (a game of the test build takes about half a
+// gigabyte) whatever else ctest runs beside them.
+class PairSlot {
+public:
+    static size_t OnThisMachine() {
+        cpu_set_t cores;
+        const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        std::ifstream in("/proc/meminfo");
+        int64_t totalKb = 0;
+        for (std::string key; in >> key && key != "MemTotal:";) in.ignore(1 << 10, '\n');
+        in >> totalKb;
+        // Half again as many pairs as cores: a pair waits much of its time (on a stopped game, on the link's time-out).
+        const size_t byCores = size_t(count) * 3 / 2, byMemory = size_t(std::max<int64_t>(totalKb / 2'000'000, 1));
+        return std::clamp<size_t>(std::min(byCores, byMemory), 1, 12);
+    }
+    bool Take() {
+        for (size_t k = 0; k < OnThisMachine() && fd_ < 0; ++k) {
+            const fs::path file = fs::path(ZELL_RUN_DIR) / ("pair-slot-" + std::to_string(k));
+            const int fd = ::open(file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) fd_ = fd;
+            else if (fd >= 0) ::close(fd);
+        }
+        return fd_ >= 0;
+    }
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    ~PairSlot() { Release(); }
+
+private:
+    int fd_ = -1;
+};
+// A shard starts a pair at most this often: a game takes its memory and much of a core in its first seconds.
+constexpr auto StartSpacing = std::chrono::seconds(2);
 
 struct FaultPair {
     const FaultCase& c;
     Player asker, holder;
     std::unique_ptr<Game> askerGame, holderGame;
-    bool done = false;
+    bool done = false, terminating = false;
+    PairSlot slot;
     std::string failure;
-    std::optional<std::chrono::steady_clock::time_point> alerted[2], settledAt;
+    std::optional<std::chrono::steady_clock::time_point> alerted[2], settledAt, terminatedAt;
 
     FaultPair(const FaultCase& fc, int index)
-        : c(fc), asker("Asks" + std::to_string(index), true), holder("Holds" + std::to_string(index), true, Keys::LevelScore(3, 7)) {}
+        : c(fc), asker("Asks" + std::to_string(index), true), holder("Holds" + std::to_string(index), true, Keys::LevelScore(3, 7)) {
+        // The player ids (made afresh by a game on new Documents) sort the asker first: it is the host.
+        for (const Player* p : {&asker, &holder}) {
+            const nlohmann::json service = {
+                {"player", "G:" + std::string(p == &asker ? "1" : "2") + "-" + p->name}, {"leaderboards", nlohmann::json::object()},
+                {"achievements", nlohmann::json::object()}};
+            std::ofstream(p->documents / Platform::GameService::FileName) << service.dump() << "\n";
+        }
+    }
 
     void Start(const fs::path& bundle) {
         const int port = AppTest::FreeLoopbackPort(SOCK_DGRAM);
-        std::ofstream(asker.script) << ToTheSearch() + Thrusts(600, LastFrame) + Taps(Rematch, 1000, LastFrame) + "1 alert 0\n";
-        // Both answer the match-ended alert (a race under it waits); the holder's first alert may be the rematch
-        // question instead, which the answer declines.
-        std::ofstream(holder.script) << ToTheSearch() + Thrusts(645, LastFrame) + (c.answers ? "1 alert 1\n" : "1 alert 0\n");
-        const auto run = [&](const Player& p, bool faulty) {
+        // Alerts are answered as they come: the match-ended one with its one button (an answer kept from before it
+        // came up), the holder's rematch question with yes (its first answer, kept until then; a one-button alert
+        // refuses it and takes a later one).
+        std::string answers;
+        for (int f = 2; f < LastFrame; f += 30) answers += std::to_string(f) + " alert 0\n";
+        // Up is held from before the first race on.
+        std::ofstream(asker.script) << ToTheSearch() + "600 key down Up\n" + Taps(Rematch, 1000, LastFrame) + "1 alert 0\n" + answers;
+        std::ofstream(holder.script) << ToTheSearch() + "600 key down Up\n1 alert 1\n" + answers;
+        const auto run = [&](const Player& p, int side) {
             std::vector<std::string> env;
-            if (faulty && c.fault) env.push_back(std::string("ZELL_MATCH_FAULT=") + c.fault);
-            if (c.loss) env.push_back(std::string("ZELL_MATCH_LOSS=") + c.loss);
+            if (!c.faults[side].empty()) env.push_back("ZELL_MATCH_FAULT=" + c.faults[side]);
+            if (!c.loss.empty()) env.push_back("ZELL_MATCH_LOSS=" + c.loss);
             return std::make_unique<Game>(
                 std::vector<std::string>{"--headless", "--frames", std::to_string(LastFrame), "--documents", p.documents.string(),
                                          "--input", p.script.string(), "--player", p.name, "--match-address",
                                          "127.0.0.1:" + std::to_string(port), "--content", bundle.string()},
                 p.log, env);
         };
-        askerGame = run(asker, c.asker);
-        holderGame = run(holder, !c.asker);
+        askerGame = run(asker, 0);
+        holderGame = run(holder, 1);
     }
-    const Player& Faulty() const { return c.asker ? asker : holder; }
-    bool Fired() const { return !c.fault || !Starting(Faulty().LogLines(), "match: fault: ").empty(); }
-    // A stalled game's match goes on: once the fault is behind it, its first series' end.
-    bool MatchGoesOn() const { return c.fault && c.stop > 0 && c.stop <= ShortStop; }
+    // Each game's faults that fired; none missing: empty.
+    std::string Unfired() const {
+        std::string missing;
+        for (int side = 0; side < 2; ++side) {
+            const auto lines = (side == 0 ? asker : holder).LogLines();
+            const size_t fired = Starting(lines, "match: fault: killed").size() + Starting(lines, "match: fault: stopped").size();
+            if (fired < size_t(c.armed[side]))
+                missing += std::string(side == 0 ? "the asker's " : "the holder's ") + std::to_string(c.armed[side] - int(fired)) +
+                           " of " + c.faults[side] + "; ";
+        }
+        return missing;
+    }
+    // Nothing that ends the match: no fault, or stalls shorter than the link's time-out.
+    bool MatchGoesOn() const { return c.loss.empty() && !c.kills && c.stop <= ShortStop; }
 
-    // Done with a game: it is gone, or its match ended (an alert says so) and the series under way ended with it,
-    // or the match went on to the series' end.
+    // Done with a game: it is gone; or its match went on to the rematch's series set up (over a lossy link, to its
+    // first series' end); or its match ended (an alert says so) and the series under way ended with it.
     bool Settled(int side) {
         Game& game = side == 0 ? *askerGame : *holderGame;
         if (!game.Running()) return true;
         const auto lines = (side == 0 ? asker : holder).LogLines();
-        if (!Starting(lines, "match: fault: stopped").empty() && Starting(lines, "match: fault: resumed").empty()) return false;
+        if (Starting(lines, "match: fault: stopped").size() > Starting(lines, "match: fault: resumed").size()) return false;
         const bool over = !Starting(lines, "RaceSession: series over: ").empty();
-        if ((MatchGoesOn() || c.loss) && over) return true;
+        if (Starting(lines, "RaceSession: series set up").size() >= 2 || (!c.loss.empty() && over)) return true;
         bool alert = false;
-        for (const auto& line : Starting(lines, "alert \"")) alert = alert || line.find(" disconnected\": ") != std::string::npos;
+        for (const auto& line : Starting(lines, "alert \""))
+            alert = alert || line.rfind(std::string("alert \"") + ZellCore::VersusNames::RematchTitle + "\"", 0) != 0;
         if (!alert) return false;
         const auto now = std::chrono::steady_clock::now();
         if (!alerted[side]) alerted[side] = now;
@@ -666,59 +852,121 @@ struct FaultPair {
     bool Started() const { return askerGame != nullptr; }
     void Step() {
         if (done || !Started()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (terminating) {
+            done = (!askerGame->Running() && !holderGame->Running()) || now - *terminatedAt > std::chrono::seconds(30);
+            if (done) slot.Release();
+            return;
+        }
         if (!Settled(0) || !Settled(1)) return;
         // The games that run on report their series' ends to the service a moment later.
-        const auto now = std::chrono::steady_clock::now();
         if (!settledAt) settledAt = now;
         const bool reported = (!askerGame->Running() || Reported(asker, ReadSeries(asker))) &&
                               (!holderGame->Running() || Reported(holder, ReadSeries(holder)));
         if (!reported && now - *settledAt < std::chrono::seconds(20)) return;
-        if (!Fired()) failure = "the fault never fired: the moment did not come";
+        if (const std::string missing = Unfired(); !missing.empty()) failure = "faults never fired, their moments did not come: " + missing;
         askerGame->Signal(SIGTERM);
         holderGame->Signal(SIGTERM);
-        for (int i = 0; i < 600 && (askerGame->Running() || holderGame->Running()); ++i) ::usleep(50000);
-        done = true;
+        terminating = true;
+        terminatedAt = now;
     }
 };
 
-// At moments of a series (negotiating, synchronising, racing before and after a side's finish, the intermission,
-// the last round's finish, the rematch question), one game of a pair is killed or held still (3, 15, 45 or 120 s)
-// there by a fault armed in its match link, at the first, a middle or the last message of a type, and a pair
-// races over links that lose packets. Each
-// game's scoring is judged by the other game's own log of its finishes: a round takes each time that came, the
-// two games score the same rounds and series when each heard the other, a stall shorter than the link's time-out
-// leaves the match going to one result on both, and each game credits its coins, rating and series count once,
-// its seeded Documents kept. A few pairs run at once.
-TEST(VersusKillTest, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringByTheTimesThatCame) {
-    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-faults-" + std::to_string(::getpid()));
+// The messages a game's link counted by type, from its last line saying so: "sent" and "received".
+std::map<std::string, std::map<int, int>> MessageCounts(const Player& p) {
+    std::map<std::string, std::map<int, int>> counts;
+    const std::string prefix = "match: messages by type ";
+    const auto lines = Starting(p.LogLines(), prefix);
+    if (lines.empty()) return counts;
+    std::istringstream in(lines.back().substr(prefix.size()));
+    std::string way = "sent";
+    for (std::string word; in >> word;) {
+        if (word == "sent" || word == "received") way = word;
+        else if (const size_t colon = word.find(':'); colon != std::string::npos)
+            counts[way][std::stoi(word.substr(0, colon))] = std::stoi(word.substr(colon + 1));
+    }
+    return counts;
+}
+
+// The clean pair: each flow's messages were all sent and all came, as many as the matrix counts on (the kinds sent
+// every frame at least that many), and no other kind went.
+void ExpectTheCountsTheMatrixTakes(const FaultPair& pair) {
+    const Player* players[2] = {&pair.asker, &pair.holder};
+    std::map<int, int> sent[2], received[2];
+    for (int i = 0; i < 2; ++i) {
+        auto counts = MessageCounts(*players[i]);
+        sent[i] = counts["sent"];
+        received[i] = counts["received"];
+        std::printf("the clean pair's %s sent", i == 0 ? "asker" : "holder");
+        for (const auto& [t, n] : sent[i]) std::printf(" %d:%d", t, n);
+        std::printf("\n");
+    }
+    for (const Flow& f : Flows) {
+        const int from = f.from == Side::Asker ? 0 : 1;
+        SCOPED_TRACE(std::string(SideName(f.from)) + " type " + std::to_string(int(f.type)));
+        const int n = sent[from][int(f.type)];
+        if (f.endsBefore) EXPECT_GE(n, f.count);
+        else EXPECT_EQ(n, f.count);
+        EXPECT_EQ(received[1 - from][int(f.type)], n);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (const auto& [type, n] : sent[i]) {
+            const int t = type;
+            EXPECT_TRUE(std::any_of(std::begin(Flows), std::end(Flows),
+                                    [&](const Flow& f) { return int(f.type) == t && (f.from == Side::Asker) == (i == 0); }))
+                << "type " << t << " sent " << n << " times, in no flow";
+        }
+}
+
+class FaultMatrix : public ::testing::TestWithParam<int> {};
+
+// At every moment a series passes through, one game of a pair is killed or held still, at the first, a middle and
+// the last message of each kind either game sends, where it goes out and where it comes in. Each game's scoring is
+// judged by the other game's own log of its finishes: a round takes each time that came, the two games score the
+// same rounds and series when each heard the other, a stall shorter than the link's time-out leaves the match going
+// to one result on both, and each game credits its coins, rating and series count once, its seeded Documents kept.
+// A shard's pairs run side by side.
+TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringByTheTimesThatCame) {
+    const int shard = GetParam();
+    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-matrix-" + std::to_string(::getpid()) + "-" + std::to_string(shard));
     fs::remove_all(bundle);
     AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
 
+    static const std::vector<FaultCase> cases = Matrix();
     std::vector<std::unique_ptr<FaultPair>> pairs;
-    for (size_t i = 0; i < std::size(FaultCases); ++i) pairs.push_back(std::make_unique<FaultPair>(FaultCases[i], int(i)));
+    for (size_t i = size_t(shard); i < cases.size(); i += MatrixShards) pairs.push_back(std::make_unique<FaultPair>(cases[i], int(i)));
+    // A developer's look at some cases: those whose names hold one of the '|'-split texts.
+    if (const char* only = std::getenv("ZELL_MATRIX_ONLY"))
+        std::erase_if(pairs, [only](const auto& p) {
+            std::istringstream texts(only);
+            for (std::string text; std::getline(texts, text, '|');)
+                if (p->c.name.find(text) != std::string::npos) return false;
+            return true;
+        });
 
     bool started = true;
-    const double took = WatchUntilDone({}, std::chrono::minutes(15), 500, [&] {
+    std::optional<std::chrono::steady_clock::time_point> lastStart;
+    const double took = WatchUntilDone({}, std::chrono::minutes(40), 500, [&] {
         bool all = true;
-        size_t running = 0;
         for (const auto& pair : pairs) {
-            if (!pair->Started() && running < FaultPairsAtOnce()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
+                lastStart = now;
                 pair->Start(bundle);
                 started = started && pair->askerGame->Started() && pair->holderGame->Started();
             }
             pair->Step();
-            running += pair->Started() && !pair->done;
             all = all && pair->done;
         }
         return all || !started;
     });
     ASSERT_TRUE(started);
-    std::printf("the fault pairs took %.0f s\n", took);
+    std::printf("shard %d of the matrix's %zu cases: %zu pairs took %.0f s\n", shard, cases.size(), pairs.size(), took);
 
     for (const auto& pair : pairs) {
-        SCOPED_TRACE(std::string(pair->c.moment) + " (" + (pair->c.fault ? pair->c.fault : pair->c.loss) + ")");
+        SCOPED_TRACE(pair->c.name + " (asker: " + pair->c.faults[0] + ", holder: " + pair->c.faults[1] + pair->c.loss + ")");
         EXPECT_TRUE(pair->done) << "still running at the deadline: " << pair->asker.log << ", " << pair->holder.log;
-        EXPECT_EQ(pair->failure, "") << pair->Faulty().log;
+        EXPECT_EQ(pair->failure, "") << pair->asker.log << ", " << pair->holder.log;
         if (!pair->done || !pair->failure.empty()) continue;
         const SeriesLog a = ReadSeries(pair->asker), h = ReadSeries(pair->holder);
         ExpectScoredByTheOthersFinishes(pair->asker, a, h);
@@ -728,16 +976,24 @@ TEST(VersusKillTest, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringB
             EXPECT_EQ(a.ends[0].theirs, h.ends[0].own) << pair->asker.log << ", " << pair->holder.log;
         }
         if (pair->MatchGoesOn()) {
-            // Nobody left: one series, one result on both.
+            // Nobody left: one series, one result on both, and the rematch agreed.
             ASSERT_FALSE(a.ends.empty()) << pair->asker.log;
             ASSERT_FALSE(h.ends.empty()) << pair->holder.log;
             EXPECT_TRUE(BothHeardEachOther(a, h)) << pair->asker.log << ", " << pair->holder.log;
             EXPECT_FALSE(a.ends[0].own > a.ends[0].theirs && h.ends[0].own > h.ends[0].theirs) << "two winners";
+            for (const Player* p : {&pair->asker, &pair->holder})
+                EXPECT_EQ(Starting(p->LogLines(), "RaceSession: series set up").size(), 2u) << p->log;
+        }
+        if (pair->c.name == "clean") {
+            EXPECT_EQ(a.rounds.size(), size_t(SeriesRounds)) << pair->asker.log;
+            ExpectTheCountsTheMatrixTakes(*pair);
         }
         ExpectCreditedOnce(pair->asker, a);
         ExpectCreditedOnce(pair->holder, h);
     }
     fs::remove_all(bundle);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, FaultMatrix, ::testing::Range(0, MatrixShards));
 
 }  // namespace

@@ -66,18 +66,26 @@ TEST(MatchLinkTest, LoopbackDropReachesBothSides) {
 TEST(MatchLinkTest, FaultParsing) {
     const auto kill = MatchFault::Parse("kill sent 9 1");
     ASSERT_TRUE(kill);
-    EXPECT_EQ(kill->action, MatchFault::Action::Kill);
-    EXPECT_EQ(kill->way, MatchFault::Way::Sent);
-    EXPECT_EQ(kill->type, 9);
-    EXPECT_EQ(kill->ordinal, 1);
+    ASSERT_EQ(kill->TriggerCount(), 1u);
+    EXPECT_EQ(kill->TriggerAt(0).action, MatchFault::Action::Kill);
+    EXPECT_EQ(kill->TriggerAt(0).way, MatchFault::Way::Sent);
+    EXPECT_EQ(kill->TriggerAt(0).type, 9);
+    EXPECT_EQ(kill->TriggerAt(0).ordinal, 1);
     const auto stop = MatchFault::Parse("stop 45 any 7 600");
     ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->action, MatchFault::Action::Stop);
-    EXPECT_EQ(stop->seconds, 45);
-    EXPECT_EQ(stop->way, MatchFault::Way::Any);
-    EXPECT_EQ(stop->ordinal, 600);
+    EXPECT_EQ(stop->TriggerAt(0).action, MatchFault::Action::Stop);
+    EXPECT_EQ(stop->TriggerAt(0).seconds, 45);
+    EXPECT_EQ(stop->TriggerAt(0).way, MatchFault::Way::Any);
+    EXPECT_EQ(stop->TriggerAt(0).ordinal, 600);
+    const auto list = MatchFault::Parse("stop 3 sending 9 2; kill received 4 61");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->TriggerCount(), 2u);
+    EXPECT_EQ(list->TriggerAt(0).way, MatchFault::Way::Sending);
+    EXPECT_EQ(list->TriggerAt(0).ordinal, 2);
+    EXPECT_EQ(list->TriggerAt(1).action, MatchFault::Action::Kill);
+    EXPECT_EQ(list->TriggerAt(1).type, 4);
     for (const char* bad : {"", "kill", "kill sent 9", "kill sent 9 0", "stop sent 9 1", "stop -3 sent 9 1",
-                            "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more"})
+                            "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more", "; kill sent 9 1", "kill sent 9 1;; stop 3 sent 2 1"})
         EXPECT_FALSE(MatchFault::Parse(bad)) << bad;
     int32_t type = 0;
     int64_t from = 0;
@@ -87,6 +95,25 @@ TEST(MatchLinkTest, FaultParsing) {
     EXPECT_EQ(type, 7);
     EXPECT_EQ(from, 1);
     for (const char* bad : {"", "1.5", "-0.1", "x", "0.3 7", "0.3 7 0", "0.3 7 1 2"}) EXPECT_EQ(MatchFault::ParseLoss(bad, type, from), 0) << bad;
+}
+
+// What went out and came in, by type; a message about to go out is counted once it went. Each of a list fires once,
+// at its own message.
+TEST(MatchLinkTest, FaultCountsMessagesByTypeAndFiresEachOfAList) {
+    MatchFault fault = *MatchFault::Parse("stop 0 sending 5 1; stop 0 sent 7 2; stop 0 received 9 1");
+    const uint8_t sample[4] = {7, 0, 0, 0}, finish[4] = {9, 0, 0, 0}, latency[4] = {5, 0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        fault.Count(MatchFault::Way::Sending, sample, 4);
+        fault.Count(MatchFault::Way::Sent, sample, 4);
+    }
+    EXPECT_FALSE(fault.TriggerAt(0).fired);
+    EXPECT_TRUE(fault.TriggerAt(1).fired);
+    fault.Count(MatchFault::Way::Sending, latency, 4);
+    fault.Count(MatchFault::Way::Received, finish, 4);
+    fault.Count(MatchFault::Way::Received, finish, 3);  // no type
+    EXPECT_TRUE(fault.TriggerAt(0).fired);
+    EXPECT_TRUE(fault.TriggerAt(2).fired);
+    EXPECT_EQ(fault.Counts(), "sent 7:2, received 9:1");
 }
 
 TEST(MatchLinkTest, AddressParsing) {
