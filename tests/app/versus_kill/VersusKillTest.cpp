@@ -653,6 +653,7 @@ struct Placement {
     std::string where;  // "WAY TYPE N"
     std::string name;
     bool middle;
+    size_t flow;  // its index in Flows
 };
 
 // Every flow at its first, a middle (where it has more than two) and its last message, at the game that sends it
@@ -660,7 +661,8 @@ struct Placement {
 std::vector<Placement> Placements() {
     std::vector<Placement> out;
     std::set<std::string> placed;
-    for (const Flow& f : Flows) {
+    for (size_t flow = 0; flow < std::size(Flows); ++flow) {
+        const Flow& f = Flows[flow];
         const std::set<int> ordinals{1, (f.count + 1) / 2, f.count};
         for (const int n : ordinals) {
             const bool anchored = f.endsBefore && n == f.count;
@@ -676,45 +678,62 @@ std::vector<Placement> Placements() {
                 out.push_back({faulty, where,
                                std::string(f.moment) + ": " + which + " " + std::to_string(int(f.type)) + " of the " + SideName(f.from) +
                                    " at the " + SideName(faulty),
-                               middle});
+                               middle, flow});
             }
         }
     }
     return out;
 }
 
+// The first and last placements of a flow.
+size_t CountOf(const std::vector<Placement>& placements, size_t flow) {
+    return size_t(std::count_if(placements.begin(), placements.end(), [flow](const Placement& p) { return p.flow == flow && !p.middle; }));
+}
+
 // Short stops a pair takes one after the other: each leaves the match going, and each must fire in the series.
 constexpr size_t StopsAPair = 12;
 
-// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; each placement
-// killed, stopped 15 s and stopped 45 s, a pair each; and every placement stopped 3 s, StopsAPair of them in a pair.
-// With ZELL_FAULT_MATRIX=all (a developer's full run) the middle messages are killed and stopped long too; without,
-// they are only stopped 3 s.
+// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; every placement
+// stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The suite's run
+// (ZELL_FAULT_MATRIX unset) takes one placement of each flow for those, in turn its first or last message at its
+// sender or its receiver, killed, stopped 15 s or stopped 45 s in turn, so that every moment meets a kill or a long
+// stop within the suite's time. ZELL_FAULT_MATRIX=full kills and stops long every first and last placement,
+// ZELL_FAULT_MATRIX=all the middle ones too (a developer's runs: 189 and 261 pairs, some 20 CPU-s each).
 std::vector<FaultCase> Matrix() {
     const char* tier = std::getenv("ZELL_FAULT_MATRIX");
-    const bool all = tier && std::string(tier) == "all";
+    const std::string wanted = tier ? tier : "";
+    const bool all = wanted == "all", full = all || wanted == "full";
     std::vector<FaultCase> cases(2);
     cases[0].name = "clean";
     cases[1].name = "packet loss 60 % from round 1 on";
     cases[1].loss = "0.6 7 1";
     const auto placements = Placements();
+    const auto add = [&cases](const Placement& p, int seconds) {
+        const int side = p.faulty == Side::Asker ? 0 : 1;
+        FaultCase c;
+        if (seconds == 0) {
+            c.name = p.name + ", killed";
+            c.faults[side] = "kill " + p.where;
+            c.kills = true;
+        } else {
+            c.name = p.name + ", stopped " + std::to_string(seconds) + (seconds > 30 ? " s (and 120 s)" : " s");
+            c.faults[side] = "stop " + std::to_string(seconds) + " " + p.where;
+            c.stop = seconds;
+        }
+        c.armed[side] = 1;
+        cases.push_back(c);
+    };
+    const int actions[] = {0, LongStops[0], LongStops[1]};
+    std::vector<size_t> seen(std::size(Flows), 0);
     for (const Placement& p : placements) {
         if (p.middle && !all) continue;
-        const int side = p.faulty == Side::Asker ? 0 : 1;
-        FaultCase kill;
-        kill.name = p.name + ", killed";
-        kill.faults[side] = "kill " + p.where;
-        kill.kills = true;
-        kill.armed[side] = 1;
-        cases.push_back(kill);
-        for (const int seconds : LongStops) {
-            FaultCase stop;
-            stop.name = p.name + ", stopped " + std::to_string(seconds) + (seconds > 30 ? " s (and 120 s)" : " s");
-            stop.faults[side] = "stop " + std::to_string(seconds) + " " + p.where;
-            stop.stop = seconds;
-            stop.armed[side] = 1;
-            cases.push_back(stop);
+        if (full) {
+            for (const int seconds : actions) add(p, seconds);
+            continue;
         }
+        // One placement a flow, the flow's turn among its placements moving on with the flow.
+        const size_t turn = seen[p.flow]++;
+        if (turn == p.flow % 4 || (turn == 0 && p.flow % 4 >= CountOf(placements, p.flow))) add(p, actions[p.flow % 3]);
     }
     for (size_t from = 0; from < placements.size(); from += StopsAPair) {
         FaultCase group;
