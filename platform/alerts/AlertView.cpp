@@ -28,10 +28,16 @@ void AlertView::Show(Alert alert) {
 }
 
 bool AlertView::Answer(int buttonIndex) {
-    if (shown_.empty()) {
+    // Answers press in the order given: one given while kept answers wait goes behind them.
+    if (shown_.empty() || !pending_.empty()) {
         pending_.push_back(buttonIndex);
+        if (!shown_.empty()) SchedulePendingAnswer();
         return true;
     }
+    return Press(buttonIndex);
+}
+
+bool AlertView::Press(int buttonIndex) {
     const Alert& front = shown_.front();
     if (buttonIndex < 0 || size_t(buttonIndex) >= front.Buttons.size()) {
         std::fprintf(stderr, "alert \"%s\": no button %d (it has %zu)\n", front.Title.c_str(), buttonIndex,
@@ -66,7 +72,8 @@ void AlertView::SchedulePendingAnswer() {
         if (shown_.empty() || pending_.empty()) return;
         int index = pending_.front();
         pending_.pop_front();
-        Answer(index);
+        // A refused answer leaves the alert to the next kept one.
+        if (!Press(index) && !shown_.empty()) SchedulePendingAnswer();
     });
 }
 

@@ -48,7 +48,8 @@ public:
     static size_t ShownCount() { return shown_.size(); }
 
     // Presses a button of the front alert: it goes, then its callback runs. With no alert shown the
-    // answer is kept for the next alert (it is then pressed on the next turn of the main run loop).
+    // answer is kept for the next alert (it is then pressed on the next turn of the main run loop); answers
+    // press in the order given, so one given while kept ones wait is kept behind them.
     // An index the front alert has no button for is refused (false) and logged; the alert stays.
     static bool Answer(int buttonIndex);
     static size_t PendingAnswers() { return pending_.size(); }
@@ -85,6 +86,7 @@ public:
 private:
     static void Draw(int windowWidth, int windowHeight);
     static void UpdateWaiting();
+    static bool Press(int buttonIndex);
     static void LogFront();
     static void SchedulePendingAnswer();
 

@@ -685,23 +685,16 @@ std::vector<Placement> Placements() {
     return out;
 }
 
-// Whether the placement is at a message of the rematch: its question, its answer or its series' setup.
-bool AfterTheSeries(const Placement& p) {
-    return p.where.find(" " + std::to_string(int(MessageType::Rematch)) + " ") != std::string::npos ||
-           p.where.ends_with(" " + std::to_string(int(MessageType::Setup)) + " 2");
-}
-
-// The first and last placements of a flow that the suite's run may take.
+// The first and last placements of a flow.
 size_t CountOf(const std::vector<Placement>& placements, size_t flow) {
-    return size_t(std::count_if(placements.begin(), placements.end(),
-                                [flow](const Placement& p) { return p.flow == flow && !p.middle && !AfterTheSeries(p); }));
+    return size_t(std::count_if(placements.begin(), placements.end(), [flow](const Placement& p) { return p.flow == flow && !p.middle; }));
 }
 
 // Short stops a pair takes one after the other: each leaves the match going, and each must fire in the series.
 constexpr size_t StopsAPair = 12;
 
-// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; kills and long
-// stops, one pair each; and (ZELL_FAULT_MATRIX set) every placement stopped 3 s, StopsAPair of them in a pair. The suite's run
+// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; every placement
+// stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The suite's run
 // (ZELL_FAULT_MATRIX unset) takes one placement of each flow for those, in turn its first or last message at its
 // sender or its receiver, killed, stopped 15 s or stopped 45 s in turn, so that every moment meets a kill or a long
 // stop within the suite's time. ZELL_FAULT_MATRIX=full kills and stops long every first and last placement,
@@ -738,16 +731,11 @@ std::vector<FaultCase> Matrix() {
             for (const int seconds : actions) add(p, seconds);
             continue;
         }
-        // One placement a flow, the flow's turn among its placements moving on with the flow. The rematch's own
-        // messages are left to the developer's runs: under load a rematch now and then is not agreed in the
-        // suite's run, so their faults do not fire.
-        if (AfterTheSeries(p)) continue;
+        // One placement a flow, the flow's turn among its placements moving on with the flow.
         const size_t turn = seen[p.flow]++;
         if (turn == p.flow % 4 || (turn == 0 && p.flow % 4 >= CountOf(placements, p.flow))) add(p, actions[p.flow % 3]);
     }
-    // The short stops in groups are a developer's run for now: one group (the start's delay told and taken, the
-    // first samples) once ended with the holder never answering the rematch question.
-    for (size_t from = 0; full && from < placements.size(); from += StopsAPair) {
+    for (size_t from = 0; from < placements.size(); from += StopsAPair) {
         FaultCase group;
         group.stop = ShortStop;
         group.name = "stopped 3 s at each of";

@@ -69,6 +69,24 @@ TEST_F(AlertViewTest, AnAnswerGivenBeforeTheAlertPressesItOnALaterTurnOfTheRunLo
     EXPECT_EQ(AlertView::PendingAnswers(), 0u);
 }
 
+// A script's answers press in the order it gave them, whenever the alerts come: a yes kept for a question is not
+// overtaken by a later answer given as the question comes up, and a kept answer an alert has no button for leaves it
+// to the next kept one.
+TEST_F(AlertViewTest, AnswersPressInTheOrderGivenWhenAKeptOneStillWaits) {
+    std::vector<int> presses;
+    for (int index : {1, 2, 0}) AlertView::Answer(index);
+    AlertView::Show(Make({"Decline", "Accept"}, &presses));
+    EXPECT_TRUE(AlertView::Answer(0));
+    EXPECT_TRUE(presses.empty());
+    ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    EXPECT_EQ(presses, std::vector<int>{1});
+    EXPECT_EQ(AlertView::PendingAnswers(), 3u);
+    AlertView::Show(Make({"OK"}, &presses));
+    for (int turn = 0; turn < 4 && AlertView::IsShown(); ++turn) Platform::RunLoop::Main().RunOne();
+    EXPECT_EQ(presses, (std::vector<int>{1, 0}));
+    EXPECT_EQ(AlertView::PendingAnswers(), 1u);
+}
+
 TEST_F(AlertViewTest, AHeadlessAlertKeepsFrameTicksCountingWhileItWaits) {
     Platform::HostDisplay::OpenHeadless();
     int ticks = 0;
