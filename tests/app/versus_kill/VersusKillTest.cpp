@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +148,26 @@ constexpr int32_t SeedCoins = 500;
 const std::string KeptLevel = Keys::LevelScore(2, 9);
 constexpr int32_t KeptLevelScore = 7;
 
+// The players' files of this run: a folder of the process's own in the run folder, so that two runs of the program at
+// once (a shard of the suite and a developer's run) never write each other's logs and Documents.
+const fs::path& PlayersFolder() {
+    static const fs::path folder = [] {
+        // Earlier runs' folders go once their process has: the last run's stay for a look.
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(ZELL_RUN_DIR, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with("players-")) continue;
+            const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
+            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+        }
+        const fs::path dir = fs::path(ZELL_RUN_DIR) / ("players-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        return dir;
+    }();
+    return folder;
+}
+
 struct Player {
     std::string name;
     fs::path documents, log, script;
@@ -154,7 +176,7 @@ struct Player {
 
     // keptLevel: the opened level a seasoned player has (two players share none, so only the short courses are raced).
     Player(const std::string& playerName, bool seasoned, const std::string& level = KeptLevel) : name(playerName), keptLevel(level) {
-        const fs::path dir(ZELL_RUN_DIR);
+        const fs::path& dir = PlayersFolder();
         documents = dir / ("documents_" + name);
         log = dir / (name + ".log");
         script = dir / (name + ".txt");
@@ -519,12 +541,12 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     }
 }
 
-// Runs one round of the pairs' steps (true: all done) until done or the deadline, woken by the run folder's logs
+// Runs one round of the pairs' steps (true: all done) until done or the deadline, woken by the players' logs
 // (and the given folders) changing, at least every wakeMs; returns the wall seconds it took.
 template <typename StepAll>
 double WatchUntilDone(const std::vector<fs::path>& folders, std::chrono::minutes limit, int wakeMs, StepAll stepAll) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ::inotify_add_watch(watch, ZELL_RUN_DIR, IN_MODIFY);
+    ::inotify_add_watch(watch, PlayersFolder().c_str(), IN_MODIFY);
     for (const auto& folder : folders) ::inotify_add_watch(watch, folder.c_str(), IN_MODIFY | IN_CREATE);
     const auto start = std::chrono::steady_clock::now();
     while (!stepAll() && std::chrono::steady_clock::now() < start + limit) {
