@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,9 +93,15 @@ public:
     bool Started() const { return pid_ > 0; }
     bool Running() {
         if (pid_ <= 0 || exited_) return false;
-        if (::waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        rusage usage{};
+        if (::wait4(pid_, &status_, WNOHANG, &usage) == pid_) {
+            exited_ = true;
+            cpuSeconds_ = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        }
         return !exited_;
     }
+    // The processor time it took, once it has ended.
+    double CpuSeconds() const { return cpuSeconds_; }
     void Signal(int signal) {
         if (Running()) ::kill(pid_, signal);
     }
@@ -108,6 +115,7 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = 0;
+    double cpuSeconds_ = 0;
 };
 
 // Script lines: a tap at (x, y) in points, down and up two frames later.
@@ -777,8 +785,8 @@ std::vector<FaultCase> Matrix() {
 constexpr int MatrixShards = 4;
 
 // A pair holds one of the machine's pair slots while it runs: lock files that every shard of the test shares, so
-// that the pairs at once stay within the machine's cores and memory (a game of the test build takes about half a
-// gigabyte) whatever else ctest runs beside them.
+// that the pairs at once stay within the machine's cores and memory (a game of the test build takes about a third
+// of a gigabyte) whatever else ctest runs beside them.
 class PairSlot {
 public:
     static size_t OnThisMachine() {
@@ -788,9 +796,10 @@ public:
         int64_t totalKb = 0;
         for (std::string key; in >> key && key != "MemTotal:";) in.ignore(1 << 10, '\n');
         in >> totalKb;
-        // Half again as many pairs as cores: a pair waits much of its time (on a stopped game, on the link's time-out).
-        const size_t byCores = size_t(count) * 3 / 2, byMemory = size_t(std::max<int64_t>(totalKb / 2'000'000, 1));
-        return std::clamp<size_t>(std::min(byCores, byMemory), 1, 12);
+        // Three pairs a core: a pair waits most of its time (on a stopped game, on the link's time-out, a game
+        // held still once done), and a game takes about a third of a gigabyte.
+        const size_t byCores = size_t(count) * 3, byMemory = size_t(std::max<int64_t>(totalKb / 1'000'000, 1));
+        return std::clamp<size_t>(std::min(byCores, byMemory), 1, 32);
     }
     bool Take() {
         for (size_t k = 0; k < OnThisMachine() && fd_ < 0; ++k) {
@@ -818,6 +827,8 @@ struct FaultPair {
     Player asker, holder;
     std::unique_ptr<Game> askerGame, holderGame;
     bool done = false, terminating = false;
+    // A game's match ended (an alert said so) and it settled; and held still since.
+    bool matchEnded[2] = {false, false}, heldStill[2] = {false, false};
     PairSlot slot;
     std::string failure;
     std::optional<std::chrono::steady_clock::time_point> alerted[2], settledAt, terminatedAt;
@@ -887,7 +898,18 @@ struct FaultPair {
         const auto now = std::chrono::steady_clock::now();
         if (!alerted[side]) alerted[side] = now;
         // A race still run here goes on to its finish, and the series ends after the intermission.
-        return over || Starting(lines, "RaceSession: round 1 starts").empty() || now - *alerted[side] > std::chrono::seconds(30);
+        matchEnded[side] = over || Starting(lines, "RaceSession: round 1 starts").empty() || now - *alerted[side] > std::chrono::seconds(30);
+        return matchEnded[side];
+    }
+    // A game whose match has ended and whose series' end shows on its leaderboards waits for the other game held
+    // still (SIGSTOP): its frames would spin on a menu meanwhile, taking a core from the pairs beside it. Its link
+    // is closed, so the other game finds nothing changed.
+    void HoldStillOnceDone(int side) {
+        Game& game = side == 0 ? *askerGame : *holderGame;
+        const Player& p = side == 0 ? asker : holder;
+        if (heldStill[side] || !Settled(side) || !matchEnded[side] || !game.Running() || !Reported(p, ReadSeries(p))) return;
+        game.Signal(SIGSTOP);
+        heldStill[side] = true;
     }
 
     bool Started() const { return askerGame != nullptr; }
@@ -899,6 +921,8 @@ struct FaultPair {
             if (done) slot.Release();
             return;
         }
+        HoldStillOnceDone(0);
+        HoldStillOnceDone(1);
         if (!Settled(0) || !Settled(1)) return;
         // The games that run on report their series' ends to the service a moment later.
         if (!settledAt) settledAt = now;
@@ -906,8 +930,10 @@ struct FaultPair {
                               (!holderGame->Running() || Reported(holder, ReadSeries(holder)));
         if (!reported && now - *settledAt < std::chrono::seconds(20)) return;
         if (const std::string missing = Unfired(); !missing.empty()) failure = "faults never fired, their moments did not come: " + missing;
-        askerGame->Signal(SIGTERM);
-        holderGame->Signal(SIGTERM);
+        for (Game* game : {askerGame.get(), holderGame.get()}) {
+            game->Signal(SIGTERM);
+            game->Signal(SIGCONT);  // one held still takes it now
+        }
         terminating = true;
         terminatedAt = now;
     }
@@ -1002,7 +1028,11 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
         return all || !started;
     });
     ASSERT_TRUE(started);
-    std::printf("shard %d of the matrix's %zu cases: %zu pairs took %.0f s\n", shard, cases.size(), pairs.size(), took);
+    double cpu = 0;
+    for (const auto& pair : pairs)
+        if (pair->Started()) cpu += pair->askerGame->CpuSeconds() + pair->holderGame->CpuSeconds();
+    std::printf("shard %d of the matrix's %zu cases: %zu pairs took %.0f s, their games %.0f CPU-s\n", shard, cases.size(), pairs.size(),
+                took, cpu);
 
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair->c.name + " (asker: " + pair->c.faults[0] + ", holder: " + pair->c.faults[1] + pair->c.loss + ")");
