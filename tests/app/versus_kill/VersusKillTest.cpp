@@ -723,16 +723,35 @@ size_t CountOf(const std::vector<Placement>& placements, size_t flow) {
 // Short stops a pair takes one after the other: each leaves the match going, and each must fire in the series.
 constexpr size_t StopsAPair = 12;
 
-// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; every placement
-// stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The suite's run
-// (ZELL_FAULT_MATRIX unset) takes one placement of each flow for those, in turn its first or last message at its
-// sender or its receiver, killed, stopped 15 s or stopped 45 s in turn, so that every moment meets a kill or a long
-// stop within the suite's time. ZELL_FAULT_MATRIX=full kills and stops long every first and last placement,
-// ZELL_FAULT_MATRIX=all the middle ones too (a developer's runs: 189 and 261 pairs, some 20 CPU-s each).
-std::vector<FaultCase> Matrix() {
+// The cores this process may run on.
+size_t UsableCores() {
+    cpu_set_t cores;
+    return ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? size_t(CPU_COUNT(&cores)) : 1;
+}
+
+// The cases the run takes. All: every placement killed and stopped long (261 pairs, some 8 CPU-s and 40 s each,
+// a few minutes on eight cores); full: the first and last placements only (189 pairs); sample: one placement of
+// each flow. ZELL_FAULT_MATRIX names one; unset, a machine of eight cores or more runs them all and a smaller one
+// the sample, which would take it most of an hour.
+enum class Tier { Sample, Full, All };
+constexpr size_t CoresForAll = 8;
+Tier MatrixTier() {
     const char* tier = std::getenv("ZELL_FAULT_MATRIX");
     const std::string wanted = tier ? tier : "";
-    const bool all = wanted == "all", full = all || wanted == "full";
+    if (wanted == "all") return Tier::All;
+    if (wanted == "full") return Tier::Full;
+    if (wanted == "sample") return Tier::Sample;
+    return UsableCores() >= CoresForAll ? Tier::All : Tier::Sample;
+}
+const char* TierName(Tier t) { return t == Tier::All ? "all" : t == Tier::Full ? "full" : "sample"; }
+
+// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; every placement
+// stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The sample takes one
+// placement of each flow for those, in turn its first or last message at its sender or its receiver, killed,
+// stopped 15 s or stopped 45 s in turn, so that every moment meets a kill or a long stop.
+std::vector<FaultCase> Matrix() {
+    const Tier tier = MatrixTier();
+    const bool all = tier == Tier::All, full = all || tier == Tier::Full;
     std::vector<FaultCase> cases(2);
     cases[0].name = "clean";
     cases[1].name = "packet loss 60 % from round 1 on";
@@ -790,15 +809,14 @@ constexpr int MatrixShards = 4;
 class PairSlot {
 public:
     static size_t OnThisMachine() {
-        cpu_set_t cores;
-        const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        const size_t count = UsableCores();
         std::ifstream in("/proc/meminfo");
         int64_t totalKb = 0;
         for (std::string key; in >> key && key != "MemTotal:";) in.ignore(1 << 10, '\n');
         in >> totalKb;
         // Three pairs a core: a pair waits most of its time (on a stopped game, on the link's time-out, a game
         // held still once done), and a game takes about a third of a gigabyte.
-        const size_t byCores = size_t(count) * 3, byMemory = size_t(std::max<int64_t>(totalKb / 1'000'000, 1));
+        const size_t byCores = count * 3, byMemory = size_t(std::max<int64_t>(totalKb / 1'000'000, 1));
         return std::clamp<size_t>(std::min(byCores, byMemory), 1, 32);
     }
     bool Take() {
@@ -1031,8 +1049,8 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
     double cpu = 0;
     for (const auto& pair : pairs)
         if (pair->Started()) cpu += pair->askerGame->CpuSeconds() + pair->holderGame->CpuSeconds();
-    std::printf("shard %d of the matrix's %zu cases: %zu pairs took %.0f s, their games %.0f CPU-s\n", shard, cases.size(), pairs.size(),
-                took, cpu);
+    std::printf("shard %d of the matrix's %zu cases (%s): %zu pairs took %.0f s, their games %.0f CPU-s\n", shard, cases.size(),
+                TierName(MatrixTier()), pairs.size(), took, cpu);
 
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair->c.name + " (asker: " + pair->c.faults[0] + ", holder: " + pair->c.faults[1] + pair->c.loss + ")");
