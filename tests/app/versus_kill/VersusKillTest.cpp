@@ -729,10 +729,10 @@ size_t UsableCores() {
     return ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? size_t(CPU_COUNT(&cores)) : 1;
 }
 
-// The cases the run takes. All: every placement killed and stopped long (261 pairs, some 8 CPU-s and 40 s each,
-// a few minutes on eight cores); full: the first and last placements only (189 pairs); sample: one placement of
-// each flow. ZELL_FAULT_MATRIX names one; unset, a machine of eight cores or more runs them all and a smaller one
-// the sample, which would take it most of an hour.
+// The cases the run takes. All: every placement killed and stopped long (261 pairs, some 8 CPU-s and 40 s each:
+// about seven minutes on twelve cores); full: the first and last placements only (189 pairs); sample: one
+// placement of each flow. ZELL_FAULT_MATRIX names one; unset, a machine of eight cores or more runs them all and a
+// smaller one the sample (all of them take about 25 minutes on two cores).
 enum class Tier { Sample, Full, All };
 constexpr size_t CoresForAll = 8;
 Tier MatrixTier() {
