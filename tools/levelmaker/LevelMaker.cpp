@@ -428,12 +428,12 @@ std::pair<double, double> SurfaceSpan(const LevelPlan& plan, double a, double b)
     return {high, low};
 }
 
-LevelPlan Plan(int world, int level, double length, bool withFeatures, Random& random) {
+LevelPlan Plan(int world, int level, double length, bool withFeatures, Random& random, std::vector<Feature> features = {}) {
     LevelPlan plan;
     plan.World = world;
     plan.Level = level;
     plan.Length = length;
-    const std::vector<Feature> features = withFeatures ? Features(world, level, plan.Length, random) : std::vector<Feature>{};
+    if (withFeatures) features = Features(world, level, plan.Length, random);
     SplitRuns(plan, Profile(world, level, plan.Length, features, random), features);
     plan.StartX = StartX;
     plan.StartY = SurfaceAt(plan, StartX) - 160;
@@ -456,11 +456,15 @@ LevelPlan PlanLevel(int world, int level) {
     return plan;
 }
 
-LevelPlan PlanShortCourse(int world, int level, double raceRun, double referenceTime) {
+LevelPlan PlanShortCourse(int world, int level, double raceRun, double referenceTime, bool endsInAPit) {
     if (world < 1 || world > N::WorldCount || level < 1 || level > N::LevelsPerWorld || !(raceRun > 0) || !(referenceTime > 0))
         throw std::invalid_argument("a short course needs a world, a level, a run and a reference time");
     Random random(uint32_t(world * 100 + level));
-    LevelPlan plan = Plan(world, level, std::nearbyint((IntroRun + raceRun) / 100) * 100, false, random);
+    const double length = std::nearbyint((IntroRun + raceRun) / 100) * 100;
+    // The pit opens a little after the clock starts and reaches past the finish: wider than any racer flies.
+    std::vector<Feature> pit;
+    if (endsInAPit) pit.push_back({Feature::Kind::Pit, IntroRun + 300, std::nearbyint((raceRun + RunOut / 2) / 100) * 100});
+    LevelPlan plan = Plan(world, level, length, false, random, pit);
     plan.ReferenceTime = referenceTime;
     return plan;
 }

@@ -52,7 +52,8 @@ LevelPlan PlanLevel(int world, int level);
 // A short course in place of a race level, for quick checks of the race screen: the level's ground,
 // dressing and pickups without pits, gates or climbs, the finish raceRun units past where the racer is
 // when the clock starts; its best rating's time is referenceTime. Bad numbers throw invalid_argument.
-LevelPlan PlanShortCourse(int world, int level, double raceRun, double referenceTime);
+// endsInAPit: a pit opens soon after the clock starts and reaches past the finish, so every racer falls out.
+LevelPlan PlanShortCourse(int world, int level, double raceRun, double referenceTime, bool endsInAPit = false);
 // The surface height at x over the plan's runs; pits give their liquid height.
 double SurfaceAt(const LevelPlan& plan, double x);
 

@@ -1,7 +1,7 @@
 // Writes every level and menu scene of the game below the bundle root, then a stamp file; or, with
 // --course, one short course in place of a race level (for quick checks of the race screen).
 //   levelmaker BUNDLE_ROOT STAMP_FILE
-//   levelmaker --course WORLD LEVEL RUN REFERENCE_TIME ROOT
+//   levelmaker --course WORLD LEVEL RUN REFERENCE_TIME ROOT [--ends-in-a-pit]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +53,14 @@ int main(int argc, char** argv) {
         ->check(Within("REFERENCE_TIME", 0.1, 3600, " s").application_index(3))
         ->excludes(root)
         ->excludes(stamp);
+    bool endsInAPit = false;
+    app.add_flag("--ends-in-a-pit", endsInAPit, "the course's ground gives way to a pit soon after the start: every racer falls out")
+        ->needs("--course");
     return CommandLine::Run(app, argc, argv, [&] {
         if (!course.empty()) {
             const int world = std::stoi(course[0]), level = std::stoi(course[1]);
             const LevelMaker::LevelPlan plan =
-                LevelMaker::PlanShortCourse(world, level, std::stod(course[2]), std::stod(course[3]));
+                LevelMaker::PlanShortCourse(world, level, std::stod(course[2]), std::stod(course[3]), endsInAPit);
             LevelMaker::WriteLevel(plan, course[4] + "/" + N::LevelPath(world, level));
             return CommandLine::Succeeded;
         }

@@ -111,6 +111,7 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
         {"levelmaker", {"--course"}, 2, "--course needs 5 values"},
         {"levelmaker", {"--course", "1", "1", "3000"}, 2, "--course: At least 5 required"},
         {"levelmaker", {"root"}, 2, "STAMP_FILE is required"},
+        {"levelmaker", {"--ends-in-a-pit", "root", "stamp"}, 2, "--ends-in-a-pit requires --course"},
         {"pulltabart", {}, 2, "FOLDER is required"},
         {"racesolver", {}, 2, "BUNDLE is required"},
         {"racesolver", {".", "--level", "x", "y"}, 2, "--level"},
