@@ -613,8 +613,9 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
 using MessageType = ZellCore::Multiplayer::RaceMessageType;
 
 // The two games of a fault pair. The asker is the host (its player id sorts first). Both thrust all through their
-// races, so each race is the same on both, to the hundredth: every round is won by both, and a clean series is always
-// three rounds (1-1, 2-2, the deciding level, 3-3), a tie. On the result screen the asker asks for a rematch and the
+// races, so each race is the same on both, to the hundredth: the first two rounds are won by both, and both fall out
+// of the third, the deciding level, whose course ends in a pit; a clean series is always three rounds (1-1, 2-2, the
+// deciding level with no winner), a tie. On the result screen the asker asks for a rematch and the
 // holder says yes; a pair whose match goes on ends once both set the rematch's series up (before any message of that
 // series but its setup).
 enum class Side { Asker, Holder };
@@ -625,9 +626,9 @@ constexpr int SeriesRounds = 3;
 // clean pair sends (its links log them by type at their end, and the clean case checks them); for the kinds sent
 // every frame of a state (samples while racing, the host's pings and the guest's echoes while synchronising) the
 // fewest it can send, since the round trips vary: the host pings until 61 echoes came, each round; the three races
-// last 1073 frames. Their last one of the series is known only by what follows it: the same game's
-// message endsBefore of the last round goes out at once after it (a race's last sample in the frame its finish is
-// sent, the last ping in the frame the latency is; the guest's last echo goes out as that last ping comes in, just
+// last some 1050 frames. Their last one of the series is known only by what follows it: the same game's last
+// message endsBefore goes out at once after it (the last race's last sample a frame before its racer is out of it,
+// the last ping in the frame the latency is; the guest's last echo goes out as that last ping comes in, just
 // before the latency behind it, which it acknowledges), so a fault as that message is about to go out is one just
 // after the last one went. At the other game the message behind it comes in with it: the receiver's fault there is
 // that message's own.
@@ -650,17 +651,18 @@ const Flow Flows[] = {
     {MessageType::Ping, Side::Holder, MinPings, "synchronising", MessageType::LatencyAck},
     {MessageType::Latency, Side::Asker, SeriesRounds, "the start's delay told"},
     {MessageType::LatencyAck, Side::Holder, SeriesRounds, "the start's delay taken"},
-    {MessageType::Sample, Side::Asker, MinSamples, "racing", MessageType::Finished},
-    {MessageType::Sample, Side::Holder, MinSamples, "racing", MessageType::Finished},
-    {MessageType::Finished, Side::Asker, SeriesRounds, "a side's finish"},
-    {MessageType::Finished, Side::Holder, SeriesRounds, "a side's finish"},
+    {MessageType::Sample, Side::Asker, MinSamples, "racing", MessageType::Failed},
+    {MessageType::Sample, Side::Holder, MinSamples, "racing", MessageType::Failed},
+    {MessageType::Finished, Side::Asker, SeriesRounds - 1, "a side's finish"},
+    {MessageType::Finished, Side::Holder, SeriesRounds - 1, "a side's finish"},
+    {MessageType::Failed, Side::Asker, 1, "a side out of its race"},
+    {MessageType::Failed, Side::Holder, 1, "a side out of its race"},
     {MessageType::NextRound, Side::Asker, SeriesRounds, "the round's result, the intermission"},
     {MessageType::NextRound, Side::Holder, SeriesRounds, "the round's result, the intermission"},
     {MessageType::Rematch, Side::Asker, 1, "the rematch question"},
     {MessageType::Rematch, Side::Holder, 1, "the rematch's answer"},
 };
-// Not in the series: LevelOverride is never sent, and Failed only by a racer out of its race, which the scripted
-// racers on the short courses never are.
+// Not in the series: LevelOverride, which the game never sends.
 
 // What is done to the faulty game: killed, or held still 3 s (shorter than the link's time-out: the match goes on),
 // 15 s (past its least: the link may or may not outlast it) or 45 s. A stop of 45 s stands for 120 s too: the link
@@ -686,6 +688,13 @@ struct Placement {
     size_t flow;  // its index in Flows
 };
 
+// How many of a kind one game sends in the series.
+int LastOf(MessageType type, Side from) {
+    for (const Flow& f : Flows)
+        if (f.type == type && f.from == from) return f.count;
+    return 0;
+}
+
 // Every flow at its first, a middle (where it has more than two) and its last message, at the game that sends it
 // (just after it went out) and at the one that takes it (as it came in).
 std::vector<Placement> Placements() {
@@ -700,7 +709,7 @@ std::vector<Placement> Placements() {
                 if (anchored && !atSender) continue;
                 const Side faulty = atSender ? f.from : f.from == Side::Asker ? Side::Holder : Side::Asker;
                 const std::string where =
-                    anchored ? "sending " + std::to_string(int(*f.endsBefore)) + " " + std::to_string(SeriesRounds)
+                    anchored ? "sending " + std::to_string(int(*f.endsBefore)) + " " + std::to_string(LastOf(*f.endsBefore, f.from))
                              : std::string(atSender ? "sent " : "received ") + std::to_string(int(f.type)) + " " + std::to_string(n);
                 if (!placed.insert(std::string(SideName(faulty)) + " " + where).second) continue;
                 const bool middle = n != 1 && n != f.count;
