@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Prints each benchmark's time over its baseline's, from Google Benchmark's JSON output.
+"""Prints each case's time over its baseline's, from the rounds the benchmarks' shared main ran in turn.
 
-    ratios.py RESULT.json...      the ratios of the pairs below that the results hold
-    ratios.py --check BENCH_DIR   fails if a name below is registered by no source under BENCH_DIR
+    ratios.py PAIRS.json...            per pair: the median of the rounds' ratios by CPU time, their spread (the
+                                       lowest and highest), the median ratio by wall time, and the rounds
+    ratios.py --pairs-among < NAMES    the --pair flags of the pairs below whose both names are among NAMES
+    ratios.py --check BENCH_DIR        fails if a name below is registered by no source under BENCH_DIR
 
 A pair missing from the results is reported, not skipped: a renamed benchmark shows here at once.
 """
@@ -14,48 +16,63 @@ import sys
 # (case, its baseline): both do the same work, the case through the project's code.
 PAIRS = [
     ("BM_LoadLevelThroughLayers", "BM_LoadLevelRawBox2D"),
-    # The same load with the game's heap settings over the load with the allocator's defaults.
-    ("BM_LoadLevelThroughLayersGameHeap", "BM_LoadLevelThroughLayers"),
-    ("StoreLoad", "RawReadBaseline"),
+    ("StoreLoad", "PlainReadBaseline"),
     ("StoreSave", "RawWriteBaseline"),
-    ("BM_SpriteBatch10k/1", "BM_BareGL10k/1"),
-    ("BM_SpriteBatch10k/0", "BM_BareGL10k/0"),
-    ("BM_SpriteBatchTinted10k/1", "BM_BareGLTinted10k/1"),
-    ("BM_SpriteBatchTinted10k/0", "BM_BareGLTinted10k/0"),
+    ("BM_SpriteBatch10k/1/process_time", "BM_BareGL10k/1/process_time"),
+    ("BM_SpriteBatch10k/0/process_time", "BM_BareGL10k/0/process_time"),
+    ("BM_SpriteBatchTinted10k/1/process_time", "BM_BareGLTinted10k/1/process_time"),
+    ("BM_SpriteBatchTinted10k/0/process_time", "BM_BareGLTinted10k/0/process_time"),
     ("LayerStep", "RawBox2DStep"),
     ("BM_RaceUpdate", "BM_PhysicsStepOnly"),
     ("QuadTreeQuery", "DynamicTreeQuery"),
     ("QuadBroadPhasePairs", "Box2DBroadPhasePairs"),
     ("BM_FrameTimerTicks", "BM_BaselineInlineAccumulator"),
     # A frame shown in a real window over the same frame drawn with nothing presented.
-    ("BM_TintedSprites/1000/window/iterations:120/real_time",
-     "BM_TintedSprites/1000/nothing_presented/iterations:120/real_time"),
-    ("BM_TintedSprites/10000/window/iterations:40/real_time",
-     "BM_TintedSprites/10000/nothing_presented/iterations:40/real_time"),
-    ("BM_RaceFrame/phone/window/iterations:180/real_time", "BM_RaceFrame/phone/nothing_presented/iterations:180/real_time"),
-    ("BM_RaceFrame/tablet/window/iterations:180/real_time",
-     "BM_RaceFrame/tablet/nothing_presented/iterations:180/real_time"),
+    ("BM_TintedSprites/1000/window/iterations:120/process_time/real_time",
+     "BM_TintedSprites/1000/nothing_presented/iterations:120/process_time/real_time"),
+    ("BM_TintedSprites/10000/window/iterations:40/process_time/real_time",
+     "BM_TintedSprites/10000/nothing_presented/iterations:40/process_time/real_time"),
+    ("BM_RaceFrame/phone/window/iterations:180/process_time/real_time", "BM_RaceFrame/phone/nothing_presented/iterations:180/process_time/real_time"),
+    ("BM_RaceFrame/tablet/window/iterations:180/process_time/real_time",
+     "BM_RaceFrame/tablet/nothing_presented/iterations:180/process_time/real_time"),
     # The same frames copied to SDL's window surface (the way taken where the display shares no memory) over the
     # window as the game presents it.
-    ("BM_TintedSprites/1000/window_surface/iterations:120/real_time",
-     "BM_TintedSprites/1000/window/iterations:120/real_time"),
-    ("BM_RaceFrame/phone/window_surface/iterations:180/real_time", "BM_RaceFrame/phone/window/iterations:180/real_time"),
+    ("BM_TintedSprites/1000/window_surface/iterations:120/process_time/real_time",
+     "BM_TintedSprites/1000/window/iterations:120/process_time/real_time"),
+    ("BM_RaceFrame/phone/window_surface/iterations:180/process_time/real_time", "BM_RaceFrame/phone/window/iterations:180/process_time/real_time"),
 ]
 
 
-def times(paths):
-    """The real time of each benchmark, in ns: the fastest of its repetitions."""
-    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
-    found = {}
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+
+def rounds(paths):
+    """Each pair's rounds from the pair runs' JSON: {(case, baseline): [(cpu ratio, wall ratio), ...]}, and the
+    errors met."""
+    found, errors = {}, []
     for path in paths:
         with open(path) as f:
-            for run in json.load(f).get("benchmarks", []):
-                if run.get("run_type", "iteration") != "iteration" or run.get("error_occurred"):
-                    continue
-                name = run.get("run_name", run["name"])
-                t = run["real_time"] * scale[run.get("time_unit", "ns")]
-                found[name] = min(t, found.get(name, t))
-    return found
+            for pair in json.load(f):
+                key = (pair["case"], pair["baseline"])
+                for r in pair["rounds"]:
+                    bad = [f"{r[side].get('error')} ({key[i]})" for i, side in enumerate(("case", "baseline"))
+                           if r[side].get("error")]
+                    if bad:
+                        errors += bad
+                        continue
+                    c, b = r["case"], r["baseline"]
+                    if b["cpu"] > 0 and b["real"] > 0:
+                        found.setdefault(key, []).append((c["cpu"] / b["cpu"], c["real"] / b["real"]))
+    return found, errors
+
+
+def pairs_among(names):
+    """The pairs both of whose benchmarks are among the names, as the shared main's --pair flags."""
+    names = set(names)
+    return [f"--pair={c},{b}" for c, b in PAIRS if c in names and b in names]
 
 
 def check(bench_dir):
@@ -76,16 +93,25 @@ def check(bench_dir):
 def main(argv):
     if len(argv) == 3 and argv[1] == "--check":
         return check(argv[2])
+    if len(argv) == 2 and argv[1] == "--pairs-among":
+        print("\n".join(pairs_among(line.strip() for line in sys.stdin)))
+        return 0
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
-    found = times(argv[1:])
-    print(f"{'case':<56} {'baseline':<56} {'ratio':>7}")
+    found, errors = rounds(argv[1:])
+    for e in dict.fromkeys(errors):
+        print(f"error: {e}")
+    print(f"{'case':<56} {'baseline':<60} {'cpu':>6} {'spread':>13} {'wall':>6} {'n':>3}")
     for case, baseline in PAIRS:
-        if case in found and baseline in found:
-            print(f"{case:<56} {baseline:<56} {found[case] / found[baseline]:>6.2f}x")
-        else:
-            print(f"{case:<56} {baseline:<56} missing: {', '.join(n for n in (case, baseline) if n not in found)}")
+        r = found.get((case, baseline))
+        if not r:
+            print(f"{case:<56} {baseline:<60} missing")
+            continue
+        cpu = [x for x, _ in r]
+        wall = [y for _, y in r]
+        spread = f"{min(cpu):.2f}-{max(cpu):.2f}"
+        print(f"{case:<56} {baseline:<60} {median(cpu):>5.2f}x {spread:>13} {median(wall):>5.2f}x {len(r):>3}")
     return 0
 
 

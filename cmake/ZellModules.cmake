@@ -239,7 +239,8 @@ function(zell_window_test name target label timeout)
   endif()
 endfunction()
 
-# zell_bench(NAME [DEPS ...]): one Google Benchmark executable of the .cpp files in the calling folder.
+# zell_bench(NAME [DEPS ...]): one Google Benchmark executable of the .cpp files in the calling folder, run by the
+# benchmarks' shared main (bench/common).
 function(zell_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -247,7 +248,7 @@ function(zell_bench name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark zell_bench_main)
   zell_unity(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ZELL_TEST_PROGRAM_OPTIONS})
   zell_no_relink_for_shared(${name})

@@ -1,11 +1,11 @@
-// 10,000 sprites a frame through SpriteBatch beside a bare GL ES loop that submits the same quads in the
-// same 128-quad batches. Both share one texture and tint, so both make 79 draw calls a frame.
-// The tinted scene is what a user draws: every sprite its own tint, so every sprite flushes and both sides
-// make 10,000 draw calls. Each bare loop also runs streaming its quads through a vertex buffer object
-// (range 2) beside client-side arrays (range 1), to see whether the driver copies less that way; the batch
-// streams through one. A case and its baseline must start from the same heap: scripts/bench runs each in a
-// process of its own (in one process, the cases before hand the later ones a grown heap). The scene draws a
-// frame through the batch before any case, so no case pays the driver's warm-up on llvmpipe.
+// 10,000 sprites a frame through SpriteBatch beside bare GL ES doing the same frame's work. Untinted, the
+// baseline submits the same quads in the same 128-quad batches, so both make 79 draw calls a frame. Tinted
+// (every sprite its own tint, as a user draws), the batch colours each quad's vertices and still makes about
+// 79 draws; its baseline writes all 10,000 quads with their colours into one array and draws it 128 at a time.
+// Each baseline runs drawing from client-side arrays (range 1) and from a vertex buffer object (range 2); the
+// batch streams through one. Range 0 on either side draws nothing, leaving the CPU's work alone. The driver
+// rasterises on threads of its own, so CPU time is the process's. The scene draws a frame through the batch
+// before any case, so no case pays the driver's warm-up on llvmpipe.
 #include <benchmark/benchmark.h>
 
 #include <GLES/gl.h>
@@ -95,7 +95,7 @@ void BM_SpriteBatch10k(benchmark::State& state) {
     }
     state.counters["allocs_per_draw"] = static_cast<double>(allocationsInDraws) / static_cast<double>(draws);
 }
-BENCHMARK(BM_SpriteBatch10k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteBatch10k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 Color TintOf(int i) { return Color(static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i * 3), 200, 255); }
 
@@ -110,15 +110,14 @@ void BM_SpriteBatchTinted10k(benchmark::State& state) {
         glFinish();
     }
 }
-BENCHMARK(BM_SpriteBatchTinted10k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteBatchTinted10k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The baseline: the same quads written straight into a vertex array and drawn 128 at a time (or one at a
-// time with its own colour when tinted); range 2 streams them through a vertex buffer object instead.
-void BareGL(benchmark::State& state, bool tinted) {
+// The untinted baseline: the same quads written straight into a vertex array and drawn 128 at a time; range 2
+// streams them through a vertex buffer object instead.
+void BM_BareGL10k(benchmark::State& state) {
     Scene& s = TheScene();
+    SelectDraws(state);
     const bool buffered = state.range(0) == 2;
-    GLDrawCalls::DrawArrays = state.range(0) != 0 ? GLDrawCalls::GLDrawArrays : NoDrawArrays;
-    GLDrawCalls::DrawElements = state.range(0) != 0 ? GLDrawCalls::GLDrawElements : NoDrawElements;
     GLuint buffer = 0;
     if (buffered) {
         glGenBuffers(1, &buffer);
@@ -135,10 +134,9 @@ void BareGL(benchmark::State& state, bool tinted) {
     }
     const float w = static_cast<float>(s.texture->Width()), h = static_cast<float>(s.texture->Height());
     const float u = w * s.texture->TexCoordScaleU(), v = h * s.texture->TexCoordScaleV();
-    Color tint = Color::White;
     auto flush = [&](int count) {
         glEnable(GL_TEXTURE_2D);
-        glColor4f(tint.GetR() / 255.0f, tint.GetG() / 255.0f, tint.GetB() / 255.0f, tint.GetA() / 255.0f);
+        glColor4f(1, 1, 1, 1);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glBindTexture(GL_TEXTURE_2D, s.texture->GLName());
         // The batch sets the wrap modes at every flush; so does its baseline.
@@ -170,8 +168,6 @@ void BareGL(benchmark::State& state, bool tinted) {
         int count = 0;
         for (int i = 0; i < SpritesPerFrame; ++i) {
             const Vector2 p = s.positions[static_cast<size_t>(i)];
-            if (tinted && count > 0) flush(count), count = 0;
-            if (tinted) tint = TintOf(i);
             quads[static_cast<size_t>(count++)] = {{p.X + w, p.Y, u, 0}, {p.X + w, p.Y + h, u, v}, {p.X, p.Y, 0, 0}, {p.X, p.Y + h, 0, v}};
             if (count == QuadsPerBatch) flush(count), count = 0;
         }
@@ -181,10 +177,69 @@ void BareGL(benchmark::State& state, bool tinted) {
     if (buffered) glDeleteBuffers(1, &buffer);
 }
 
-void BM_BareGL10k(benchmark::State& state) { BareGL(state, false); }
-BENCHMARK(BM_BareGL10k)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGL10k)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BM_BareGLTinted10k(benchmark::State& state) { BareGL(state, true); }
-BENCHMARK(BM_BareGLTinted10k)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
+// The tinted baseline: every quad and its colour into one array of coloured vertices, handed to the driver once.
+void BM_BareGLTinted10k(benchmark::State& state) {
+    Scene& s = TheScene();
+    SelectDraws(state);
+    struct Vertex {
+        float x, y, u, v;
+        uint32_t color;
+    };
+    std::vector<Vertex> vertices(SpritesPerFrame * 4);
+    std::vector<uint16_t> indices(SpritesPerFrame * 6);
+    for (int q = 0; q < SpritesPerFrame; ++q) {
+        const auto a = static_cast<uint16_t>(q * 4);
+        const uint16_t pattern[6] = {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 3), uint16_t(a + 2), uint16_t(a + 1)};
+        std::copy(pattern, pattern + 6, indices.begin() + q * 6);
+    }
+    const bool buffered = state.range(0) == 2;
+    GLuint buffer = 0;
+    if (buffered) glGenBuffers(1, &buffer);
+    const float w = static_cast<float>(s.texture->Width()), h = static_cast<float>(s.texture->Height());
+    const float u = w * s.texture->TexCoordScaleU(), v = h * s.texture->TexCoordScaleV();
+    const auto bytes = static_cast<GLsizeiptr>(sizeof(Vertex) * vertices.size());
+    for (auto _ : state) {
+        for (int i = 0; i < SpritesPerFrame; ++i) {
+            const Vector2 p = s.positions[static_cast<size_t>(i)];
+            const uint32_t c = TintOf(i).GetPackedValue();
+            Vertex* q = &vertices[static_cast<size_t>(i) * 4];
+            q[0] = {p.X + w, p.Y, u, 0, c};
+            q[1] = {p.X + w, p.Y + h, u, v, c};
+            q[2] = {p.X, p.Y, 0, 0, c};
+            q[3] = {p.X, p.Y + h, 0, v, c};
+        }
+        s.device->ApplyProjection();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        BlendState::AlphaBlend.Apply();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, s.texture->GLName());
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(vertices.data());
+        if (buffered) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, bytes, vertices.data(), GL_DYNAMIC_DRAW);
+            base = nullptr;
+        }
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), base);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), base + 8);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), base + 16);
+        // Drawn in the batch's runs of quads: one draw of them all takes the driver longer.
+        for (int first = 0; first < SpritesPerFrame; first += QuadsPerBatch)
+            GLDrawCalls::DrawElements(GL_TRIANGLES, std::min(QuadsPerBatch, SpritesPerFrame - first) * 6, GL_UNSIGNED_SHORT,
+                                      indices.data() + first * 6);
+        if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+        glFinish();
+    }
+    if (buffered) glDeleteBuffers(1, &buffer);
+}
+BENCHMARK(BM_BareGLTinted10k)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -32,7 +32,6 @@
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "platform/host/GLContext.h"
-#include "platform/host/HeapSettings.h"
 #include "scene/AssetSystem/AssetLayer.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/Objects/ObjectLayer.h"
@@ -343,17 +342,5 @@ void BM_LoadLevelRawBox2D(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadLevelRawBox2D)->Unit(benchmark::kMillisecond);
-
-// The project's load with the game's heap settings, which the program applies first thing. They hold for the rest
-// of the process, so this case comes last (scripts/bench runs each case in a process of its own anyway).
-void BM_LoadLevelThroughLayersGameHeap(benchmark::State& state) {
-    static const bool applied = Platform::HeapSettings::ApplyForGame();
-    if (!applied) {
-        state.SkipWithError("the allocator refused the game's heap settings");
-        return;
-    }
-    BM_LoadLevelThroughLayers(state);
-}
-BENCHMARK(BM_LoadLevelThroughLayersGameHeap)->Unit(benchmark::kMillisecond);
 
 }  // namespace

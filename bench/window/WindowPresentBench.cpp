@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,13 @@ public:
         close(fds[0]);
         if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
     }
+    // The server's CPU time so far, in seconds; 0 for a display the bench did not start.
+    double CpuSeconds() const {
+        clockid_t clock;
+        timespec t{};
+        if (pid_ <= 0 || clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &t) != 0) return 0;
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
     ~OwnXServer() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
@@ -88,7 +96,26 @@ private:
     pid_t pid_ = 0;
 };
 
-void EnsureDisplay() { static OwnXServer server; }
+OwnXServer* ownServer = nullptr;
+
+void EnsureDisplay() {
+    static OwnXServer server;
+    ownServer = &server;
+}
+
+// The X server's CPU time over the timed frames (of a server the bench started), counted as the benchmark's:
+// the window's frames are put into the window there.
+class ServerTime {
+public:
+    ServerTime() : start_(Now()) {}
+    void Stop(benchmark::State& state) {
+        state.counters["other_process_cpu"] = benchmark::Counter(Now() - start_, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    static double Now() { return ownServer ? ownServer->CpuSeconds() : 0; }
+    double start_;
+};
 
 enum class Shown { Window, WindowOwnContext, WindowSurface, NothingPresented };
 
@@ -142,6 +169,7 @@ void TintedSprites(benchmark::State& state, Shown shown, int count) {
         Corbel::Framework::Graphics::SpriteBatch batch(device.get());
         const Color tints[] = {Color(255, 80, 80), Color(80, 255, 80), Color(80, 80, 255), Color(255, 255, 80, 200)};
         int frame = 0;
+        ServerTime server;
         for (auto _ : state) {
             DropEvents();
             device->Clear(Color(20, 30, 60));
@@ -155,6 +183,7 @@ void TintedSprites(benchmark::State& state, Shown shown, int count) {
             glFinish();
             ++frame;
         }
+        server.Stop(state);
         view.DestroyFrameBuffer();
     }
     HostDisplay::Close();
@@ -221,12 +250,14 @@ void RaceFrame(benchmark::State& state, Shown shown, const std::string& deviceNa
             for (int i = 0; i < 240; ++i) fire();  // the fade and the intro: the racer on its way
             fill = true;
             for (int i = 0; i < 10; ++i) fire();
+            ServerTime server;
             for (auto _ : state) {
                 const int before = drawn;
                 while (drawn == before && fire()) {
                 }
                 glFinish();
             }
+            server.Stop(state);
             Keyboard::SetKeyState(Keys::Up, false);
         }
         program.Game.reset();
@@ -252,6 +283,7 @@ const bool registered = [] {
                                          TintedSprites, shown, count)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
+                ->MeasureProcessCPUTime()
                 ->Iterations(count > 1000 ? 40 : 120);
     for (const char* device : {"phone", "tablet"})
         for (Shown shown : all)
@@ -259,6 +291,7 @@ const bool registered = [] {
                                          shown, std::string(device))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
+                ->MeasureProcessCPUTime()
                 ->Iterations(180);
     return true;
 }();
