@@ -51,6 +51,7 @@ struct DisplayState {
     std::unique_ptr<SharedImagePresenter> sharedImages;  // SharedMemory path
     SDL_Window* window = nullptr;
     bool headless = true;
+    bool headlessBgra = false;  // headless, the driver keeps textures in BGRA
     bool videoUp = false;
 };
 
@@ -458,6 +459,7 @@ void HostDisplay::OpenHeadless() {
     State().headless = true;
     // The pbuffer itself is never drawn to: views render into their own colour buffers.
     State().context = GLContext::CreateHeadless(16, 16);
+    State().headlessBgra = HasExtension("GL_EXT_texture_format_BGRA8888");
 }
 
 void HostDisplay::OpenWindow(const std::string& title, int width, int height, WindowPresent present) {
@@ -513,6 +515,7 @@ void HostDisplay::OpenWindow(const std::string& title, int width, int height, Wi
     }
     s.window = w;
     s.headless = false;
+    s.headlessBgra = false;
     if (!s.context) {
         s.context = GLContext::CreateForWindow(w);
         s.presentContext = GLContext::CreateSharedForWindow(w);
@@ -565,7 +568,9 @@ SDL_Window* HostDisplay::Window() { return State().window; }
 
 uint32_t HostDisplay::ColorBufferFormat() {
     const auto& s = State();
-    return s.sharedImages && s.surfaceFrame->storesBgra ? GL_BGRA_EXT : GL_RGBA;
+    if (!s.context) return GL_RGBA;
+    const bool bgra = s.headless ? s.headlessBgra : s.sharedImages && s.surfaceFrame->storesBgra;
+    return bgra ? GL_BGRA_EXT : GL_RGBA;
 }
 
 float HostDisplay::PixelsPerPoint() {

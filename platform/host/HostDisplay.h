@@ -41,8 +41,9 @@ public:
     static GLContext& Context();
     static void* GetProcAddress(const char* name);
     static SDL_Window* Window();
-    // The internal format (GL_RGBA or GL_BGRA_EXT) of a colour buffer made now: BGRA where the window's frames
-    // are read back in that order, so that reading them moves the bytes as they are.
+    // The internal format (GL_RGBA or GL_BGRA_EXT) of a colour buffer made now: BGRA where the driver keeps
+    // textures in it, headless or where the window's frames are read back in that order (so that reading them
+    // moves the bytes as they are); a headless frame is then drawn as a window's is.
     static uint32_t ColorBufferFormat();
     // Window pixels per screen point, for mapping mouse positions to points.
     static float PixelsPerPoint();
