@@ -13,7 +13,7 @@ find_package(CLI11 REQUIRED CONFIG)
 
 pkg_check_modules(GLESV1 REQUIRED IMPORTED_TARGET glesv1_cm)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
-pkg_check_modules(XLIBS REQUIRED IMPORTED_TARGET x11 xext xrender)
+pkg_check_modules(XLIBS REQUIRED IMPORTED_TARGET x11 xext)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -42,6 +43,7 @@ struct SurfaceFrame {
     bool readsBgra = false;  // the driver reads pixels in the byte order of the usual window surface
     bool storesBgra = false;  // and keeps textures in it
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> row;  // a row's room, for turning an image's rows
 };
 
 struct DisplayState {
@@ -399,9 +401,23 @@ void PresentThroughSurface(const GLView& view) {
     SDL_UpdateWindowSurface(s.window);
 }
 
-// The frame into the next shared image: an upright buffer that fills the window is read straight into it (the X
-// server turns its rows the right way up), a turned one is read and turned into it, and anything else is drawn
-// at the window's size first and read straight.
+// Turns the image's rows the other way up, in place: the X server puts an image as it is much faster than through
+// a transform.
+void FlipRows(uint8_t* pixels, int width, int height, std::vector<uint8_t>& row) {
+    const size_t pitch = size_t(width) * 4;
+    row.resize(pitch);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels + size_t(top) * pitch;
+        uint8_t* b = pixels + size_t(bottom) * pitch;
+        std::memcpy(row.data(), a, pitch);
+        std::memcpy(a, b, pitch);
+        std::memcpy(b, row.data(), pitch);
+    }
+}
+
+// The frame into the next shared image: an upright buffer that fills the window is read straight into it and its
+// rows turned the right way up there, a turned one is read and turned into it, and anything else is drawn at the
+// window's size first and read straight.
 void PresentThroughSharedImage(const GLView& view) {
     auto& s = State();
     auto& f = *s.surfaceFrame;
@@ -417,7 +433,7 @@ void PresentThroughSharedImage(const GLView& view) {
         if (!image.Pixels) return;
         CopyPlacedInBands(reinterpret_cast<const uint32_t*>(f.pixels.data()), placement, image.Pixels,
                           std::ptrdiff_t(image.Width) * 4, image.Width, image.Height);
-        s.sharedImages->Send(false);
+        s.sharedImages->Send();
         return;
     }
     // The drawn frame has the window's top row at the bottom of its buffer, read first: it goes as it is read.
@@ -428,11 +444,12 @@ void PresentThroughSharedImage(const GLView& view) {
     if (!image.Pixels) return;
     if (upright) {
         ReadView(f, view, image.Pixels);
+        FlipRows(image.Pixels, image.Width, image.Height, f.row);
     } else {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, ww, wh, GL_BGRA_EXT, GL_UNSIGNED_BYTE, image.Pixels);
     }
-    s.sharedImages->Send(upright);
+    s.sharedImages->Send();
 }
 
 // A window for the GL context of its own, or for a surface its frames are copied to.

@@ -11,7 +11,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/extensions/Xrender.h>
 
 namespace Platform {
 namespace {
@@ -30,9 +29,6 @@ struct SharedImagePresenter::Connection {
     struct Slot {
         XShmSegmentInfo segment{};
         XImage* image = nullptr;
-        Pixmap pixmap = 0;
-        Picture picture = 0;
-        bool bottomUp = false;  // the transform set on picture
         bool inFlight = false;  // the server may still read it
     };
 
@@ -40,10 +36,7 @@ struct SharedImagePresenter::Connection {
     Window window = 0;
     Visual* visual = nullptr;
     int depth = 0;
-    XRenderPictFormat* format = nullptr;
-    Picture windowPicture = 0;
-    Pixmap fence = 0;  // 1 x 1, target of the put whose completion says a slot is read
-    GC fenceGc = nullptr;
+    GC gc = nullptr;
     int completionEvent = 0;
     std::array<Slot, 2> slots;
     int width = 0, height = 0;
@@ -52,9 +45,7 @@ struct SharedImagePresenter::Connection {
 
     ~Connection() {
         FreeSlots();
-        if (fenceGc) XFreeGC(display, fenceGc);
-        if (fence) XFreePixmap(display, fence);
-        if (windowPicture) XRenderFreePicture(display, windowPicture);
+        if (gc) XFreeGC(display, gc);
         if (display) XCloseDisplay(display);
     }
 
@@ -73,8 +64,6 @@ struct SharedImagePresenter::Connection {
     void FreeSlots() {
         for (auto& s : slots) WaitFor(s);
         for (auto& s : slots) {
-            if (s.picture) XRenderFreePicture(display, s.picture);
-            if (s.pixmap) XFreePixmap(display, s.pixmap);
             if (s.image) {
                 XShmDetach(display, &s.segment);
                 s.image->data = nullptr;
@@ -112,7 +101,7 @@ struct SharedImagePresenter::Connection {
             return false;
         }
         s.segment.shmaddr = s.image->data = static_cast<char*>(address);
-        s.segment.readOnly = False;  // shared pixmaps need a writable attachment
+        s.segment.readOnly = True;
         attachRefused = false;
         XSync(display, False);
         auto* previous = XSetErrorHandler(NoteAttachError);
@@ -128,9 +117,6 @@ struct SharedImagePresenter::Connection {
             s = Slot{};
             return false;
         }
-        s.pixmap = XShmCreatePixmap(display, window, s.segment.shmaddr, &s.segment, unsigned(w), unsigned(h),
-                                    unsigned(depth));
-        s.picture = XRenderCreatePicture(display, s.pixmap, format, 0, nullptr);
         return true;
     }
 
@@ -145,18 +131,6 @@ struct SharedImagePresenter::Connection {
         next = 0;
         return true;
     }
-
-    // The picture's rows read bottom up (source y = height - y) or as they are.
-    void SetBottomUp(Slot& s, bool bottomUp) {
-        if (s.bottomUp == bottomUp) return;
-        XTransform t{};
-        t.matrix[0][0] = XDoubleToFixed(1);
-        t.matrix[1][1] = XDoubleToFixed(bottomUp ? -1 : 1);
-        t.matrix[1][2] = XDoubleToFixed(bottomUp ? height : 0);
-        t.matrix[2][2] = XDoubleToFixed(1);
-        XRenderSetPictureTransform(display, s.picture, &t);
-        s.bottomUp = bottomUp;
-    }
 };
 
 std::unique_ptr<SharedImagePresenter> SharedImagePresenter::Open(SDL_Window* window) {
@@ -168,11 +142,7 @@ std::unique_ptr<SharedImagePresenter> SharedImagePresenter::Open(SDL_Window* win
     x->display = XOpenDisplay(DisplayString(info.info.x11.display));
     if (!x->display) return nullptr;
     x->window = info.info.x11.window;
-    int major = 0, minor = 0, eventBase = 0, errorBase = 0;
-    Bool pixmaps = False;
-    if (!XShmQueryVersion(x->display, &major, &minor, &pixmaps) || !pixmaps ||
-        XShmPixmapFormat(x->display) != ZPixmap || !XRenderQueryExtension(x->display, &eventBase, &errorBase))
-        return nullptr;
+    if (!XShmQueryExtension(x->display)) return nullptr;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(x->display, x->window, &attributes)) return nullptr;
     x->visual = attributes.visual;
@@ -181,11 +151,7 @@ std::unique_ptr<SharedImagePresenter> SharedImagePresenter::Open(SDL_Window* win
     if (ImageByteOrder(x->display) != LSBFirst || x->visual->red_mask != 0xff0000 ||
         x->visual->green_mask != 0xff00 || x->visual->blue_mask != 0xff || x->depth != 24)
         return nullptr;
-    x->format = XRenderFindVisualFormat(x->display, x->visual);
-    if (!x->format) return nullptr;
-    x->windowPicture = XRenderCreatePicture(x->display, x->window, x->format, 0, nullptr);
-    x->fence = XCreatePixmap(x->display, x->window, 1, 1, unsigned(x->depth));
-    x->fenceGc = XCreateGC(x->display, x->fence, 0, nullptr);
+    x->gc = XCreateGC(x->display, x->window, 0, nullptr);
     x->completionEvent = XShmGetEventBase(x->display) + ShmCompletion;
     // A trial pair: a server that refuses the memory (another machine's) is found now.
     if (!x->MakeSlots(1, 1)) return nullptr;
@@ -206,15 +172,12 @@ SharedImagePresenter::Image SharedImagePresenter::Acquire(int width, int height)
     return {reinterpret_cast<uint8_t*>(slot.segment.shmaddr), x.width, x.height};
 }
 
-void SharedImagePresenter::Send(bool bottomUp) {
+void SharedImagePresenter::Send() {
     auto& x = *x_;
     if (!x.acquired) return;
     auto& slot = x.slots[size_t(x.next)];
-    x.SetBottomUp(slot, bottomUp);
-    XRenderComposite(x.display, PictOpSrc, slot.picture, 0, x.windowPicture, 0, 0, 0, 0, 0, 0, unsigned(x.width),
-                     unsigned(x.height));
-    // Requests run in order: this put's completion comes once the composite has read the slot.
-    XShmPutImage(x.display, x.fence, x.fenceGc, slot.image, 0, 0, 0, 0, 1, 1, True);
+    // The put's completion event comes once the server has read the slot.
+    XShmPutImage(x.display, x.window, x.gc, slot.image, 0, 0, 0, 0, unsigned(x.width), unsigned(x.height), True);
     XFlush(x.display);
     slot.inFlight = true;
     x.acquired = false;

@@ -2,10 +2,10 @@
 // Frames put into an SDL window on X11 through shared memory (MIT-SHM), on a connection of its own. Two shared
 // images take turns: an image is handed out for filling only once the X server has finished reading it (its
 // completion event), and a frame is sent without waiting, so the server's copy runs beside the drawing of the
-// next frame and no frame is shown half written. A picture kept bottom row first (as OpenGL reads it) is turned
-// upright by the server as it copies (RENDER), so it can be read straight into the image.
-// Needs a local X server with shared pixmaps and RENDER and a 24-bit BGRX visual; Open answers null without them
-// (another video driver, a remote display), and the caller presents another way.
+// next frame and no frame is shown half written. The image goes as it is, top row first: the server's copy of
+// it is then a plain one (through a transform, say one turning the rows, it takes over twice as long).
+// Needs a local X server with shared memory and a 24-bit BGRX visual; Open answers null without them (another
+// video driver, a remote display), and the caller presents another way.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     SharedImagePresenter(const SharedImagePresenter&) = delete;
     SharedImagePresenter& operator=(const SharedImagePresenter&) = delete;
 
-    // BGRX bytes, top row first unless sent bottom up; pitch in bytes is width x 4.
+    // BGRX bytes, top row first; pitch in bytes is width x 4.
     struct Image {
         uint8_t* Pixels = nullptr;
         int Width = 0, Height = 0;
@@ -31,8 +31,8 @@ public:
     // The next image, of the given size (the images are remade when it changes), once the server is done with
     // it. Pixels is null when no shared memory can be had.
     Image Acquire(int width, int height);
-    // Puts the acquired image into the window at (0, 0); bottomUp: its first row is the window's last.
-    void Send(bool bottomUp);
+    // Puts the acquired image into the window at (0, 0).
+    void Send();
     // Waits until the server has put every image sent.
     void WaitAll();
 
