@@ -240,7 +240,7 @@ function(zell_window_test name target label timeout)
 endfunction()
 
 # zell_bench(NAME [DEPS ...]): one Google Benchmark executable of the .cpp files in the calling folder, run by the
-# benchmarks' shared main (bench/common).
+# benchmarks' shared main (bench/common), part of the target benchmarks.
 function(zell_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -249,6 +249,7 @@ function(zell_bench name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark zell_bench_main)
+  add_dependencies(benchmarks ${name})
   zell_unity(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ZELL_TEST_PROGRAM_OPTIONS})
   zell_no_relink_for_shared(${name})

@@ -1,8 +1,10 @@
-// Frames in a real window beside the same frames with nothing presented (the drawing waited for with
-// glFinish instead): 1,000 and 10,000 tinted moving sprites on a tablet's screen, and a race frame of world
-// 1 level 1 on a phone and a tablet. The window is the one the game opens (presented as the renderer asks),
-// and, for comparison, the same window presented by a GL context of its own and through SDL's window surface. Without a display an Xvfb
-// server of the bench's own is started (and ended at exit).
+// Frames in a real window beside the same frames with nothing presented (drawn headless, in the same colour
+// buffer format, the drawing waited for with glFinish instead): 1,000 and 10,000 tinted moving sprites on a
+// tablet's screen, and a race frame of world 1 level 1 on a phone and a tablet. The window is the one the game
+// opens (presented as the renderer asks), and, for comparison, the same window presented by a GL context of its
+// own and through SDL's window surface. Without a display an Xvfb server of the bench's own is started (and
+// ended at exit), and its CPU time over the timed frames is counted with the bench's: a window's frame is put
+// into the window there. The renderer draws on threads of its own, so CPU time is the process's.
 #include <benchmark/benchmark.h>
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
