@@ -94,7 +94,8 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "--check":
         return check(argv[2])
     if len(argv) == 2 and argv[1] == "--pairs-among":
-        print("\n".join(pairs_among(line.strip() for line in sys.stdin)))
+        for flag in pairs_among(line.strip() for line in sys.stdin):
+            print(flag)
         return 0
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -102,16 +103,18 @@ def main(argv):
     found, errors = rounds(argv[1:])
     for e in dict.fromkeys(errors):
         print(f"error: {e}")
-    print(f"{'case':<56} {'baseline':<60} {'cpu':>6} {'spread':>13} {'wall':>6} {'n':>3}")
+    cw = max(len(c) for c, _ in PAIRS)
+    bw = max(len(b) for _, b in PAIRS)
+    print(f"{'case':<{cw}} {'baseline':<{bw}} {'cpu':>6} {'spread':>11} {'wall':>6} {'n':>3}")
     for case, baseline in PAIRS:
         r = found.get((case, baseline))
         if not r:
-            print(f"{case:<56} {baseline:<60} missing")
+            print(f"{case:<{cw}} {baseline:<{bw}} missing")
             continue
         cpu = [x for x, _ in r]
         wall = [y for _, y in r]
         spread = f"{min(cpu):.2f}-{max(cpu):.2f}"
-        print(f"{case:<56} {baseline:<60} {median(cpu):>5.2f}x {spread:>13} {median(wall):>5.2f}x {len(r):>3}")
+        print(f"{case:<{cw}} {baseline:<{bw}} {median(cpu):>5.2f}x {spread:>11} {median(wall):>5.2f}x {len(r):>3}")
     return 0
 
 
