@@ -204,6 +204,15 @@ TEST_F(HostDisplayWindowTest, SharedImagesFollowTheWindowAndGoWithIt) {
     EXPECT_EQ(SharedSegmentsAttached(), attachedBefore);
 }
 
+// A frame drawn headless is drawn in the colour buffer format a window presented through shared images has, so
+// that the one is measured like for like against the other.
+TEST_F(HostDisplayWindowTest, HeadlessBuffersHaveTheSharedImageWindowsFormat) {
+    HostDisplay::OpenWindow("window test", ViewW, ViewH, WindowPresent::SharedMemory);
+    const uint32_t window = HostDisplay::ColorBufferFormat();
+    HostDisplay::OpenHeadless();
+    EXPECT_EQ(HostDisplay::ColorBufferFormat(), window);
+}
+
 // The present draws in the game's own context: the game's state is the same after it.
 TEST_F(HostDisplayWindowTest, APresentOffScreenKeepsTheGamesState) {
   for (WindowPresent present : {WindowPresent::SharedMemory, WindowPresent::Surface}) {
