@@ -116,8 +116,9 @@ bool SafePath(const std::string& path) {
 
 // The bytes of a regular file of the folder (root: the folder with every link resolved), or none when the path
 // names no such file, or one that lies outside the folder once its links are resolved. The file opened is the one
-// checked: it must be the very file found at the resolved path, so a link changed meanwhile cannot lead out.
-std::optional<std::string> ReadInside(const std::string& root, const std::string& path) {
+// checked: it must be the very file found at the resolved path, so a link changed meanwhile cannot lead out. A file
+// over Server::MostFixtureBytes is not read: tooLarge then says so.
+std::optional<std::string> ReadInside(const std::string& root, const std::string& path, bool* tooLarge = nullptr) {
     const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes;
@@ -128,7 +129,12 @@ std::optional<std::string> ReadInside(const std::string& root, const std::string
         ::stat(resolved.c_str(), &found) == 0 && found.st_dev == opened.st_dev && found.st_ino == opened.st_ino) {
         bytes.emplace();
         char buffer[65536];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes->append(buffer, size_t(got));
+        for (ssize_t got; bytes->size() <= Server::MostFixtureBytes && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes->append(buffer, size_t(got));
+        if (bytes->size() > Server::MostFixtureBytes) {
+            bytes.reset();
+            if (tooLarge) *tooLarge = true;
+        }
     }
     ::close(fd);
     return bytes;
@@ -471,7 +477,14 @@ struct Handler {
             res.status = 404;
             return;
         }
-        std::optional<std::string> bytes = ReadInside(root, req.path);
+        bool tooLarge = false;
+        std::optional<std::string> bytes = ReadInside(root, req.path, &tooLarge);
+        if (tooLarge) {
+            std::fprintf(stderr, "sdkserver: %s is over the limit of %zu bytes of a fixture: not served\n",
+                         RecordText(req.path).c_str(), Server::MostFixtureBytes);
+            res.status = 500;
+            return;
+        }
         if (!bytes) {
             // A post to a page without a file is taken, unless its path leads out of the folder.
             const std::string resolved = fs::weakly_canonical(root + req.path, failed).string();

@@ -54,6 +54,8 @@ public:
     static constexpr size_t MostBodyBytes = 256 * 1024;
     static constexpr size_t MostHeadBytes = 16 * 1024;
     static constexpr size_t MostHeaders = 100;
+    // A fixture page or picture is a few kilobytes; a file of the folder over this is answered 500, unread.
+    static constexpr size_t MostFixtureBytes = 16u << 20;
     // ReceivedRequests keeps the latest requests only, so a long run holds no more than these.
     static constexpr size_t KeptRequests = 4096;
 

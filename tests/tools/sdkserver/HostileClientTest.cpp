@@ -85,6 +85,18 @@ TEST(SdkServerFolderTest, LinksOutOfTheFolderAreRefused) {
     EXPECT_EQ(body, "{\"inside\": true}");
 }
 
+// A file of the folder larger than any fixture is not read, let alone served whole: it is answered 500.
+TEST(SdkServerFolderTest, AFixtureOverItsLimitIsNotRead) {
+    FolderServer s;
+    Write(s.fixtures / "lite" / "huge.cuid", "");
+    fs::resize_file(s.fixtures / "lite" / "huge.cuid", SdkServer::Server::MostFixtureBytes + 1);
+    Write(s.fixtures / "lite" / "page.cuid", "{}");
+    ASSERT_TRUE(s.Start()) << s.server->Error();
+    EXPECT_EQ(s.Ask(SignedRequest(s.keys, "GET", "/lite/huge.cuid")), 500);
+    EXPECT_EQ(s.Ask(SignedRequest(s.keys, "POST", "/lite/huge.cuid")), 500);
+    EXPECT_EQ(s.Ask(SignedRequest(s.keys, "GET", "/lite/page.cuid")), 200);
+}
+
 // Limits fit for the SDK's small requests: a body over its limit is refused from its length alone, before any of it
 // is sent; a head with too many or too large headers is refused; a body of unknown length is refused.
 TEST(SdkServerLimitsTest, RequestsOverTheLimitsAreRefused) {
