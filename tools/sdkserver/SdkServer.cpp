@@ -209,12 +209,9 @@ int Refusal(const httplib::Request& req) {
         if (req.get_header_value("Content-Length", i) != length) return 400;
     if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) return 400;
     if (length.size() > 12 || std::stoull(length) > Server::MostBodyBytes) return 413;
-    // A compressed body is inflated only where the server reads it itself, bounded (Bounded); the library would
-    // inflate one for any other method, or into a form's parts, without a bound.
-    if (req.has_header("Content-Encoding") &&
-        (req.is_multipart_form_data() || !(req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
-                                           req.method == "DELETE")))
-        return 415;
+    // A compressed body is inflated only where the server reads it itself, bounded (Bounded): the library would
+    // inflate one into a form's parts, or for the one method it reads without the server, without a bound.
+    if (content && req.has_header("Content-Encoding") && (req.is_multipart_form_data() || req.method == "PRI")) return 415;
     return 0;
 }
 
