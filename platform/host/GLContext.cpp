@@ -1,4 +1,5 @@
 #include "platform/host/GLContext.h"
+#include "platform/host/OutputFile.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -116,18 +117,19 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
-    std::string tmp = path + ".tmp";
-    if (!png_image_write_to_file(&image, tmp.c_str(), 0, rgba.data(), width * 4, nullptr)) {
+    // Encoded in memory first: the file is then written the one way every output is.
+    png_alloc_size_t size = 0;
+    std::string bytes;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), width * 4, nullptr)) {
+        bytes.resize(size);
+        if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), width * 4, nullptr)) size = 0;
+    }
+    if (size == 0) {
         if (error) *error = image.message;
-        std::remove(tmp.c_str());
         return false;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (error) *error = std::strerror(errno);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    bytes.resize(size);
+    return OutputFile::Write(path, bytes, error);
 }
 
 }  // namespace Platform

@@ -34,7 +34,8 @@ public:
 // RGBA8 pixels of the bound frame buffer's lower-left width x height area, top row first.
 std::vector<uint8_t> ReadBoundPixels(int width, int height);
 
-// Writes RGBA8 pixels (top row first) as a PNG file. Returns false with a message on failure.
+// Writes RGBA8 pixels (top row first) as a PNG file, the way every output is written (OutputFile). Returns false
+// with a message on failure.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error);
 
 }  // namespace Platform

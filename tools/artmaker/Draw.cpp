@@ -303,4 +303,18 @@ void SoftDot(cairo_t* cr, double cx, double cy, double r, const Colour& c) {
     cairo_pattern_destroy(p);
 }
 
+std::optional<std::string> PngBytes(cairo_surface_t* surface, std::string& why) {
+    std::string bytes;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    if (status == CAIRO_STATUS_SUCCESS) return bytes;
+    why = cairo_status_to_string(status);
+    return std::nullopt;
+}
+
 }  // namespace ArtMaker

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,5 +86,8 @@ void DrawGlyph(cairo_t* cr, Glyph glyph, double cx, double cy, double s, const C
 
 // A soft round particle.
 void SoftDot(cairo_t* cr, double cx, double cy, double r, const Colour& c);
+
+// The surface as a PNG file's bytes, or nothing when Cairo cannot encode it (its reason in why).
+std::optional<std::string> PngBytes(cairo_surface_t* surface, std::string& why);
 
 }  // namespace ArtMaker

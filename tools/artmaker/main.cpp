@@ -10,11 +10,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "content/ContentNames.h"
+#include "platform/host/OutputFile.h"
 #include "tools/artmaker/Pictures.h"
 #include "tools/commandline/CommandLine.h"
 
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Render(const ArtMaker::Picture& picture, double scale, const fs::path& file, std::string& error) {
+// The picture drawn at scale as a PNG file's bytes.
+std::optional<std::string> Render(const ArtMaker::Picture& picture, double scale, std::string& error) {
     const int w = std::max(1, int(std::lround(picture.Width * scale)));
     const int h = std::max(1, int(std::lround(picture.Height * scale)));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -31,15 +33,24 @@ bool Render(const ArtMaker::Picture& picture, double scale, const fs::path& file
     picture.Paint(cr, picture.Width, picture.Height);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
+    std::optional<std::string> png = ArtMaker::PngBytes(surface, error);
     cairo_surface_destroy(surface);
-    if (ec || status != CAIRO_STATUS_SUCCESS) {
-        error = ec ? ec.message() : cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    return png;
+}
+
+// The picture's files, phone and tablet; the first that cannot be written, with why, or empty.
+fs::path WritePicture(const fs::path& shared, const ArtMaker::Picture& p, std::string& error) {
+    const fs::path half = shared / (p.Name + ".png"), full = shared / (p.Name + "@2x.png"),
+                   tablet = shared / (p.Name + "~hd.png");
+    std::error_code made;
+    if (fs::create_directories(half.parent_path(), made), made) return error = made.message(), half;
+    const std::optional<std::string> small = Render(p, 0.5, error);
+    if (!small || !Platform::OutputFile::Write(half.string(), *small, &error)) return half;
+    // The tablet's picture is the phone's double-resolution one.
+    const std::optional<std::string> large = Render(p, 1.0, error);
+    if (!large || !Platform::OutputFile::Write(full.string(), *large, &error)) return full;
+    if (!Platform::OutputFile::Write(tablet.string(), *large, &error)) return tablet;
+    return {};
 }
 
 }  // namespace
@@ -59,20 +70,8 @@ int main(int argc, char** argv) {
         std::atomic<bool> failed{false};
         auto work = [&] {
             for (size_t i = next++; i < pictures.size() && !failed; i = next++) {
-                const auto& p = pictures[i];
-                const fs::path half = shared / (p.Name + ".png"), full = shared / (p.Name + "@2x.png"),
-                               tablet = shared / (p.Name + "~hd.png");
                 std::string error;
-                fs::path unwritten;
-                if (!Render(p, 0.5, half, error)) {
-                    unwritten = half;
-                } else if (!Render(p, 1.0, full, error)) {
-                    unwritten = full;
-                } else {
-                    std::error_code ec;
-                    fs::copy_file(full, tablet, fs::copy_options::overwrite_existing, ec);
-                    if (ec) unwritten = tablet, error = ec.message();
-                }
+                const fs::path unwritten = WritePicture(shared, pictures[i], error);
                 if (!unwritten.empty() && !failed.exchange(true)) CommandLine::CannotWrite(unwritten.string(), error);
             }
         };
@@ -84,10 +83,7 @@ int main(int argc, char** argv) {
         cairo_debug_reset_static_data();
         FcFini();
         if (failed) return CommandLine::Failed;
-        std::ofstream stamp(stampFile);
-        stamp << pictures.size() << " pictures\n";
-        stamp.close();
-        if (!stamp) return CommandLine::CannotWrite(stampFile, CommandLine::Reason(errno));
-        return CommandLine::Succeeded;
+        return CommandLine::WriteOutput(stampFile, std::to_string(pictures.size()) + " pictures\n") ? CommandLine::Succeeded
+                                                                                                   : CommandLine::Failed;
     });
 }

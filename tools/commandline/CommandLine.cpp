@@ -1,5 +1,8 @@
 #include "tools/commandline/CommandLine.h"
 
+#include "platform/foundation/RegularFile.h"
+#include "platform/host/OutputFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +108,21 @@ int CannotRead(const std::string& file, const std::string& reason) {
 int CannotWrite(const std::string& file, const std::string& reason) {
     Report("cannot write " + file + ": " + reason);
     return Failed;
+}
+
+std::optional<std::string> ReadInput(const std::string& file, std::uint64_t limit, unsigned takes) {
+    Platform::RegularFile::Result read = Platform::RegularFile::Read(file, limit, takes);
+    if (read) return std::move(read.bytes);
+    if (read.status == Platform::RegularFile::Status::Absent) CannotRead(file, Reason(ENOENT));
+    else Report(read.why);
+    return std::nullopt;
+}
+
+bool WriteOutput(const std::string& file, std::string_view bytes, unsigned mode) {
+    std::string why;
+    if (Platform::OutputFile::Write(file, bytes, &why, mode)) return true;
+    CannotWrite(file, why);
+    return false;
 }
 
 std::string Reason(int error) { return error ? std::strerror(error) : "unknown error"; }

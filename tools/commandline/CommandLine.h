@@ -6,8 +6,11 @@
 // lost is named at the end, status 1, whatever the program did.
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace CommandLine {
 
@@ -32,6 +35,13 @@ void Report(const std::string& message);
 // Report "cannot read FILE: reason" (or write) and return Failed.
 int CannotRead(const std::string& file, const std::string& reason);
 int CannotWrite(const std::string& file, const std::string& reason);
+// An input file read whole the one way the game and its programs read files (a regular file of at most limit bytes,
+// opened without blocking, or one of the other kinds takes names: Platform::RegularFile); nothing once it was named
+// on standard error with the reason.
+std::optional<std::string> ReadInput(const std::string& file, std::uint64_t limit, unsigned takes = 0);
+// An output file written the one way every output is (Platform::OutputFile: a regular file replaced crash-safely, a
+// device or a read FIFO written in place, anything else refused); false once it was named with the reason.
+bool WriteOutput(const std::string& file, std::string_view bytes, unsigned mode = 0644);
 // The text of an errno value.
 std::string Reason(int error);
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,8 +69,14 @@ int main(int argc, char** argv) {
         ->required();
     return CommandLine::Run(app, argc, argv, [&] {
         const char* const fontSuffixes[] = {"_fontpage.png", "_fontmetrics.bfont"};
-        for (const char* suffix : fontSuffixes)
-            if (!std::ifstream(fontBase + suffix)) return CommandLine::CannotRead(fontBase + suffix, CommandLine::Reason(errno));
+        // The generated font's files, far smaller than this.
+        constexpr std::uint64_t mostFontBytes = 16u << 20;
+        std::string fontFiles[2];
+        for (int i = 0; i < 2; ++i) {
+            std::optional<std::string> bytes = CommandLine::ReadInput(fontBase + fontSuffixes[i], mostFontBytes);
+            if (!bytes) return CommandLine::Failed;
+            fontFiles[i] = std::move(*bytes);
+        }
         const fs::path out = outDir;
         const fs::path shared = out / "Shared";
         const Painter white = [](int, int) { return Rgba{255, 255, 255, 255}; };
@@ -110,23 +116,20 @@ int main(int argc, char** argv) {
 
         std::error_code error;
         fs::create_directories(shared / "Fonts", error);
-        for (const char* suffix : fontSuffixes) {
-            const fs::path copy = shared / "Fonts" / (std::string("debug") + suffix);
-            if (!error) fs::copy_file(fontBase + suffix, copy, fs::copy_options::overwrite_existing, error);
+        for (int i = 0; i < 2; ++i) {
+            const fs::path copy = shared / "Fonts" / (std::string("debug") + fontSuffixes[i]);
             if (error) return CommandLine::CannotWrite(copy.string(), error.message());
+            if (!CommandLine::WriteOutput(copy.string(), fontFiles[i])) return CommandLine::Failed;
         }
         const fs::path background = out / "demo_background.xml";
-        std::ofstream file(background);
-        file << R"(<?xml version="1.0" encoding="utf-8"?>
+        const bool written = CommandLine::WriteOutput(background.string(), R"(<?xml version="1.0" encoding="utf-8"?>
 <gradient>
   <bandoffset offset="0" />
   <color position="0" r="20" g="30" b="90" />
   <color position="160" r="110" g="60" b="140" />
   <color position="320" r="240" g="150" b="70" />
 </gradient>
-)";
-        file.close();
-        if (!file) return CommandLine::CannotWrite(background.string(), CommandLine::Reason(errno));
-        return CommandLine::Succeeded;
+)");
+        return written ? CommandLine::Succeeded : CommandLine::Failed;
     });
 }

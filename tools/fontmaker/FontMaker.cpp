@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/GLContext.h"
@@ -70,9 +71,12 @@ std::vector<uint16_t> DefaultCharacters() {
     return chars;
 }
 
-bool Render(FT_Library library, const std::string& fontPath, int pixelSize, RenderedFont& out, std::string& error) {
+// A font file larger than any font this build renders (DejaVu Sans is 0.7 MB; the largest CJK fonts about 20 MB).
+constexpr std::uint64_t MostFontBytes = 64u << 20;
+
+bool Render(FT_Library library, const std::string& font, int pixelSize, RenderedFont& out, std::string& error) {
     FT_Face face;
-    if (FT_New_Face(library, fontPath.c_str(), 0, &face)) {
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), FT_Long(font.size()), 0, &face)) {
         error = "not a font FreeType can open";
         return false;
     }
@@ -158,11 +162,11 @@ std::vector<uint8_t> FontFile(const RenderedFont& font, int32_t spacing, int def
     return w.bytes;
 }
 
-bool WritePair(FT_Library library, const std::string& fontPath, int pixelSize, int32_t spacing, int defaultChar,
-               const std::string& imagePath, const std::string& dataPath) {
+bool WritePair(FT_Library library, const std::string& fontPath, const std::string& fontBytes, int pixelSize, int32_t spacing,
+               int defaultChar, const std::string& imagePath, const std::string& dataPath) {
     RenderedFont font;
     std::string error;
-    if (!Render(library, fontPath, pixelSize, font, error)) {
+    if (!Render(library, fontBytes, pixelSize, font, error)) {
         CommandLine::CannotRead(fontPath, error);
         return false;
     }
@@ -170,15 +174,8 @@ bool WritePair(FT_Library library, const std::string& fontPath, int pixelSize, i
         CommandLine::CannotWrite(imagePath, error);
         return false;
     }
-    std::vector<uint8_t> bytes = FontFile(font, spacing, defaultChar);
-    std::ofstream data(dataPath, std::ios::binary | std::ios::trunc);
-    data.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    data.close();
-    if (!data) {
-        CommandLine::CannotWrite(dataPath, CommandLine::Reason(errno));
-        return false;
-    }
-    return true;
+    const std::vector<uint8_t> bytes = FontFile(font, spacing, defaultChar);
+    return CommandLine::WriteOutput(dataPath, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -204,16 +201,17 @@ int main(int argc, char** argv) {
     app.add_option("--default-char", defaultText, "the character drawn for characters the font lacks")->type_name("C")
         ->check(CLI::Validator([](const std::string& c) { return c.size() == 1 ? "" : "one character"; }, "CHAR"));
     return CommandLine::Run(app, argc, argv, [&] {
-        if (!std::ifstream(fontPath)) return CommandLine::CannotRead(fontPath, CommandLine::Reason(errno));
+        const std::optional<std::string> font = CommandLine::ReadInput(fontPath, MostFontBytes);
+        if (!font) return CommandLine::Failed;
         const int defaultChar = defaultText.empty() ? -1 : static_cast<unsigned char>(defaultText[0]);
         FT_Library library;
         if (FT_Init_FreeType(&library)) {
             CommandLine::Report("cannot start FreeType");
             return CommandLine::Failed;
         }
-        bool ok = WritePair(library, fontPath, size, spacing, defaultChar, image, data);
+        bool ok = WritePair(library, fontPath, *font, size, spacing, defaultChar, image, data);
         if (ok && !hiresImage.empty())
-            ok = WritePair(library, fontPath, size * 2, spacing * 2, defaultChar, hiresImage, hiresData);
+            ok = WritePair(library, fontPath, *font, size * 2, spacing * 2, defaultChar, hiresImage, hiresData);
         FT_Done_FreeType(library);
         return ok ? CommandLine::Succeeded : CommandLine::Failed;
     });

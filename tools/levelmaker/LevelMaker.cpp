@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 
 #include "content/ContentNames.h"
 #include "engine/Display/GradientBackground.h"
+#include "platform/host/OutputFile.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "tools/artmaker/Worlds.h"
 #include "tools/levelmaker/ReferenceTimes.h"
@@ -736,13 +736,14 @@ std::string GradientFile(int world) {
            c(-100, look.SkyMiddle) + c(800, look.SkyBottom) + "</gradient>\n";
 }
 
+void WriteFile(const std::string& file, const std::string& text) {
+    std::string why;
+    if (!Platform::OutputFile::Write(file, text, &why)) throw std::runtime_error("cannot write " + file + ": " + why);
+}
+
 void WriteLevel(const LevelPlan& plan, const std::string& levelPath) {
     fs::create_directories(levelPath);
-    auto write = [](const fs::path& file, const std::string& text) {
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-        if (!out) throw std::runtime_error("cannot write " + file.string());
-    };
+    auto write = [](const fs::path& file, const std::string& text) { WriteFile(file.string(), text); };
     const fs::path folder = levelPath;
     write(folder / Format::TerrainLayerFile, TerrainFile(plan));
     write(folder / Format::AssetLayerFile, AssetFile(plan));

@@ -4,6 +4,7 @@
 // particle fields, zoom zones, the per-level settings, step lists and sky gradients, and the scenes of
 // the menu screens. Everything is a pure function of the world and level numbers, so a build always
 // writes the same files.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,10 @@ std::string GradientFile(int world);
 
 // Writes a level's files into folder (the level path) and its gradient beside it.
 void WriteLevel(const LevelPlan& plan, const std::string& levelPath);
+// One file of a level, written as every output is (Platform::OutputFile); std::runtime_error says why it could not.
+void WriteFile(const std::string& file, const std::string& text);
+// A level file this maker reads back is one it wrote, far smaller than this.
+inline constexpr std::uint64_t MostLevelFileBytes = 16u << 20;
 // Writes every level and menu scene below bundleRoot; returns the number of levels written.
 int WriteAllLevels(const std::string& bundleRoot);
 

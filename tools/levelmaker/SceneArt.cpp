@@ -1,15 +1,18 @@
 #include "tools/levelmaker/SceneArt.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "content/ContentNames.h"
 #include "content/FrontendNames.h"
+#include "platform/foundation/RegularFile.h"
 #include "scene/LayerSystem/LevelFormat.h"
+#include "tools/levelmaker/LevelMaker.h"
 
 namespace LevelMaker {
 
@@ -95,16 +98,13 @@ std::string WithCredits(const std::string& assetFile) {
 }
 
 void WriteSceneArt(const std::string& levelsRoot) {
-    auto write = [](const std::string& file, const std::string& text) {
-        std::ofstream out(file, std::ios::binary);
-        out << text;
-        if (!out) throw std::runtime_error("cannot write " + file);
-    };
-    write(levelsRoot + N::BackdropScene + "/" + Format::AssetLayerFile, BackdropAssetFile());
+    WriteFile(levelsRoot + N::BackdropScene + "/" + Format::AssetLayerFile, BackdropAssetFile());
     const std::string info = levelsRoot + N::InfoScene + "/" + Format::AssetLayerFile;
-    std::ifstream in(info, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    write(info, WithCredits(text));
+    // The information scene's file was written just before, by this program: far below a level file's limit.
+    std::string why;
+    const std::optional<std::string> text = Platform::RegularFile::Read(info, MostLevelFileBytes, &why);
+    if (!text) throw std::runtime_error(why.empty() ? "cannot read " + info + ": " + std::strerror(ENOENT) : why);
+    WriteFile(info, WithCredits(*text));
 }
 
 }  // namespace LevelMaker

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -70,10 +69,7 @@ int main(int argc, char** argv) {
         if (std::filesystem::create_directories(bundleRoot, made), made)
             return CommandLine::CannotWrite(bundleRoot, made.message());
         const int count = LevelMaker::WriteAllLevels(bundleRoot);
-        std::ofstream out(stampFile);
-        out << count << " levels\n";
-        out.close();
-        if (!out) return CommandLine::CannotWrite(stampFile, CommandLine::Reason(errno));
-        return CommandLine::Succeeded;
+        return CommandLine::WriteOutput(stampFile, std::to_string(count) + " levels\n") ? CommandLine::Succeeded
+                                                                                         : CommandLine::Failed;
     });
 }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,10 +128,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!timesFile.empty()) {
-            std::ofstream out(timesFile);
-            out << RaceSolver::ReferenceTimesHeader(times);
-            out.close();
-            if (!out) return CommandLine::CannotWrite(timesFile, CommandLine::Reason(errno));
+            if (!CommandLine::WriteOutput(timesFile, RaceSolver::ReferenceTimesHeader(times))) return CommandLine::Failed;
         }
         return failures == 0 ? CommandLine::Succeeded : CommandLine::Failed;
     });

@@ -1,5 +1,7 @@
 // Makes the local SDK server's self-signed certificate and key at build time: sdkserver_makecert CERT.pem KEY.pem.
-// The key is readable by the user only; neither file is ever checked in. Both are written, or neither is changed.
+// The key is readable by the user only; neither file is ever checked in. Both are written, or neither file is changed
+// (a device or a FIFO given as either is written in place).
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/OutputFile.h"
 #include "tools/commandline/CommandLine.h"
 
 namespace {
@@ -29,29 +32,13 @@ bool AddExtension(X509* cert, int nid, const char* value) {
     return ok;
 }
 
-// A new file beside file, written with write and then given mode; its name, or empty with the reason in reason.
-std::string WriteBeside(const std::string& file, mode_t mode, const std::function<bool(FILE*)>& write, std::string& reason) {
-    std::string temp = file + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        reason = CommandLine::Reason(errno);
-        return "";
-    }
-    errno = 0;
-    FILE* out = fdopen(fd, "wb");
-    const bool ok = out && write(out) && std::fflush(out) == 0 && fsync(fd) == 0 && fchmod(fd, mode) == 0;
-    reason = ok ? "" : errno ? CommandLine::Reason(errno) : "the PEM file could not be written";
-    if ((out ? std::fclose(out) : close(fd)) != 0 && ok) reason = CommandLine::Reason(errno);
-    if (reason.empty()) return temp;
-    std::remove(temp.c_str());
-    return "";
-}
-
-// Why file cannot be replaced by a new file (a folder stands there), or empty.
-std::string CannotReplace(const std::string& file) {
-    struct stat status;
-    if (stat(file.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return CommandLine::Reason(EISDIR);
-    return "";
+// The PEM text that write puts into a memory stream, or empty when it fails.
+std::string Pem(const std::function<bool(BIO*)>& write) {
+    const std::unique_ptr<BIO, int (*)(BIO*)> bio(BIO_new(BIO_s_mem()), BIO_free);
+    if (!bio || !write(bio.get())) return "";
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return size > 0 ? std::string(data, size_t(size)) : "";
 }
 
 }  // namespace
@@ -87,38 +74,40 @@ int main(int argc, char** argv) {
             CommandLine::Report("cannot make the certificate");
             return CommandLine::Failed;
         }
-        // Both files are written beside their places first, then moved in, the key first; when the certificate
-        // cannot follow, the old key is put back.
-        umask(077);
-        for (const std::string* file : {&keyFile, &certFile})
-            if (const std::string reason = CannotReplace(*file); !reason.empty()) return CommandLine::CannotWrite(*file, reason);
-        std::string reason;
-        const std::string newKey = WriteBeside(keyFile, 0600, [&](FILE* out) {
-            return PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-        }, reason);
-        if (newKey.empty()) return CommandLine::CannotWrite(keyFile, reason);
-        const std::string newCert = WriteBeside(certFile, 0644, [&](FILE* out) { return PEM_write_X509(out, cert) == 1; }, reason);
-        if (newCert.empty()) {
-            std::remove(newKey.c_str());
-            return CommandLine::CannotWrite(certFile, reason);
+        const std::string keyPem = Pem([&](BIO* out) {
+            return PEM_write_bio_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        });
+        const std::string certPem = Pem([&](BIO* out) { return PEM_write_bio_X509(out, cert) == 1; });
+        if (keyPem.empty() || certPem.empty()) {
+            CommandLine::Report("cannot write the key and the certificate as PEM");
+            return CommandLine::Failed;
         }
-        std::string oldKey = keyFile + ".XXXXXX";
-        const int oldKeyFd = mkstemp(oldKey.data());
-        if (oldKeyFd >= 0) close(oldKeyFd);
-        const bool keptOldKey = oldKeyFd >= 0 && std::remove(oldKey.c_str()) == 0 && link(keyFile.c_str(), oldKey.c_str()) == 0;
-        if (std::rename(newKey.c_str(), keyFile.c_str()) != 0) {
-            reason = CommandLine::Reason(errno);
-            for (const std::string& temp : {newKey, newCert, oldKey}) std::remove(temp.c_str());
-            return CommandLine::CannotWrite(keyFile, reason);
+        // Both outputs are opened before either is written, and regular files are written beside their places
+        // first, then moved in, the key first; when the certificate cannot follow, the old key is put back. A device
+        // or a FIFO takes its bytes at once: that part no later failure can take back.
+        Platform::OutputFile keyOut(keyFile, 0600), certOut(certFile, 0644);
+        for (const auto& [file, out] : {std::pair{&keyFile, &keyOut}, std::pair{&certFile, &certOut}})
+            if (!out->Opened()) return CommandLine::CannotWrite(*file, out->Error());
+        if (!keyOut.Append(keyPem)) return CommandLine::CannotWrite(keyFile, keyOut.Error());
+        if (!certOut.Append(certPem)) return CommandLine::CannotWrite(certFile, certOut.Error());
+        std::string oldKey;
+        if (!keyOut.InPlace()) {
+            oldKey = keyOut.Target() + ".XXXXXX";
+            const int oldKeyFd = mkstemp(oldKey.data());
+            if (oldKeyFd >= 0) close(oldKeyFd);
+            if (oldKeyFd < 0 || std::remove(oldKey.c_str()) != 0 || link(keyOut.Target().c_str(), oldKey.c_str()) != 0)
+                oldKey.clear();
         }
-        if (std::rename(newCert.c_str(), certFile.c_str()) != 0) {
-            reason = CommandLine::Reason(errno);
-            if (keptOldKey) std::rename(oldKey.c_str(), keyFile.c_str());
-            else std::remove(keyFile.c_str());
-            for (const std::string& temp : {newCert, oldKey}) std::remove(temp.c_str());
-            return CommandLine::CannotWrite(certFile, reason);
+        if (!keyOut.Commit()) {
+            if (!oldKey.empty()) std::remove(oldKey.c_str());
+            return CommandLine::CannotWrite(keyFile, keyOut.Error());
         }
-        std::remove(oldKey.c_str());
+        if (!certOut.Commit()) {
+            if (!oldKey.empty()) std::rename(oldKey.c_str(), keyOut.Target().c_str());
+            else if (!keyOut.InPlace()) std::remove(keyOut.Target().c_str());
+            return CommandLine::CannotWrite(certFile, certOut.Error());
+        }
+        if (!oldKey.empty()) std::remove(oldKey.c_str());
         return CommandLine::Succeeded;
     });
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <httplib.h>
+#include <openssl/bio.h>
+#include <openssl/pem.h>
 #include <openssl/evp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,12 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/RegularFile.h"
 #include "tools/sdkserver/ConnectionGuard.h"
 #include "tools/sdkserver/WorkerPool.h"
 
@@ -28,8 +30,12 @@ namespace fs = std::filesystem;
 namespace SdkServer {
 
 std::optional<Keys> Keys::Read(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
+    const std::optional<std::string> text = Platform::RegularFile::Read(path, MostBytes, nullptr);
+    return text ? Parse(*text) : std::nullopt;
+}
+
+std::optional<Keys> Keys::Parse(const std::string& text) {
+    std::istringstream in(text);
     Keys k;
     std::string line;
     while (std::getline(in, line)) {
@@ -44,12 +50,48 @@ std::optional<Keys> Keys::Read(const std::string& path) {
     return k;
 }
 
+namespace {
+
+// The certificate and its key, read as every input is (a FIFO or a device in their place is refused, not waited on);
+// why says what kept either from being read.
+struct Credentials {
+    std::unique_ptr<X509, void (*)(X509*)> cert{nullptr, X509_free};
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key{nullptr, EVP_PKEY_free};
+    std::string why;
+
+    // A PEM certificate or key is a few kilobytes.
+    static constexpr std::uint64_t MostBytes = 1u << 20;
+
+    Credentials(const std::string& certFile, const std::string& keyFile) {
+        std::string certText, keyText;
+        for (const auto& [file, text] : {std::pair{&certFile, &certText}, std::pair{&keyFile, &keyText}}) {
+            Platform::RegularFile::Result read = Platform::RegularFile::Read(*file, MostBytes);
+            if (!read) {
+                why = read.why.empty() ? "cannot read " + *file + ": " + std::strerror(ENOENT) : read.why;
+                return;
+            }
+            *text = std::move(read.bytes);
+        }
+        auto bio = [](const std::string& text) {
+            return std::unique_ptr<BIO, int (*)(BIO*)>(BIO_new_mem_buf(text.data(), int(text.size())), BIO_free);
+        };
+        if (auto in = bio(certText)) cert.reset(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
+        if (auto in = bio(keyText)) key.reset(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
+        if (!cert || !key)
+            why = "cannot use the certificate " + certFile + " with the key " + keyFile + ": not a PEM certificate and its key";
+    }
+};
+
+}  // namespace
+
 struct Server::Impl {
+    Credentials credentials;
     httplib::SSLServer server;
     ConnectionGuard guard;
     int listener = -1;
     Impl(const std::string& cert, const std::string& key)
-        : server(cert.c_str(), key.c_str()), guard(server.ssl_context(), ConnectionGuard::Limits{}) {}
+        : credentials(cert, key), server(credentials.cert.get(), credentials.key.get()),
+          guard(server.ssl_context(), ConnectionGuard::Limits{}) {}
 };
 
 namespace {
@@ -74,8 +116,9 @@ bool SafePath(const std::string& path) {
 
 // The bytes of a regular file of the folder (root: the folder with every link resolved), or none when the path
 // names no such file, or one that lies outside the folder once its links are resolved. The file opened is the one
-// checked: it must be the very file found at the resolved path, so a link changed meanwhile cannot lead out.
-std::optional<std::string> ReadInside(const std::string& root, const std::string& path) {
+// checked: it must be the very file found at the resolved path, so a link changed meanwhile cannot lead out. A file
+// over Server::MostFixtureBytes is not read: tooLarge then says so.
+std::optional<std::string> ReadInside(const std::string& root, const std::string& path, bool* tooLarge = nullptr) {
     const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes;
@@ -86,7 +129,12 @@ std::optional<std::string> ReadInside(const std::string& root, const std::string
         ::stat(resolved.c_str(), &found) == 0 && found.st_dev == opened.st_dev && found.st_ino == opened.st_ino) {
         bytes.emplace();
         char buffer[65536];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes->append(buffer, size_t(got));
+        for (ssize_t got; bytes->size() <= Server::MostFixtureBytes && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes->append(buffer, size_t(got));
+        if (bytes->size() > Server::MostFixtureBytes) {
+            bytes.reset();
+            if (tooLarge) *tooLarge = true;
+        }
     }
     ::close(fd);
     return bytes;
@@ -156,14 +204,45 @@ int Refusal(const httplib::Request& req) {
                          req.method == "DELETE" || req.method == "PRI";
     if (!req.has_header("Content-Length")) return content ? 411 : 0;
     const std::string length = req.get_header_value("Content-Length");
+    // Two lengths that differ leave the body's end to whoever reads it: the request is not understood.
+    for (size_t i = 1; i < req.get_header_value_count("Content-Length"); ++i)
+        if (req.get_header_value("Content-Length", i) != length) return 400;
     if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) return 400;
     if (length.size() > 12 || std::stoull(length) > Server::MostBodyBytes) return 413;
+    // A compressed body is inflated only where the server reads it itself, bounded (Bounded): the library would
+    // inflate one into a form's parts, or for the one method it reads without the server, without a bound.
+    if (content && req.has_header("Content-Encoding") && (req.is_multipart_form_data() || req.method == "PRI")) return 415;
     return 0;
+}
+
+// The request's body, read through its content reader and inflated as its Content-Encoding says, at most
+// MostBodyBytes of it once inflated: the reading stops there (and with it the inflation). Nothing, with the status
+// to answer, when the body is over the limit (413) or cannot be read (400).
+std::optional<std::string> Bounded(const httplib::Request& req, const httplib::ContentReader& content, int& status) {
+    std::string body;
+    bool over = false;
+    auto take = [&](const char* data, size_t n) {
+        if (n > Server::MostBodyBytes - body.size()) {
+            over = true;
+            return false;
+        }
+        body.append(data, n);
+        return true;
+    };
+    const bool read = req.is_multipart_form_data()
+                          ? content([](const httplib::MultipartFormData&) { return true; }, take)
+                          : content(take);
+    if (read) return body;
+    status = over ? 413 : 400;
+    return std::nullopt;
 }
 
 }  // namespace
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+    Stop();
+    if (recordFd_ >= 0) ::close(recordFd_);
+}
 
 std::string Server::Sign(const std::string& values) const {
     std::string text = Lower(values + keys_.signatureA + keys_.signatureB);
@@ -177,6 +256,29 @@ std::string Server::Sign(const std::string& values) const {
         hex += pair;
     }
     return hex;
+}
+
+bool Server::RecordTo(const std::string& path, std::string* why) {
+    Platform::RegularFile::Status status;
+    std::string reason;
+    const int fd = Platform::RegularFile::Open(path, O_WRONLY | O_APPEND | O_CREAT, 0644, Platform::RegularFile::OnlyRegular,
+                                               &status, &reason);
+    if (fd < 0) {
+        // No file and none can be made: the system says why (no such folder, or a file on the way).
+        if (status == Platform::RegularFile::Status::Absent) {
+            const int again = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+            reason = "cannot write " + path + ": " + std::strerror(again < 0 ? errno : ENOENT);
+            if (again >= 0) ::close(again);
+        }
+        if (why) *why = reason;
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    if (recordFd_ >= 0) ::close(recordFd_);
+    recordFd_ = fd;
+    recordFile_ = path;
+    recordFailed_ = false;
+    return true;
 }
 
 void Server::SetRoute(const std::string& path, Route route) {
@@ -270,7 +372,7 @@ struct Handler {
         return param("sig") == s.Sign(*signedValues);
     }
 
-    void Answer(const httplib::Request& req, httplib::Response& res) {
+    void Answer(const httplib::Request& req, const std::string& content, httplib::Response& res) {
         ConnectionGuard::Answering();
         Received r;
         r.method = req.method;
@@ -284,8 +386,8 @@ struct Handler {
             std::string name = Lower(k);
             if (name.find("secret") == std::string::npos) r.headers[name] = v;
         }
-        r.bodyBytes = req.body.size();
-        auto body = nlohmann::json::parse(req.body, nullptr, false);
+        r.bodyBytes = content.size();
+        auto body = nlohmann::json::parse(content, nullptr, false);
         if (body.is_object() && body.contains("meta") && body["meta"].is_object() && body["meta"].contains("type") &&
             body["meta"]["type"].is_string())
             r.bodyType = body["meta"]["type"].get<std::string>();
@@ -313,17 +415,22 @@ struct Handler {
             s.received_.push_back(r);
             if (s.received_.size() > Server::KeptRequests) s.received_.pop_front();
         }
-        if (!s.recordFile_.empty()) {
+        if (s.recordFd_ >= 0) {
             nlohmann::json headers = nlohmann::json::object();
             for (const auto& [name, value] : r.headers) headers[RecordText(name)] = RecordText(value);
             nlohmann::json line = {{"method", RecordText(r.method)}, {"path", RecordText(r.path)},
                                    {"query", RecordText(r.query)}, {"headers", headers}, {"bodyBytes", r.bodyBytes},
                                    {"bodyType", RecordText(r.bodyType)}, {"status", r.status},
                                    {"refusal", r.refusal}};
-            std::ofstream out(s.recordFile_, std::ios::app);
-            out << line.dump() << "\n";
-            out.close();
-            if (!out && !s.recordFailed_) {
+            const std::string text = line.dump() + "\n";
+            bool written = true;
+            for (size_t done = 0; written && done < text.size();) {
+                const ssize_t n = ::write(s.recordFd_, text.data() + done, text.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                written = n > 0;
+                done += written ? size_t(n) : 0;
+            }
+            if (!written && !s.recordFailed_) {
                 s.recordFailed_ = true;
                 std::fprintf(stderr, "sdkserver: cannot write %s: requests are no longer recorded\n", s.recordFile_.c_str());
             }
@@ -367,7 +474,14 @@ struct Handler {
             res.status = 404;
             return;
         }
-        std::optional<std::string> bytes = ReadInside(root, req.path);
+        bool tooLarge = false;
+        std::optional<std::string> bytes = ReadInside(root, req.path, &tooLarge);
+        if (tooLarge) {
+            std::fprintf(stderr, "sdkserver: %s is over the limit of %zu bytes of a fixture: not served\n",
+                         RecordText(req.path).c_str(), Server::MostFixtureBytes);
+            res.status = 500;
+            return;
+        }
         if (!bytes) {
             // A post to a page without a file is taken, unless its path leads out of the folder.
             const std::string resolved = fs::weakly_canonical(root + req.path, failed).string();
@@ -394,7 +508,22 @@ struct Handler {
 Server::Server(std::string fixtures, std::string cert, std::string key, Keys keys)
     : impl_(std::make_unique<Impl>(cert, key)), fixtures_(std::move(fixtures)), cert_(std::move(cert)), key_(std::move(key)),
       keys_(std::move(keys)) {
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handler{*this}.Answer(req, res); };
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handler{*this}.Answer(req, "", res); };
+    // A body is read here, never by the library, which would inflate a compressed one without a bound.
+    auto reader = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+        int status = 0;
+        const std::optional<std::string> body = Bounded(req, content, status);
+        if (!body) {
+            ConnectionGuard::Answering();
+            res.status = status;
+            res.set_header("Connection", "close");
+        } else if (req.method == "POST") {
+            Handler{*this}.Answer(req, *body, res);
+        } else {
+            ConnectionGuard::Answering();
+            res.status = 404;
+        }
+    };
     auto& server = impl_->server;
     // One request a connection, so stopping never waits for a client's idle connection.
     server.set_keep_alive_max_count(1);
@@ -426,7 +555,10 @@ Server::Server(std::string fixtures, std::string cert, std::string key, Keys key
         return httplib::Server::HandlerResponse::Handled;
     }));
     server.Get(".*", handler);
-    server.Post(".*", handler);
+    server.Post(".*", reader);
+    server.Put(".*", reader);
+    server.Patch(".*", reader);
+    server.Delete(".*", reader);
     // The library's default lets a second server bind the same port and take a share of its connections.
     server.set_socket_options([impl = impl_.get()](int sock) {
         int yes = 1;
@@ -442,12 +574,8 @@ bool Server::Start(int port) {
         return false;
     }
     if (!impl_->server.is_valid()) {
-        for (const std::string* file : {&cert_, &key_})
-            if (!std::ifstream(*file)) {
-                error_ = "cannot read " + *file + ": " + std::strerror(errno);
-                return false;
-            }
-        error_ = "cannot use the certificate " + cert_ + " with the key " + key_ + ": not a PEM certificate and its key";
+        error_ = impl_->credentials.why.empty() ? "cannot use the certificate " + cert_ + " with the key " + key_
+                                                : impl_->credentials.why;
         return false;
     }
     errno = 0;

@@ -5,11 +5,12 @@
 // secret, and the "sig" of the signed report, challenge and configuration requests). A request that fails a check
 // is answered 403. Everything it receives is recorded (secrets and signatures only as whether they checked).
 // It serves only what lies beneath its folder once every link is resolved, refuses heads and bodies beyond the
-// limits below before reading them, gives each connection a bounded time to send its request, and a stop ends it
-// at once whatever its clients do.
+// limits below before reading them (a compressed body is held to the limit as it is inflated, and refused once past
+// it), gives each connection a bounded time to send its request, and a stop ends it at once whatever its clients do.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -24,8 +25,11 @@ namespace SdkServer {
 
 struct Keys {
     std::string signatureA, signatureB, secretKey;
-    // Reads VELLUMIN_SIGNATURE_A/B and VELLUMIN_SECRET_KEY from a keys.env file.
+    // Reads VELLUMIN_SIGNATURE_A/B and VELLUMIN_SECRET_KEY from a keys.env file (a regular file of at most
+    // MostBytes), or from its text.
     static std::optional<Keys> Read(const std::string& path);
+    static std::optional<Keys> Parse(const std::string& text);
+    static constexpr std::uint64_t MostBytes = 64 * 1024;
 };
 
 struct Received {
@@ -46,10 +50,12 @@ struct Route {
 
 class Server {
 public:
-    // Limits fit for the SDK's small requests: a larger body is answered 413, a larger head 431.
+    // Limits fit for the SDK's small requests: a larger body (sent, or inflated) is answered 413, a larger head 431.
     static constexpr size_t MostBodyBytes = 256 * 1024;
     static constexpr size_t MostHeadBytes = 16 * 1024;
     static constexpr size_t MostHeaders = 100;
+    // A fixture page or picture is a few kilobytes; a file of the folder over this is answered 500, unread.
+    static constexpr size_t MostFixtureBytes = 16u << 20;
     // ReceivedRequests keeps the latest requests only, so a long run holds no more than these.
     static constexpr size_t KeptRequests = 4096;
 
@@ -79,8 +85,10 @@ public:
     bool Holding() const;
     size_t WaitingAnswers() const;
     // Appends each received request as one JSON line to this file (a failed append is said once on stderr). Its
-    // texts are UTF-8 with a backslash written "\\" and each byte that is not UTF-8 as "\xNN".
-    void RecordTo(const std::string& path) { recordFile_ = path; }
+    // texts are UTF-8 with a backslash written "\\" and each byte that is not UTF-8 as "\xNN". The record is a
+    // regular file, opened once, here: a FIFO, whose reader could hold every answer, or a device is refused (false,
+    // with why naming the file and what it is).
+    bool RecordTo(const std::string& path, std::string* why = nullptr);
 
     // The signature rule: the values, constant A, constant B, lower-cased, MD5, lower-case hex.
     std::string Sign(const std::string& values) const;
@@ -95,6 +103,7 @@ private:
     Keys keys_;
     int port_ = 0;
     std::string recordFile_;
+    int recordFd_ = -1;
     bool recordFailed_ = false;
     mutable std::mutex mutex_;
     std::condition_variable released_;

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "tools/commandline/CommandLine.h"
@@ -24,23 +24,26 @@ int main(int argc, char** argv) {
     app.add_option("--cert", cert, "the server's certificate (PEM)")->type_name("FILE")->capture_default_str();
     app.add_option("--key", key, "the certificate's private key (PEM)")->type_name("FILE")->capture_default_str();
     app.add_option("--keys", keys, "the SDK's keys (keys.env) the requests are checked with")->type_name("FILE")->capture_default_str();
-    app.add_option("--record", record, "append each request received to FILE, one JSON line each")->type_name("FILE");
+    app.add_option("--record", record, "append each request received to FILE (a regular file), one JSON line each")
+        ->type_name("FILE");
     return CommandLine::Run(app, argc, argv, [&] {
         if (!std::filesystem::is_directory(fixtures))
             return CommandLine::CannotRead(fixtures, std::filesystem::exists(fixtures) ? "not a folder" : "no such folder");
-        if (!std::ifstream(keys)) return CommandLine::CannotRead(keys, CommandLine::Reason(errno));
-        auto k = SdkServer::Keys::Read(keys);
+        const std::optional<std::string> keysText = CommandLine::ReadInput(keys, SdkServer::Keys::MostBytes);
+        if (!keysText) return CommandLine::Failed;
+        auto k = SdkServer::Keys::Parse(*keysText);
         if (!k) return CommandLine::CannotRead(keys, "it does not give VELLUMIN_SIGNATURE_A and VELLUMIN_SIGNATURE_B");
-        if (!record.empty() && !std::ofstream(record, std::ios::app))
-            return CommandLine::CannotWrite(record, CommandLine::Reason(errno));
+        SdkServer::Server server(fixtures, cert, key, *k);
+        server.KeepRequests(false);
+        if (std::string why; !record.empty() && !server.RecordTo(record, &why)) {
+            CommandLine::Report(why);
+            return CommandLine::Failed;
+        }
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
-        SdkServer::Server server(fixtures, cert, key, *k);
-        server.KeepRequests(false);
-        if (!record.empty()) server.RecordTo(record);
         if (!server.Start(port)) {
             CommandLine::Report(server.Error());
             return CommandLine::Failed;
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
         }
         int signal = 0;
         sigwait(&set, &signal);
-        server.StopOrEnd(std::chrono::milliseconds(1500));
+        server.StopOrEnd(std::chrono::milliseconds(800));
         return CommandLine::Succeeded;
     });
 }

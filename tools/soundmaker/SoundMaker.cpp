@@ -1,7 +1,6 @@
 #include "tools/soundmaker/SoundMaker.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/host/OutputFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -28,28 +27,19 @@ int FormatFor(const std::string& path) {
 }  // namespace
 
 void WriteWhole(const std::string& path, SF_INFO info, const std::function<bool(SNDFILE*)>& write) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    Platform::OutputFile out(path);
+    if (!out.Opened()) throw std::runtime_error("cannot write " + path + ": " + out.Error());
     errno = 0;
-    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    std::string reason;
+    SNDFILE* file = sf_open_fd(out.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {
-        reason = sf_strerror(nullptr);
-        close(fd);
+        out.Fail(sf_strerror(nullptr));
     } else {
-        if (!write(file)) reason = errno ? std::strerror(errno) : sf_strerror(file);
+        if (!write(file)) out.Fail(errno ? std::strerror(errno) : sf_strerror(file));
         errno = 0;
         const int closed = sf_close(file);
-        if (closed != 0 && reason.empty()) reason = errno ? std::strerror(errno) : sf_error_number(closed);
+        if (closed != 0) out.Fail(errno ? std::strerror(errno) : sf_error_number(closed));
     }
-    if (reason.empty() && std::rename(temp.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
-    if (reason.empty()) return;
-    std::remove(temp.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + reason);
+    if (!out.Commit()) throw std::runtime_error("cannot write " + path + ": " + out.Error());
 }
 
 void Write(const std::string& path, const std::vector<Note>& notes, const Options& options) {

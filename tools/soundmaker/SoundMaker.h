@@ -24,8 +24,9 @@ struct Options {
 // Throws std::runtime_error naming the file when it cannot be written.
 void Write(const std::string& path, const std::vector<Note>& notes, const Options& options = {});
 
-// Writes a sound file whole or not at all: write fills it (false when a write fell short) under a name of its own
-// beside path, which takes its place once it is closed. Throws std::runtime_error "cannot write PATH: reason".
+// Writes a sound file whole or not at all, as every output is written (Platform::OutputFile): write fills it (false
+// when a write fell short) under a name of its own beside path, which takes its place once it is closed; a device
+// is written in place. Throws std::runtime_error "cannot write PATH: reason".
 void WriteWhole(const std::string& path, SF_INFO info, const std::function<bool(SNDFILE*)>& write);
 
 // The demo's sounds.

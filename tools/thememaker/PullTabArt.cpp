@@ -150,18 +150,12 @@ bool Write(const std::filesystem::path& folder, const std::string& name, double 
         cairo_scale(cr, scale, scale);
         draw(cr);
         cairo_destroy(cr);
-        std::filesystem::path out = folder / (name + (scale == 2 ? "@2x" : "") + ".png");
-        std::filesystem::path temp = out;
-        temp += ".new";
-        const bool ok = cairo_surface_write_to_png(surface, temp.c_str()) == CAIRO_STATUS_SUCCESS;
+        const std::filesystem::path out = folder / (name + (scale == 2 ? "@2x" : "") + ".png");
+        std::string why;
+        const std::optional<std::string> png = ArtMaker::PngBytes(surface, why);
         cairo_surface_destroy(surface);
-        std::error_code error;
-        if (!ok || (std::filesystem::rename(temp, out, error), error)) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            CommandLine::CannotWrite(out.string(), ok ? error.message() : "the picture could not be written");
-            return false;
-        }
+        if (!png) return CommandLine::CannotWrite(out.string(), why), false;
+        if (!CommandLine::WriteOutput(out.string(), *png)) return false;
     }
     return true;
 }

@@ -1,6 +1,5 @@
 // thememaker FOLDER ROOT OUT.vellumintheme: packs a theme folder into the SDK's theme archive, every file under the
 // root directory entry ROOT/.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -17,11 +16,8 @@ int main(int argc, char** argv) {
     return CommandLine::Run(app, argc, argv, [&] {
         if (!std::filesystem::is_directory(folder))
             return CommandLine::CannotRead(folder, std::filesystem::exists(folder) ? "not a folder" : "no such folder");
-        const std::string out = archive + ".new";
-        if (!ThemeZip::Write(out, ThemeZip::FolderEntries(folder, root)) || std::rename(out.c_str(), archive.c_str()) != 0) {
-            std::remove(out.c_str());
-            return CommandLine::CannotWrite(archive, "the archive could not be written");
-        }
+        std::string why;
+        if (!ThemeZip::Write(archive, ThemeZip::FolderEntries(folder, root), &why)) return CommandLine::CannotWrite(archive, why);
         return CommandLine::Succeeded;
     });
 }

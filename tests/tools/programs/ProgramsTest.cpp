@@ -3,7 +3,13 @@
 // refusal leaves nothing behind in the folder it was run in.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +48,7 @@ struct Case {
 };
 
 class ProgramsTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override { ASSERT_FALSE(folder.empty()); }
 
     // Runs each case in an empty folder, which it must leave empty.
@@ -293,6 +299,148 @@ TEST_F(ProgramsTest, TheRaceSolverKeepsTheGamesSavesInAFolderOfItsOwn) {
     run = RunProgram(racesolver, {bundle, "--level", "1", "1"}, folder, "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("racesolver: cannot write standard output: No space left on device"), std::string::npos) << run.err;
+}
+
+// What stands at a program's input or output in place of a regular file: a FIFO that no one opens at its other end,
+// a device (copies of /dev/zero, /dev/urandom, /dev/null and /dev/full made in the run's folder, so that a fault
+// replaces only these), a folder, or a file over the input's limit (sparse).
+enum class Stand { Fifo, Zero, Random, Null, Full, Folder, OverLimit };
+
+const char* NameOf(Stand stand) {
+    switch (stand) {
+        case Stand::Fifo: return "a FIFO";
+        case Stand::Zero: return "a copy of /dev/zero";
+        case Stand::Random: return "a copy of /dev/urandom";
+        case Stand::Null: return "a copy of /dev/null";
+        case Stand::Full: return "a copy of /dev/full";
+        case Stand::Folder: return "a folder";
+        case Stand::OverLimit: return "a file over its limit";
+    }
+    return "";
+}
+
+bool Make(const fs::path& path, Stand stand, std::uint64_t limit) {
+    fs::create_directories(path.parent_path());
+    auto device = [&](unsigned minor) { return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0; };
+    switch (stand) {
+        case Stand::Fifo: return ::mkfifo(path.c_str(), 0644) == 0;
+        case Stand::Zero: return device(5);
+        case Stand::Random: return device(9);
+        case Stand::Null: return device(3);
+        case Stand::Full: return device(7);
+        case Stand::Folder: return fs::create_directory(path);
+        case Stand::OverLimit: {
+            std::ofstream(path) << "";
+            fs::resize_file(path, limit + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+struct stat StatusOf(const fs::path& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
+
+// A program's input or output, what is made first in the run's folder, and where the stand goes.
+struct Io {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string path;  // relative to the run's folder
+    std::uint64_t limit = 0;
+    std::function<void(const fs::path&)> before = nullptr;
+};
+
+// Each input or output made each stand, the program run as from a shell: the status and what it says on standard
+// error, the stand still what it was (its kind, inode and device), and no file of its own left beside anything.
+void CheckStands(ProgramsTest& test, const std::vector<Io>& ios,
+                 const std::vector<std::pair<Stand, std::pair<int, std::string>>>& expected) {
+    for (const Io& io : ios)
+        for (const auto& [stand, outcome] : expected) {
+            std::string line = io.program;
+            for (const auto& a : io.arguments) line += " " + a;
+            SCOPED_TRACE(line + ", " + io.path + " " + NameOf(stand));
+            fs::remove_all(test.folder);
+            fs::create_directory(test.folder);
+            if (io.before) io.before(test.folder);
+            if (!Make(test.folder / io.path, stand, io.limit)) {
+                // Making a device node needs the right to (root has it); without it those rows are not run.
+                const bool device = stand == Stand::Zero || stand == Stand::Random || stand == Stand::Null || stand == Stand::Full;
+                if (device) std::printf("not run: cannot make %s here\n", NameOf(stand));
+                else ADD_FAILURE() << "cannot make " << NameOf(stand);
+                continue;
+            }
+            const struct stat made = StatusOf(test.folder / io.path);
+            const ProgramRun run = RunProgram(test.programs[io.program], io.arguments, test.folder);
+            EXPECT_EQ(run.status, outcome.first) << run.err;
+            EXPECT_NE(run.err.find(outcome.second), std::string::npos) << run.err;
+            const struct stat after = StatusOf(test.folder / io.path);
+            EXPECT_EQ(after.st_mode, made.st_mode) << "replaced";
+            EXPECT_EQ(after.st_ino, made.st_ino) << "replaced";
+            EXPECT_EQ(after.st_rdev, made.st_rdev) << "replaced";
+            for (const auto& entry : fs::recursive_directory_iterator(test.folder))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << "left " << entry.path();
+        }
+}
+
+// A theme folder of one file.
+void ThemeFolder(const fs::path& folder) {
+    fs::create_directories(folder / "theme");
+    std::ofstream(folder / "theme" / "a.ctd") << "{}";
+}
+
+TEST_F(ProgramsTest, AnInputThatIsNotARegularFileWithinItsLimitIsRefusedByName) {
+    const std::vector<Io> ios = {
+        {"sdkserver", {"--port", "0", "--keys", "keys.env"}, "keys.env", 64 * 1024},
+        {"sdkserver", {"--port", "0", "--cert", "cert.pem"}, "cert.pem", 1u << 20},
+        {"sdkserver", {"--port", "0", "--key", "key.pem"}, "key.pem", 1u << 20},
+        {"fontmaker", {"--font", "font.ttf", "--size", "12", "--image", "a.png", "--data", "a.bfont"}, "font.ttf", 64u << 20},
+        {"displaycontent", {"out", "Sans16"}, "Sans16_fontpage.png", 16u << 20},
+    };
+    const std::vector<std::pair<Stand, std::pair<int, std::string>>> refused = {
+        {Stand::Fifo, {1, "' is a FIFO, not a regular file"}},
+        {Stand::Zero, {1, "' is a character device, not a regular file"}},
+        {Stand::Random, {1, "' is a character device, not a regular file"}},
+        {Stand::Folder, {1, "' is a folder, not a regular file"}},
+        {Stand::OverLimit, {1, " bytes, over its limit of "}}};
+    CheckStands(*this, ios, refused);
+    // A folder in a theme folder is packed as one.
+    CheckStands(*this, {{"thememaker", {"theme", "classic", "theme.zip"}, "theme/b.png", 16u << 20, ThemeFolder}},
+                {refused.begin(), refused.begin() + 3});
+    CheckStands(*this, {{"thememaker", {"theme", "classic", "theme.zip"}, "theme/b.png", 16u << 20, ThemeFolder}},
+                {refused.back()});
+}
+
+TEST_F(ProgramsTest, AnOutputThatIsNotARegularFileIsWrittenInPlaceOrRefusedNeverReplaced) {
+    const std::string font = ZELL_TRUETYPE_FONT;
+    auto fontmaker = [&](const std::string& image, const std::string& data) {
+        return std::vector<std::string>{"--font", font, "--size", "12", "--image", image, "--data", data};
+    };
+    const std::vector<Io> ios = {
+        {"fontmaker", fontmaker("out.png", "a.bfont"), "out.png"},
+        {"fontmaker", fontmaker("a.png", "out.bfont"), "out.bfont"},
+        {"sdkserver_makecert", {"cert.pem", "key.pem"}, "cert.pem"},
+        {"sdkserver_makecert", {"cert.pem", "key.pem"}, "key.pem"},
+        {"thememaker", {"theme", "classic", "out.zip"}, "out.zip", 0, ThemeFolder},
+        {"zell", {"--headless", "--frames", "1", "--documents", "docs", "--screenshot", "shot.png"}, "shot.png"},
+        {"soundmaker", {"click", "click.wav"}, "click.wav"},
+        {"artmaker", {"shared", "stamp"}, "stamp"},
+        {"levelmaker", {"--course", "1", "1", "3000", "3", "root"}, "root/Levels/w1-1/assets.xml"},
+        {"displaycontent", {"out", std::string(ZELL_GENERATED_CONTENT) + "/Fonts/Sans16"}, "out/demo_background.xml"},
+        {"pulltabart", {"theme"}, "theme/images/row.png"},
+    };
+    CheckStands(*this, ios,
+                {{Stand::Fifo, {1, ": a FIFO that no one reads"}},
+                 {Stand::Null, {0, ""}},
+                 {Stand::Full, {1, ": No space left on device"}},
+                 {Stand::Folder, {1, ": Is a directory"}}});
+    // The server's record is appended to for as long as it serves: only a regular file is taken.
+    CheckStands(*this, {{"sdkserver", {"--port", "0", "--record", "record.jsonl"}, "record.jsonl"}},
+                {{Stand::Fifo, {1, "'record.jsonl' is a FIFO, not a regular file"}},
+                 {Stand::Null, {1, "'record.jsonl' is a character device, not a regular file"}},
+                 {Stand::Folder, {1, "'record.jsonl' is a folder, not a regular file"}}});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include "tests/tools/RunProgram.h"
 #include "tests/tools/sdkserver/TlsProbe.h"
@@ -84,6 +85,18 @@ TEST(SdkServerFolderTest, LinksOutOfTheFolderAreRefused) {
     EXPECT_EQ(body, "{\"inside\": true}");
 }
 
+// A file of the folder larger than any fixture is not read, let alone served whole: it is answered 500.
+TEST(SdkServerFolderTest, AFixtureOverItsLimitIsNotRead) {
+    FolderServer s;
+    Write(s.fixtures / "lite" / "huge.cuid", "");
+    fs::resize_file(s.fixtures / "lite" / "huge.cuid", SdkServer::Server::MostFixtureBytes + 1);
+    Write(s.fixtures / "lite" / "page.cuid", "{}");
+    ASSERT_TRUE(s.Start()) << s.server->Error();
+    EXPECT_EQ(s.Ask(SignedRequest(s.keys, "GET", "/lite/huge.cuid")), 500);
+    EXPECT_EQ(s.Ask(SignedRequest(s.keys, "POST", "/lite/huge.cuid")), 500);
+    EXPECT_EQ(s.Ask(SignedRequest(s.keys, "GET", "/lite/page.cuid")), 200);
+}
+
 // Limits fit for the SDK's small requests: a body over its limit is refused from its length alone, before any of it
 // is sent; a head with too many or too large headers is refused; a body of unknown length is refused.
 TEST(SdkServerLimitsTest, RequestsOverTheLimitsAreRefused) {
@@ -119,6 +132,67 @@ TEST(SdkServerLimitsTest, RequestsOverTheLimitsAreRefused) {
         EXPECT_EQ(probe.Answer(), c.status);
     }
     EXPECT_EQ(s.server->Count("/lite/page.cuid"), 2u) << "refused requests never reach the pages";
+}
+
+namespace {
+
+// bytes compressed as a Content-Encoding names them: "deflate" (the zlib format) or "gzip".
+std::string Compressed(const std::string& bytes, const std::string& encoding) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(bytes.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+}  // namespace
+
+// The body's limit holds for a compressed body as it is inflated: one that inflates past it is answered 413 once
+// the limit is passed (however few bytes were sent), one within it is taken whole. A body the server does not read
+// itself (a form's parts) is not inflated at all. Two lengths that differ are not understood.
+TEST(SdkServerLimitsTest, ACompressedBodyIsHeldToTheLimitInflatedAndTwoLengthsAreRefused) {
+    FolderServer s;
+    Write(s.fixtures / "lite" / "page.cuid", "{}");
+    ASSERT_TRUE(s.Start()) << s.server->Error();
+    const size_t limit = SdkServer::Server::MostBodyBytes;
+    const std::string bomb(64 * limit, ' '), within(limit, ' ');
+    auto sent = [&](const std::string& method, const std::string& encoding, const std::string& body,
+                    const std::string& extra = "") {
+        const std::string bytes = Compressed(body, encoding);
+        return SignedRequest(s.keys, method, "/lite/page.cuid",
+                             "Content-Encoding: " + encoding + "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n" + extra,
+                             bytes);
+    };
+    struct Case {
+        std::string what, request;
+        int status;
+    } cases[] = {
+        {"16 MB deflated", sent("POST", "deflate", bomb), 413},
+        {"16 MB gzipped", sent("POST", "gzip", bomb), 413},
+        {"16 MB gzipped, put", sent("PUT", "gzip", bomb), 413},
+        {"one byte over the limit, gzipped", sent("POST", "gzip", within + " "), 413},
+        {"a form's parts, gzipped", sent("POST", "gzip", bomb, "Content-Type: multipart/form-data; boundary=x\r\n"), 415},
+        {"two lengths that differ",
+         SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Length: 2\r\nContent-Length: 12\r\n", "{}"), 400},
+        {"two lengths that agree",
+         SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Length: 2\r\nContent-Length: 2\r\n", "{}"), 200},
+        {"the limit, gzipped", sent("POST", "gzip", within), 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TlsProbe probe(s.server->Port());
+        probe.SendUntilAnswered(c.request);
+        EXPECT_EQ(probe.Answer(), c.status);
+    }
+    const auto received = s.server->ReceivedRequests();
+    ASSERT_EQ(received.size(), 2u) << "refused requests never reach the pages";
+    EXPECT_EQ(received[1].bodyBytes, limit) << "taken whole, inflated";
 }
 
 // The record takes every request whole: bytes that are not UTF-8 in a path, a query or a header are written as
