@@ -229,7 +229,8 @@ void PhysicsWorld::ProcessChanges() {
     std::vector<Joint*> joints = std::move(jointsToAdd_);
     jointsToAdd_.clear();
     for (Joint* joint : joints) {
-        if (joint->inWorld_) continue;
+        // A joint joins only bodies in the world.
+        if (joint->inWorld_ || !BodiesInWorld(joint)) continue;
         jointList_.push_back(joint);
         joint->inWorld_ = true;
         if (joint->bodyA_) AppendOnce(joint->bodyA_->jointList_, joint);
@@ -467,6 +468,15 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
             Common::Domain::Within(e->GetAngle(), Common::Domain::Angle)) {
             body->lastPosition_ = p;
             body->lastAngle_ = e->GetAngle();
+            // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps;
+            // such a spin, and a speed, is held at the domain's edge.
+            namespace Domain = Common::Domain;
+            const b2Vec2 v = e->GetLinearVelocity();
+            if (!Domain::Within(Vector2(v.x, v.y), Domain::Speed))
+                e->SetLinearVelocity(b2Vec2(std::clamp(v.x, Domain::Speed.Low, Domain::Speed.High),
+                                            std::clamp(v.y, Domain::Speed.Low, Domain::Speed.High)));
+            const float w = e->GetAngularVelocity();
+            if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(std::clamp(w, Domain::Spin.Low, Domain::Spin.High));
             continue;
         }
         if (!std::exchange(body->restored_, true))
