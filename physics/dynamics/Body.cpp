@@ -108,6 +108,10 @@ void Body::Realise(b2World& world) {
     }
     if (centreVelocityGiven_) engine_->SetLinearVelocity(centreVelocity_);
     centreVelocityGiven_ = false;
+    // The engine moves the origin's velocity to the centre with the spin; a centre far out turns it into a speed
+    // beyond the domain, which is held at its edge, as a step holds it.
+    const Vector2 v = FromB2(engine_->GetLinearVelocity());
+    if (!Domain::Within(v, Domain::Speed)) engine_->SetLinearVelocity(ToB2(Domain::Clamped(v, Domain::Speed)));
     if (forced_) {
         engine_->ApplyForceToCenter(force_, true);
         engine_->ApplyTorque(torque_, true);

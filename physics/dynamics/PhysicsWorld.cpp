@@ -471,12 +471,13 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
             // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps;
             // such a spin, and a speed, is held at the domain's edge.
             namespace Domain = Common::Domain;
-            const b2Vec2 v = e->GetLinearVelocity();
-            if (!Domain::Within(Vector2(v.x, v.y), Domain::Speed))
-                e->SetLinearVelocity(b2Vec2(std::clamp(v.x, Domain::Speed.Low, Domain::Speed.High),
-                                            std::clamp(v.y, Domain::Speed.Low, Domain::Speed.High)));
+            const Vector2 v(e->GetLinearVelocity().x, e->GetLinearVelocity().y);
+            if (!Domain::Within(v, Domain::Speed)) {
+                const Vector2 held = Domain::Clamped(v, Domain::Speed);
+                e->SetLinearVelocity(b2Vec2(held.X, held.Y));
+            }
             const float w = e->GetAngularVelocity();
-            if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(std::clamp(w, Domain::Spin.Low, Domain::Spin.High));
+            if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(Domain::Clamped(w, Domain::Spin));
             continue;
         }
         if (!std::exchange(body->restored_, true))

@@ -448,6 +448,12 @@ TEST(WorldFileRule, WhatTheLayerHoldsLoadsBackEqual) {
              EXPECT_EQ(a->LinearVelocity(), Vector2::Zero);
              EXPECT_EQ(b->LinearVelocity(), Vector2::Zero);
          }},
+        {"a spinning body given a fixture far out before it joins",
+         [](PhysicsWorld& w) {
+             Body* b = Box(w, Vector2(0, 0));
+             b->SetAngularVelocity(Domain::Spin.High);
+             FixtureBuilder::AttachRectangle(10, 10, 1, Vector2(0x1p19f, 0), b);
+         }},
     };
     for (const auto& [what, make] : rows) {
         SCOPED_TRACE(what);
