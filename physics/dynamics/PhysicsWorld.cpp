@@ -229,8 +229,12 @@ void PhysicsWorld::ProcessChanges() {
     std::vector<Joint*> joints = std::move(jointsToAdd_);
     jointsToAdd_.clear();
     for (Joint* joint : joints) {
-        // A joint joins only bodies in the world.
-        if (joint->inWorld_ || !BodiesInWorld(joint)) continue;
+        if (joint->inWorld_) continue;
+        // A joint joins only bodies in the world; it may be added again once they are back.
+        if (!BodiesInWorld(joint)) {
+            std::cerr << "A joint whose bodies are not in the world does not join it\n";
+            continue;
+        }
         jointList_.push_back(joint);
         joint->inWorld_ = true;
         if (joint->bodyA_) AppendOnce(joint->bodyA_->jointList_, joint);
