@@ -1,7 +1,7 @@
 #pragma once
 // The values the world file keeps per joint kind, described once for the writer and the reader: a visitor is
-// handed each value by name (Float, Bool, Vec, and Field for a public field of the layer's own joints) and, for a joint Box2D realises, the edited settings at the end
-// (Done). World-anchored and gear joints are not kept.
+// handed each value by name (Float, Bool, Vec, and Field for a public field of the layer's own joints) and, for
+// a joint Box2D realises, the edited settings at the end (Done). World-anchored and gear joints are not kept.
 #include <iterator>
 #include <string>
 

@@ -15,10 +15,10 @@ namespace GirderPhysics::Common {
 
 class WorldXmlReader {
 public:
-    // The most a file may hold; more is a format error, raised before anything is made. The game's largest world
-    // (a race: the terrain's convex pieces, the level's objects and the racers) holds about 3,600 bodies with one
-    // to three fixtures each and a few dozen joints; the bounds are four times that and more, and keep a file's
-    // first step to seconds (20,000 copies of one box take minutes).
+    // The most a file may hold; more is a format error, raised before anything is made. The largest of the game's
+    // levels (w2-14, its terrain's convex pieces, its objects and the racer) holds 624 bodies of one fixture each
+    // and 2 joints, the benchmarks' racing world 3,609 bodies; the bounds are four and a half times that and
+    // more, and keep a file's first step to seconds (20,000 copies of one box took minutes).
     static constexpr size_t MostBodies = 16384;
     // Fixtures on all the bodies together; also the most shapes and fixture elements.
     static constexpr size_t MostFixtures = 65536;

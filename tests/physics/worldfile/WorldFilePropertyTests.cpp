@@ -521,45 +521,47 @@ std::string Counted(size_t bodies, size_t fixturesEach, size_t joints) {
     return text + "</Joints></World>";
 }
 
-TEST(WorldFileRule, TheReaderTakesAtMostItsBoundsOfBodiesFixturesAndJoints) {
-    using Common::WorldXmlReader;
-    struct Row {
-        size_t bodies, fixturesEach, joints;
-        bool loads;
-    };
-    const Row rows[] = {
-        {WorldXmlReader::MostBodies, 1, 0, true},
-        {WorldXmlReader::MostBodies + 1, 1, 0, false},
-        {4, WorldXmlReader::MostFixtures / 4, 0, true},
-        {4, WorldXmlReader::MostFixtures / 4 + 1, 0, false},
-        {2, 1, WorldXmlReader::MostJoints, true},
-        {2, 1, WorldXmlReader::MostJoints + 1, false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.bodies << " bodies, " << row.fixturesEach << " fixtures each, "
-                                        << row.joints << " joints");
-        PhysicsWorld world(Vector2::Zero);
-        Box(world, Vector2(0, 0));
+// A row each side of each bound, each its own test: a file at a bound takes a few seconds to read under the
+// sanitizers.
+struct CountRow {
+    size_t bodies, fixturesEach, joints;
+    bool loads;
+};
+
+class WorldFileCounts : public testing::TestWithParam<CountRow> {};
+
+TEST_P(WorldFileCounts, TheReaderTakesAtMostItsBoundsOfBodiesFixturesAndJoints) {
+    const CountRow row = GetParam();
+    PhysicsWorld world(Vector2::Zero);
+    Box(world, Vector2(0, 0));
+    world.ProcessChanges();
+    std::istringstream in(Counted(row.bodies, row.fixturesEach, row.joints));
+    if (row.loads) {
+        Common::WorldXmlReader::Deserialize(world, in);
         world.ProcessChanges();
-        std::istringstream in(Counted(row.bodies, row.fixturesEach, row.joints));
-        if (row.loads) {
-            Common::WorldXmlReader::Deserialize(world, in);
-            world.ProcessChanges();
-            EXPECT_EQ(world.BodyList().size(), row.bodies);
-            EXPECT_EQ(world.JointList().size(), row.joints);
-            continue;
-        }
-        try {
-            Common::WorldXmlReader::Deserialize(world, in);
-            ADD_FAILURE() << "loaded";
-        } catch (const Corbel::Framework::FormatException& e) {
-            EXPECT_NE(std::string(e.what()).find("more than the"), std::string::npos) << e.what();
-        }
-        // Nothing of the file was made.
-        world.ProcessChanges();
-        EXPECT_TRUE(world.BodyList().empty());
+        EXPECT_EQ(world.BodyList().size(), row.bodies);
+        EXPECT_EQ(world.JointList().size(), row.joints);
+        return;
     }
+    try {
+        Common::WorldXmlReader::Deserialize(world, in);
+        ADD_FAILURE() << "loaded";
+    } catch (const Corbel::Framework::FormatException& e) {
+        EXPECT_NE(std::string(e.what()).find("more than the"), std::string::npos) << e.what();
+    }
+    // Nothing of the file was made.
+    world.ProcessChanges();
+    EXPECT_TRUE(world.BodyList().empty());
 }
+
+using Common::WorldXmlReader;
+INSTANTIATE_TEST_SUITE_P(Bounds, WorldFileCounts,
+                         testing::Values(CountRow{WorldXmlReader::MostBodies, 1, 0, true},
+                                         CountRow{WorldXmlReader::MostBodies + 1, 1, 0, false},
+                                         CountRow{4, WorldXmlReader::MostFixtures / 4, 0, true},
+                                         CountRow{4, WorldXmlReader::MostFixtures / 4 + 1, 0, false},
+                                         CountRow{2, 1, WorldXmlReader::MostJoints, true},
+                                         CountRow{2, 1, WorldXmlReader::MostJoints + 1, false}));
 
 }  // namespace
 }  // namespace WorldFilePropertyTest
