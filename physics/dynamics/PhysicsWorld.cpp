@@ -473,7 +473,8 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
             body->lastPosition_ = p;
             body->lastAngle_ = e->GetAngle();
             // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps;
-            // such a spin, and a speed, is held at the domain's edge.
+            // such a spin, and a speed, is held at the domain's edge. Static and sleeping bodies do not move.
+            if (e->GetType() == b2_staticBody || !e->IsAwake()) continue;
             namespace Domain = Common::Domain;
             const Vector2 v(e->GetLinearVelocity().x, e->GetLinearVelocity().y);
             if (!Domain::Within(v, Domain::Speed)) {
