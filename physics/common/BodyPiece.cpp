@@ -69,13 +69,32 @@ const char* BodyPiece::MassProblem() const {
     return Dynamics::BodyMassProblem({&mass}, false);
 }
 
+namespace {
+
+// A new body of the given fixtures, placed as the piece at centre on the old body lies, turned as it is, and made
+// dynamic once it holds them all: the mass rule weighs them together, as the piece was judged, and not one by
+// one on the way. Should anything still be refused, the body goes again.
+template <typename AddFixtures>
+Dynamics::Body* MakeBody(Dynamics::PhysicsWorld& world, const Dynamics::Body& old, Vector2 centre, std::any userData,
+                         AddFixtures addFixtures) {
+    Dynamics::Body* body = world.CreateBody(std::move(userData));
+    try {
+        body->SetTransform(old.GetWorldPoint(centre), old.Rotation());
+        addFixtures(*body);
+        body->SetBodyType(Dynamics::BodyType::Dynamic);
+    } catch (...) {
+        world.Discard(body);
+        throw;
+    }
+    return body;
+}
+
+}  // namespace
+
 Dynamics::Body* BodyPiece::Make(Dynamics::PhysicsWorld& world, const Dynamics::Body& old, std::any bodyUserData,
                                 std::any fixtureUserData) const {
-    Dynamics::Body* body = world.CreateBody(std::move(bodyUserData));
-    body->SetTransform(old.GetWorldPoint(Centre), old.Rotation());
-    body->SetBodyType(Dynamics::BodyType::Dynamic);
-    body->CreateFixture(Shape, std::move(fixtureUserData));
-    return body;
+    return MakeBody(world, old, Centre, std::move(bodyUserData),
+                    [&](Dynamics::Body& body) { body.CreateFixture(Shape, std::move(fixtureUserData)); });
 }
 
 void BodyParts::Add(const Shape& shape, const Dynamics::Fixture* from) { parts_.push_back({shape.Clone(), from}); }
@@ -115,24 +134,22 @@ const char* BodyParts::Prepare() {
 }
 
 Dynamics::Body* BodyParts::Make(Dynamics::PhysicsWorld& world, const Dynamics::Body& old) const {
-    Dynamics::Body* body = world.CreateBody();
-    body->SetTransform(old.GetWorldPoint(centre_), old.Rotation());
-    body->SetBodyType(Dynamics::BodyType::Dynamic);
-    for (const Part& part : parts_) {
-        if (!part.from) {
-            body->CreateFixture(*part.shape);
-            continue;
+    return MakeBody(world, old, centre_, {}, [&](Dynamics::Body& body) {
+        for (const Part& part : parts_) {
+            if (!part.from) {
+                body.CreateFixture(*part.shape);
+                continue;
+            }
+            const Dynamics::Fixture& from = *part.from;
+            Dynamics::Fixture* fixture = body.CreateFixture(*part.shape, from.UserData);
+            fixture->SetFriction(from.Friction());
+            fixture->SetRestitution(from.Restitution());
+            fixture->SetCategories(from.Categories());
+            fixture->SetCollisionMask(from.CollisionMask());
+            fixture->SetGroupIndex(from.GroupIndex());
+            fixture->SetIsSensor(from.IsSensor());
         }
-        const Dynamics::Fixture& from = *part.from;
-        Dynamics::Fixture* fixture = body->CreateFixture(*part.shape, from.UserData);
-        fixture->SetFriction(from.Friction());
-        fixture->SetRestitution(from.Restitution());
-        fixture->SetCategories(from.Categories());
-        fixture->SetCollisionMask(from.CollisionMask());
-        fixture->SetGroupIndex(from.GroupIndex());
-        fixture->SetIsSensor(from.IsSensor());
-    }
-    return body;
+    });
 }
 
 }  // namespace GirderPhysics::Common

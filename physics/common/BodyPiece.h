@@ -23,8 +23,8 @@ struct BodyPiece {
 
     // Why the engine could not hold the piece as a dynamic body, or null when it can.
     const char* MassProblem() const;
-    // A new dynamic body holding the piece where it lies on the old body, turned as the old body is. The caller
-    // gives it its motion.
+    // A new dynamic body holding the piece where it lies on the old body, turned as the old body is; nothing is
+    // left of it when it is refused. The caller gives it its motion.
     Dynamics::Body* Make(Dynamics::PhysicsWorld& world, const Dynamics::Body& old, std::any bodyUserData,
                          std::any fixtureUserData) const;
 
@@ -46,8 +46,8 @@ public:
     // Moves the shapes to the parts' centre. Why they could not be a dynamic body there, or null when they
     // can; nothing but the parts changes.
     const char* Prepare();
-    // A new dynamic body of the prepared parts where they lie on the old body, turned as it is. The caller
-    // gives it its motion.
+    // A new dynamic body of the prepared parts where they lie on the old body, turned as it is; nothing is left
+    // of it when it is refused. The caller gives it its motion.
     Dynamics::Body* Make(Dynamics::PhysicsWorld& world, const Dynamics::Body& old) const;
     // Once prepared, the parts' centre in the old body's frame.
     Vector2 Centre() const { return centre_; }

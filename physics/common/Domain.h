@@ -10,6 +10,7 @@
 // well inside every bound: positions and anchors a thousand times and more, friction 256 times, restitution
 // (the bumpers' 2.2) seven times. Quantities the bounds do not hold by themselves (a force's effect, an
 // impulse's, a joint's) are judged by the velocity they give the body.
+#include <algorithm>
 #include <cmath>
 
 #include "framework/core/Exceptions.h"
@@ -93,6 +94,13 @@ inline bool Within(float value, const Range& range) {
 
 inline bool Within(Corbel::Framework::Vector2 value, const Range& range) {
     return Within(value.X, range) && Within(value.Y, range);
+}
+
+// A finite value held at the edge of a range without a least magnitude.
+inline float Clamped(float value, const Range& range) { return std::clamp(value, range.Low, range.High); }
+
+inline Corbel::Framework::Vector2 Clamped(Corbel::Framework::Vector2 value, const Range& range) {
+    return Corbel::Framework::Vector2(Clamped(value.X, range), Clamped(value.Y, range));
 }
 
 // The range's message when the value lies outside it, or null.

@@ -132,13 +132,18 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
                     throw Corbel::Framework::ArgumentException(std::string("A piece of the cut would be a body the "
                                                                            "engine cannot hold: ") + problem);
     }
-    // Each piece takes the cut body's rigid motion at its own centre, which must be a speed a body may have.
+    // Each piece lies at its own centre and takes the cut body's turn and rigid motion there, which must be a
+    // place and a speed a body may have.
     for (const CutBody& c : cut)
-        for (const BodyParts& side : c.sides)
-            if (!side.Empty())
-                Domain::Require(c.body->GetLinearVelocityFromWorldPoint(c.body->GetWorldPoint(side.Centre())),
-                                Domain::Speed, "start");
-    // Every piece was judged; should one still be refused, the pieces made before it go too.
+        for (const BodyParts& side : c.sides) {
+            if (side.Empty()) continue;
+            const Vector2 at = c.body->GetWorldPoint(side.Centre());
+            Domain::Require(at, Domain::Coordinate, "start");
+            Domain::Require(c.body->GetLinearVelocityFromWorldPoint(at), Domain::Speed, "start");
+            Domain::Require(c.body->AngularVelocity(), Domain::Spin, "start");
+        }
+    // Every piece was judged, the mass rule over each side's parts together; should one still be refused, the
+    // pieces made before it go too (a refused one leaves nothing of itself).
     std::vector<Body*> made;
     try {
         for (const CutBody& c : cut)

@@ -32,11 +32,11 @@ std::string BoolText(bool value) { return value ? "True" : "False"; }
 
 std::string VectorText(Vector2 value) { return FloatText(value.X) + " " + FloatText(value.Y); }
 
-float ParseFloat(const std::string& text) {
+float ParseFloat(const std::string& text, bool anyFloat) {
     std::string t = Trim(text);
     float value = 0;
     auto result = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size() || !std::isfinite(value))
+    if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size() || (!anyFloat && !std::isfinite(value)))
         throw FormatException("'" + text + "' is not a finite number.");
     return value;
 }
@@ -57,11 +57,11 @@ bool ParseBool(const std::string& text) {
     throw FormatException("'" + text + "' is neither True nor False.");
 }
 
-Vector2 ParseVector(const std::string& text) {
+Vector2 ParseVector(const std::string& text, bool anyFloat) {
     std::string t = Trim(text);
     size_t space = t.find(' ');
     if (space == std::string::npos) throw FormatException("'" + text + "' is not a vector.");
-    return Vector2(ParseFloat(t.substr(0, space)), ParseFloat(t.substr(space + 1)));
+    return Vector2(ParseFloat(t.substr(0, space), anyFloat), ParseFloat(t.substr(space + 1), anyFloat));
 }
 
 std::string Lowered(const std::string& text) {

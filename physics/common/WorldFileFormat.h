@@ -103,15 +103,16 @@ inline constexpr const char* MaxImpulse = "MaxImpulse";
 inline constexpr const char* Softness = "Softness";
 inline constexpr const char* TargetAngle = "TargetAngle";
 
-// Value forms. The readers throw a format error for text that is not a finite value of the kind.
+// Value forms. The readers throw a format error for text that is not a value of the kind, or not a finite one
+// unless anyFloat (a public field of the layer's own joints, which holds whatever it was given).
 std::string FloatText(float value);
 std::string IntText(long value);
 std::string BoolText(bool value);
 std::string VectorText(Vector2 value);
-float ParseFloat(const std::string& text);
+float ParseFloat(const std::string& text, bool anyFloat = false);
 long ParseInt(const std::string& text);
 bool ParseBool(const std::string& text);
-Vector2 ParseVector(const std::string& text);
+Vector2 ParseVector(const std::string& text, bool anyFloat = false);
 // Lower case, for comparing names.
 std::string Lowered(const std::string& text);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The values the world file keeps per joint kind, described once for the writer and the reader: a visitor is
-// handed each value by name (Float, Bool, Vec) and, for a joint Box2D realises, the edited settings at the end
-// (Done). World-anchored and gear joints are not kept.
+// handed each value by name (Float, Bool, Vec, and Field for a public field of the layer's own joints) and, for
+// a joint Box2D realises, the edited settings at the end (Done). World-anchored and gear joints are not kept.
 #include <iterator>
 #include <string>
 
@@ -145,21 +145,23 @@ void VisitJointFields(V& v, Dynamics::Joints::Joint& joint) {
             v.Done(j, d);
             break;
         }
+        // The layer's joints keep their settings in public fields, which hold any value: one outside the domain
+        // leaves the joint out of the step until it is back, in a loaded world as in the saved one (Field).
         case JointType::Range: {
             auto& j = static_cast<RangeJoint&>(joint);
-            v.Float(F::DampingRatio, j.DampingRatio);
-            v.Float(F::FrequencyHz, j.Frequency);
-            v.Float(F::MaxLength, j.MaxLength);
-            v.Float(F::MinLength, j.MinLength);
-            v.Vec(F::LocalAnchorA, j.LocalAnchorA);
-            v.Vec(F::LocalAnchorB, j.LocalAnchorB);
+            v.Field(F::DampingRatio, j.DampingRatio);
+            v.Field(F::FrequencyHz, j.Frequency);
+            v.Field(F::MaxLength, j.MaxLength);
+            v.Field(F::MinLength, j.MinLength);
+            v.Field(F::LocalAnchorA, j.LocalAnchorA);
+            v.Field(F::LocalAnchorB, j.LocalAnchorB);
             break;
         }
         case JointType::RelativeAngle: {
             auto& j = static_cast<RelativeAngleJoint&>(joint);
-            v.Float(F::BiasFactor, j.BiasFactor);
-            v.Float(F::MaxImpulse, j.ImpulseLimit);
-            v.Float(F::Softness, j.Softness);
+            v.Field(F::BiasFactor, j.BiasFactor);
+            v.Field(F::MaxImpulse, j.ImpulseLimit);
+            v.Field(F::Softness, j.Softness);
             float target = j.TargetAngle();
             v.Float(F::TargetAngle, target);
             if (target != j.TargetAngle()) j.SetTargetAngle(target);

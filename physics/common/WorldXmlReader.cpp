@@ -114,7 +114,7 @@ std::unique_ptr<Shape> ReadShape(const MiniXmlElement& e) {
         bool hasRadius = false;
         for (const auto& c : e.Children) {
             if (Is(*c, F::Radius)) {
-                radius = F::ParseFloat(c->Value);
+                radius = InRange(*c, Domain::Radius);
                 hasRadius = true;
             } else if (Is(*c, F::Position)) {
                 position = F::ParseVector(c->Value);
@@ -122,7 +122,7 @@ std::unique_ptr<Shape> ReadShape(const MiniXmlElement& e) {
                 throw Exception("A circle holds '" + c->Name + "'.");
             }
         }
-        Require(hasRadius && radius > 0, "A circle needs a radius above 0.");
+        Require(hasRadius, "A circle needs a radius.");
         return std::make_unique<CircleShape>(radius, 0.0f, position);
     }
     if (kind == "edge") {
@@ -207,13 +207,14 @@ void FillBody(Body* body, const MiniXmlElement& e, BodyType type, const std::vec
               const std::vector<FixtureTemplate>& templates) {
     Vector2 velocity = Vector2::Zero;
     float spin = 0.0f;
+    bool awake = true;
     for (const auto& c : e.Children) {
         if (Is(*c, F::Active)) body->SetEnabled(F::ParseBool(c->Value));
         else if (Is(*c, F::AllowSleep)) body->SetSleepingAllowed(F::ParseBool(c->Value));
         else if (Is(*c, F::Angle)) body->SetTransform(body->Position(), F::ParseFloat(c->Value));
         else if (Is(*c, F::AngularDamping)) body->SetAngularDamping(F::ParseFloat(c->Value));
         else if (Is(*c, F::AngularVelocity)) spin = F::ParseFloat(c->Value);
-        else if (Is(*c, F::Awake)) body->SetAwake(F::ParseBool(c->Value));
+        else if (Is(*c, F::Awake)) awake = F::ParseBool(c->Value);
         else if (Is(*c, F::Bullet)) body->SetIsBullet(F::ParseBool(c->Value));
         else if (Is(*c, F::FixedRotation)) body->SetFixedRotation(F::ParseBool(c->Value));
         else if (Is(*c, F::LinearDamping)) body->SetLinearDamping(F::ParseFloat(c->Value));
@@ -236,9 +237,10 @@ void FillBody(Body* body, const MiniXmlElement& e, BodyType type, const std::vec
         }
     }
     // The type once the body holds all its fixtures, so that its mass is judged as a whole. The file keeps the
-    // mass centre's velocity.
+    // mass centre's velocity. Sleep comes last, since setting a velocity wakes a body.
     body->SetBodyType(type);
     body->SetCentreMotion(velocity, spin);
+    body->SetAwake(awake);
 }
 
 Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std::vector<std::unique_ptr<Shape>>& shapes,
@@ -279,6 +281,12 @@ struct FieldReader {
     void Vec(const char* name, Vector2& v) {
         if (const MiniXmlElement* c = Find(name)) v = F::ParseVector(c->Value);
     }
+    void Field(const char* name, float& v) {
+        if (const MiniXmlElement* c = Find(name)) v = F::ParseFloat(c->Value, true);
+    }
+    void Field(const char* name, Vector2& v) {
+        if (const MiniXmlElement* c = Find(name)) v = F::ParseVector(c->Value, true);
+    }
     template <typename J, typename D>
     void Done(J& joint, const D& d) {
         // Judged as the API judges a definition.
@@ -288,13 +296,14 @@ struct FieldReader {
 
 std::unique_ptr<Joint> MakeJoint(JointType type, Body* a, Body* b) {
     switch (type) {
-        case JointType::Revolute: return std::make_unique<RevoluteJoint>(a, b, Vector2::Zero, Vector2::Zero);
-        case JointType::Prismatic: return std::make_unique<PrismaticJoint>(a, b, Vector2::Zero, Vector2::Zero, Vector2(1, 0));
+        // Empty: the file gives the reference angle, which the bodies' angles need not.
+        case JointType::Revolute: return std::make_unique<RevoluteJoint>(a, b);
+        case JointType::Prismatic: return std::make_unique<PrismaticJoint>(a, b);
         case JointType::Distance: return std::make_unique<DistanceJoint>(a, b, Vector2::Zero, Vector2::Zero);
         case JointType::Pulley:
             return std::make_unique<PulleyJoint>(a, b, Vector2::Zero, Vector2(1, 0), Vector2::Zero, Vector2::Zero, 1.0f);
         case JointType::Line: return std::make_unique<LineJoint>(a, b);
-        case JointType::Weld: return std::make_unique<WeldJoint>(a, b, Vector2::Zero, Vector2::Zero);
+        case JointType::Weld: return std::make_unique<WeldJoint>(a, b);
         case JointType::Friction: return std::make_unique<FrictionJoint>(a, b, Vector2::Zero, Vector2::Zero);
         case JointType::Range: return std::make_unique<RangeJoint>(a, b, Vector2::Zero, Vector2::Zero, 0.0f, 1.0f);
         case JointType::RelativeAngle: return std::make_unique<RelativeAngleJoint>(a, b);
@@ -324,10 +333,39 @@ void ReadJoint(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
     std::unique_ptr<Joint> joint = MakeJoint(type, a, b);
     joint->SetCollideConnected(collide);
     joint->UserData = std::move(userData);
+    // A joint's new values may wake its bodies (a new target angle does); a loaded body sleeps as it was saved.
+    const bool awakeA = a->Awake(), awakeB = b->Awake();
     FieldReader fields{e};
     VisitJointFields(fields, *joint);
-    if (const char* problem = joint->ParameterProblem()) throw FormatException(problem);
+    if (!awakeA) a->SetAwake(false);
+    if (!awakeB) b->SetAwake(false);
     world.AddJoint(std::move(joint));
+}
+
+// Refuses a document that holds more than the reader takes, before anything is made.
+void RequireCounts(const MiniXmlElement& root) {
+    size_t shapes = 0, templates = 0, bodies = 0, fixtures = 0, joints = 0;
+    for (const auto& section : root.Children) {
+        if (Is(*section, F::Shapes)) shapes += section->Children.size();
+        else if (Is(*section, F::Fixtures)) templates += section->Children.size();
+        else if (Is(*section, F::Joints)) joints += section->Children.size();
+        else if (Is(*section, F::Bodies)) {
+            bodies += section->Children.size();
+            for (const auto& body : section->Children)
+                for (const auto& c : body->Children)
+                    if (Is(*c, F::Fixtures)) fixtures += c->Children.size();
+        }
+    }
+    auto require = [](size_t count, size_t most, const char* what) {
+        if (count > most)
+            throw FormatException("The world file holds " + std::to_string(count) + " " + what + ", more than the " +
+                                  std::to_string(most) + " it may hold.");
+    };
+    require(bodies, WorldXmlReader::MostBodies, "bodies");
+    require(fixtures, WorldXmlReader::MostFixtures, "fixtures on its bodies");
+    require(templates, WorldXmlReader::MostFixtures, "fixture elements");
+    require(shapes, WorldXmlReader::MostFixtures, "shapes");
+    require(joints, WorldXmlReader::MostJoints, "joints");
 }
 
 }  // namespace
@@ -336,6 +374,7 @@ void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& st
     world.Clear();
     std::unique_ptr<MiniXmlElement> root = MiniXmlParser::Load(stream);
     if (!Is(*root, F::World)) throw Exception("The document is not a world file.");
+    RequireCounts(*root);
     std::vector<std::unique_ptr<Shape>> shapes;
     std::vector<FixtureTemplate> templates;
     std::vector<Body*> bodies;

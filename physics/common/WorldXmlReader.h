@@ -3,6 +3,7 @@
 // templates, bodies and joints are read in the file's order, references pointing back into earlier sections.
 // Bad input is an error of the framework's kinds, never a crash: unknown shape, body or joint kinds, values
 // the engine would refuse and references outside their lists all fail; what was added before stays.
+#include <cstddef>
 #include <istream>
 #include <memory>
 
@@ -14,6 +15,15 @@ namespace GirderPhysics::Common {
 
 class WorldXmlReader {
 public:
+    // The most a file may hold; more is a format error, raised before anything is made. The largest of the game's
+    // levels (w2-14, its terrain's convex pieces, its objects and the racer) holds 624 bodies of one fixture each
+    // and 2 joints, the benchmarks' racing world 3,609 bodies; the bounds are four and a half times that and
+    // more, and keep a file's first step to seconds (20,000 copies of one box took minutes).
+    static constexpr size_t MostBodies = 16384;
+    // Fixtures on all the bodies together; also the most shapes and fixture elements.
+    static constexpr size_t MostFixtures = 65536;
+    static constexpr size_t MostJoints = 16384;
+
     static void Deserialize(Dynamics::PhysicsWorld& world, std::istream& stream);
     // A new world with gravity (0, 0), filled from the document.
     static std::unique_ptr<Dynamics::PhysicsWorld> Deserialize(std::istream& stream);

@@ -132,6 +132,8 @@ struct FieldWriter {
     void Bool(const char* name, bool& v) { w.Bool(name, v); }
     void Vec(const char* name, b2Vec2& v) { w.Vec(name, v); }
     void Vec(const char* name, Vector2& v) { w.Vec(name, v); }
+    void Field(const char* name, float& v) { w.Float(name, v); }
+    void Field(const char* name, Vector2& v) { w.Vec(name, v); }
     template <typename J, typename D>
     void Done(J&, const D&) {}
 };

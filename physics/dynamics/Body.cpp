@@ -108,6 +108,10 @@ void Body::Realise(b2World& world) {
     }
     if (centreVelocityGiven_) engine_->SetLinearVelocity(centreVelocity_);
     centreVelocityGiven_ = false;
+    // The engine moves the origin's velocity to the centre with the spin; a centre far out turns it into a speed
+    // beyond the domain, which is held at its edge, as a step holds it.
+    const Vector2 v = FromB2(engine_->GetLinearVelocity());
+    if (!Domain::Within(v, Domain::Speed)) engine_->SetLinearVelocity(ToB2(Domain::Clamped(v, Domain::Speed)));
     if (forced_) {
         engine_->ApplyForceToCenter(force_, true);
         engine_->ApplyTorque(torque_, true);
@@ -153,13 +157,29 @@ std::vector<const ShapeMass*> Body::MassesAfter(const ShapeMass* added, const Fi
 }
 
 void Body::RequireHoldable(const ShapeMass* added, const Fixture* removed, bool fixedRotation, const char* name) const {
-    if (const char* problem = BodyMassProblem(MassesAfter(added, removed), fixedRotation))
+    const std::vector<const ShapeMass*> masses = MassesAfter(added, removed);
+    if (const char* problem = BodyMassProblem(masses, fixedRotation))
         throw Corbel::Framework::ArgumentException(problem, name);
+    // The engine keeps the body's motion as its centre moves to the new mass: the centre's velocity gains the
+    // spin times the move, which must leave a speed a body may have.
+    if (!engine_) return;
+    const b2MassData sums = EngineMassSums(masses);
+    const b2Vec2 centre = b2Mul(engine_->GetTransform(), sums.mass > 0 ? sums.center : b2Vec2(0, 0));
+    const b2Vec2 v = engine_->GetLinearVelocity() + b2Cross(engine_->GetAngularVelocity(), centre - engine_->GetWorldCenter());
+    if (!Domain::Within(FromB2(v), Domain::Speed))
+        throw Corbel::Framework::ArgumentException(
+            "The body's centre would move so far that its spin gives it a speed beyond 2^20 units per second.", name);
 }
 
 void Body::SetBodyType(BodyType type) {
     if (type == BodyType::Dynamic) RequireHoldable(nullptr, nullptr, def_.fixedRotation, "type");
     def_.type = b2BodyType(type);
+    // A static body has no velocity.
+    if (type == BodyType::Static) {
+        def_.linearVelocity.SetZero();
+        def_.angularVelocity = 0;
+        centreVelocityGiven_ = false;
+    }
     if (!engine_) return;
     if (Locked())
         world_->Defer([this, type] {

@@ -230,6 +230,11 @@ void PhysicsWorld::ProcessChanges() {
     jointsToAdd_.clear();
     for (Joint* joint : joints) {
         if (joint->inWorld_) continue;
+        // A joint joins only bodies in the world; it may be added again once they are back.
+        if (!BodiesInWorld(joint)) {
+            std::cerr << "A joint whose bodies are not in the world does not join it\n";
+            continue;
+        }
         jointList_.push_back(joint);
         joint->inWorld_ = true;
         if (joint->bodyA_) AppendOnce(joint->bodyA_->jointList_, joint);
@@ -467,6 +472,17 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
             Common::Domain::Within(e->GetAngle(), Common::Domain::Angle)) {
             body->lastPosition_ = p;
             body->lastAngle_ = e->GetAngle();
+            // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps;
+            // such a spin, and a speed, is held at the domain's edge. Static and sleeping bodies do not move.
+            if (e->GetType() == b2_staticBody || !e->IsAwake()) continue;
+            namespace Domain = Common::Domain;
+            const Vector2 v(e->GetLinearVelocity().x, e->GetLinearVelocity().y);
+            if (!Domain::Within(v, Domain::Speed)) {
+                const Vector2 held = Domain::Clamped(v, Domain::Speed);
+                e->SetLinearVelocity(b2Vec2(held.X, held.Y));
+            }
+            const float w = e->GetAngularVelocity();
+            if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(Domain::Clamped(w, Domain::Spin));
             continue;
         }
         if (!std::exchange(body->restored_, true))

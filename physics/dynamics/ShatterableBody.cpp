@@ -107,13 +107,20 @@ bool ShatterableBody::Decompose() {
         pieces.push_back(std::move(*piece));
         velocities.push_back(velocity);
     }
-    Unsubscribe();
     // The parts leave with the main body, at once rather than one by one: the engine would weigh the main body
-    // again after each, and what is left of a body far from its origin need not be a body it can hold.
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        Body* made = pieces[i].Make(*world_, *MainBody, MainBody->UserData, Parts[i]->UserData);
-        made->SetCentreMotion(velocities[i], angularVelocitiesCache_[i]);
+    // again after each, and what is left of a body far from its origin need not be a body it can hold. Every
+    // piece was judged; should one still be refused, the pieces made before it go too and the body stays whole.
+    std::vector<Body*> made;
+    try {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            made.push_back(pieces[i].Make(*world_, *MainBody, MainBody->UserData, Parts[i]->UserData));
+            made.back()->SetCentreMotion(velocities[i], angularVelocitiesCache_[i]);
+        }
+    } catch (const Corbel::Framework::ArgumentException&) {
+        for (Body* body : made) world_->Discard(body);
+        return false;
     }
+    Unsubscribe();
     world_->RemoveBody(MainBody);
     world_->RemoveShatterableBody(this);
     return true;

@@ -29,6 +29,13 @@ b2Vec2 OnBody(Vector2 v, const char* name) {
     return V(v);
 }
 
+// Body B's angle less body A's, which the joint holds: each lies within the domain, their difference need not.
+float AngleBetween(const Body* bodyA, const Body* bodyB) {
+    const float angle = bodyB->Rotation() - bodyA->Rotation();
+    Domain::Require(angle, Domain::Angle, "bodyB");
+    return angle;
+}
+
 b2Vec2 Unit(Vector2 v, const char* name) {
     b2Vec2 u = V(v, name);
     u.Normalize();
@@ -259,8 +266,10 @@ RevoluteJoint::RevoluteJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vec
     : EngineJoint(JointType::Revolute, bodyA, bodyB) {
     def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
     def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
-    def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
+    def_.referenceAngle = AngleBetween(bodyA, bodyB);
 }
+
+RevoluteJoint::RevoluteJoint(Body* bodyA, Body* bodyB) : EngineJoint(JointType::Revolute, bodyA, bodyB) {}
 
 RevoluteJoint::RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor)
     : EngineJoint(type, body, nullptr) {
@@ -329,8 +338,10 @@ PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, V
     Domain::Require(axis, Domain::Coordinate, "axis");
     def_.localAxisA = V(bodyA->GetLocalVector(axis));
     def_.localAxisA.Normalize();
-    def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
+    def_.referenceAngle = AngleBetween(bodyA, bodyB);
 }
+
+PrismaticJoint::PrismaticJoint(Body* bodyA, Body* bodyB) : EngineJoint(JointType::Prismatic, bodyA, bodyB) {}
 
 PrismaticJoint::PrismaticJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis)
     : EngineJoint(type, body, nullptr) {
@@ -458,8 +469,10 @@ WeldJoint::WeldJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 loc
     : EngineJoint(JointType::Weld, bodyA, bodyB) {
     def_.localAnchorA = OnBody(localAnchorA, "localAnchorA");
     def_.localAnchorB = OnBody(localAnchorB, "localAnchorB");
-    def_.referenceAngle = bodyB->Rotation() - bodyA->Rotation();
+    def_.referenceAngle = AngleBetween(bodyA, bodyB);
 }
+
+WeldJoint::WeldJoint(Body* bodyA, Body* bodyB) : EngineJoint(JointType::Weld, bodyA, bodyB) {}
 
 Vector2 WeldJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 

@@ -84,7 +84,10 @@ protected:
 
 class RevoluteJoint : public EngineJoint<b2RevoluteJointDef, b2RevoluteJoint> {
 public:
+    // The reference angle is body B's angle less body A's, which must lie within the domain's angles.
     RevoluteJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB);
+    // An empty joint, the engine's defaults in its settings, for SetDefinition to fill.
+    RevoluteJoint(Body* bodyA, Body* bodyB);
     Vector2 LocalAnchorA() const { return FromB2(def_.localAnchorA); }
     Vector2 LocalAnchorB() const { return FromB2(def_.localAnchorB); }
     float ReferenceAngle() const { return def_.referenceAngle; }
@@ -118,6 +121,8 @@ class PrismaticJoint : public EngineJoint<b2PrismaticJointDef, b2PrismaticJoint>
 public:
     // The axis is in world coordinates.
     PrismaticJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB, Vector2 axis);
+    // An empty joint, the engine's defaults in its settings, for SetDefinition to fill.
+    PrismaticJoint(Body* bodyA, Body* bodyB);
     float JointTranslation() const { return Live() ? Live()->GetJointTranslation() : 0.0f; }
     bool LimitEnabled() const { return def_.enableLimit; }
     void EnableLimit(bool flag);
@@ -206,6 +211,8 @@ private:
 class WeldJoint : public EngineJoint<b2WeldJointDef, b2WeldJoint> {
 public:
     WeldJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB);
+    // An empty joint, the engine's defaults in its settings, for SetDefinition to fill.
+    WeldJoint(Body* bodyA, Body* bodyB);
 
 protected:
     Vector2 AnchorOnBody(bool first) const override;

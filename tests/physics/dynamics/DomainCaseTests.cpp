@@ -430,7 +430,12 @@ const Row Rows[] = {
          const std::string ranged = SmallWorld([](PhysicsWorld& w, Body* a, Body* b) {
              JointBuilder::CreateRangeJoint(w, a, b, Vector2::Zero, Vector2::Zero, 1, 2);
          });
-         ExpectFileRefused(WithValue(ranged, "LocalAnchorB", "0 -1048576"), "joint 0");
+         // A range joint's public field holds what it is given, from a file as from the API: it is left out of
+         // the step until the field is back.
+         auto loaded = Load(WithValue(ranged, "LocalAnchorB", "0 -1048576"));
+         ASSERT_EQ(loaded->JointList().size(), 1u);
+         EXPECT_EQ(static_cast<RangeJoint*>(loaded->JointList()[0])->LocalAnchorB, Vector2(0, -0x1p20f));
+         StepFinite(*loaded);
      }},
     {17, "a shatter whose pieces cannot all be made makes none and leaves the body whole", [] {
          PhysicsWorld world(Vector2::Zero);

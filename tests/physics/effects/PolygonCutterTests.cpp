@@ -266,3 +266,43 @@ TEST(PolygonCutter, ACutKeepsTheBodysOtherFixturesOnTheSideTheyLieOn) {
     EXPECT_NEAR(PolygonArea(right) + static_cast<const PolygonShape&>(left->FixtureList()[0]->Shape()).Vertices().GetArea(),
                 4.0f, 1e-4f);
 }
+
+TEST(PolygonCutter, ASideHeldAsAWholeIsMadeWholeAndOneRefusedLeavesNothing) {
+    // A 0.2 box on the body's origin and a 4 by 4 box 1000 units out on the same body; the cut halves the small
+    // box. The right half goes on with the big box, at their centre next to the big box: alone, 1000 units from
+    // that centre, the half is a body whose inertia the engine loses, but the two together are a body it holds.
+    // Then the same with the big box weighing so much that the side is beyond the layer's mass: refused, and
+    // the world is as it was.
+    for (float density : {1.0f, 1e9f}) {
+        SCOPED_TRACE(density);
+        PhysicsWorld world(Vector2::Zero);
+        Body* body = BodyBuilder::CreateRectangle(world, 0.2f, 0.2f, 1.0f);
+        body->CreateFixture(PolygonShape(VertexList{{998, -2}, {1002, -2}, {1002, 2}, {998, 2}}, density));
+        body->SetBodyType(density == 1.0f ? BodyType::Dynamic : BodyType::Kinematic);
+        world.ProcessChanges();
+        if (density != 1.0f) {
+            EXPECT_THROW(PolygonCutter::Cut(world, Vector2(0, -5), Vector2(0, 5), 0.0f),
+                         Corbel::Framework::ArgumentException);
+            world.ProcessChanges();
+            ASSERT_EQ(world.BodyList().size(), 1u);
+            EXPECT_EQ(world.BodyList()[0], body);
+            continue;
+        }
+        const float mass = body->Mass();
+        try {
+            PolygonCutter::Cut(world, Vector2(0, -5), Vector2(0, 5), 0.0f);
+        } catch (const Corbel::Framework::ArgumentException& e) {
+            world.ProcessChanges();
+            EXPECT_EQ(world.BodyList().size(), 1u) << "a refusal changed the world";
+            FAIL() << e.what();
+        }
+        std::vector<Body*> sides = Dynamic(world);
+        ASSERT_EQ(sides.size(), 2u);
+        EXPECT_EQ(world.BodyList().size(), 2u);
+        EXPECT_FALSE(body->InWorld());
+        std::sort(sides.begin(), sides.end(), [](Body* a, Body* b) { return a->WorldCenter().X < b->WorldCenter().X; });
+        EXPECT_EQ(sides[0]->FixtureList().size(), 1u);
+        EXPECT_EQ(sides[1]->FixtureList().size(), 2u);
+        EXPECT_NEAR(sides[0]->Mass() + sides[1]->Mass(), mass, 1e-3f);
+    }
+}
