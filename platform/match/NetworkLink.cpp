@@ -239,7 +239,7 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
             } else {
                 const auto* data = packet->data;
                 MatchEvent e{MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {},
-                             event.channelID == 0};
+                             event.channelID == 0, Seconds()};
                 if (event.peer == m.peer) m.lastHeard = Clock::now();
                 if (m.named) out.push_back(std::move(e));
                 else m.early.emplace_back(event.peer, std::move(e));

@@ -58,8 +58,8 @@ private:
                 wake_.wait(lock);
                 continue;
             }
-            if (Clock::now() < queue_.top().due) {
-                wake_.wait_until(lock, queue_.top().due);
+            if (const auto due = queue_.top().due; Clock::now() < due) {
+                wake_.wait_until(lock, due);
                 continue;
             }
             Held h = queue_.top();

@@ -16,6 +16,7 @@ public:
     std::vector<Platform::MatchEvent> Poll() override;
     void Disconnect() override;
     bool IsConnected() const override { return inner_->IsConnected(); }
+    double Seconds() const override { return inner_->Seconds(); }
 
 private:
     std::unique_ptr<Platform::MatchLink> inner_;
