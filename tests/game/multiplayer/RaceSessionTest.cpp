@@ -35,6 +35,16 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
         ToRaceStart();
     }
+    // The handshake done and both sides' races loaded: the host starts measuring the latency.
+    void ToBothReady() {
+        StartMatch("Z");
+        Tell(Hello());
+        ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
+        Tell(*Sent(RaceMessageType::Setup));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        RaceSession::SendType3();
+        Tell(RacePacket::Of(RaceMessageType::Ready));
+    }
     void ToRaceStart() {
         RaceStart();
         EXPECT_LT(RaceSession::Latency, 0.5f);  // the latency measured and sent
@@ -189,13 +199,7 @@ TEST_F(HostSessionTest, ARaceThatRunsOutOfTimeLeavesOnceToo) {
 }
 
 TEST_F(HostSessionTest, NoPingAnsweredIsAFailedMeasurement) {
-    StartMatch("Z");
-    Tell(Hello());
-    ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
-    Tell(*Sent(RaceMessageType::Setup));
-    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
-    RaceSession::SendType3();
-    Tell(RacePacket::Of(RaceMessageType::Ready));
+    ASSERT_NO_FATAL_FAILURE(ToBothReady());
     ASSERT_TRUE(FramesUntil([&] { return State() != int32_t(S::AwaitReady) && State() != int32_t(S::Synchronise); }));
     EXPECT_EQ(State(), int32_t(S::Idle));
     ASSERT_EQ(lost.size(), 1u);
@@ -509,13 +513,7 @@ TEST_F(HostSessionTest, AFinishThatDoesNotFitTheRaceSeenHereOrTheCourseCountsAsO
 // The latency is the link's: each ping timed from its going to its echo's coming on the link's clock, however long
 // the frames take (a quarter second each here, the echo two frames later, the link's clock 10 ms on a frame).
 TEST_F(HostSessionTest, TheLatencyIsTimedOnTheLinksClockNotByFrames) {
-    StartMatch("Z");
-    Tell(Hello());
-    ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
-    Tell(*Sent(RaceMessageType::Setup));
-    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
-    RaceSession::SendType3();
-    Tell(RacePacket::Of(RaceMessageType::Ready));
+    ASSERT_NO_FATAL_FAILURE(ToBothReady());
     clock.SetElapsedSeconds(0.25f);
     std::vector<RacePacket> echoes;
     for (int frame = 0; frame < 40 && !Sent(RaceMessageType::Latency); ++frame) {
