@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/host/HostClock.h"
+
 #include "tests/app/faultgame/MatchFault.h"
 
 namespace FaultGame {
@@ -18,6 +20,12 @@ bool FaultLink::Send(const uint8_t* data, size_t size, bool reliable) {
 }
 
 std::vector<Platform::MatchEvent> FaultLink::Poll() {
+    // The link is polled once a frame: the frame asked for is what the virtual clock moves on to the next.
+    if (const double frame = MatchFault::Armed().FrameSeconds(); frame > 0 && Platform::HostClock::IsVirtual()) {
+        const int64_t ticks = int64_t(frame * double(Platform::HostClock::TicksPerSecond));
+        if (lastPollTicks_ > 0) Platform::HostClock::AdvanceTo(lastPollTicks_ + ticks);
+        lastPollTicks_ = Platform::HostClock::NowTicks();
+    }
     auto events = inner_->Poll();
     for (const auto& e : events)
         if (e.Type == Platform::MatchEvent::Kind::Data) MatchFault::Armed().Count(MatchFault::Way::Received, e.Bytes.data(), e.Bytes.size());

@@ -2,6 +2,7 @@
 // The match link of the tests' game program: the game's own link, with the faults the environment arms (MatchFault)
 // counted and fired at each data message as it goes out and as it comes in, before the game sees it. At its end it
 // logs the data messages it counted by type.
+#include <cstdint>
 #include <memory>
 
 #include "platform/match/MatchLink.h"
@@ -21,6 +22,7 @@ public:
 private:
     std::unique_ptr<Platform::MatchLink> inner_;
     bool told_ = false;
+    int64_t lastPollTicks_ = 0;
 };
 
 }  // namespace FaultGame

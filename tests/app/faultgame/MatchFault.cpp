@@ -61,6 +61,11 @@ MatchFault& MatchFault::Armed() {
         }
         if (const char* delay = std::getenv("ZELL_MATCH_DELAY"); delay && !ParseDelay(delay, f.delayLeast_, f.delayMost_))
             std::fprintf(stderr, "match: delay '%s' not understood; none armed\n", delay);
+        if (const char* frame = std::getenv("ZELL_FRAME_SECONDS")) {
+            f.frameSeconds_ = std::strtod(frame, nullptr);
+            if (!(f.frameSeconds_ > 0 && f.frameSeconds_ <= 1)) f.frameSeconds_ = 0;
+            std::fprintf(stderr, "match: fault: a frame of %g s while in a match\n", f.frameSeconds_);
+        }
         const char* seed = std::getenv("ZELL_MATCH_SEED");
         f.random_.seed(std::minstd_rand::result_type(seed ? std::strtoul(seed, nullptr, 10) : ::getpid()));
         if (f.Shapes())

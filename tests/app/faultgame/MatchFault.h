@@ -11,6 +11,8 @@
 //   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams this game sends, from its first
 // one on, or from the N-th data message of TYPE received on. ZELL_MATCH_DELAY="MIN MAX" holds each datagram it
 // sends MIN to MAX milliseconds (so they overtake each other). ZELL_MATCH_SEED=N seeds both (the process id unset).
+//   ZELL_FRAME_SECONDS=S (headless, while a match link is polled): each poll moves the virtual clock on to S seconds
+// after the last, so the game runs at 1/S frames a second of its own time, as a slow device does.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,6 +49,8 @@ public:
     // How long the next datagram is held, in milliseconds (0: none).
     double Delay();
     bool Shapes() const { return loss_ > 0 || delayMost_ > 0; }
+    // The seconds of a frame the environment asks for; 0: the host's own.
+    double FrameSeconds() const { return frameSeconds_; }
     // The loss of a text; 0 when it is not one.
     static double ParseLoss(const std::string& text, int32_t& fromType, int64_t& fromOrdinal);
     // The delay of a text, "MIN MAX" in milliseconds with 0 <= MIN <= MAX; false when it is not one.
@@ -67,6 +71,7 @@ private:
     int32_t lossFromType_ = -1;
     int64_t lossFrom_ = 0, lossSeen_ = 0;
     double delayLeast_ = 0, delayMost_ = 0;
+    double frameSeconds_ = 0;
     std::minstd_rand random_{1};
     // Counts of the types 0 to CountedTypes - 1, in arrays: the armed faults have nothing to destroy, so a link that
     // goes at exit still reads them.

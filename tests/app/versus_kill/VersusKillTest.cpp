@@ -695,6 +695,7 @@ struct FaultCase {
     int stop = 0;  // seconds of each stop; 0: none
     std::string loss;  // ZELL_MATCH_LOSS of both; empty: none
     std::string delay;  // ZELL_MATCH_DELAY of both; empty: none
+    std::string frameSeconds;  // ZELL_FRAME_SECONDS of both; empty: none
 };
 
 // Where a fault is placed: at which game, and at which message.
@@ -787,6 +788,10 @@ std::vector<FaultCase> Matrix() {
     jitter.name = "every datagram held 100 to 150 ms from the first";
     jitter.delay = "100 150";
     cases.push_back(jitter);
+    FaultCase slow;
+    slow.name = "both games at 5 frames a second";
+    slow.frameSeconds = "0.2";
+    cases.push_back(slow);
     for (const int seconds : MidRaceStalls) {
         FaultCase c;
         c.name = "mid-race: the holder stopped " + std::to_string(seconds) + " s";
@@ -917,6 +922,7 @@ struct FaultPair {
             if (!c.faults[side].empty()) env.push_back("ZELL_MATCH_FAULT=" + c.faults[side]);
             if (!c.loss.empty()) env.push_back("ZELL_MATCH_LOSS=" + c.loss);
             if (!c.delay.empty()) env.push_back("ZELL_MATCH_DELAY=" + c.delay);
+            if (!c.frameSeconds.empty()) env.push_back("ZELL_FRAME_SECONDS=" + c.frameSeconds);
             env.push_back("ZELL_MATCH_SEED=" + std::to_string(2 * index + side + 1));
             return std::make_unique<Game>(
                 std::vector<std::string>{"--headless", "--frames", std::to_string(LastFrame), "--documents", p.documents.string(),

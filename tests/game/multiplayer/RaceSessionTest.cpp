@@ -442,6 +442,8 @@ TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
         {12, 10, 11.5f, true},
         // A finish lies at most a quarter second before the last sample, at most 2 s after it.
         {12, 10, 9.74f, false},   {12, 10, 9.76f, true},    {12, 10, 11.99f, true}, {12, 10, 12.01f, false},
+        // No race lasts more than 180 s.
+        {12, 179, 180.0f, true},  {12, 179, 180.01f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.raced << " " << c.sample << " " << c.finish);
@@ -587,6 +589,30 @@ TEST_F(HostSessionTest, ForeignBadAndUnknownMessagesAreDroppedAndCounted) {
 
 // The local side is the guest: the test hosts.
 class GuestSessionTest : public SessionTest {};
+
+// The host's latency starts the race below half a second; from half a second on the connection is too slow.
+TEST_F(GuestSessionTest, ALatencyOfHalfASecondOrMoreIsTooSlow) {
+    for (const float latency : {0.49f, 0.5f}) {
+        SCOPED_TRACE(latency);
+        TearDown();
+        SetUp();
+        StartMatch("A");
+        Tell(Hello());
+        Frames(3);
+        Tell(SetupPacket(2, 3, 4, 1, 1, 4, 0));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        RaceSession::SendType3();
+        Tell(RacePacket::Of(RaceMessageType::Ready));
+        RacePacket told = RacePacket::Of(RaceMessageType::Latency);
+        told.Float1 = latency;
+        Tell(told);
+        Frames(2);
+        const bool slow = latency >= 0.5f;
+        EXPECT_EQ(RaceSession::StartSignalled, !slow);
+        ASSERT_EQ(lost.size(), slow ? 1u : 0u);
+        if (slow) EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+    }
+}
 
 // A series of two rounds that nobody finishes, to its end, with the local side as host (the peer is "Z") or as
 // guest (the peer is "A" and hosts); then rematches.
