@@ -588,6 +588,7 @@ void RaceSession::ApplySeriesResult() {
 
 void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     const int32_t before = State;
+    frameSeconds = clock.ElapsedSeconds();
     Step(clock);
     if (State != before) {
         LeaveState(before);
@@ -780,7 +781,8 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
     if (fits && course && course->RaceTime) {
         seenHere = course->RaceTime();
         halfway = 0.5f * (course->StartX + course->FinishX);
-        fits = t >= seenHere - Latency - StartSlackSeconds && farthestSampleX >= halfway;
+        const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
+        fits = t >= seenHere - Latency - slack && farthestSampleX >= halfway;
     }
     if (finished && !fits) {
         Drop();

@@ -72,9 +72,11 @@ public:
     static constexpr float SampleGapSeconds = 2.0f;
     // How far a finish may lie before the sender's last sample (a few frames).
     static constexpr float ClockSlackSeconds = 0.25f;
-    // How much shorter than the race seen here (less the latency) a finish may be: the two races start within a few
-    // frames of each other.
+    // How much shorter than the race seen here (less the latency) a finish may be: half a second, and StartSlackFrames
+    // of this device's frames, since the two races start some frames apart (two headless games in one match are held
+    // within eight frames of each other, either way).
     static constexpr float StartSlackSeconds = 0.5f;
+    static constexpr int32_t StartSlackFrames = 16;
     // Texts and names the Parts leave open.
     static constexpr const char* DefaultOpponentName = "Opponent";
     static constexpr const char* TimeoutReason = "The connection timed out.";
@@ -228,6 +230,7 @@ private:
     static bool TakesLocalOutcome();
 
     static inline double receivedOnLink = 0;  // when the link took the message being handled
+    static inline float frameSeconds = 0;  // the last update's elapsed time
     // The pings out, by the time they carry, with when each went on the link's clock.
     static constexpr size_t MaxPingsOut = 256;
     static inline std::deque<std::pair<float, double>> pingsOut;

@@ -21,7 +21,7 @@ bool FaultLink::Send(const uint8_t* data, size_t size, bool reliable) {
 
 std::vector<Platform::MatchEvent> FaultLink::Poll() {
     // The link is polled once a frame: the frame asked for is what the virtual clock moves on to the next.
-    if (const double frame = MatchFault::Armed().FrameSeconds(); frame > 0 && Platform::HostClock::IsVirtual()) {
+    if (const double frame = MatchFault::Armed().FrameSeconds(); frame > 0 && Platform::HostClock::IsVirtual() && inner_->IsConnected()) {
         const int64_t ticks = int64_t(frame * double(Platform::HostClock::TicksPerSecond));
         if (lastPollTicks_ > 0) Platform::HostClock::AdvanceTo(lastPollTicks_ + ticks);
         lastPollTicks_ = Platform::HostClock::NowTicks();

@@ -467,21 +467,25 @@ TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
     }
 }
 
-// With the course known (the race screen's), a finish must also fit the race this side saw, less the latency and half
-// a second of the start's slack, and the course: its samples reached the finish line's half (x 50 of 0 to 100). One
-// that does not fit counts as out of the race, as a failure would: no time, the racer out.
+// With the course known (the race screen's), a finish must also fit the race this side saw, less the latency and the
+// start's slack (half a second and 16 of this side's frames: 0.77 s at 60 frames a second, 3.7 s at 5), and the
+// course: its samples reached the finish line's half (x 50 of 0 to 100). One that does not fit counts as out of the
+// race, as a failure would: no time, the racer out.
 TEST_F(HostSessionTest, AFinishThatDoesNotFitTheRaceSeenHereOrTheCourseCountsAsOut) {
     struct Case {
         const char* what;
         float seenHere, sampleTime, sampleX, finish;
         bool taken;
+        float frame = 1.0f / 60;
     };
     const Case cases[] = {
         {"the race as it was", 1.15f, 1.1f, 100, 1.1f, true},
         {"a short finish whose samples never left the start", 1.0f, 0.3f, 1, 0.3f, false},
         {"the sample clock slowed tenfold", 1.15f, 0.11f, 100, 0.11f, false},
-        {"just within the race seen here", 5.0f, 4.51f, 100, 4.51f, true},
-        {"just short of it", 5.0f, 4.49f, 100, 4.49f, false},
+        {"just within the race seen here", 5.0f, 4.24f, 100, 4.24f, true},
+        {"just short of it", 5.0f, 4.22f, 100, 4.22f, false},
+        {"just within it at 5 frames a second", 5.0f, 1.31f, 100, 1.31f, true, 0.2f},
+        {"just short of it at 5 frames a second", 5.0f, 1.29f, 100, 1.29f, false, 0.2f},
         {"the samples just past the finish line's half", 5.0f, 5.0f, 50.1f, 5.0f, true},
         {"just short of it", 5.0f, 5.0f, 49.9f, 5.0f, false},
         {"ahead of the race here, whose clock stood still", 0.5f, 5.0f, 100, 5.0f, true},
@@ -501,6 +505,7 @@ TEST_F(HostSessionTest, AFinishThatDoesNotFitTheRaceSeenHereOrTheCourseCountsAsO
         s.Float2 = c.sampleX;
         Tell(s, false);
         seenHere = c.seenHere;
+        clock.SetElapsedSeconds(c.frame);
         RacePacket f = RacePacket::Of(RaceMessageType::Finished);
         f.Float1 = c.finish;
         Tell(f);
