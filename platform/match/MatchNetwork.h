@@ -36,9 +36,8 @@ public:
     static constexpr const char* HelloWord = "zell-match/2";
     static constexpr int FrameSlack = 8;
     // How long the other player may be silent before the match is lost: 30 s. Long enough that a phone held up for
-    // a while (a call taken, a notification, a moment of a busy system, a level loading slowly) keeps its match, and
-    // short enough that a player whose opponent has really gone is not kept waiting much longer than the game's own
-    // limits for a state (15 s) before being told.
+    // a while (a call taken, a notification, a busy moment, a level loading slowly) keeps its match, short enough that
+    // a player whose opponent has really gone is told within half a minute.
     static constexpr int TimeoutMs = 30000;
     static constexpr int LockstepWaitMs = TimeoutMs + 1000;
     // How long a side waits for the other's hello once connected: a hello lost on a poor link is sent again by ENet

@@ -613,10 +613,12 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
         if (!pair->failure.empty() || !pair->done) continue;
         EXPECT_EQ(pair->survivorGame->Ending(), "exit 0");
         ExpectTheSurvivorCarriedOn(*pair);
-        // The link's time-out ran out on the survivor, which was told then, within a second.
+        // The link's time-out ran out on the survivor, which was told then, within a second (and not before: a stall
+        // shorter than it would have ended the match).
         if (pair->toldAt) {
             const double told = std::chrono::duration<double>(*pair->toldAt - *pair->killedAt).count();
             std::printf("%s: the survivor was told %.1f s after the kill\n", pair->moment.name, told);
+            EXPECT_GE(told, TimeoutSeconds - 1.0);
             EXPECT_LE(told, TimeoutSeconds + 1.0);
         }
     }
