@@ -775,9 +775,10 @@ Tier MatrixTier() {
 }
 const char* TierName(Tier t) { return t == Tier::All ? "all" : t == Tier::Full ? "full" : "sample"; }
 
-// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; every placement
-// stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The sample takes one
-// placement of each flow for those, in turn its first or last message at its sender or its receiver, killed,
+// The cases: a clean pair; a pair whose games lose most of what they send from the first race on; a series whose
+// every datagram is held 100 to 150 ms; a series at 5 frames a second; a game stopped mid-race 5, 10, 15 and 25 s;
+// every placement stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The sample takes
+// one placement of each flow for those, in turn its first or last message at its sender or its receiver, killed,
 // stopped 15 s or stopped 45 s in turn, so that every moment meets a kill or a long stop.
 std::vector<FaultCase> Matrix() {
     const Tier tier = MatrixTier();
