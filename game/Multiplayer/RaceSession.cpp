@@ -32,8 +32,6 @@ constexpr float NoLimit = std::numeric_limits<float>::infinity();
 constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
 constexpr float MaxRaceSeconds = 180.0f;
-// How far a finish may lie before the sender's last sample (a few frames).
-constexpr float ClockSlackSeconds = 0.25f;
 constexpr double MaxPingSeconds = 10.0;
 constexpr int32_t MaxSeriesCoins = 1'000'000;
 
@@ -153,6 +151,7 @@ void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point
     OnConnectionLost = std::move(connectionLost);
     OnOpponentFailed = OnOpponentFinished = nullptr;
     RoundResultCallback = nullptr;
+    course.reset();
     matchEndReported = false;
     LocalMasksBuilt = false;
     IsHost = false;
@@ -172,7 +171,15 @@ void RaceSession::LoadContent(Quenby::Content::ContentCache& content) {
     }
 }
 
+// The guest answers the host's pings as the link takes them, not at its next frame: a round trip is the link's, however
+// slowly the frames go.
+bool RaceSession::AnswersOnReceipt(const std::vector<uint8_t>& bytes) {
+    const auto p = RacePacket::Decode(bytes.data(), bytes.size());
+    return p && p->MessageType() == RaceMessageType::Ping && State != int32_t(S::Idle) && !IsHost;
+}
+
 void RaceSession::BeginMatch() {
+    GCMatchMaker::SetAnswer(AnswersOnReceipt);
     LeaveState(State);
     matchEndReported = false;
     StartSeries();
@@ -252,6 +259,8 @@ void RaceSession::SetRaceCallbacks(Callback opponentFailed, Callback opponentFin
     OnOpponentFailed = std::move(opponentFailed);
     OnOpponentFinished = std::move(opponentFinished);
 }
+
+void RaceSession::SetCourse(std::optional<Course> raced) { course = std::move(raced); }
 
 void RaceSession::LeaveForBadPeer() {
     ++droppedMessages;
@@ -357,11 +366,13 @@ void RaceSession::LeaveState(int32_t state) {
         case S::Synchronise:
             PingTimer = 0;
             PingCount = 0;
+            pingsOut.clear();
             SyncDone = StartSignalled = false;
             LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false;
             RemoteTime = 0;
             Samples.clear();
             latestSampleTime = -1;
+            farthestSampleX = -std::numeric_limits<float>::infinity();
             break;
         // The race's outcomes last until its round is scored: a finish that came is kept to the end.
         case S::AwaitResults:
@@ -505,6 +516,9 @@ void RaceSession::StepSynchronise(Quenby::Utilities::GameClock& clock) {
         RacePacket ping = RacePacket::Of(RaceMessageType::Ping);
         ping.Float1 = float(clock.TotalSeconds());
         Send(ping, false);
+        // Its round trip is timed on the link's clock, from now to when the link takes its echo.
+        if (pingsOut.size() >= MaxPingsOut) pingsOut.pop_front();
+        pingsOut.push_back({ping.Float1, GCMatchMaker::LinkSeconds()});
         if (PingCount > 60 || PingTimer > 4.0f) {
             // Nothing came back (no measurement), or too slow.
             if (PingCount > 0) Latency = Latency / float(2 * PingCount);
@@ -574,6 +588,7 @@ void RaceSession::ApplySeriesResult() {
 
 void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     const int32_t before = State;
+    frameSeconds = clock.ElapsedSeconds();
     Step(clock);
     if (State != before) {
         LeaveState(before);
@@ -581,7 +596,6 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     }
     // A time-out ends the match once: the state is left, or waits for nothing more from the other side. What came
     // before it is taken first.
-    receivedAt = clock.TotalSeconds();
     if (StateTimer > StateTimeLimit) {
         ReceiveQueued();
         LeaveFor(TimeoutReason);
@@ -597,10 +611,11 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     }
 }
 
-// What arrived, in arrival order, as of the game time receivedAt.
+// What arrived, in arrival order.
 void RaceSession::ReceiveQueued() {
     while (GCMatchMaker::HasReceivedData()) {
         const auto entry = GCMatchMaker::DequeueReceived();
+        receivedOnLink = entry.ReceivedAt;
         if (entry.PlayerId.empty() || entry.PlayerId != GCMatchMaker::RemotePlayerId) {
             Drop();
             continue;
@@ -625,10 +640,12 @@ void RaceSession::Receive(const RacePacket& p) {
         case RaceMessageType::Ready: RemoteReady = true; break;
         case RaceMessageType::Ping:
             if (IsHost) {
-                const double roundTrip = receivedAt - double(p.Float1);
-                if (State != int32_t(S::Synchronise) || SyncDone || !std::isfinite(p.Float1) || roundTrip < 0 ||
-                    roundTrip > MaxPingSeconds)
-                    return Drop();
+                // A ping of this side's, each once: the link's time from its going to its echo's coming.
+                const auto sent = std::find_if(pingsOut.begin(), pingsOut.end(), [&](const auto& out) { return out.first == p.Float1; });
+                if (State != int32_t(S::Synchronise) || SyncDone || sent == pingsOut.end()) return Drop();
+                const double roundTrip = receivedOnLink - sent->second;
+                pingsOut.erase(sent);
+                if (!(roundTrip >= 0 && roundTrip <= MaxPingSeconds)) return Drop();
                 Latency += float(roundTrip);
                 ++PingCount;
             } else {
@@ -746,21 +763,33 @@ void RaceSession::ReceiveSample(const RacePacket& p) {
     if (Samples.size() >= MaxSamples) Samples.pop_front();
     Samples.push_back(s);
     latestSampleTime = std::max(latestSampleTime, s.Time);
+    farthestSampleX = std::max(farthestSampleX, s.Position.X);
 }
 
 // The other side's one outcome of the race. A finish time is judged on the sender's own race clock, as its samples
 // showed it (this side's may have stood still, as a stopped process's does): a time that is not finite and positive,
-// or that the samples never reached or had already passed, counts as a race not finished.
+// or that the samples never reached or had already passed, counts as a race not finished. Where the course is known,
+// so does one shorter than the race this side saw (its own race clock, less the latency and the start's slack: a
+// finish can come no sooner than the race takes), or one whose samples never reached the finish line's half.
 void RaceSession::ReceiveOutcome(const RacePacket& p) {
     if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
     const float t = p.Float1;
     const bool finished = p.MessageType() == RaceMessageType::Finished;
-    const bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
-                      t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
+    bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
+                t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
+    float seenHere = 0, halfway = 0;
+    if (fits && course && course->RaceTime) {
+        seenHere = course->RaceTime();
+        halfway = 0.5f * (course->StartX + course->FinishX);
+        const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
+        fits = t >= seenHere - Latency - slack && farthestSampleX >= halfway;
+    }
     if (finished && !fits) {
         Drop();
-        std::fprintf(stderr, "RaceSession: round %d: the opponent's finish in %g s does not fit its race; it counts as out\n",
-                     RoundsPlayed + 1, double(t));
+        std::fprintf(stderr,
+                     "RaceSession: round %d: the opponent's finish in %g s does not fit its race (its samples to %g s and x %g, the "
+                     "race here %g s, the finish line's half at x %g); it counts as out\n",
+                     RoundsPlayed + 1, double(t), double(latestSampleTime), double(farthestSampleX), double(seenHere), double(halfway));
     }
     if (!finished || !fits) {
         RemoteTime = 0;

@@ -9,7 +9,9 @@
 // checked before it is used: levels must be inside the open levels both devices share (otherwise the
 // match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
 // positive and within the race the sender's samples showed (its own race clock), samples are taken only while a race
-// starts or runs and their queue is capped. Each round takes one outcome of each side. A state that runs out
+// starts or runs and their queue is capped. Where the race screen gave the course (SetCourse), a finish must also fit
+// this device's own race clock (never shorter than the race seen here, less the latency) and the course (the sender's
+// samples reached the finish line's half); a finish that does not fit counts as a race not finished. Each round takes one outcome of each side. A state that runs out
 // of time, or the other player gone, ends the match once, with a log line and the match-ended callback (a finish of
 // the other player that came is kept; one that never came counts as out of the race); a series
 // under way then ends on this side with the rounds it has (EndMatch). A rematch is agreed with no time limit, since the
@@ -68,6 +70,13 @@ public:
     static constexpr size_t MaxSamples = 256;
     static constexpr float SlowLatency = 0.5f;
     static constexpr float SampleGapSeconds = 2.0f;
+    // How far a finish may lie before the sender's last sample (a few frames).
+    static constexpr float ClockSlackSeconds = 0.25f;
+    // How much shorter than the race seen here (less the latency) a finish may be: half a second, and StartSlackFrames
+    // of this device's frames, since the two races start some frames apart (two headless games in one match are held
+    // within eight frames of each other, either way).
+    static constexpr float StartSlackSeconds = 0.5f;
+    static constexpr int32_t StartSlackFrames = 16;
     // Texts and names the Parts leave open.
     static constexpr const char* DefaultOpponentName = "Opponent";
     static constexpr const char* TimeoutReason = "The connection timed out.";
@@ -105,6 +114,14 @@ public:
     static void Leave();
     static void AbandonMatch();
     static void SetRaceCallbacks(Callback opponentFailed, Callback opponentFinished);
+    // The race under way on this device, as its race screen has it: where the racers start and where the finish
+    // line lies along the course (simulation metres, x), and this device's race clock.
+    struct Course {
+        float StartX = 0, FinishX = 0;
+        std::function<float()> RaceTime;
+    };
+    // The course of the race the race screen runs (none: no race screen).
+    static void SetCourse(std::optional<Course> course);
     static void Update(Quenby::Utilities::GameClock& clock);
     static void DrawOverlay(Corbel::Framework::Graphics::SpriteBatch& batch);
 
@@ -186,6 +203,7 @@ private:
     static void StepSynchronise(Quenby::Utilities::GameClock& clock);
     static void ApplySeriesEnd();
     static void ReceiveQueued();
+    static bool AnswersOnReceipt(const std::vector<uint8_t>& bytes);
     static void Receive(const RacePacket& packet);
     static void ReceiveHello(const RacePacket& packet);
     static void LoadOpponent(const std::string& peer);
@@ -211,12 +229,18 @@ private:
     static void StartNextRace(Point level);
     static bool TakesLocalOutcome();
 
-    static inline double receivedAt = 0;  // the game's total time at the last update
+    static inline double receivedOnLink = 0;  // when the link took the message being handled
+    static inline float frameSeconds = 0;  // the last update's elapsed time
+    // The pings out, by the time they carry, with when each went on the link's clock.
+    static constexpr size_t MaxPingsOut = 256;
+    static inline std::deque<std::pair<float, double>> pingsOut;
     static inline bool matchEndReported = false;  // this match's end was told (log and callback)
     static inline int64_t droppedMessages = 0;
     static inline int64_t droppedSinceLog = 0;
     static inline float dropLogTimer = 0;
     static inline float latestSampleTime = -1;
+    static inline float farthestSampleX = -std::numeric_limits<float>::infinity();
+    static inline std::optional<Course> course;
     static inline RacePacket sentSetup;
     static inline std::shared_ptr<Corbel::Framework::Graphics::Texture2D> overlayTexture;
 };

@@ -26,6 +26,7 @@
 #include "services/Race/RaceServices.h"
 #include "services/Race/RaceSound.h"
 #include "game/Gameplay/TimeCounter.h"
+#include "engine/Physics/UnitConverter.h"
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Objects/GameObjectLayer.h"
 #include "game/Objects/Obstacles.h"
@@ -156,7 +157,10 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
 
 GameplayScreen::~GameplayScreen() {
     // The session's callbacks point at this screen.
-    if (inMatch) Multiplayer::RaceSession::SetRaceCallbacks(nullptr, nullptr);
+    if (inMatch) {
+        Multiplayer::RaceSession::SetRaceCallbacks(nullptr, nullptr);
+        Multiplayer::RaceSession::SetCourse(std::nullopt);
+    }
     // The racer's and the objects' bodies live in the world, which the base owns.
     remoteRacer.reset();
     racer.reset();
@@ -259,6 +263,12 @@ void GameplayScreen::ResetRace() {
     camera->OffsetScale = 0.0f;
     introTimer = finishTimer = failTimer = 0.0f;
     RaceClock().Reset();
+    // The other player's finish is judged on this course and this race clock.
+    if (inMatch && settingsRead) {
+        using Quenby::Physics::UnitConverter;
+        Multiplayer::RaceSession::SetCourse(Multiplayer::RaceSession::Course{
+            UnitConverter::ToSimUnits(racer->GetDisplayPosition().X), UnitConverter::ToSimUnits(finishLine.X), [] { return RaceClock().GetTime(); }});
+    }
     introBanner->Reset();
     dial->Reset();
     cheatsButton->Show();

@@ -1,11 +1,24 @@
 #include "platform/match/MatchLink.h"
 
+#include <chrono>
+
 namespace Platform {
 
 struct LoopbackLink::Shared {
     LoopbackLink* side[2] = {nullptr, nullptr};
     bool connected = true;
+    double seconds = 0;
 };
+
+double MatchLink::Seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double LoopbackLink::Seconds() const { return shared_ ? shared_->seconds : 0; }
+
+void LoopbackLink::SetSeconds(double seconds) {
+    if (shared_) shared_->seconds = seconds;
+}
 
 std::pair<std::unique_ptr<LoopbackLink>, std::unique_ptr<LoopbackLink>> MakeLoopbackPair(
     const std::string& idA, const std::string& aliasA, const std::string& idB, const std::string& aliasB) {
@@ -44,6 +57,7 @@ bool LoopbackLink::Send(const uint8_t* data, size_t size, bool reliable) {
 std::vector<MatchEvent> LoopbackLink::Poll() {
     std::vector<MatchEvent> out;
     out.swap(inbox_);
+    for (auto& e : out) e.ReceivedAt = Seconds();
     return out;
 }
 

@@ -21,6 +21,7 @@ struct MatchEvent {
     std::vector<uint8_t> Bytes;
     std::string Reason;  // Disconnected only
     bool Reliable = true;  // Data: it came in the reliable mode
+    double ReceivedAt = 0;  // Data: when the link took it, in Seconds
 };
 
 class MatchLink {
@@ -33,6 +34,8 @@ public:
     // Leaves the match; the peer hears a disconnection. Later sends fail, polls return nothing.
     virtual void Disconnect() = 0;
     virtual bool IsConnected() const = 0;
+    // The link's clock, in seconds from some start: the steady clock, whatever the game's clock does.
+    virtual double Seconds() const;
 };
 
 // Two links joined in this process: what one sends the other polls. A send on the unreliable channel is
@@ -52,6 +55,9 @@ public:
     void Drop(const std::string& reason);
     // Sends seen, by channel (0 reliable, 1 unreliable).
     int64_t SentCount(int channel) const { return sent_[channel]; }
+    // The pair's clock, which only the test moves (0 at first); a message is taken at the time of its poll.
+    double Seconds() const override;
+    void SetSeconds(double seconds);
 
 private:
     friend std::pair<std::unique_ptr<LoopbackLink>, std::unique_ptr<LoopbackLink>> MakeLoopbackPair(

@@ -7,14 +7,19 @@
 // id and its display name; the link is connected from then on. Only searches of one player group meet: the
 // side that waits at the address turns away a peer of another group and waits on, the other side's search
 // ends. The waiting side holds a few connections at once until one names itself; one that says nothing within
-// HelloWaitMs is let go, and once a match is made every further connection is sent away. Channel 0 is reliable
-// and ordered, channel 1 unreliable (and never throttled). ENet's own time-out (10 to 30 s without answer)
-// reports a lost peer.
+// HelloWaitMs is let go, and once a match is made every further connection is sent away; the connecting side
+// likewise gives up on a waiting side that does not say who it is. What the peer sends before its hello (on
+// channels 0 and 1, which ENet does not order with the control channel) is kept and delivered after its arrival.
+// Channel 0 is reliable and ordered, channel 1 unreliable (and never throttled).
+// A peer silent for TimeoutMs is lost: ENet's own time-out is set to exactly that (its least and its most), and the
+// link keeps its own clock of the peer's silence beside it (each side that has sent nothing for half a second says
+// it is there on the control channel), so a peer gone is reported within the time-out plus a poll, and a stall
+// shorter than it never ends the match.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
 // few frames of each other (Lockstep): each poll counts a frame to the peer and, when the peer is too far
-// behind, waits for it (a wall-clock wait, at most LockstepWaitMs, longer than the link's time-out: a stalled peer
-// holds this side until it comes back or is lost, so no time passes here meanwhile). A peer that lets one wait run
-// out is not waited for again (a log line says so): its frames no longer hold this side's.
+// behind, waits for it (a wall-clock wait, at most LockstepWaitMs, a second longer than the link's time-out: a
+// stalled peer holds this side until it comes back or is lost, so no time passes here meanwhile). A peer that lets
+// one wait run out is not waited for again (a log line says so): its frames no longer hold this side's.
 // What it does not do: no NAT traversal, no more than two players.
 #include <cstdint>
 #include <memory>
@@ -30,9 +35,14 @@ class NetworkLink : public MatchLink {
 public:
     static constexpr const char* HelloWord = "zell-match/2";
     static constexpr int FrameSlack = 8;
-    static constexpr int LockstepWaitMs = 40000;
-    // How long the waiting side holds a connection that has not said its hello.
-    static constexpr int HelloWaitMs = 3000;
+    // How long the other player may be silent before the match is lost: 30 s. Long enough that a phone held up for
+    // a while (a call taken, a notification, a busy moment, a level loading slowly) keeps its match, short enough that
+    // a player whose opponent has really gone is told within half a minute.
+    static constexpr int TimeoutMs = 30000;
+    static constexpr int LockstepWaitMs = TimeoutMs + 1000;
+    // How long a side waits for the other's hello once connected: a hello lost on a poor link is sent again by ENet
+    // until this runs out.
+    static constexpr int HelloWaitMs = 10000;
     static constexpr size_t MaxMessageBytes = 1024;
 
     // Binds the address and waits, or connects to it when it is taken. Nothing (with a message in error)
@@ -50,6 +60,7 @@ public:
     static void SetLockstep(bool on);  // on in headless runs
     static void SetLockstepWait(int milliseconds);  // LockstepWaitMs unless set (tests)
     static void SetHelloWait(int milliseconds);  // HelloWaitMs unless set (tests)
+    static void SetTimeout(int milliseconds);  // TimeoutMs unless set (tests); for the links searched after it
     // Frames are held to the peer's: lockstep is on and the peer has not let a wait run out.
     bool InLockstep() const;
 
@@ -57,6 +68,8 @@ private:
     struct Impl;
     explicit NetworkLink(std::unique_ptr<Impl> impl);
     void Handle(std::vector<MatchEvent>& out, void* event);
+    void Lost(std::vector<MatchEvent>& out, const std::string& reason);
+    void Keep(std::vector<MatchEvent>& out);
     void Adopt(void* peer);
     void TurnAway(std::vector<MatchEvent>& out, void* peer);
     std::unique_ptr<Impl> impl_;

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/match/MatchFault.h"
 #include "platform/match/MatchNetwork.h"
 
 namespace Platform {
@@ -17,22 +16,25 @@ namespace {
 constexpr uint8_t ControlChannel = 2;
 constexpr size_t ChannelCount = 3;
 constexpr char FrameTick = 'F';
+// A side that has sent nothing for HeartbeatMs says it is there: the peer's clock of silence hears it.
+constexpr char Heartbeat = 'H';
+constexpr int HeartbeatMs = 500;
 constexpr uint32_t LeftOnPurpose = 1;
 constexpr uint32_t OtherGroup = 2;
 constexpr uint32_t InAMatch = 3;
 constexpr uint32_t SaidNothing = 4;
+constexpr uint32_t TimedOut = 5;
 // The waiting side holds a few connections that have not said their hello yet, so one that says nothing keeps
 // no other out; each is let go after the hello time.
 constexpr size_t WaitingSlots = 4;
-// Generous time-outs: a peer that is loading a level answers late (on a busy machine a game of the test build loading
-// a race took over 12 s). ENet lets a peer go 10 s after its first unanswered message once its retries ran out, and
-// after 30 s whatever its retries, so a peer silent for longer is gone on both sides.
-constexpr uint32_t TimeoutMinimumMs = 10000;
-constexpr uint32_t TimeoutMaximumMs = 30000;
+// What a peer sends before its hello names it is kept for then, up to this many messages: ENet keeps the order of
+// each channel, not across channels, so its first race messages may overtake its hello.
+constexpr size_t EarlyMost = 256;
 constexpr int SearchWaitMs = 20;
 bool lockstep = false;
 int lockstepWaitMs = NetworkLink::LockstepWaitMs;
 int helloWaitMs = NetworkLink::HelloWaitMs;
+int timeoutMs = NetworkLink::TimeoutMs;
 using Clock = std::chrono::steady_clock;
 
 struct Hello {
@@ -59,6 +61,12 @@ bool InitialiseEnet() {
     return ok;
 }
 
+// ENet lets a peer go once nothing it sent was answered for the link's time-out, neither sooner (its least) nor later
+// (its most), whatever its retries.
+void ApplyTimeout(ENetPeer* peer, int milliseconds) {
+    enet_peer_timeout(peer, 0, enet_uint32(milliseconds), enet_uint32(milliseconds));
+}
+
 }  // namespace
 
 struct NetworkLink::Impl {
@@ -73,25 +81,35 @@ struct NetworkLink::Impl {
     bool ended = false;
     int64_t framesSent = 0, peerFrames = 0;
     int64_t dropped = 0;
+    // The link's own clock: when the peer was last heard and this side last sent; the connecting side's time for the
+    // waiting side's hello.
+    Clock::time_point lastHeard, lastSent, helloBy;
+    int timeoutMs = 0;  // the time-out of the link's search
     // The waiting side's connections that have not named themselves, with the time each must have by.
     std::vector<std::pair<ENetPeer*, Clock::time_point>> unnamed;
+    // Messages that came before their sender's hello, in arrival order.
+    std::vector<std::pair<ENetPeer*, MatchEvent>> early;
 
     bool IsUnnamed(ENetPeer* p) const {
         return std::any_of(unnamed.begin(), unnamed.end(), [p](const auto& u) { return u.first == p; });
     }
     void Forget(ENetPeer* p) {
         std::erase_if(unnamed, [p](const auto& u) { return u.first == p; });
+        std::erase_if(early, [p](const auto& e) { return e.first == p; });
+    }
+    void SendControl(ENetPeer* p, const std::string& text, bool reliable) {
+        ENetPacket* packet = enet_packet_create(text.data(), text.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (packet && enet_peer_send(p, ControlChannel, packet) != 0) enet_packet_destroy(packet);
+        enet_host_flush(host);
+        lastSent = Clock::now();
     }
     // Timeouts, no throttle, and this side's hello.
     void Greet(ENetPeer* p) {
-        enet_peer_timeout(p, 0, TimeoutMinimumMs, TimeoutMaximumMs);
+        ApplyTimeout(p, timeoutMs);
         // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
         // machine took every ping of the race's latency measurement.
         enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
-        const std::string hello = std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias;
-        ENetPacket* packet = enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet && enet_peer_send(p, ControlChannel, packet) != 0) enet_packet_destroy(packet);
-        enet_host_flush(host);
+        SendControl(p, std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias, true);
     }
 
     ~Impl() {
@@ -102,6 +120,7 @@ struct NetworkLink::Impl {
 void NetworkLink::SetLockstep(bool on) { lockstep = on; }
 void NetworkLink::SetLockstepWait(int milliseconds) { lockstepWaitMs = milliseconds; }
 void NetworkLink::SetHelloWait(int milliseconds) { helloWaitMs = milliseconds; }
+void NetworkLink::SetTimeout(int milliseconds) { timeoutMs = milliseconds; }
 bool NetworkLink::InLockstep() const { return lockstep && !impl_->lockstepLeft; }
 
 NetworkLink::NetworkLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -124,6 +143,7 @@ std::unique_ptr<NetworkLink> NetworkLink::Search(const MatchAddress& address, co
     impl->selfId = playerId;
     impl->alias = alias;
     impl->group = playerGroup;
+    impl->timeoutMs = timeoutMs;
     bool listening = true;
     impl->host = enet_host_create(&target, WaitingSlots, ChannelCount, 0, 0);
     if (!impl->host) {
@@ -134,6 +154,7 @@ std::unique_ptr<NetworkLink> NetworkLink::Search(const MatchAddress& address, co
             error = "cannot reach " + address.Host + ":" + std::to_string(address.Port);
             return nullptr;
         }
+        ApplyTimeout(impl->peer, impl->timeoutMs);
     }
     impl->bound = listening;
     std::unique_ptr<NetworkLink> link(new NetworkLink(std::move(impl)));
@@ -145,7 +166,6 @@ bool NetworkLink::IsConnected() const { return impl_->named && impl_->connected;
 
 bool NetworkLink::Send(const uint8_t* data, size_t size, bool reliable) {
     if (!IsConnected()) return false;
-    MatchFault::Armed().Count(MatchFault::Way::Sending, data, size);
     ENetPacket* packet = enet_packet_create(data, size, reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return false;
     if (enet_peer_send(impl_->peer, reliable ? 0 : 1, packet) != 0) {
@@ -153,7 +173,7 @@ bool NetworkLink::Send(const uint8_t* data, size_t size, bool reliable) {
         return false;
     }
     enet_host_flush(impl_->host);
-    MatchFault::Armed().Count(MatchFault::Way::Sent, data, size);
+    impl_->lastSent = Clock::now();
     return true;
 }
 
@@ -178,6 +198,8 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
             }
             m.connected = true;
             listening_ = false;
+            m.lastHeard = Clock::now();
+            m.helloBy = m.lastHeard + std::chrono::milliseconds(helloWaitMs);
             m.Greet(m.peer);
             break;
         case ENET_EVENT_TYPE_RECEIVE: {
@@ -187,10 +209,13 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
             if (!unnamed && (event.peer != m.peer || !m.connected)) {
                 ++m.dropped;
             } else if (event.channelID == ControlChannel) {
+                if (event.peer == m.peer) m.lastHeard = Clock::now();
                 const std::string text(bytes, packet->dataLength);
                 const auto hello = m.named ? std::nullopt : ParseHello(text);
                 if (text.size() == 1 && text[0] == FrameTick && m.named) {
                     ++m.peerFrames;
+                } else if (text.size() == 1 && text[0] == Heartbeat) {
+                    // heard, which is all it says
                 } else if (!hello) {
                     ++m.dropped;
                 } else if (hello->group != std::to_string(m.group)) {
@@ -199,17 +224,25 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                     if (unnamed) Adopt(event.peer);
                     m.peerId = hello->id;
                     m.named = true;
-                    if (MatchFault::Armed().Loses())
-                        m.host->intercept = [](ENetHost*, ENetEvent*) { return MatchFault::Armed().Lose() ? 1 : 0; };
+                    m.lastHeard = Clock::now();
                     out.push_back({MatchEvent::Kind::Connected, m.peerId, hello->alias, {}, {}});
+                    // What it sent before its hello, after it.
+                    for (auto& [from, early] : m.early)
+                        if (from == m.peer) {
+                            early.PlayerId = m.peerId;
+                            out.push_back(std::move(early));
+                        }
+                    m.early.clear();
                 }
-            } else if (!m.named || packet->dataLength > MaxMessageBytes) {
+            } else if (packet->dataLength > MaxMessageBytes || (!m.named && m.early.size() >= EarlyMost)) {
                 ++m.dropped;
             } else {
                 const auto* data = packet->data;
-                MatchFault::Armed().Count(MatchFault::Way::Received, data, packet->dataLength);
-                out.push_back({MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {},
-                               event.channelID == 0});
+                MatchEvent e{MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {},
+                             event.channelID == 0, Seconds()};
+                if (event.peer == m.peer) m.lastHeard = Clock::now();
+                if (m.named) out.push_back(std::move(e));
+                else m.early.emplace_back(event.peer, std::move(e));
             }
             enet_packet_destroy(event.packet);
             break;
@@ -217,24 +250,47 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
         case ENET_EVENT_TYPE_DISCONNECT:
             m.Forget(event.peer);  // one that left before naming itself: the wait goes on
             if (event.peer != m.peer) break;
-            {
-                const bool wasNamed = m.named;
-                const bool wasConnected = m.connected;
-                m.connected = false;
-                m.named = false;
-                m.peer = nullptr;
-                m.ended = true;
-                listening_ = false;
-                std::string reason = !wasConnected               ? "no answer from the match address"
-                                     : event.data == LeftOnPurpose ? "the peer left"
-                                     : event.data == OtherGroup    ? "the waiting player is of another player group"
-                                     : event.data == InAMatch      ? "the waiting player is in a match"
-                                                                   : "the connection timed out";
-                out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, reason});
-            }
+            m.peer = nullptr;  // ENet let it go already
+            Lost(out, event.data == LeftOnPurpose ? "the peer left"
+                      : event.data == OtherGroup  ? "the waiting player is of another player group"
+                      : event.data == InAMatch    ? "the waiting player is in a match"
+                      : event.data == SaidNothing ? "the waiting player did not hear this one say who it is in time"
+                                                  : "the connection timed out");
             break;
         default:
             break;
+    }
+}
+
+// The match's peer is gone, for the reason given (one that never connected: no answer from the address).
+void NetworkLink::Lost(std::vector<MatchEvent>& out, const std::string& reason) {
+    Impl& m = *impl_;
+    const bool wasNamed = m.named;
+    const bool wasConnected = m.connected;
+    m.connected = false;
+    m.named = false;
+    m.peer = nullptr;
+    m.ended = true;
+    m.early.clear();
+    listening_ = false;
+    out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, wasConnected ? reason : "no answer from the match address"});
+}
+
+// The link's own clock: a peer silent for the time-out is let go (and told so, should it come back), and so is a
+// waiting side that has not said who it is within the hello time; a side that has sent nothing for a while says it
+// is there.
+void NetworkLink::Keep(std::vector<MatchEvent>& out) {
+    Impl& m = *impl_;
+    if (!m.peer || !m.connected) return;
+    const auto now = Clock::now();
+    if (now - m.lastHeard >= std::chrono::milliseconds(m.timeoutMs)) {
+        enet_peer_disconnect_now(m.peer, TimedOut);
+        Lost(out, "the connection timed out");
+    } else if (!m.bound && !m.named && now >= m.helloBy) {
+        enet_peer_disconnect_now(m.peer, SaidNothing);
+        Lost(out, "the waiting player did not say who it is in time");
+    } else if (m.named && now - m.lastSent >= std::chrono::milliseconds(HeartbeatMs)) {
+        m.SendControl(m.peer, std::string(1, Heartbeat), false);
     }
 }
 
@@ -256,17 +312,17 @@ std::vector<MatchEvent> NetworkLink::Poll() {
             m.Forget(peer);
             std::fprintf(stderr, "match: a connection that did not say who it is within %d ms was let go\n", helloWaitMs);
         }
+    Keep(out);
     if (lockstep && m.named && m.connected) {
-        const char tick = FrameTick;
-        ENetPacket* packet = enet_packet_create(&tick, 1, ENET_PACKET_FLAG_RELIABLE);
-        if (packet && enet_peer_send(m.peer, ControlChannel, packet) != 0) enet_packet_destroy(packet);
+        m.SendControl(m.peer, std::string(1, FrameTick), true);
         ++m.framesSent;
-        enet_host_flush(m.host);
         const auto behind = [&] { return m.connected && m.framesSent - m.peerFrames > FrameSlack; };
         if (!m.lockstepLeft) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockstepWaitMs);
-            while (behind() && std::chrono::steady_clock::now() < deadline)
+            while (behind() && std::chrono::steady_clock::now() < deadline) {
                 if (enet_host_service(m.host, &event, 50) > 0) Handle(out, &event);
+                Keep(out);
+            }
             if (behind()) {
                 m.lockstepLeft = true;
                 std::fprintf(stderr, "match: the peer sent no frame for %d ms; its frames no longer hold this run's\n",
@@ -276,14 +332,14 @@ std::vector<MatchEvent> NetworkLink::Poll() {
     }
     return out;
 }
-
 // The waiting side's first connection to name itself is the match's peer; the others still unnamed are sent away.
 void NetworkLink::Adopt(void* raw) {
     Impl& m = *impl_;
     auto* peer = static_cast<ENetPeer*>(raw);
-    m.Forget(peer);
-    for (const auto& other : m.unnamed) enet_peer_disconnect_now(other.first, InAMatch);
+    for (const auto& other : m.unnamed)
+        if (other.first != peer) enet_peer_disconnect_now(other.first, InAMatch);
     m.unnamed.clear();
+    std::erase_if(m.early, [peer](const auto& e) { return e.first != peer; });
     m.peer = peer;
     m.connected = true;
     listening_ = false;
@@ -318,9 +374,9 @@ void NetworkLink::Disconnect() {
     m.peer = nullptr;
     m.connected = m.named = false;
     m.ended = true;
+    m.early.clear();
     listening_ = false;
     if (m.dropped > 0) std::fprintf(stderr, "match: %lld messages from outside the match dropped\n", (long long)m.dropped);
-    std::fprintf(stderr, "match: messages by type %s\n", MatchFault::Armed().Counts().c_str());
 }
 
 }  // namespace Platform

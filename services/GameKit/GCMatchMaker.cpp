@@ -35,6 +35,7 @@ void GCMatchMaker::Reset() {
     Hold(nullptr);
     receivedQueue.clear();
     onMatchStarted = onPlayerDisconnected = findMatchCallback = nullptr;
+    answer_ = nullptr;
     InMatch = expectDisconnect = initialised = searching = autoMatched = false;
     playerGroup = 0;
     RemotePlayerId.clear();
@@ -106,6 +107,8 @@ void GCMatchMaker::Disconnect() {
     expectDisconnect = false;
 }
 
+double GCMatchMaker::LinkSeconds() { return CurrentMatch() ? CurrentMatch()->Seconds() : 0; }
+
 bool GCMatchMaker::SendData(const std::vector<uint8_t>& data, int mode) {
     auto& match = CurrentMatch();
     if (!match || searching) return false;
@@ -168,7 +171,11 @@ void GCMatchMaker::Poll() {
                 if (droppedQueued++ % 1000 == 0) std::fprintf(stderr, "match: receive queue full, messages dropped\n");
                 continue;
             }
-            receivedQueue.push_back({std::move(event.PlayerId), std::move(event.Bytes)});
+            if (answer_ && answer_(event.Bytes)) {
+                match->Send(event.Bytes.data(), event.Bytes.size(), false);
+                continue;
+            }
+            receivedQueue.push_back({std::move(event.PlayerId), std::move(event.Bytes), event.ReceivedAt});
         } else {
             if (searching) {
                 searching = false;

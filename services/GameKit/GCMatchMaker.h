@@ -37,7 +37,10 @@ public:
     struct Received {
         std::string PlayerId;
         std::vector<uint8_t> Bytes;
+        double ReceivedAt = 0;  // when the link took it, on its clock (LinkSeconds)
     };
+    // Whether a message is answered with itself as it is taken from the link (unreliably), whatever the game's frames do.
+    using Answer = std::function<bool(const std::vector<uint8_t>& bytes)>;
     // Makes the link of a search; nothing (with a message) when no search can start.
     using LinkFactory = std::function<std::unique_ptr<::Platform::MatchLink>(std::string& error)>;
 
@@ -61,6 +64,10 @@ public:
     static int32_t PlayerGroup() { return playerGroup; }
     // The search's link (ENet at the configured address by default; tests put an in-process pair here).
     static void SetLinkFactory(LinkFactory factory);
+    // The messages the match answers with themselves on receipt (none unset); Reset clears it.
+    static void SetAnswer(Answer answer) { answer_ = std::move(answer); }
+    // The link's clock, in seconds (0 without a link): the times of Received are on it.
+    static double LinkSeconds();
     // Back to the state before Init (tests).
     static void Reset();
 
@@ -77,6 +84,7 @@ private:
     static void Hold(std::unique_ptr<::Platform::MatchLink> link);
 
     static inline ZellCore::ServiceCallback onMatchStarted, onPlayerDisconnected, findMatchCallback;
+    static inline Answer answer_;
     static inline bool expectDisconnect = false;
     static inline bool initialised = false;
     static inline bool searching = false;

@@ -34,6 +34,7 @@
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/gameservice/GameService.h"
+#include "platform/match/MatchNetwork.h"
 #include "services/Progress/ProgressKeys.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/app/ShortCourse.h"
@@ -148,8 +149,11 @@ std::string Taps(const int (&at)[2], int from, int last, int offset = 0) {
 
 // Where a run ends unless it is stopped or killed first: long past a series of three rounds with slow races (a
 // racer can take over 30 s up a hilly course) and the longest wait of the game's own for a player gone (a race's
-// 180 s), and long in wall time beside the link's own time-out (up to 30 s) however fast the frames go.
+// 180 s), and long in wall time beside the link's time-out (30 s) however fast the frames go.
 constexpr int LastFrame = 60000;
+
+// The link lets a silent peer go after this (NetworkLink::TimeoutMs).
+constexpr int TimeoutSeconds = Platform::NetworkLink::TimeoutMs / 1000;
 
 // The survivor is a player of some standing: coins and an opened level it must keep.
 constexpr int32_t SeedCoins = 500;
@@ -271,6 +275,8 @@ struct Pair {
     std::string trigger;
     bool killed = false, stopped = false, done = false;
     std::string failure;
+    // When the kill was seen, and when the survivor's match maker said the other left.
+    std::optional<std::chrono::steady_clock::time_point> killedAt, toldAt;
 
     Pair(const Moment& m, int index, const fs::path& bundle)
         : moment(m), survivor("Stays" + std::to_string(index), true), other("Goes" + std::to_string(index), false),
@@ -309,6 +315,7 @@ struct Pair {
         if (!killed) {
             if (!otherGame->Running() && !Starting(other.LogLines(), "match: fault: killed").empty()) {
                 killed = true;
+                killedAt = std::chrono::steady_clock::now();
                 return;
             }
             if (!survivorGame->Running() || !otherGame->Running()) {
@@ -318,6 +325,8 @@ struct Pair {
             }
             return;
         }
+        if (!toldAt && !Starting(survivor.LogLines(), "match: " + other.name + " left the match: ").empty())
+            toldAt = std::chrono::steady_clock::now();
         if (!stopped && Settled()) {
             survivorGame->Signal(SIGTERM);
             stopped = true;
@@ -604,6 +613,14 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
         if (!pair->failure.empty() || !pair->done) continue;
         EXPECT_EQ(pair->survivorGame->Ending(), "exit 0");
         ExpectTheSurvivorCarriedOn(*pair);
+        // The link's time-out ran out on the survivor, which was told then, within a second (and not before: a stall
+        // shorter than it would have ended the match).
+        if (pair->toldAt) {
+            const double told = std::chrono::duration<double>(*pair->toldAt - *pair->killedAt).count();
+            std::printf("%s: the survivor was told %.1f s after the kill\n", pair->moment.name, told);
+            EXPECT_GE(told, TimeoutSeconds - 1.0);
+            EXPECT_LE(told, TimeoutSeconds + 1.0);
+        }
     }
     fs::remove_all(bundle);
 }
@@ -664,11 +681,13 @@ const Flow Flows[] = {
 };
 // Not in the series: LevelOverride, which the game never sends.
 
-// What is done to the faulty game: killed, or held still 3 s (shorter than the link's time-out: the match goes on),
-// 15 s (past its least: the link may or may not outlast it) or 45 s. A stop of 45 s stands for 120 s too: the link
-// lets a silent peer go after 30 s at most (NetworkLink), so each game has let the other go before either stop ends,
-// and a stop is held no longer than 35 s (MatchFault::HeldSecondsAtMost): the two are one run, not alike ones.
+// What is done to the faulty game: killed, or held still 3 s or 15 s (shorter than the link's time-out: the match goes
+// on) or 45 s (longer: each game lets the other go). The time-out is the link's (NetworkLink::TimeoutMs).
 constexpr int ShortStop = 3, LongStops[] = {15, 45};
+// Stalls of one game in the middle of the first race, each shorter than the time-out: the match goes on, and the
+// round is scored by the times.
+constexpr int MidRaceStalls[] = {5, 10, 15, 25};
+constexpr const char* MidRace = "sent 7 150";
 
 struct FaultCase {
     std::string name;
@@ -677,6 +696,8 @@ struct FaultCase {
     bool kills = false;
     int stop = 0;  // seconds of each stop; 0: none
     std::string loss;  // ZELL_MATCH_LOSS of both; empty: none
+    std::string delay;  // ZELL_MATCH_DELAY of both; empty: none
+    std::string frameSeconds;  // ZELL_FRAME_SECONDS of both; empty: none
 };
 
 // Where a fault is placed: at which game, and at which message.
@@ -754,9 +775,10 @@ Tier MatrixTier() {
 }
 const char* TierName(Tier t) { return t == Tier::All ? "all" : t == Tier::Full ? "full" : "sample"; }
 
-// The cases: a clean pair; a pair whose links lose most of what comes in from the first race on; every placement
-// stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The sample takes one
-// placement of each flow for those, in turn its first or last message at its sender or its receiver, killed,
+// The cases: a clean pair; a pair whose games lose most of what they send from the first race on; a series whose
+// every datagram is held 100 to 150 ms; a series at 5 frames a second; a game stopped mid-race 5, 10, 15 and 25 s;
+// every placement stopped 3 s, StopsAPair of them in a pair; and kills and long stops, one pair each. The sample takes
+// one placement of each flow for those, in turn its first or last message at its sender or its receiver, killed,
 // stopped 15 s or stopped 45 s in turn, so that every moment meets a kill or a long stop.
 std::vector<FaultCase> Matrix() {
     const Tier tier = MatrixTier();
@@ -765,6 +787,22 @@ std::vector<FaultCase> Matrix() {
     cases[0].name = "clean";
     cases[1].name = "packet loss 60 % from round 1 on";
     cases[1].loss = "0.6 7 1";
+    FaultCase jitter;
+    jitter.name = "every datagram held 100 to 150 ms from the first";
+    jitter.delay = "100 150";
+    cases.push_back(jitter);
+    FaultCase slow;
+    slow.name = "both games at 5 frames a second";
+    slow.frameSeconds = "0.2";
+    cases.push_back(slow);
+    for (const int seconds : MidRaceStalls) {
+        FaultCase c;
+        c.name = "mid-race: the holder stopped " + std::to_string(seconds) + " s";
+        c.faults[1] = "stop " + std::to_string(seconds) + " " + MidRace;
+        c.armed[1] = 1;
+        c.stop = seconds;
+        cases.push_back(c);
+    }
     const auto placements = Placements();
     const auto add = [&cases](const Placement& p, int seconds) {
         const int side = p.faulty == Side::Asker ? 0 : 1;
@@ -774,7 +812,7 @@ std::vector<FaultCase> Matrix() {
             c.faults[side] = "kill " + p.where;
             c.kills = true;
         } else {
-            c.name = p.name + ", stopped " + std::to_string(seconds) + (seconds > 30 ? " s (and 120 s)" : " s");
+            c.name = p.name + ", stopped " + std::to_string(seconds) + " s";
             c.faults[side] = "stop " + std::to_string(seconds) + " " + p.where;
             c.stop = seconds;
         }
@@ -860,8 +898,9 @@ struct FaultPair {
     std::string failure;
     std::optional<std::chrono::steady_clock::time_point> alerted[2], settledAt, terminatedAt;
 
-    FaultPair(const FaultCase& fc, int index)
-        : c(fc), asker("Asks" + std::to_string(index), true), holder("Holds" + std::to_string(index), true, Keys::LevelScore(3, 7)) {
+    int index;
+    FaultPair(const FaultCase& fc, int i)
+        : c(fc), asker("Asks" + std::to_string(i), true), holder("Holds" + std::to_string(i), true, Keys::LevelScore(3, 7)), index(i) {
         // The player ids (made afresh by a game on new Documents) sort the asker first: it is the host.
         for (const Player* p : {&asker, &holder}) {
             const nlohmann::json service = {
@@ -885,6 +924,9 @@ struct FaultPair {
             std::vector<std::string> env;
             if (!c.faults[side].empty()) env.push_back("ZELL_MATCH_FAULT=" + c.faults[side]);
             if (!c.loss.empty()) env.push_back("ZELL_MATCH_LOSS=" + c.loss);
+            if (!c.delay.empty()) env.push_back("ZELL_MATCH_DELAY=" + c.delay);
+            if (!c.frameSeconds.empty()) env.push_back("ZELL_FRAME_SECONDS=" + c.frameSeconds);
+            env.push_back("ZELL_MATCH_SEED=" + std::to_string(2 * index + side + 1));
             return std::make_unique<Game>(
                 std::vector<std::string>{"--headless", "--frames", std::to_string(LastFrame), "--documents", p.documents.string(),
                                          "--input", p.script.string(), "--player", p.name, "--match-address",
@@ -907,7 +949,7 @@ struct FaultPair {
         return missing;
     }
     // Nothing that ends the match: no fault, or stalls shorter than the link's time-out.
-    bool MatchGoesOn() const { return c.loss.empty() && !c.kills && c.stop <= ShortStop; }
+    bool MatchGoesOn() const { return c.loss.empty() && !c.kills && c.stop < TimeoutSeconds; }
 
     // Done with a game: it is gone; or its match went on to the rematch's series set up (over a lossy link, to its
     // first series' end); or its match ended (an alert says so) and the series under way ended with it.
@@ -1093,5 +1135,72 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultMatrix, ::testing::Range(0, MatrixShards));
+
+// Match starts over a poor link from its first datagram on: each game loses a fifth of the datagrams it sends, or holds
+// each 100 to 150 ms (so they overtake each other). In every pair both games meet and set the series up, neither
+// ending the match (it would say so in an alert: the other sent what cannot be raced, did not answer in time); a pair
+// ends there. ZELL_START_PAIRS: how many pairs of each (4 unset).
+TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
+    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-starts-" + std::to_string(::getpid()));
+    fs::remove_all(bundle);
+    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+    const char* wanted = std::getenv("ZELL_START_PAIRS");
+    const int count = wanted ? std::max(1, std::atoi(wanted)) : 4;
+    std::vector<FaultCase> cases;
+    for (int i = 0; i < count; ++i) {
+        FaultCase lossy, jittery;
+        lossy.name = "20 % of the datagrams lost, start " + std::to_string(i + 1);
+        lossy.loss = "0.2";
+        jittery.name = "each datagram held 100 to 150 ms, start " + std::to_string(i + 1);
+        jittery.delay = "100 150";
+        cases.push_back(lossy);
+        cases.push_back(jittery);
+    }
+    std::vector<std::unique_ptr<FaultPair>> pairs;
+    for (size_t i = 0; i < cases.size(); ++i) pairs.push_back(std::make_unique<FaultPair>(cases[i], 1000 + int(i)));
+    constexpr auto SetUpWithin = std::chrono::seconds(150);
+    std::map<FaultPair*, std::chrono::steady_clock::time_point> startedAt;
+    std::optional<std::chrono::steady_clock::time_point> lastStart;
+    bool started = true;
+    const double took = WatchUntilDone({}, std::chrono::minutes(30), 500, [&] {
+        bool all = true;
+        for (const auto& pair : pairs) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!pair->done && !pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
+                lastStart = startedAt[pair.get()] = now;
+                pair->Start(bundle);
+                started = started && pair->askerGame->Started() && pair->holderGame->Started();
+            }
+            if (pair->Started() && !pair->done) {
+                bool setUp = true;
+                for (const Player* p : {&pair->asker, &pair->holder}) {
+                    const auto lines = p->LogLines();
+                    setUp = setUp && !Starting(lines, "RaceSession: series set up").empty();
+                    if (const auto alerts = Starting(lines, "alert \""); !alerts.empty()) pair->failure = p->name + ": " + alerts[0];
+                }
+                if (!pair->askerGame->Running() || !pair->holderGame->Running()) pair->failure = "a game ended";
+                if (!setUp && pair->failure.empty() && now - startedAt[pair.get()] > SetUpWithin) pair->failure = "no series set up in time";
+                if (setUp || !pair->failure.empty()) {
+                    pair->done = true;
+                    pair->askerGame.reset();
+                    pair->holderGame.reset();
+                    pair->slot.Release();
+                }
+            }
+            all = all && pair->done;
+        }
+        return all || !started;
+    });
+    ASSERT_TRUE(started);
+    int lossyStarts = 0, jitteryStarts = 0;
+    for (const auto& pair : pairs) {
+        EXPECT_TRUE(pair->done) << pair->c.name;
+        EXPECT_EQ(pair->failure, "") << pair->c.name << ": " << pair->asker.log << ", " << pair->holder.log;
+        if (pair->done && pair->failure.empty()) ++(pair->c.loss.empty() ? jitteryStarts : lossyStarts);
+    }
+    std::printf("match starts in %.0f s: %d of %d with a fifth of the datagrams lost, %d of %d with each held 100 to 150 ms\n", took,
+                lossyStarts, count, jitteryStarts, count);
+    fs::remove_all(bundle);
+}
 
 }  // namespace

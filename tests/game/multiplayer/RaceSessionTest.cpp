@@ -35,6 +35,16 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
         ToRaceStart();
     }
+    // The handshake done and both sides' races loaded: the host starts measuring the latency.
+    void ToBothReady() {
+        StartMatch("Z");
+        Tell(Hello());
+        ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
+        Tell(*Sent(RaceMessageType::Setup));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        RaceSession::SendType3();
+        Tell(RacePacket::Of(RaceMessageType::Ready));
+    }
     void ToRaceStart() {
         RaceStart();
         EXPECT_LT(RaceSession::Latency, 0.5f);  // the latency measured and sent
@@ -189,13 +199,7 @@ TEST_F(HostSessionTest, ARaceThatRunsOutOfTimeLeavesOnceToo) {
 }
 
 TEST_F(HostSessionTest, NoPingAnsweredIsAFailedMeasurement) {
-    StartMatch("Z");
-    Tell(Hello());
-    ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
-    Tell(*Sent(RaceMessageType::Setup));
-    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
-    RaceSession::SendType3();
-    Tell(RacePacket::Of(RaceMessageType::Ready));
+    ASSERT_NO_FATAL_FAILURE(ToBothReady());
     ASSERT_TRUE(FramesUntil([&] { return State() != int32_t(S::AwaitReady) && State() != int32_t(S::Synchronise); }));
     EXPECT_EQ(State(), int32_t(S::Idle));
     ASSERT_EQ(lost.size(), 1u);
@@ -436,6 +440,10 @@ TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
         {12, 10, 8.0f, false},    // before the race its own samples showed
         {5, 10, 11.0f, true},     // ahead of the race here, whose clock stood still (a stopped process)
         {12, 10, 11.5f, true},
+        // A finish lies at most a quarter second before the last sample, at most 2 s after it.
+        {12, 10, 9.74f, false},   {12, 10, 9.76f, true},    {12, 10, 11.99f, true}, {12, 10, 12.01f, false},
+        // No race lasts more than 180 s.
+        {12, 179, 180.0f, true},  {12, 179, 180.01f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.raced << " " << c.sample << " " << c.finish);
@@ -457,6 +465,80 @@ TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
         EXPECT_EQ(RaceSession::RemoteFinished, c.plausible);
         EXPECT_EQ(RaceSession::RemoteTime, c.plausible ? c.finish : 0.0f);
     }
+}
+
+// With the course known (the race screen's), a finish must also fit the race this side saw, less the latency and the
+// start's slack (half a second and 16 of this side's frames: 0.77 s at 60 frames a second, 3.7 s at 5), and the
+// course: its samples reached the finish line's half (x 50 of 0 to 100). One that does not fit counts as out of the
+// race, as a failure would: no time, the racer out.
+TEST_F(HostSessionTest, AFinishThatDoesNotFitTheRaceSeenHereOrTheCourseCountsAsOut) {
+    struct Case {
+        const char* what;
+        float seenHere, sampleTime, sampleX, finish;
+        bool taken;
+        float frame = 1.0f / 60;
+    };
+    const Case cases[] = {
+        {"the race as it was", 1.15f, 1.1f, 100, 1.1f, true},
+        {"a short finish whose samples never left the start", 1.0f, 0.3f, 1, 0.3f, false},
+        {"the sample clock slowed tenfold", 1.15f, 0.11f, 100, 0.11f, false},
+        {"just within the race seen here", 5.0f, 4.24f, 100, 4.24f, true},
+        {"just short of it", 5.0f, 4.22f, 100, 4.22f, false},
+        {"just within it at 5 frames a second", 5.0f, 1.31f, 100, 1.31f, true, 0.2f},
+        {"just short of it at 5 frames a second", 5.0f, 1.29f, 100, 1.29f, false, 0.2f},
+        {"the samples just past the finish line's half", 5.0f, 5.0f, 50.1f, 5.0f, true},
+        {"just short of it", 5.0f, 5.0f, 49.9f, 5.0f, false},
+        {"ahead of the race here, whose clock stood still", 0.5f, 5.0f, 100, 5.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        float seenHere = 0;
+        RaceSession::SetCourse(RaceSession::Course{0, 100, [&seenHere] { return seenHere; }});
+        int outs = 0;
+        RaceSession::SetRaceCallbacks([&outs] { ++outs; }, nullptr);
+        ToRacing();
+        EXPECT_EQ(RaceSession::Latency, 0.0f);  // the echoes came at once on the link's clock
+        RacePacket s = RacePacket::Of(RaceMessageType::Sample);
+        s.Float1 = c.sampleTime;
+        s.Float2 = c.sampleX;
+        Tell(s, false);
+        seenHere = c.seenHere;
+        clock.SetElapsedSeconds(c.frame);
+        RacePacket f = RacePacket::Of(RaceMessageType::Finished);
+        f.Float1 = c.finish;
+        Tell(f);
+        Frame();
+        EXPECT_EQ(RaceSession::RemoteFinished, c.taken);
+        EXPECT_EQ(RaceSession::RemoteFailed, !c.taken);
+        EXPECT_EQ(RaceSession::RemoteTime, c.taken ? std::round(c.finish * 100) / 100 : 0.0f);
+        EXPECT_EQ(outs, c.taken ? 0 : 1);
+    }
+}
+
+// The latency is the link's: each ping timed from its going to its echo's coming on the link's clock, however long
+// the frames take (a quarter second each here, the echo two frames later, the link's clock 10 ms on a frame).
+TEST_F(HostSessionTest, TheLatencyIsTimedOnTheLinksClockNotByFrames) {
+    ASSERT_NO_FATAL_FAILURE(ToBothReady());
+    clock.SetElapsedSeconds(0.25f);
+    std::vector<RacePacket> echoes;
+    for (int frame = 0; frame < 40 && !Sent(RaceMessageType::Latency); ++frame) {
+        sessionLink->SetSeconds(sessionLink->Seconds() + 0.01);
+        if (echoes.size() >= 2) {
+            Tell(echoes.front(), false);
+            echoes.erase(echoes.begin());
+        }
+        Frame();
+        for (auto& p : fromSession)
+            if (p.MessageType() == RaceMessageType::Ping) {
+                echoes.push_back(p);
+                p.Type = -1;
+            }
+    }
+    const auto latency = Sent(RaceMessageType::Latency);
+    ASSERT_TRUE(latency);
+    EXPECT_NEAR(latency->Float1, 0.01f, 1e-4f);  // a round trip of two frames: 20 ms
 }
 
 TEST_F(HostSessionTest, ARoundTakesOneLocalOutcomeAndNothingAfterIt) {
@@ -512,6 +594,30 @@ TEST_F(HostSessionTest, ForeignBadAndUnknownMessagesAreDroppedAndCounted) {
 
 // The local side is the guest: the test hosts.
 class GuestSessionTest : public SessionTest {};
+
+// The host's latency starts the race below half a second; from half a second on the connection is too slow.
+TEST_F(GuestSessionTest, ALatencyOfHalfASecondOrMoreIsTooSlow) {
+    for (const float latency : {0.49f, 0.5f}) {
+        SCOPED_TRACE(latency);
+        TearDown();
+        SetUp();
+        StartMatch("A");
+        Tell(Hello());
+        Frames(3);
+        Tell(SetupPacket(2, 3, 4, 1, 1, 4, 0));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        RaceSession::SendType3();
+        Tell(RacePacket::Of(RaceMessageType::Ready));
+        RacePacket told = RacePacket::Of(RaceMessageType::Latency);
+        told.Float1 = latency;
+        Tell(told);
+        Frames(2);
+        const bool slow = latency >= 0.5f;
+        EXPECT_EQ(RaceSession::StartSignalled, !slow);
+        ASSERT_EQ(lost.size(), slow ? 1u : 0u);
+        if (slow) EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+    }
+}
 
 // A series of two rounds that nobody finishes, to its end, with the local side as host (the peer is "Z") or as
 // guest (the peer is "A" and hosts); then rematches.
@@ -633,14 +739,18 @@ TEST_F(GuestSessionTest, TheGuestTakesTheHostsSetupEchoesItAndRacesTheOtherLevel
     EXPECT_EQ(started[0], Corbel::Framework::Point(2, 3));
     EXPECT_EQ(RaceSession::OpponentLookA, 3);
 
-    // Pings are echoed; the latency starts the race after twice its value.
+    // Pings are echoed as the link takes them, before the session's next update; the latency starts the race after
+    // twice its value.
     RaceSession::SendType3();
     Tell(RacePacket::Of(RaceMessageType::Ready));
     RacePacket ping = RacePacket::Of(RaceMessageType::Ping);
     ping.Float1 = 1.25f;
     Tell(ping, false);
-    Frames(2);
+    GCMatchMaker::Poll();
+    for (auto& e : peer->Poll())
+        if (auto p = RacePacket::Decode(e.Bytes.data(), e.Bytes.size())) fromSession.push_back(*p);
     EXPECT_EQ(Sent(RaceMessageType::Ping), ping);
+    Frames(2);
     RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
     latency.Float1 = 0.05f;
     Tell(latency);

@@ -7,11 +7,12 @@
 #include <thread>
 
 #include "platform/host/HostOptions.h"
-#include "platform/match/MatchFault.h"
 #include "platform/match/MatchLink.h"
 #include "platform/match/MatchNetwork.h"
+#include "tests/app/faultgame/MatchFault.h"
 
 using namespace Platform;
+using FaultGame::MatchFault;
 
 namespace {
 using Kind = MatchEvent::Kind;
@@ -395,3 +396,143 @@ TEST(MatchLinkTest, HostOptionsTakeThePlayerAndTheMatchAddress) {
     }
 }
 
+
+// A bare ENet side speaking the link's wire by hand: it waits at the address or connects to it, and sends what the
+// test says on the channel it says.
+struct HandPeer {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    HandPeer(const MatchAddress& address, bool waits) {
+        ENetAddress at{};
+        enet_address_set_host(&at, address.Host.c_str());
+        at.port = address.Port;
+        host = waits ? enet_host_create(&at, 1, 3, 0, 0) : enet_host_create(nullptr, 1, 3, 0, 0);
+        if (host && !waits) peer = enet_host_connect(host, &at, 3, 0);
+    }
+    ~HandPeer() {
+        if (host) enet_host_destroy(host);
+    }
+    void Send(uint8_t channel, const std::string& bytes) {
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
+        enet_host_flush(host);
+    }
+    // Services it (with the link's polls between, their events kept) until it is connected.
+    bool Connect(MatchLink& link, std::vector<MatchEvent>& events) {
+        for (int i = 0; i < 400; ++i) {
+            for (auto& e : link.Poll()) events.push_back(std::move(e));
+            ENetEvent e;
+            while (enet_host_service(host, &e, 5) > 0) {
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+                if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                    peer = e.peer;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    void Service() {
+        ENetEvent e;
+        while (enet_host_service(host, &e, 0) > 0)
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    }
+};
+
+// ENet keeps the order of each channel, not across them: a peer's first race messages (channel 0, and 1) may come
+// before its hello (the control channel). Whichever side the link is, they are kept and come after the arrival, in
+// their order; nothing is counted dropped.
+TEST(MatchLinkTest, RaceMessagesThatOvertakeThePeersHelloComeAfterItsArrival) {
+    NetworkLink::SetLockstep(false);
+    for (const bool linkWaits : {true, false}) {
+        SCOPED_TRACE(linkWaits ? "the link waits" : "the link connects");
+        MatchAddress address;
+        address.Port = uint16_t(20000 + (getpid() + (linkWaits ? 505 : 606)) % 20000);
+        std::string error;
+        std::unique_ptr<HandPeer> hand;
+        std::unique_ptr<NetworkLink> link;
+        if (linkWaits) {
+            link = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+            hand = std::make_unique<HandPeer>(address, false);
+        } else {
+            hand = std::make_unique<HandPeer>(address, true);
+            link = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+        }
+        ASSERT_TRUE(link) << error;
+        std::vector<MatchEvent> events;
+        ASSERT_TRUE(hand->Connect(*link, events));
+        const std::string first(36, '\0'), second = std::string(1, '\2') + std::string(35, '\0');
+        hand->Send(0, first);
+        hand->Send(0, second);
+        hand->Send(1, "u");
+        for (int i = 0; i < 20; ++i) {
+            for (auto& e : link->Poll()) events.push_back(std::move(e));
+            hand->Service();
+        }
+        EXPECT_TRUE(events.empty());
+        hand->Send(2, std::string(NetworkLink::HelloWord) + "\n2\nG:b\nBea");
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 200 && events.size() < 4; ++i) {
+            for (auto& e : link->Poll()) events.push_back(std::move(e));
+            hand->Service();
+        }
+        ASSERT_EQ(events.size(), 4u);
+        EXPECT_EQ(events[0].Type, Kind::Connected);
+        EXPECT_EQ(events[0].PlayerId, "G:b");
+        for (size_t i = 1; i < 4; ++i) {
+            EXPECT_EQ(events[i].Type, Kind::Data);
+            EXPECT_EQ(events[i].PlayerId, "G:b");
+        }
+        EXPECT_EQ(events[1].Bytes, std::vector<uint8_t>(first.begin(), first.end()));
+        EXPECT_EQ(events[2].Bytes, std::vector<uint8_t>(second.begin(), second.end()));
+        EXPECT_FALSE(events[3].Reliable);
+        link.reset();
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+    }
+}
+
+// The link's time-out is one figure, its own clock beside ENet's: a peer that stops for less keeps the match (the
+// link heard its heartbeat before), one that stops for good is reported lost no sooner than the time-out and within
+// it plus a second, on each side.
+TEST(MatchLinkTest, APeerSilentForTheTimeOutIsLostWithinItAndAShorterStallKeepsTheMatch) {
+    using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    constexpr int Timeout = 1500;
+    NetworkLink::SetLockstep(false);
+    NetworkLink::SetTimeout(Timeout);
+    auto [a, b] = Meet(707);
+    NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    const auto pollFor = [](MatchLink& link, milliseconds span, std::vector<MatchEvent>& events) {
+        const auto until = Clock::now() + span;
+        while (Clock::now() < until && events.empty()) {
+            for (auto& e : link.Poll()) events.push_back(std::move(e));
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+    };
+    // b stalls for two thirds of the time-out, twice, a polling all along; b polls a moment between.
+    for (int stall = 0; stall < 2; ++stall) {
+        std::vector<MatchEvent> ea, eb;
+        pollFor(*a, milliseconds(Timeout * 2 / 3), ea);
+        EXPECT_TRUE(ea.empty());
+        pollFor(*b, milliseconds(100), eb);
+        EXPECT_TRUE(eb.empty());
+        EXPECT_TRUE(a->IsConnected() && b->IsConnected());
+    }
+    // b is gone for good (it never polls again): a is told once the time-out has passed, within a second more.
+    std::vector<MatchEvent> ea;
+    const auto silentFrom = Clock::now();
+    pollFor(*a, milliseconds(Timeout + 3000), ea);
+    const auto told = Clock::now() - silentFrom;
+    ASSERT_EQ(ea.size(), 1u);
+    EXPECT_EQ(ea[0].Type, Kind::Disconnected);
+    EXPECT_EQ(ea[0].Reason, "the connection timed out");
+    EXPECT_GE(told, milliseconds(Timeout - 100));
+    EXPECT_LE(told, milliseconds(Timeout + 1000));
+    // b, back after it, hears the same.
+    std::vector<MatchEvent> eb;
+    pollFor(*b, milliseconds(Timeout + 1000), eb);
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Type, Kind::Disconnected);
+    EXPECT_EQ(eb[0].Reason, "the connection timed out");
+}

@@ -1,4 +1,4 @@
-#include "platform/match/MatchFault.h"
+#include "tests/app/faultgame/MatchFault.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <type_traits>
 
-namespace Platform {
+namespace FaultGame {
 
 std::optional<MatchFault::Trigger> MatchFault::ParseTrigger(const std::string& text) {
     std::istringstream in(text);
@@ -57,8 +57,20 @@ MatchFault& MatchFault::Armed() {
         }
         if (const char* loss = std::getenv("ZELL_MATCH_LOSS")) {
             f.loss_ = ParseLoss(loss, f.lossFromType_, f.lossFrom_);
-            f.random_.seed(std::minstd_rand::result_type(::getpid()));
+            if (f.loss_ <= 0) std::fprintf(stderr, "match: loss '%s' not understood; none armed\n", loss);
         }
+        if (const char* delay = std::getenv("ZELL_MATCH_DELAY"); delay && !ParseDelay(delay, f.delayLeast_, f.delayMost_))
+            std::fprintf(stderr, "match: delay '%s' not understood; none armed\n", delay);
+        if (const char* frame = std::getenv("ZELL_FRAME_SECONDS")) {
+            f.frameSeconds_ = std::strtod(frame, nullptr);
+            if (!(f.frameSeconds_ > 0 && f.frameSeconds_ <= 1)) f.frameSeconds_ = 0;
+            std::fprintf(stderr, "match: fault: a frame of %g s while in a match\n", f.frameSeconds_);
+        }
+        const char* seed = std::getenv("ZELL_MATCH_SEED");
+        f.random_.seed(std::minstd_rand::result_type(seed ? std::strtoul(seed, nullptr, 10) : ::getpid()));
+        if (f.Shapes())
+            std::fprintf(stderr, "match: fault: %.0f %% of the datagrams sent are lost%s, each held %.0f to %.0f ms\n", f.loss_ * 100,
+                         f.lossFromType_ >= 0 ? " (from the message given)" : "", f.delayLeast_, f.delayMost_);
         return f;
     }());
     return fault;
@@ -81,7 +93,7 @@ void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
     if (t >= 0 && t < CountedTypes && w == Way::Sent) ++sentByType_[t];
     if (t >= 0 && t < CountedTypes && w == Way::Received) ++receivedByType_[t];
     if (w == Way::Received && t == lossFromType_ && lossSeen_ < lossFrom_ && ++lossSeen_ == lossFrom_)
-        std::fprintf(stderr, "match: fault: %.0f %% of what comes in is lost from here on\n", loss_ * 100);
+        std::fprintf(stderr, "match: fault: %.0f %% of what goes out is lost from here on\n", loss_ * 100);
     for (size_t i = 0; i < triggerCount_; ++i) {
         Trigger& f = triggers_[i];
         const bool counted = f.way == Way::Any ? w != Way::Sending : w == f.way;
@@ -97,12 +109,8 @@ void MatchFault::Fire(Trigger& f, Way w) {
         std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, f.type, (long long)f.ordinal);
         ::kill(::getpid(), SIGKILL);
     }
-    // Past the link's longest time-out both games have let the link go, and a virtual game clock stands still
-    // through any stop: the rest of a longer stop changes nothing but the wall time, so it is not waited out.
-    const double held = std::min(f.seconds, HeldSecondsAtMost);
-    std::fprintf(stderr, "match: fault: stopped for %.0f s (held %.0f s) at %s message %d #%lld\n", f.seconds, held, at, f.type,
-                 (long long)f.ordinal);
-    std::this_thread::sleep_for(std::chrono::duration<double>(held));
+    std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", f.seconds, at, f.type, (long long)f.ordinal);
+    std::this_thread::sleep_for(std::chrono::duration<double>(f.seconds));
     std::fprintf(stderr, "match: fault: resumed\n");
 }
 
@@ -121,4 +129,19 @@ bool MatchFault::Lose() {
     return std::uniform_real_distribution<double>(0, 1)(random_) < loss_;
 }
 
-}  // namespace Platform
+double MatchFault::Delay() {
+    if (delayMost_ <= 0) return 0;
+    return std::uniform_real_distribution<double>(delayLeast_, delayMost_)(random_);
+}
+
+bool MatchFault::ParseDelay(const std::string& text, double& least, double& most) {
+    std::istringstream in(text);
+    double a = 0, b = 0;
+    std::string rest;
+    if (!(in >> a >> b) || in >> rest || !(a >= 0 && a <= b && b <= 10000)) return false;
+    least = a;
+    most = b;
+    return true;
+}
+
+}  // namespace FaultGame

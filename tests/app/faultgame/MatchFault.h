@@ -1,27 +1,29 @@
 #pragma once
-// A fault a test arms in a game's match link through the environment, to see how a match fares when this game
-// dies or stalls at an exact message, or when its link loses packets. Unset, nothing happens.
+// A fault a test arms in the match link of the tests' game program (FaultLink) through the environment, to see how a
+// match fares when this game dies or stalls at an exact message, or when its link loses or delays datagrams
+// (DatagramFaults). Unset, nothing happens.
 //   ZELL_MATCH_FAULT="kill WAY TYPE N" or "stop SECONDS WAY TYPE N", WAY one of sending, sent, received, any, or a
 // list of such split by ';', fires each once, at the N-th data message whose first four bytes (a little-endian message type) are TYPE: as it is
 // about to go out (sending), just after it went out (sent), or as it came in and before the game sees it
 // (received; any: sent or received, counting both ways). kill ends the process at once (SIGKILL); stop holds it
-// still for that long, as a stopped process is held: nothing is sent, taken or answered, and a virtual game clock
-// stands still. A stop is held HeldSecondsAtMost at most: past the link's longest time-out (NetworkLink), both games
-// have let the link go by then, so the rest of a longer stop is the same to both. A log line says what fired.
-//   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams that come in once a match is
-// made, or from the N-th data message of TYPE received on.
+// still for that many seconds, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
+// clock stands still. A log line says what fired.
+//   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams this game sends, from its first
+// one on, or from the N-th data message of TYPE received on. ZELL_MATCH_DELAY="MIN MAX" holds each datagram it
+// sends MIN to MAX milliseconds (so they overtake each other). ZELL_MATCH_SEED=N seeds both (the process id unset).
+//   ZELL_FRAME_SECONDS=S (headless, while a match link is polled): each poll moves the virtual clock on to S seconds
+// after the last, so the game runs at 1/S frames a second of its own time, as a slow device does.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
 
-namespace Platform {
+namespace FaultGame {
 
 class MatchFault {
 public:
     enum class Action { Kill, Stop };
-    static constexpr double HeldSecondsAtMost = 35;
     enum class Way { Sending, Sent, Received, Any };
     // One fault of a list; each fires once, at its own message.
     struct Trigger {
@@ -42,11 +44,17 @@ public:
 
     // One data message went out or came in; a fault fires when it is its one.
     void Count(Way way, const uint8_t* data, size_t size);
-    // One datagram came in: whether the loss takes it.
+    // One datagram goes out: whether the loss takes it.
     bool Lose();
-    bool Loses() const { return loss_ > 0; }
+    // How long the next datagram is held, in milliseconds (0: none).
+    double Delay();
+    bool Shapes() const { return loss_ > 0 || delayMost_ > 0; }
+    // The seconds of a frame the environment asks for; 0: the host's own.
+    double FrameSeconds() const { return frameSeconds_; }
     // The loss of a text; 0 when it is not one.
     static double ParseLoss(const std::string& text, int32_t& fromType, int64_t& fromOrdinal);
+    // The delay of a text, "MIN MAX" in milliseconds with 0 <= MIN <= MAX; false when it is not one.
+    static bool ParseDelay(const std::string& text, double& least, double& most);
     // The data messages counted so far by type, as "sent T:N ..., received T:N ..." (types in order).
     std::string Counts() const;
 
@@ -62,6 +70,8 @@ private:
     double loss_ = 0;
     int32_t lossFromType_ = -1;
     int64_t lossFrom_ = 0, lossSeen_ = 0;
+    double delayLeast_ = 0, delayMost_ = 0;
+    double frameSeconds_ = 0;
     std::minstd_rand random_{1};
     // Counts of the types 0 to CountedTypes - 1, in arrays: the armed faults have nothing to destroy, so a link that
     // goes at exit still reads them.
@@ -69,4 +79,4 @@ private:
     int64_t sentByType_[CountedTypes] = {}, receivedByType_[CountedTypes] = {};
 };
 
-}  // namespace Platform
+}  // namespace FaultGame

@@ -1,0 +1,252 @@
+#include "app/ProgramMain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/demo/DemoApplication.h"
+#include "game/Program.h"
+#include "framework/core/DateTime.h"
+#include "framework/host/CorbelTouchGameView.h"
+#include "framework/host/GraphicsDeviceManager.h"
+#include "framework/host/HostInput.h"
+#include "framework/input/Keys.h"
+#include "platform/alerts/AlertView.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/host/Application.h"
+#include "platform/cloud/CloudDocument.h"
+#include "platform/userdata/ImagePicker.h"
+#include "platform/host/DeviceFacts.h"
+#include "platform/host/Folders.h"
+#include "platform/host/GLContext.h"
+#include "platform/host/HeapSettings.h"
+#include "platform/host/HostClock.h"
+#include "platform/host/HostDisplay.h"
+#include "platform/host/HostOptions.h"
+#include "platform/host/InputScript.h"
+#include "platform/location/LocationManager.h"
+#include "platform/reachability/NetworkReachability.h"
+#include "platform/gameservice/GameService.h"
+#include "platform/match/MatchNetwork.h"
+#include "platform/host/RunLoop.h"
+#include "platform/host/TerminationSignals.h"
+#include "platform/host/Window.h"
+#include "platform/host/WindowEvents.h"
+#include "sdk/network/VLProtocolServices.h"
+#include "services/Vellumin/VelluminHelper.h"
+#include "tools/commandline/CommandLine.h"
+
+namespace {
+
+using Corbel::Framework::GraphicsDeviceManager;
+
+// Window events to the application, touches and keys (to the alert while one is shown). Returns false when
+// the loop should end.
+bool PumpWindowEvents() {
+    if (Platform::AlertView::IsShown()) return Platform::AlertView::PumpWindow(GraphicsDeviceManager::CurrentGameView);
+    return Platform::WindowEvents::Pump(GraphicsDeviceManager::CurrentGameView, Corbel::Framework::HostInput::WindowKey);
+}
+
+// A check that the first `parts` parts of a value split at separator are numbers by the given check.
+CLI::Validator NumberParts(char separator, size_t parts, const CLI::Validator& number) {
+    return CLI::Validator(
+        [separator, parts, number](const std::string& value) {
+            size_t from = 0;
+            for (size_t i = 0; i < parts && from <= value.size(); ++i) {
+                const size_t to = std::min(value.find(separator, from), value.size());
+                std::string part = value.substr(from, to - from);
+                if (std::string error = number(part); !error.empty()) return error;
+                from = to + 1;
+            }
+            return std::string();
+        },
+        "");
+}
+
+// The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
+// another game holds) throws CLI::ValidationError.
+int RunGame(Platform::HostOptions& options) {
+    Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options.Device, options.OsVersion));
+    // Every path, given or implied, is made absolute against the folder the program was started in, before it
+    // changes into the bundle: none of them may come to name a place in the bundle.
+    auto refuse = [](const std::string& message) -> int { throw CLI::ValidationError(message); };
+    std::string why;
+    const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
+    if (!documents) return refuse("no Documents folder: " + why + "; give one with --documents DIR");
+    for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input}) {
+        if (path->empty()) continue;
+        const std::optional<std::string> absolute = Platform::Folders::Absolute(*path, &why);
+        if (!absolute) return refuse(why);
+        *path = *absolute;
+    }
+    for (auto& shot : options.ScreenshotsAt) {
+        const std::optional<std::string> absolute = Platform::Folders::Absolute(shot.second, &why);
+        if (!absolute) return refuse(why);
+        shot.second = *absolute;
+    }
+    std::error_code pathError;
+    if (!options.Content.empty()) {
+        if (!std::filesystem::is_directory(options.Content, pathError))
+            return refuse("--content: '" + options.Content + "' is not a folder");
+        Platform::Folders::SetBundle(options.Content);
+    }
+    if (Platform::Folders::Within(*documents, Platform::Folders::Bundle()))
+        return refuse("the Documents folder '" + *documents + "' lies in the bundle '" + Platform::Folders::Bundle() +
+                      "', which the game never writes; give another with --documents DIR");
+    Platform::Folders::SetDocuments(*documents);
+    if (!options.Cloud.empty()) Platform::CloudContainer::SetFolder(options.Cloud);
+    if (!options.Pictures.empty()) Platform::ImagePicker::SetFolder(options.Pictures);
+    if (options.Location)
+        Platform::LocationManager::SetFixedPosition(Platform::Coordinate{options.Location->first, options.Location->second});
+    Platform::GameService::SetPlayerName(options.Player);
+    if (!options.MatchAddress.empty()) Platform::MatchAddress::Configured() = *Platform::MatchAddress::Parse(options.MatchAddress);
+    // Two headless runs in one match keep their virtual clocks together.
+    Platform::NetworkLink::SetLockstep(options.Headless);
+    Platform::NetworkReachability::SetOffline(options.Offline);
+    if (!options.SdkServer.empty()) {
+        auto address = *Platform::MatchAddress::Parse(options.SdkServer);
+        VLProtocolServices::setServerAddress(address.Host, address.Port);
+    }
+    std::optional<Platform::InputScript> script;
+    if (!options.Input.empty()) {
+        try {
+            script = Platform::InputScript::Load(options.Input, [](const std::string& name) {
+                return Corbel::Framework::Input::KeysFromName(name) != Corbel::Framework::Input::Keys::None;
+            });
+        } catch (const std::runtime_error& e) {
+            return refuse(e.what());
+        }
+    }
+
+    // One game per Documents folder: a second one would lose the first one's saves, or its own. Taken last of the
+    // checks, so that a misuse is named whoever holds the folder. (A folder that cannot be made or reached is said
+    // so by the store, which then leaves it alone.)
+    std::filesystem::create_directories(*documents, pathError);
+    if (Platform::DocumentsLock::HoldForProcess(*documents, &why) == Platform::DocumentsLock::Result::HeldElsewhere)
+        return refuse("the Documents folder '" + *documents + "' is in use: " + why +
+                      "; give this game its own with --documents DIR");
+
+    // Content names are relative to the bundle root, as on the device.
+    std::filesystem::current_path(Platform::Folders::Bundle(), pathError);
+    if (pathError)
+        std::fprintf(stderr, "zell: bundle root '%s' not found; content will be missing\n", Platform::Folders::Bundle().c_str());
+
+    try {
+        if (options.Headless) {
+            Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Dummy);
+            // Repeatable time: a virtual clock from a fixed date, in UTC.
+            Platform::HostClock::SetVirtual(true);
+            const int64_t start = Corbel::Framework::DateTime(2013, 6, 1, 12, 0, 0).Ticks;
+            Corbel::Framework::DateTime::SetClockSource([start] { return start + Platform::HostClock::NowTicks(); });
+            Corbel::Framework::DateTime::SetLocalOffset([] { return int64_t(0); });
+            Platform::HostDisplay::OpenHeadless();
+        } else {
+            const auto& f = Platform::DeviceFacts::Current();
+            Platform::HostDisplay::OpenWindow("Zell", int(f.ScreenHeightPoints * f.ScreenScale),
+                                              int(f.ScreenWidthPoints * f.ScreenScale));
+            Platform::RunLoop::Main().EventSource = PumpWindowEvents;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zell: %s\n", e.what());
+        return 1;
+    }
+
+    int firings = 0;
+    int status = 0;
+    int delivered = -1;
+    if (script) {
+        // Each frame's events go in before that frame tick's update; the first tick is frame 0.
+        auto previous = Platform::RunLoop::Main().EventSource;
+        Platform::RunLoop::Main().EventSource = [&, previous] {
+            if (previous && !previous()) return false;
+            if (delivered >= firings) return true;
+            delivered = firings;
+            Corbel::Framework::HostInput::DeliverFrame(*script, firings);
+            return true;
+        };
+    }
+    // A frame tick: one firing of the game view, or one tick of a headless alert's wait.
+    auto writeShot = [&](Platform::GLView& view, const std::string& file) {
+        std::string pngError;
+        auto pixels = view.ReadPixels();
+        if (!Platform::WritePng(file, view.RenderbufferWidth(), view.RenderbufferHeight(), pixels, &pngError)) {
+            std::fprintf(stderr, "zell: cannot write %s: %s\n", file.c_str(), pngError.c_str());
+            status = 1;
+        }
+    };
+    auto frameTick = [&](Platform::GLView& view) {
+        ++firings;
+        for (const auto& [frame, file] : options.ScreenshotsAt)
+            if (frame == firings) writeShot(view, file);
+        if (options.Frames > 0 && firings >= options.Frames) {
+            if (!options.Screenshot.empty()) writeShot(view, options.Screenshot);
+            Platform::Application::Shared().Quit();
+        }
+    };
+    Platform::GLView::AfterFiring = frameTick;
+    // Headless, only the frames written out are filled: no one sees the others (a picture asked for after an
+    // unfilled firing, in an alert's wait, is drawn again by ReadPixels).
+    if (options.Headless)
+        Platform::GLView::FillsFiring = [&] {
+            const int frame = firings + 1;
+            if (options.Frames > 0 && frame >= options.Frames && !options.Screenshot.empty()) return true;
+            for (const auto& shot : options.ScreenshotsAt)
+                if (shot.first == frame) return true;
+            return false;
+        };
+    Platform::AlertView::WaitingTick = [&] {
+        if (auto* view = GraphicsDeviceManager::CurrentGameView) frameTick(*view);
+    };
+
+    ZellCore::Demo::DemoApplication demo;
+    ZellCore::Program game;
+    Corbel::Framework::CorbelTouchApplication& delegate =
+        options.Demo ? static_cast<Corbel::Framework::CorbelTouchApplication&>(demo) : game;
+    auto& app = Platform::Application::Shared();
+    app.SetDelegate(&delegate);
+    try {
+        app.Launch();
+        Platform::RunLoop::Main().Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zell: %s\n", e.what());
+        status = 1;
+    }
+    if (app.CurrentState() != Platform::Application::State::Terminated) app.Quit();
+    Platform::GLView::AfterFiring = nullptr;
+    Platform::GLView::FillsFiring = nullptr;
+    Platform::AlertView::WaitingTick = nullptr;
+    Platform::AlertView::Reset();
+    delegate.Game.reset();
+    // The game let go of the SDK; calls still scheduled go too, and what they held, which may bring an SDK
+    // singleton back: all before the platform's objects go after main.
+    for (int round = 0; round < 3 && Platform::RunLoop::Main().HasTimers(); ++round) {
+        Platform::RunLoop::Main().Reset();
+        Quenby::APIs::Vellumin::VelluminHelper::Release();
+    }
+    app.SetDelegate(nullptr);
+    Platform::HostDisplay::Close();
+    return status;
+}
+
+}  // namespace
+
+int ZellApp::RunProgram(int argc, char** argv) {
+    // First of all, before SDL starts: a SIGINT or SIGTERM at any moment of start-up ends the run, and SDL
+    // never turns one into a quit event that nobody reads.
+    Platform::TerminationSignals::Install();
+    Platform::HeapSettings::ApplyForGame();
+    Platform::HostOptions options;
+    CLI::App app("Zell on the host's stand-ins.", "zell");
+    options.Define(app);
+    // Numbers in decimal digits only, as every program of the build reads them.
+    app.get_option("--frames")->check(CommandLine::WholeNumber);
+    app.get_option("--screenshot-at")->check(NumberParts(':', 1, CommandLine::WholeNumber));
+    app.get_option("--location")->check(NumberParts(',', 2, CommandLine::RealNumber));
+    app.formatter_fn([](const CLI::App*, std::string, CLI::AppFormatMode) { return Platform::HostOptions::Usage("zell"); });
+    return CommandLine::Run(app, argc, argv, [&] {
+        options.Finish();
+        return RunGame(options);
+    });
+}

@@ -1,0 +1,23 @@
+// The game program of the two-player tests: the shipped program, its match links made by this program with the faults
+// the environment arms (FaultLink, DatagramFaults). The shipped program holds none of this.
+#include <memory>
+
+#include "app/ProgramMain.h"
+#include "platform/gameservice/GameService.h"
+#include "platform/match/MatchNetwork.h"
+#include "services/GameKit/GCMatchMaker.h"
+#include "tests/app/faultgame/FaultLink.h"
+#include "tests/app/faultgame/MatchFault.h"
+
+int main(int argc, char** argv) {
+    using Quenby::APIs::GameKit::GCMatchMaker;
+    FaultGame::MatchFault::Armed();  // the environment read at once, and said when it is not understood
+    GCMatchMaker::SetLinkFactory([](std::string& error) -> std::unique_ptr<Platform::MatchLink> {
+        auto& service = Platform::GameService::Shared();
+        auto link = Platform::NetworkLink::Search(Platform::MatchAddress::Configured(), service.LocalPlayerId(),
+                                                  service.LocalPlayerAlias(), GCMatchMaker::PlayerGroup(), error);
+        if (!link) return nullptr;
+        return std::make_unique<FaultGame::FaultLink>(std::move(link));
+    });
+    return ZellApp::RunProgram(argc, argv);
+}

@@ -1,0 +1,42 @@
+#include "tests/app/faultgame/FaultLink.h"
+
+#include <cstdio>
+
+#include "platform/host/HostClock.h"
+
+#include "tests/app/faultgame/MatchFault.h"
+
+namespace FaultGame {
+
+
+FaultLink::~FaultLink() { Disconnect(); }
+
+bool FaultLink::Send(const uint8_t* data, size_t size, bool reliable) {
+    if (!inner_->IsConnected()) return false;
+    MatchFault::Armed().Count(MatchFault::Way::Sending, data, size);
+    if (!inner_->Send(data, size, reliable)) return false;
+    MatchFault::Armed().Count(MatchFault::Way::Sent, data, size);
+    return true;
+}
+
+std::vector<Platform::MatchEvent> FaultLink::Poll() {
+    // The link is polled once a frame: the frame asked for is what the virtual clock moves on to the next.
+    if (const double frame = MatchFault::Armed().FrameSeconds(); frame > 0 && Platform::HostClock::IsVirtual() && inner_->IsConnected()) {
+        const int64_t ticks = int64_t(frame * double(Platform::HostClock::TicksPerSecond));
+        if (lastPollTicks_ > 0) Platform::HostClock::AdvanceTo(lastPollTicks_ + ticks);
+        lastPollTicks_ = Platform::HostClock::NowTicks();
+    }
+    auto events = inner_->Poll();
+    for (const auto& e : events)
+        if (e.Type == Platform::MatchEvent::Kind::Data) MatchFault::Armed().Count(MatchFault::Way::Received, e.Bytes.data(), e.Bytes.size());
+    return events;
+}
+
+void FaultLink::Disconnect() {
+    inner_->Disconnect();
+    if (told_) return;
+    told_ = true;
+    std::fprintf(stderr, "match: messages by type %s\n", MatchFault::Armed().Counts().c_str());
+}
+
+}  // namespace FaultGame

@@ -1,0 +1,28 @@
+#pragma once
+// The match link of the tests' game program: the game's own link, with the faults the environment arms (MatchFault)
+// counted and fired at each data message as it goes out and as it comes in, before the game sees it. At its end it
+// logs the data messages it counted by type.
+#include <cstdint>
+#include <memory>
+
+#include "platform/match/MatchLink.h"
+
+namespace FaultGame {
+
+class FaultLink : public Platform::MatchLink {
+public:
+    explicit FaultLink(std::unique_ptr<Platform::MatchLink> inner) : inner_(std::move(inner)) {}
+    ~FaultLink() override;
+    bool Send(const uint8_t* data, size_t size, bool reliable) override;
+    std::vector<Platform::MatchEvent> Poll() override;
+    void Disconnect() override;
+    bool IsConnected() const override { return inner_->IsConnected(); }
+    double Seconds() const override { return inner_->Seconds(); }
+
+private:
+    std::unique_ptr<Platform::MatchLink> inner_;
+    bool told_ = false;
+    int64_t lastPollTicks_ = 0;
+};
+
+}  // namespace FaultGame
