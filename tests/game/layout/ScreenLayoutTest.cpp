@@ -688,3 +688,101 @@ TEST_P(ResultsToastTest, NoToastCoversTheResultsPanel) {
 INSTANTIATE_TEST_SUITE_P(Devices, ResultsToastTest, ::testing::Values("phone", "tablet"));
 
 }  // namespace
+
+namespace {
+
+// The front-end screens on the phone, the tall phone and the tablet: what they draw reaches the screen's
+// edges, and nothing is cut by them.
+class WholeScreenTest : public ScreenLayoutTest {
+protected:
+    // The screen of that key, its first alerts answered, settled, and its picture.
+    std::vector<uint8_t> ShotOf(int key, std::optional<std::string> argument, const std::string& name) {
+        if (!Open(key, std::move(argument))) {
+            ADD_FAILURE() << "no screen " << ZellCore::ScreenNames::Name(key);
+            return {};
+        }
+        for (int i = 0; i < 5 && Platform::AlertView::IsShown(); ++i) {
+            Platform::AlertView::Answer(0);
+            Fire();
+        }
+        Fire(30);
+        return Screenshot(Shot(name));
+    }
+    int PixelsPerPoint() const { return Tablet() ? 1 : 2; }
+    std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int x, int y) const {
+        const size_t i = (size_t(y) * size_t(Quenby::Display::Screen::Width * PixelsPerPoint()) + size_t(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    // Rows where the picture changes sharply from one pixel column to the next at column x: a picture that
+    // ends there in a straight edge shows as many.
+    int EdgeRows(const std::vector<uint8_t>& pixels, int x) const {
+        int rows = 0;
+        for (int y = 0; y < Quenby::Display::Screen::Height * PixelsPerPoint(); ++y) {
+            const auto a = Pixel(pixels, x - 1, y), b = Pixel(pixels, x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) ++rows;
+        }
+        return rows;
+    }
+};
+
+// The band of the tall phone's screen that a picture of the 512 points the phones' full-screen pictures
+// have covers when centred (x = 56 to 1080 of its 1136 pixels): no screen ends a picture there, neither the
+// front-end screens nor the first race's steps; they reach the edges as on a phone.
+TEST_P(WholeScreenTest, NoScreenEndsAPictureAtTheBandOfAPhonesPictureWidth) {
+    using namespace ZellCore::ScreenNames;
+    const int px = PixelsPerPoint(), band = (Quenby::Display::Screen::Width - 512) / 2 * px;
+    if (Tablet() || band <= 0) GTEST_SKIP() << "no screen wider than its pictures";
+    auto check = [&](const std::vector<uint8_t>& pixels, const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(pixels.empty());
+        const int right = Quenby::Display::Screen::Width * px - band;
+        EXPECT_LT(EdgeRows(pixels, band), 40) << "a picture ends at x = " << band;
+        EXPECT_LT(EdgeRows(pixels, right), 40) << "a picture ends at x = " << right;
+    };
+    const std::pair<int, const char*> screens[] = {{Title, nullptr},     {WorldSelect, "1"},    {LevelSelect, "1"},
+                                                   {ShopHub, nullptr},   {LookShopA, nullptr},  {LookShopB, nullptr},
+                                                   {CoinsShop, nullptr}, {CheatsShop, nullptr}, {Information, "1"},
+                                                   {VersusMenu, nullptr}, {Links, nullptr}};
+    for (const auto& [key, argument] : screens) {
+        const std::string name = std::string("band-") + Name(key);
+        check(ShotOf(key, argument ? std::optional<std::string>(argument) : std::nullopt, name), name);
+    }
+    // The first race's steps, over a veil that darkens the whole screen: as dark at its sides as inside.
+    auto* race = Open<ZellCore::Screens::GameplayScreen>(Race, std::string("1 1"));
+    ASSERT_NE(race, nullptr);
+    for (int i = 0; i < 600 && !race->StepOverlay().GetEnabled(); ++i) Fire();
+    ASSERT_TRUE(race->StepOverlay().GetEnabled());
+    Fire(30);
+    const auto steps = Screenshot(Shot("band-race-steps"));
+    check(steps, "race steps");
+    const int y = Quenby::Display::Screen::Height * px / 10;
+    const auto side = Pixel(steps, band / 2, y), inside = Pixel(steps, band * 2, y);
+    EXPECT_LT(std::abs(side[0] - inside[0]) + std::abs(side[1] - inside[1]) + std::abs(side[2] - inside[2]), 40)
+        << "the veil leaves the side bright";
+}
+
+// The round back button of the level list, the world selection, the links, the credits and the two-player
+// menu: drawn (its orange in the screen's lower left), and none of its orange on the last two pixel rows,
+// where the screen's edge would cut it.
+TEST_P(WholeScreenTest, TheBackButtonLiesWholeOnTheScreen) {
+    using namespace ZellCore::ScreenNames;
+    const int px = PixelsPerPoint(), width = Quenby::Display::Screen::Width * px, height = Quenby::Display::Screen::Height * px;
+    auto orange = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 60 && c[1] < 180 && c[2] < 80; };
+    const std::pair<int, const char*> screens[] = {
+        {LevelSelect, "1"}, {WorldSelect, "1"}, {Links, nullptr}, {Information, "1"}, {VersusMenu, nullptr}};
+    for (const auto& [key, argument] : screens) {
+        SCOPED_TRACE(Name(key));
+        const auto pixels = ShotOf(key, argument ? std::optional<std::string>(argument) : std::nullopt, std::string("back-") + Name(key));
+        ASSERT_FALSE(pixels.empty());
+        int drawn = 0, cut = 0;
+        for (int y = height * 4 / 5; y < height; ++y)
+            for (int x = 0; x < width / 5; ++x)
+                if (orange(Pixel(pixels, x, y))) (y >= height - 2 ? cut : drawn) += 1;
+        EXPECT_GT(drawn, 300 * px * px) << "no back button";
+        EXPECT_EQ(cut, 0) << "the back button reaches the bottom edge";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, WholeScreenTest, ::testing::Values("phone", "phone-tall", "tablet"));
+
+}  // namespace
