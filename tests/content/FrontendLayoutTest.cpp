@@ -122,44 +122,6 @@ TEST(FrontendLayoutTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
     }
 }
 
-// The between-rounds screen: its title (0.04 of the height on a phone, 50 points down on a tablet) and the
-// next-race or final plate below it (0.1 and 0.15), both above the two cards at 0.2 and 0.8 of the width.
-TEST(FrontendLayoutTest, TheBetweenRoundsPlatesStandApartAndAboveTheCards) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const Box title = Centred(d, V::ResultTitle, d.W / 2, d.Tablet() ? 50 : 0.04 * d.H);
-        const Box left = Centred(d, V::PanelFrame, 0.2 * d.W, 0.5 * d.H), right = Centred(d, V::PanelFrame, 0.8 * d.W, 0.5 * d.H);
-        EXPECT_GE(title.Y0, 0.0);
-        for (const char* plate : {V::NextRaceImage, V::FinalImage}) {
-            const Box below = Centred(d, plate, d.W / 2, (d.Tablet() ? 0.15 : 0.1) * d.H);
-            EXPECT_APART(title, below);
-            EXPECT_APART(below, left);
-            EXPECT_APART(below, right);
-        }
-        EXPECT_APART(title, left);
-        EXPECT_APART(title, right);
-        const Box deciding = Centred(d, V::DecidingImage, d.W / 2, d.H / 2);
-        EXPECT_APART(deciding, left);
-        EXPECT_APART(deciding, right);
-    }
-}
-
-// The series result: the rematch (0.4 of the height) and leave (0.6) buttons between the two cards.
-TEST(FrontendLayoutTest, TheSeriesResultButtonsStandBetweenTheCards) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const Box left = Centred(d, V::PanelFrame, 0.2 * d.W, 0.5 * d.H), right = Centred(d, V::PanelFrame, 0.8 * d.W, 0.5 * d.H);
-        const Box rematch = Centred(d, V::RematchButton, d.W / 2, 0.4 * d.H);
-        const Box leave = Centred(d, V::LeaveButton, d.W / 2, 0.6 * d.H);
-        EXPECT_APART(rematch, leave);
-        for (const Box& button : {rematch, leave}) {
-            EXPECT_APART(button, left);
-            EXPECT_APART(button, right);
-        }
-        EXPECT_APART(left, right);
-    }
-}
-
 // The cheat icons, each drawn at its own scale: all four show one size, in the shop's rows and in the
 // race's cheat overlay (1.3 times, at 0.2, 0.4, 0.6 and 0.8 of the width), where neighbours stay apart.
 TEST(FrontendLayoutTest, TheCheatIconsShowOneSize) {

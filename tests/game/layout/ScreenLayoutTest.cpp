@@ -26,6 +26,7 @@
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
+#include "game/Screens/Versus/VersusMatchScreens.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/OwnedBadge.h"
 #include "game/Shop/ShopItem.h"
@@ -786,3 +787,78 @@ TEST_P(WholeScreenTest, TheBackButtonLiesWholeOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Devices, WholeScreenTest, ::testing::Values("phone", "phone-tall", "tablet"));
 
 }  // namespace
+namespace {
+// A picture's area as drawn, in exact screen units, and whether two such areas share more than an edge.
+struct Area {
+    double X0, Y0, X1, Y1;
+    explicit Area(const Rectangle& r) : X0(r.X), Y0(r.Y), X1(r.GetRight()), Y1(r.GetBottom()) {}
+    explicit Area(const Quenby::Display::QBAsset& a)
+        : X0(a.Position.X - a.Origin.X * a.Scale.X), Y0(a.Position.Y - a.Origin.Y * a.Scale.Y),
+          X1(X0 + a.Width() * a.Scale.X), Y1(Y0 + a.Height() * a.Scale.Y) {}
+    bool Overlaps(const Area& o) const { return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1; }
+};
+std::ostream& operator<<(std::ostream& out, const Area& a) {
+    return out << "(" << a.X0 << ", " << a.Y0 << ") .. (" << a.X1 << ", " << a.Y1 << ")";
+}
+
+// The two players' cards on the notice, between-rounds and series-result screens as the screens build them:
+// each wholly on the screen, apart, at one height and mirror images about the screen's middle (the local
+// player's on the left). The between-rounds title and its next-race or final plate stand apart and above the
+// cards, the deciding-race plate between them; the rematch and leave buttons between the cards.
+TEST_P(WholeScreenTest, TheTwoPlayerCardsStandSideBySideWithThePlatesAndButtonsClearOfThem) {
+    using namespace ZellCore::Screens;
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    using Cards = std::pair<Area, Area>;
+    auto cards = [&](const ZellCore::UI::InfoPanel& left, const ZellCore::UI::InfoPanel& right) {
+        const Rectangle l = left.FrameBounds(), r = right.FrameBounds();
+        EXPECT_GT(l.Width, 0);
+        EXPECT_TRUE(Within(l, screen));
+        EXPECT_TRUE(Within(r, screen));
+        EXPECT_FALSE(Overlap(l, r)) << Describe(l) << " and " << Describe(r);
+        EXPECT_EQ(l.Y, r.Y);
+        EXPECT_NEAR(l.X, screen.Width - r.GetRight(), 1) << "not mirrored: " << Describe(l) << " and " << Describe(r);
+        return Cards(Area(l), Area(r));
+    };
+    auto apart = [](const Area& a, const char* what, const Cards& c) {
+        EXPECT_FALSE(a.Overlaps(c.first)) << what << " " << a << " on the left card " << c.first;
+        EXPECT_FALSE(a.Overlaps(c.second)) << what << " " << a << " on the right card " << c.second;
+    };
+    {
+        SCOPED_TRACE("notice");
+        auto* notice = Open<VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice);
+        ASSERT_NE(notice, nullptr);
+        cards(notice->LeftPanel(), notice->RightPanel());
+        Screenshot(Shot("versus-notice"));
+    }
+    {
+        SCOPED_TRACE("between rounds");
+        auto* round = Open<VersusRoundScreen>(ZellCore::ScreenNames::VersusRound);
+        ASSERT_NE(round, nullptr);
+        const Cards c = cards(round->LeftPanel(), round->RightPanel());
+        const Area title(round->Title());
+        EXPECT_GE(title.Y0, 0.0);
+        apart(title, "the title", c);
+        for (const auto* plate : {&round->NextRaceImage(), &round->FinalImage()}) {
+            const Area below(*plate);
+            EXPECT_FALSE(title.Overlaps(below)) << title << " and " << below;
+            EXPECT_GE(below.Y0, title.Y0);
+            apart(below, "the plate", c);
+        }
+        apart(Area(round->DecidingImage()), "the deciding plate", c);
+    }
+    {
+        SCOPED_TRACE("series result");
+        auto* result = Open<VersusResultScreen>(ZellCore::ScreenNames::VersusResult);
+        ASSERT_NE(result, nullptr);
+        const Cards c = cards(result->LeftPanel(), result->RightPanel());
+        const Rectangle rematch = result->RematchButton().GetBounds(), leave = result->LeaveButton().GetBounds();
+        EXPECT_GT(rematch.Width, 0);
+        EXPECT_FALSE(Overlap(rematch, leave));
+        for (const Rectangle& button : {rematch, leave}) {
+            EXPECT_TRUE(Within(button, screen));
+            apart(Area(button), "a button", c);
+        }
+        Screenshot(Shot("versus-result"));
+    }
+}
+}
