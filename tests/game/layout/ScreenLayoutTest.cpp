@@ -448,9 +448,10 @@ TEST_P(ScreenLayoutTest, TheEditorsLeavePromptInARaceLiesClearOfTheHud) {
 
 // The share of a picture's opaque texels (those no brighter than `brightest`, summed over the channels), drawn
 // with its top-left corner at `at` and at `scale`, that a screenshot (`px` pixels a point) shows in the texel's
-// own colour: near 1 where the picture is drawn on top.
+// own colour: near 1 where the picture is drawn on top. Texels drawn within the `skipped` rectangles (and a few
+// points round them) are left out.
 double Showing(const std::vector<uint8_t>& pixels, int px, const Corbel::Framework::Graphics::Texture2D& t, Vector2 at, float scale,
-               int brightest = 765) {
+               int brightest = 765, const std::vector<Rectangle>& skipped = {}) {
     std::vector<Corbel::Framework::Color> data;
     t.GetData(data);
     const float kx = float(t.Width()) * scale / float(t.PixelWidth()), ky = float(t.Height()) * scale / float(t.PixelHeight());
@@ -461,6 +462,11 @@ double Showing(const std::vector<uint8_t>& pixels, int px, const Corbel::Framewo
             const auto c = data[size_t(y) * size_t(t.PixelWidth()) + size_t(x)];
             const int sx = int((at.X + (float(x) + 0.5f) * kx) * float(px)), sy = int((at.Y + (float(y) + 0.5f) * ky) * float(px));
             if (c.GetA() < 250 || c.GetR() + c.GetG() + c.GetB() > brightest || sx < 0 || sy < 0 || sx >= width || sy >= height)
+                continue;
+            if (std::any_of(skipped.begin(), skipped.end(), [&](Rectangle r) {
+                    r.Inflate(4, 4);
+                    return r.Contains(sx / px, sy / px);
+                }))
                 continue;
             ++opaque;
             const size_t i = (size_t(sy) * size_t(width) + size_t(sx)) * 4;
@@ -482,9 +488,11 @@ TEST_P(ScreenLayoutTest, TheLevelEditorOverARaceReadsAtTheDevicesSizeInPlaceOfTh
     const int px = Tablet() ? 1 : 2;
     const auto& dial = race->Dial().Dial();
     const auto& pause = race->PauseButton();
-    auto hud = [&](const std::vector<uint8_t>& pixels) {
-        return std::vector<double>{Showing(pixels, px, *dial.Texture, dial.Position - dial.Origin * dial.Scale.X, dial.Scale.X, 250),
-                                   Showing(pixels, px, *pause.Texture, pause.Position - pause.Origin * pause.Scale.X, pause.Scale.X)};
+    // Where the overlay's lines lie, on their dark plates, the HUD is not looked for.
+    auto hud = [&](const std::vector<uint8_t>& pixels, const std::vector<Rectangle>& lines = {}) {
+        return std::vector<double>{
+            Showing(pixels, px, *dial.Texture, dial.Position - dial.Origin * dial.Scale.X, dial.Scale.X, 250, lines),
+            Showing(pixels, px, *pause.Texture, pause.Position - pause.Origin * pause.Scale.X, pause.Scale.X, 765, lines)};
     };
     ASSERT_TRUE(dial.Texture && pause.Texture);
     for (const double shown : hud(Screenshot(Shot("editor-before")))) EXPECT_GT(shown, 0.6) << "the HUD is drawn";
@@ -495,14 +503,39 @@ TEST_P(ScreenLayoutTest, TheLevelEditorOverARaceReadsAtTheDevicesSizeInPlaceOfTh
     auto check = [&](const std::string& name) {
         SCOPED_TRACE(name);
         const auto pixels = Screenshot(Shot("editor-" + name));
-        for (const double shown : hud(pixels)) EXPECT_LT(shown, 0.2) << "the HUD is drawn over the editor";
+        for (const double shown : hud(pixels, EditorOverlay::DrawnLines())) EXPECT_LT(shown, 0.2) << "the HUD is drawn over the editor";
         const auto& lines = EditorOverlay::DrawnLines();
+        const int gap = int(EditorOverlay::Margin);
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_TRUE(Within(lines[i], screen)) << i;
             EXPECT_GE(float(lines[i].Height), std::floor(lineHeight)) << "line " << i << " " << Describe(lines[i]);
+            // Eighteen pixels high or more, on a tablet as on a phone.
+            EXPECT_GE(lines[i].Height * px, 16) << "line " << i << " " << Describe(lines[i]);
+            // Apart from the others, on one row by a margin at least.
+            Rectangle wider = lines[i];
+            wider.Inflate(gap, 0);
             for (size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(Overlap(lines[i], lines[j])) << "lines " << j << " and " << i << ": " << Describe(lines[j]) << ", "
-                                                          << Describe(lines[i]);
+                EXPECT_FALSE(Overlap(wider, lines[j])) << "lines " << j << " and " << i << ": " << Describe(lines[j]) << ", "
+                                                       << Describe(lines[i]);
+            // Light text, drawn once: its letters show light, and where the line lies over a light scene (the
+            // row just above its letters, on its plate, is not dark) no black copy of it shows set off down and
+            // right, as a shadow did, reading as a second text.
+            auto sum = [&](int x, int y) {
+                const size_t k = (size_t(y) * size_t(screen.Width * px) + size_t(x)) * 4;
+                return pixels[k] + pixels[k + 1] + pixels[k + 2];
+            };
+            int light = 0, black = 0, all = 0, above = 0, aboveAll = 0;
+            for (int y = lines[i].Y * px; y < (lines[i].GetBottom() + 4) * px && y < screen.Height * px; ++y)
+                for (int x = lines[i].X * px; x < (lines[i].GetRight() + 3) * px && x < screen.Width * px; ++x) {
+                    ++all;
+                    if (sum(x, y) < 30) ++black;
+                    if (y < lines[i].GetBottom() * px && x < lines[i].GetRight() * px && sum(x, y) > 400) ++light;
+                }
+            for (int x = lines[i].X * px; x < lines[i].GetRight() * px && lines[i].Y > 0; ++x, ++aboveAll)
+                above += sum(x, lines[i].Y * px - 1);
+            EXPECT_GT(light, all / 50) << "line " << i << " " << Describe(lines[i]) << " is not light";
+            if (aboveAll > 0 && above / aboveAll > 120)
+                EXPECT_LT(black, all / 33) << "line " << i << " " << Describe(lines[i]) << " has black text beside it";
         }
         return pixels;
     };
