@@ -58,22 +58,6 @@ Box Centred(const Device& d, const std::string& name, double x, double y, double
 
 #define EXPECT_APART(a, b) EXPECT_FALSE((a).Overlaps(b)) << #a << " " << (a) << " and " << #b << " " << (b)
 
-TEST(FrontendLayoutTest, TheLinkPicturesAndButtonsDoNotOverlap) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const Box first = Centred(d, N::LinksPicturePrefix + std::string("1"), 0.3 * d.W, 0.35 * d.H);
-        const Box second = Centred(d, N::LinksPicturePrefix + std::string("2"), 0.3 * d.W, 0.55 * d.H);
-        const Box third = Centred(d, N::LinksPicturePrefix + std::string("3"), 0.7 * d.W, 0.35 * d.H);
-        const Box info = Centred(d, N::ButtonInfo, 0.7 * d.W, 0.55 * d.H);
-        EXPECT_APART(first, second);
-        EXPECT_APART(first, third);
-        EXPECT_APART(second, info);
-        EXPECT_APART(third, info);
-        EXPECT_APART(first, info);
-        EXPECT_APART(second, third);
-    }
-}
-
 TEST(FrontendLayoutTest, ALevelButtonsStarsStayApartAndOffTheRowBelow) {
     for (const Device& d : Devices) {
         SCOPED_TRACE(d.Name);

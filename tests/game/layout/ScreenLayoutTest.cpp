@@ -22,6 +22,7 @@
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Overlays/XmlLayoutLoader.h"
 #include "game/ScreenNames.h"
+#include "game/Screens/Frontend/InfoScreens.h"
 #include "game/Screens/Frontend/ListScreens.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Screen.h"
@@ -814,6 +815,23 @@ TEST_P(WholeScreenTest, TheBackButtonLiesWholeOnTheScreen) {
                 if (orange(Pixel(pixels, x, y))) (y >= height - 2 ? cut : drawn) += 1;
         EXPECT_GT(drawn, 300 * px * px) << "no back button";
         EXPECT_EQ(cut, 0) << "the back button reaches the bottom edge";
+    }
+}
+
+// The links screen's buttons (back, the three link pictures, information) as the screen places them: each
+// wholly on the screen and apart from the others.
+TEST_P(WholeScreenTest, TheLinksButtonsLieApartOnTheScreen) {
+    auto* links = Open<ZellCore::Screens::LinksScreen>(ZellCore::ScreenNames::Links);
+    ASSERT_NE(links, nullptr);
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    const auto& buttons = links->Buttons();
+    ASSERT_EQ(buttons.Count(), 5);
+    for (int i = 0; i < buttons.Count(); ++i) {
+        const Rectangle a = buttons.GetWidget(i).GetBounds();
+        EXPECT_GT(a.Width, 0) << i;
+        EXPECT_TRUE(Within(a, screen)) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(Overlap(a, buttons.GetWidget(j).GetBounds())) << j << " " << Describe(buttons.GetWidget(j).GetBounds()) << " and " << i << " " << Describe(a);
     }
 }
 
