@@ -762,17 +762,18 @@ protected:
 
 // The band of the tall phone's screen that a picture of the 512 points the phones' full-screen pictures
 // have covers when centred (x = 56 to 1080 of its 1136 pixels): no screen ends a picture there, neither the
-// front-end screens nor the first race's steps; they reach the edges as on a phone.
+// front-end screens nor the first race's steps; they reach the edges as on a phone. On every device the steps'
+// veil darkens the screen's sides as it darkens its middle.
 TEST_P(WholeScreenTest, NoScreenEndsAPictureAtTheBandOfAPhonesPictureWidth) {
     using namespace ZellCore::ScreenNames;
-    const int px = PixelsPerPoint(), band = (Quenby::Display::Screen::Width - 512) / 2 * px;
-    if (Tablet() || band <= 0) GTEST_SKIP() << "no screen wider than its pictures";
+    const int px = PixelsPerPoint(), width = Quenby::Display::Screen::Width * px;
+    const int band = Tablet() ? 0 : std::max(0, (Quenby::Display::Screen::Width - 512) / 2 * px);
     auto check = [&](const std::vector<uint8_t>& pixels, const std::string& name) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(pixels.empty());
-        const int right = Quenby::Display::Screen::Width * px - band;
+        if (band == 0) return;
         EXPECT_LT(EdgeRows(pixels, band), 40) << "a picture ends at x = " << band;
-        EXPECT_LT(EdgeRows(pixels, right), 40) << "a picture ends at x = " << right;
+        EXPECT_LT(EdgeRows(pixels, width - band), 40) << "a picture ends at x = " << width - band;
     };
     const std::pair<int, const char*> screens[] = {{Title, nullptr},     {WorldSelect, "1"},    {LevelSelect, "1"},
                                                    {ShopHub, nullptr},   {LookShopA, nullptr},  {LookShopB, nullptr},
@@ -791,9 +792,11 @@ TEST_P(WholeScreenTest, NoScreenEndsAPictureAtTheBandOfAPhonesPictureWidth) {
     const auto steps = Screenshot(Shot("band-race-steps"));
     check(steps, "race steps");
     const int y = Quenby::Display::Screen::Height * px / 10;
-    const auto side = Pixel(steps, band / 2, y), inside = Pixel(steps, band * 2, y);
-    EXPECT_LT(std::abs(side[0] - inside[0]) + std::abs(side[1] - inside[1]) + std::abs(side[2] - inside[2]), 40)
-        << "the veil leaves the side bright";
+    for (const int side : {band / 2, width - 1 - band / 2}) {
+        const auto at = Pixel(steps, side, y), inside = Pixel(steps, width / 4, y);
+        EXPECT_LT(std::abs(at[0] - inside[0]) + std::abs(at[1] - inside[1]) + std::abs(at[2] - inside[2]), 40)
+            << "the veil leaves the side at x = " << side << " bright";
+    }
 }
 
 // The round back button of the level list, the world selection, the links, the credits and the two-player
