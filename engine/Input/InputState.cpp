@@ -1,5 +1,6 @@
 #include "engine/Input/InputState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -45,6 +46,7 @@ double Distance(Vector2 a, Vector2 b) { return std::hypot(double(a.X) - double(b
 InputState::InputState(void* owner) : Owner(owner) {}
 
 void InputState::Update(const Utilities::GameClock& clock) {
+    time_ += double(clock.ElapsedSeconds());
     previousPoints_.clear();
     previousDragLength_ = DragLength;
     previousMoveLength_ = MoveLength;
@@ -75,31 +77,22 @@ void InputState::Update(const Utilities::GameClock& clock) {
     if (!currentPoints_.empty()) PrimaryPoint = ToPoint(currentPoints_.front());
     HoldTime = currentPoints_.empty() ? 0.0f : float(double(HoldTime) + double(clock.ElapsedSeconds()));
 
-    // The finger lifted where its last movement ended, soon after it: the swipe is that movement's.
-    if (currentPoints_.empty() && previousPoints_.size() == 1 && previousMoveLength_ == 0.0f &&
-        sinceLastMotion_ <= SwipeLiftTime) {
-        previousMoveLength_ = lastMotionLength_;
-        PreviousMove = Vector2(float(lastMotion_.X), float(lastMotion_.Y));
-    }
-
     const Vector2* movedFrom = previousPoints_.size() == 1 ? &previousPoints_.front()
                                : previousPoints_.empty() && strokeStart ? &*strokeStart
                                                                         : nullptr;
     if (currentPoints_.size() == 1 && movedFrom) {
         MoveVector = Difference(currentPoints_.front(), *movedFrom, MoveLength);
-        if (MoveLength > 0.0f) {
-            lastMotion_ = MoveVector;
-            lastMotionLength_ = MoveLength;
-            sinceLastMotion_ = 0.0f;
-        } else {
-            sinceLastMotion_ = float(double(sinceLastMotion_) + double(clock.ElapsedSeconds()));
-        }
     } else {
         MoveVector = Point(0, 0);
         MoveLength = 0.0f;
-        lastMotion_ = Point(0, 0);
-        lastMotionLength_ = 0.0f;
-        sinceLastMotion_ = 0.0f;
+    }
+    swipeSpeed_ = 0.0f;
+    SwipeVector = Vector2(0.0f, 0.0f);
+    if (currentPoints_.size() == 1) {
+        FollowStroke(touches_[0].Id(), currentPoints_.front(), strokeStart ? &*strokeStart : nullptr);
+    } else {
+        if (currentPoints_.empty() && previousPoints_.size() == 1 && !stroke_.empty()) JudgeLiftedStroke();
+        stroke_.clear();
     }
     if (currentPoints_.size() == 1 && touchDownPoints_.size() == 1) {
         DragVector = Difference(currentPoints_.front(), touchDownPoints_.front(), DragLength);
@@ -107,6 +100,50 @@ void InputState::Update(const Utilities::GameClock& clock) {
         DragVector = Point(0, 0);
         DragLength = 0.0f;
     }
+}
+
+void InputState::FollowStroke(int id, Vector2 position, const Vector2* pressedAt) {
+    if (stroke_.empty() || id != strokeId_ || previousPoints_.size() != 1) {
+        stroke_.clear();
+        strokeId_ = id;
+        if (pressedAt) stroke_.push_back({time_, *pressedAt});
+    }
+    if (stroke_.empty() || stroke_.back().Position != position) stroke_.push_back({time_, position});
+    strokeSeen_ = time_;
+    // Only the last stretch is judged: what lies well before it goes.
+    const double keep = double(SwipeTime) + 2.0 * double(TouchGapTime);
+    while (stroke_.size() > 2 && stroke_[1].Time < time_ - keep) stroke_.erase(stroke_.begin());
+}
+
+// Where the finger was at that time: between two readings it moved evenly, over at most the longest gap
+// before the later one (at rest before that).
+InputState::Vector2 InputState::StrokeAt(double time) const {
+    if (time <= stroke_.front().Time) return stroke_.front().Position;
+    for (size_t i = 1; i < stroke_.size(); ++i) {
+        const StrokeSample& to = stroke_[i];
+        if (time >= to.Time) continue;
+        const StrokeSample& from = stroke_[i - 1];
+        const double moveStart = std::max(from.Time, to.Time - double(TouchGapTime));
+        if (time <= moveStart) return from.Position;
+        const double f = (time - moveStart) / (to.Time - moveStart);
+        return Vector2(float(double(from.Position.X) + (double(to.Position.X) - double(from.Position.X)) * f),
+                       float(double(from.Position.Y) + (double(to.Position.Y) - double(from.Position.Y)) * f));
+    }
+    return stroke_.back().Position;
+}
+
+// The stroke's last stretch, ending where its last movement ended when the lift came soon after that (the
+// updates between saw no new reading), else at the lift.
+void InputState::JudgeLiftedStroke() {
+    const StrokeSample& last = stroke_.back();
+    const double end = strokeSeen_ - last.Time <= double(TouchGapTime) ? last.Time : strokeSeen_;
+    const double start = std::max(end - double(SwipeTime), stroke_.front().Time);
+    const Vector2 from = StrokeAt(start);
+    const double dx = double(last.Position.X) - double(from.X), dy = double(last.Position.Y) - double(from.Y);
+    SwipeVector = Vector2(float(dx), float(dy));
+    // A stroke seen in one reading took at least one update.
+    const double duration = std::max(end - start, 1.0 / 60.0);
+    swipeSpeed_ = float(std::hypot(dx, dy) / duration);
 }
 
 Point InputState::GetTouchPoint(int index) const { return ToPoint(PointAt(currentPoints_, index)); }
@@ -148,7 +185,7 @@ bool InputState::IsTapIn(const Rectangle& rect) const {
 bool InputState::IsTap() const { return IsTapIn(ScreenRectangle()); }
 
 bool InputState::IsSwipe() const {
-    return currentPoints_.empty() && previousPoints_.size() == 1 && previousMoveLength_ > SwipeDistance;
+    return currentPoints_.empty() && previousPoints_.size() == 1 && swipeSpeed_ > SwipeSpeed;
 }
 
 bool InputState::IsSwipeOutside(const Rectangle& rect) const {

@@ -30,11 +30,16 @@ public:
 
     // A release counts as a tap when the finger moved less than this (times the display scale).
     static constexpr float TapDistance = 25.0f;
-    // A release counts as a swipe when the last update moved more than this.
-    static constexpr float SwipeDistance = 20.0f;
-    // A lift where the last movement ended, within this many game seconds of it, ends that movement: the
-    // updates between them, with no new position, are no rest of the finger.
-    static constexpr float SwipeLiftTime = 0.25f;
+    // A release counts as a swipe when the finger moved faster than this (units a second) over the last
+    // stretch of its stroke, SwipeTime long (or the whole stroke when shorter). Judged over game time, not one
+    // update, a stroke reads the same at any frame rate: a slow frame runs several updates on one reading of
+    // the touches.
+    static constexpr float SwipeSpeed = 800.0f;
+    static constexpr float SwipeTime = 0.1f;
+    // The longest a moving finger goes unseen, in game seconds: one frame runs at most 0.2 s of updates. A
+    // movement between two readings further apart took this long at the end, after a rest; a lift this soon
+    // after the last movement, where it ended, ends that movement.
+    static constexpr float TouchGapTime = 0.25f;
 
     explicit InputState(void* owner);
     virtual ~InputState() = default;
@@ -84,6 +89,8 @@ public:
     Point DragVector;
     float DragLength = 0.0f;
     Vector2 PreviousMove;
+    // The last stretch's movement of the stroke that has just been lifted; zero in other updates.
+    Vector2 SwipeVector;
     Point MoveVector;
     float MoveLength = 0.0f;
     float RotationDelta = 0.0f;
@@ -106,10 +113,21 @@ private:
     float rotationStart_ = 0.0f;
     float pinchStartDistance_ = 0.0f;
     float previousHoldTime_ = 0.0f;
-    // The single touch's last movement over one update, and the game time since.
-    Point lastMotion_;
-    float lastMotionLength_ = 0.0f;
-    float sinceLastMotion_ = 0.0f;
+    struct StrokeSample {
+        double Time;
+        Vector2 Position;
+    };
+    void FollowStroke(int id, Vector2 position, const Vector2* pressedAt);
+    Vector2 StrokeAt(double time) const;
+    void JudgeLiftedStroke();
+
+    // Game seconds since construction, and the time of the last update that saw the single touch.
+    double time_ = 0.0;
+    double strokeSeen_ = 0.0;
+    // The single touch's stroke: where it went down, then each reading where it had moved.
+    std::vector<StrokeSample> stroke_;
+    int strokeId_ = 0;
+    float swipeSpeed_ = 0.0f;
 };
 
 }  // namespace Quenby::Input

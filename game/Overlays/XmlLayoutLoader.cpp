@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +42,8 @@ void XmlLayoutLoader::Build(Quenby::Content::ContentCache& content) {
     Background.Position = Vector2(w / 2.0f, h / 2.0f);
     try {
         Background.SetTexture(content, CN::StepBackground, CachePriority::Screen);
+        // The veil covers the whole screen, whatever its shape.
+        Background.Scale = Vector2(std::max(1.0f, w / float(Background.Width())), std::max(1.0f, h / float(Background.Height())));
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
         std::fprintf(stderr, "content: step overlay: %s\n", e.what());
     }

@@ -2,6 +2,7 @@
 #include "game/UI/InfoPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "content/ContentNames.h"
@@ -48,6 +49,12 @@ void InfoPanel::LoadContent(Quenby::Content::ContentCache& cache) {
     frame = LoadCentred(cache, FrameTexture, &frameOrigin);
     bar = LoadCentred(cache, BarTexture, &barOrigin);
     font = cache.Load<Corbel::Framework::Graphics::SpriteFont>(NameFont);
+}
+
+Corbel::Framework::Rectangle InfoPanel::FrameBounds() const {
+    if (!frame) return Corbel::Framework::Rectangle(0, 0, 0, 0);
+    const Vector2 corner = centre - frameOrigin;
+    return Corbel::Framework::Rectangle(int(std::floor(corner.X)), int(std::floor(corner.Y)), frame->Width(), frame->Height());
 }
 
 void InfoPanel::DrawAt(SpriteBatch& batch, const std::shared_ptr<Texture2D>& texture, Vector2 at, Vector2 origin, float scale) {

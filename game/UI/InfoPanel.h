@@ -13,6 +13,7 @@
 #include "content/VersusNames.h"
 #include "engine/Display/QBAsset.h"
 #include "framework/math/Point.h"
+#include "framework/math/Rectangle.h"
 #include "framework/math/Vector2.h"
 
 namespace Corbel::Framework::Graphics {
@@ -66,6 +67,8 @@ public:
 
     bool IsLocal() const { return isLocal; }
     Vector2 Centre() const { return centre; }
+    // The card's frame as drawn; empty before the content is loaded.
+    Corbel::Framework::Rectangle FrameBounds() const;
 
 protected:
     // An offset that measures the same on every device: divided by the display scale.

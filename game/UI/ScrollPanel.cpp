@@ -134,7 +134,7 @@ void ListScrollPanel::HandleInput(const Quenby::Utilities::GameClock& clock, Que
     if (input.IsNewKeyPress(Keys::Enter) && currentIndex >= 0 && currentIndex < Count())
         GetWidget(currentIndex).Tap();  // as a tap: a disabled item refuses
     if (input.IsSwipe()) {
-        if (input.PreviousMove.X >= 0.0f) {
+        if (input.SwipeVector.X >= 0.0f) {
             if (currentIndex > 0) Select(currentIndex - 1);
         } else {
             Select(currentIndex + 1);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Content/ContentCache.h"
 #include "engine/Display/Screen.h"
-#include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/TextHelper.h"
+#include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 
 namespace Quenby::Editor {
@@ -27,10 +28,7 @@ float LeftOf(float width, int alignment) {
 
 float EditorOverlay::Scale() { return H() > 0.0f ? std::min(1.0f, H() / LayoutHeight) : 1.0f; }
 
-float EditorOverlay::TextScale() {
-    const float display = Platform::DeviceInfo::DisplayScale > 0.0f ? Platform::DeviceInfo::DisplayScale : 1.0f;
-    return std::min(1.0f, Scale() * display);
-}
+float EditorOverlay::TextScale() { return 2.0f * Scale(); }
 
 float EditorOverlay::Height() { return H() / Scale(); }
 
@@ -43,27 +41,46 @@ EditorOverlay::Vector2 EditorOverlay::Place(Vector2 position, float width, int a
 }
 
 EditorOverlay::Line EditorOverlay::Fit(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text,
-                                       Vector2 position, int alignment) {
+                                       Vector2 position, int alignment, float room) {
     float scale = TextScale();
     const float natural = font.MeasureString(text).X;
-    const float room = W() - 2.0f * Margin;
+    const float screen = W() - 2.0f * Margin;
+    room = room > 0.0f ? std::min(room, screen) : screen;
     if (natural * scale > room && natural > 0.0f) scale = room / natural;
     return {Place(position, natural * scale, alignment), scale};
 }
 
-void EditorOverlay::Text(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
-                         const std::string& text, Vector2 position, int alignment, Color colour) {
-    const Line line = Fit(font, text, position, alignment);
-    drawn.push_back(Bounds(font, text, position, alignment));
-    using Utilities::TextHelper;
-    const float shadow = std::max(1.0f, 2.0f * line.Scale);
-    TextHelper::DrawString(batch, font, text, Vector2(line.At.X + shadow, line.At.Y + shadow), Color::Black, alignment, line.Scale);
-    TextHelper::DrawString(batch, font, text, line.At, colour, alignment, line.Scale);
+void EditorOverlay::Text(Corbel::Framework::Graphics::SpriteBatch&, const Corbel::Framework::Graphics::SpriteFont& font,
+                         const std::string& text, Vector2 position, int alignment, Color colour, float room) {
+    const Line line = Fit(font, text, position, alignment, room);
+    const Corbel::Framework::Rectangle bounds = Bounds(font, text, position, alignment, room);
+    drawn.push_back(bounds);
+    const int pad = int(std::ceil(PlatePadding * line.Scale));
+    fills.push_back({Corbel::Framework::Rectangle(bounds.X - pad, bounds.Y - pad, bounds.Width + 2 * pad, bounds.Height + 2 * pad),
+                     Color::Black * PlateOpacity});
+    texts.push_back({&font, text, line.At, colour, alignment, line.Scale});
+}
+
+void EditorOverlay::Key(Corbel::Framework::Graphics::SpriteBatch& batch, const Corbel::Framework::Graphics::SpriteFont& font,
+                        const std::string& name, Vector2 position, Color colour) {
+    const Corbel::Framework::Rectangle place = Bounds(font, name, position, 0);
+    const int side = place.Height, frame = std::max(1, side / 8);
+    Text(batch, font, name, Vector2(position.X + float(side) * 1.5f, position.Y), 0);
+    fills.push_back({Corbel::Framework::Rectangle(place.X, place.Y, side, side), Color::White});
+    fills.push_back({Corbel::Framework::Rectangle(place.X + frame, place.Y + frame, side - 2 * frame, side - 2 * frame), colour});
+}
+
+void EditorOverlay::EndDraw(Corbel::Framework::Graphics::SpriteBatch& batch) {
+    if (Content::ContentCache::Pixel)
+        for (const auto& [area, colour] : fills) batch.Draw(Content::ContentCache::Pixel, area, colour);
+    for (const QueuedText& t : texts) Utilities::TextHelper::DrawString(batch, *t.Font, t.Text, t.At, t.Colour, t.Alignment, t.Scale);
+    fills.clear();
+    texts.clear();
 }
 
 Corbel::Framework::Rectangle EditorOverlay::Bounds(const Corbel::Framework::Graphics::SpriteFont& font, const std::string& text,
-                                                   Vector2 position, int alignment) {
-    const Line line = Fit(font, text, position, alignment);
+                                                   Vector2 position, int alignment, float room) {
+    const Line line = Fit(font, text, position, alignment, room);
     const Vector2 size = Vector2::Multiply(font.MeasureString(text), line.Scale);
     const Vector2 topLeft = line.At - Utilities::TextHelper::AlignOffset(size, alignment);
     return Corbel::Framework::Rectangle(int(std::floor(topLeft.X)), int(std::floor(topLeft.Y)), int(std::ceil(size.X)),

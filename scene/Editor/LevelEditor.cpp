@@ -259,6 +259,11 @@ LevelEditor::Rectangle LevelEditor::ConfirmMessageBounds() const {
 
 void LevelEditor::Draw(SpriteBatch& batch) {
     EditorOverlay::BeginDraw();
+    DrawOverlay(batch);
+    EditorOverlay::EndDraw(batch);
+}
+
+void LevelEditor::DrawOverlay(SpriteBatch& batch) {
     if (depthBox.IsActive()) {
         depthBox.Draw(batch);
         return;

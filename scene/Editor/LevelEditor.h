@@ -101,6 +101,8 @@ public:
     const std::vector<std::shared_ptr<IEditableLayer>>& Layers() const { return layers; }
 
 private:
+    // The overlay's lines and panels, between the overlay's begin and end.
+    void DrawOverlay(SpriteBatch& batch);
     IEditableLayer& Current() const { return *layers[static_cast<size_t>(currentLayer)]; }
     Corbel::Framework::GameTime FrameTime(const Utilities::GameClock& clock) const;
     // The message's place in the overlay's terms: it keeps its screen height and is fitted to the width.

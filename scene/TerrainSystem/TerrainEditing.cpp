@@ -310,15 +310,17 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     const float w = static_cast<float>(Display::Screen::Width);
     const float help = 0.6875f * w;
     using Editor::EditorOverlay;
+    // The status lines from the key help's first row down end short of it, by a margin's width.
+    const float helpTop = 200.0f, beside = 2.0f * (help - 2.0f * EditorOverlay::Margin - w / 2.0f);
     auto centred = [&](const std::string& text, float y, Color colour = Color::White) {
-        EditorOverlay::Text(batch, *font, text, Vector2(w / 2.0f, y), 1, colour);
+        EditorOverlay::Text(batch, *font, text, Vector2(w / 2.0f, y), 1, colour, y >= helpTop ? beside : 0.0f);
     };
     auto left = [&](const std::string& text, float x, float y, Color colour = Color::White) {
         EditorOverlay::Text(batch, *font, text, Vector2(x, y), 0, colour);
     };
     // The key help starts below the status lines' wide hints (rows 80 to 170), beside which a phone has no
     // room for it.
-    left("Terrain keys", help, 200.0f);
+    left("Terrain keys", help, helpTop);
     if (palette->IsOpen()) {
         palette->Draw(batch);
         centred("Enter places a template, Delete drops it, O closes", 110.0f);
@@ -384,11 +386,9 @@ void TerrainLayer::DrawEditorOverlay(ILayer::SpriteBatch& batch) {
     centred("Pieces: " + std::to_string(pieces.size()), 200.0f);
     left("O: palette  M: type", help, 230.0f);
     const float legend = 0.05f * w;
-    left("Normal", legend, 150.0f, TerrainPiece::GetTypeColor(0));
-    left("Ice", legend, 180.0f, TerrainPiece::GetTypeColor(1));
-    left("Hazard", legend, 210.0f, TerrainPiece::GetTypeColor(2));
-    left("Slide", legend, 240.0f, TerrainPiece::GetTypeColor(3));
-    left("Boost", legend, 270.0f, TerrainPiece::GetTypeColor(4));
+    const char* types[] = {"Normal", "Ice", "Hazard", "Slide", "Boost"};
+    for (int type = 0; type < 5; ++type)
+        EditorOverlay::Key(batch, *font, types[type], Vector2(legend, 150.0f + 30.0f * float(type)), TerrainPiece::GetTypeColor(type));
 }
 
 }  // namespace Quenby::TerrainSystem

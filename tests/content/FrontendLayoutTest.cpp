@@ -58,22 +58,6 @@ Box Centred(const Device& d, const std::string& name, double x, double y, double
 
 #define EXPECT_APART(a, b) EXPECT_FALSE((a).Overlaps(b)) << #a << " " << (a) << " and " << #b << " " << (b)
 
-TEST(FrontendLayoutTest, TheLinkPicturesAndButtonsDoNotOverlap) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const Box first = Centred(d, N::LinksPicturePrefix + std::string("1"), 0.3 * d.W, 0.35 * d.H);
-        const Box second = Centred(d, N::LinksPicturePrefix + std::string("2"), 0.3 * d.W, 0.55 * d.H);
-        const Box third = Centred(d, N::LinksPicturePrefix + std::string("3"), 0.7 * d.W, 0.35 * d.H);
-        const Box info = Centred(d, N::ButtonInfo, 0.7 * d.W, 0.55 * d.H);
-        EXPECT_APART(first, second);
-        EXPECT_APART(first, third);
-        EXPECT_APART(second, info);
-        EXPECT_APART(third, info);
-        EXPECT_APART(first, info);
-        EXPECT_APART(second, third);
-    }
-}
-
 TEST(FrontendLayoutTest, ALevelButtonsStarsStayApartAndOffTheRowBelow) {
     for (const Device& d : Devices) {
         SCOPED_TRACE(d.Name);
@@ -119,44 +103,6 @@ TEST(FrontendLayoutTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
             const Box frame = Centred(d, V::PanelFrame, px, py);
             EXPECT_LE(picture.Y1, frame.Y1);
         }
-    }
-}
-
-// The between-rounds screen: its title (0.04 of the height on a phone, 50 points down on a tablet) and the
-// next-race or final plate below it (0.1 and 0.15), both above the two cards at 0.2 and 0.8 of the width.
-TEST(FrontendLayoutTest, TheBetweenRoundsPlatesStandApartAndAboveTheCards) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const Box title = Centred(d, V::ResultTitle, d.W / 2, d.Tablet() ? 50 : 0.04 * d.H);
-        const Box left = Centred(d, V::PanelFrame, 0.2 * d.W, 0.5 * d.H), right = Centred(d, V::PanelFrame, 0.8 * d.W, 0.5 * d.H);
-        EXPECT_GE(title.Y0, 0.0);
-        for (const char* plate : {V::NextRaceImage, V::FinalImage}) {
-            const Box below = Centred(d, plate, d.W / 2, (d.Tablet() ? 0.15 : 0.1) * d.H);
-            EXPECT_APART(title, below);
-            EXPECT_APART(below, left);
-            EXPECT_APART(below, right);
-        }
-        EXPECT_APART(title, left);
-        EXPECT_APART(title, right);
-        const Box deciding = Centred(d, V::DecidingImage, d.W / 2, d.H / 2);
-        EXPECT_APART(deciding, left);
-        EXPECT_APART(deciding, right);
-    }
-}
-
-// The series result: the rematch (0.4 of the height) and leave (0.6) buttons between the two cards.
-TEST(FrontendLayoutTest, TheSeriesResultButtonsStandBetweenTheCards) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const Box left = Centred(d, V::PanelFrame, 0.2 * d.W, 0.5 * d.H), right = Centred(d, V::PanelFrame, 0.8 * d.W, 0.5 * d.H);
-        const Box rematch = Centred(d, V::RematchButton, d.W / 2, 0.4 * d.H);
-        const Box leave = Centred(d, V::LeaveButton, d.W / 2, 0.6 * d.H);
-        EXPECT_APART(rematch, leave);
-        for (const Box& button : {rematch, leave}) {
-            EXPECT_APART(button, left);
-            EXPECT_APART(button, right);
-        }
-        EXPECT_APART(left, right);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "framework/graphics/SpriteBatch.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
+#include "game/UI/BackButton.h"
 #include "platform/openurl/OpenUrl.h"
 #include "services/Analytics.h"
 
@@ -23,7 +24,7 @@ namespace F = FrontendNames;
 
 InfoScreen::InfoScreen(GraphicsDevice* graphicsDevice, bool showBackButton) : Screen(graphicsDevice, N::InfoScene) {
     if (showBackButton)
-        backButton = std::make_shared<Quenby::UI::RectWidget>([this](std::any id) { OnBack(id); }, 0.08f, 0.95f, N::ButtonBack);
+        backButton = std::make_shared<UI::BackButton>([this](std::any id) { OnBack(id); });
     Analytics::LogEvent(ShownEvent, {BackButtonKey, showBackButton ? "True" : "False"});
     camera->SetPosition(cameraTarget);
 }
@@ -70,7 +71,7 @@ LinksScreen::LinksScreen(GraphicsDevice* graphicsDevice) : Screen(graphicsDevice
     const int model = Quenby::Platform::DeviceInfo::ModelIndex;
     if (model == 5 || model == 10) centre.Scale = Vector2(1.2f, 1.0f);
     auto press = [this](std::any id) { OnButton(id); };
-    buttons.Add(std::make_shared<Quenby::UI::RectWidget>(press, 0.08f, 0.95f, N::ButtonBack));
+    buttons.Add(std::make_shared<UI::BackButton>(press));
     buttons.Add(std::make_shared<Quenby::UI::RectWidget>(press, 0.3f, 0.35f, N::LinksPicturePrefix + std::string("1")));
     buttons.Add(std::make_shared<Quenby::UI::RectWidget>(press, 0.3f, 0.55f, N::LinksPicturePrefix + std::string("2")));
     buttons.Add(std::make_shared<Quenby::UI::RectWidget>(press, 0.7f, 0.35f, N::LinksPicturePrefix + std::string("3")));

@@ -16,6 +16,7 @@
 #include "services/Progress/ProgressKeys.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
+#include "game/UI/BackButton.h"
 #include "services/Progress/AchievementTable.h"
 
 namespace ZellCore::Screens {
@@ -28,7 +29,7 @@ namespace N = ContentNames;
 SecondaryScreen::SecondaryScreen(GraphicsDevice* graphicsDevice, const std::optional<std::string>& argument)
     : Screen(graphicsDevice, N::LevelListScene(argument.value_or(""))),
       world(Quenby::Utilities::Parser::ParseInt(argument.value_or(""))) {
-    backButton = std::make_shared<Quenby::UI::RectWidget>([this](std::any id) { OnBack(id); }, 0.08f, 0.95f, N::ButtonBack);
+    backButton = std::make_shared<UI::BackButton>([this](std::any id) { OnBack(id); });
     const bool match = Gameplay::RaceServices::Current().InMatch();
     float x = 0.1f, y = -0.16f;
     for (int i = 0; i < LevelCount; ++i) {

@@ -21,6 +21,7 @@
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/MenuAudio.h"
 #include "services/Alerts/QBAlert.h"
+#include "game/UI/BackButton.h"
 #include "game/UI/IconSheet.h"
 #include "services/Analytics.h"
 
@@ -55,7 +56,7 @@ WorldSelectScreen::WorldSelectScreen(GraphicsDevice* graphicsDevice, const std::
     auto bind = [this](void (WorldSelectScreen::*handler)(std::any)) {
         return [this, handler](std::any id) { (this->*handler)(id); };
     };
-    backButton = std::make_shared<Quenby::UI::RectWidget>(bind(&WorldSelectScreen::OnBack), 0.08f, 0.95f, N::ButtonBack);
+    backButton = std::make_shared<UI::BackButton>(bind(&WorldSelectScreen::OnBack));
     previousButton = std::make_shared<Quenby::UI::RectWidget>(bind(&WorldSelectScreen::OnPrevious), 0.05f, 0.5f, N::ButtonArrowRight);
     nextButton = std::make_shared<Quenby::UI::RectWidget>(bind(&WorldSelectScreen::OnNext), 0.95f, 0.5f, N::ButtonArrowRight);
     pages = std::make_unique<UI::ListScrollPanel>(0, 0, 4 * W, H, 0, 0, W, H, Quenby::UI::ScrollPanel::Horizontal);

@@ -25,6 +25,23 @@ using Display = Quenby::Display::Screen;
 using Quenby::Platform::DeviceInfo;
 
 using ZellCore::Display::DisplayScale;
+
+// The header's bar picture, the back button's bar at its left and the balance's at its right: drawn whole
+// where the screen is no wider than it, else each half against its own edge of the screen, so that neither
+// bar ends short of the edge on a wider screen.
+void DrawHeaderBar(Corbel::Framework::Graphics::SpriteBatch& batch, const Quenby::Display::QBAsset& bar) {
+    const int width = bar.Width(), spare = Display::Width - width;
+    if (spare <= 0) {
+        bar.Draw(batch);
+        return;
+    }
+    Quenby::Display::QBAsset half = bar;
+    half.SourceRectangle = Corbel::Framework::Rectangle(0, 0, width / 2, bar.Height());
+    half.Draw(batch, bar.Position - Vector2(float(spare) / 2.0f, 0.0f));
+    half.SourceRectangle = Corbel::Framework::Rectangle(width / 2, 0, width - width / 2, bar.Height());
+    half.Origin.X = bar.Origin.X - float(width / 2);
+    half.Draw(batch, bar.Position + Vector2(float(spare) / 2.0f, 0.0f));
+}
 }  // namespace
 
 IconButton::IconButton(Quenby::UI::WidgetCallback callback, float fx, float fy, std::string textureName, std::string iconName)
@@ -82,7 +99,7 @@ void ShopPage::Update(GameClock& clock, InputState& input) {
 
 void ShopPage::DrawHud(SpriteBatch& batch) {
     titleImage.Draw(batch);
-    topBar.Draw(batch);
+    DrawHeaderBar(batch, topBar);
     coinIcon.Draw(batch);
     // The balance at its size, smaller where it would run past the screen's edge: any the store holds fits.
     using Quenby::Display::GlyphFont;

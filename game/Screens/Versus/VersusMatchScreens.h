@@ -28,6 +28,8 @@ public:
     float Countdown() const { return countdown; }
     // The whole seconds shown: never below 0.
     int ShownNumber() const;
+    const UI::VersusNoticePanel& LeftPanel() const { return *leftPanel; }
+    const UI::VersusNoticePanel& RightPanel() const { return *rightPanel; }
 
 private:
     std::unique_ptr<UI::VersusNoticePanel> leftPanel, rightPanel;
@@ -55,6 +57,11 @@ public:
     // Which pictures the countdown phase shows.
     bool ShowsNextRace() const;
     bool ShowsDeciding() const;
+    const UI::VersusStatusPanel& LeftPanel() const { return *leftPanel; }
+    const UI::VersusStatusPanel& RightPanel() const { return *rightPanel; }
+    const Quenby::Display::QBAsset& NextRaceImage() const { return nextRaceImage; }
+    const Quenby::Display::QBAsset& FinalImage() const { return finalImage; }
+    const Quenby::Display::QBAsset& DecidingImage() const { return decidingImage; }
 
 private:
     std::unique_ptr<UI::VersusStatusPanel> leftPanel, rightPanel;
@@ -89,6 +96,8 @@ public:
     bool IsRematchSent() const { return rematchSent; }
     const UI::VersusScorePanel& LeftPanel() const { return *leftPanel; }
     const UI::VersusScorePanel& RightPanel() const { return *rightPanel; }
+    const Quenby::UI::RectWidget& RematchButton() const { return *rematchButton; }
+    const Quenby::UI::RectWidget& LeaveButton() const { return *leaveButton; }
 
 private:
     Quenby::Display::QBAsset waitingBox;

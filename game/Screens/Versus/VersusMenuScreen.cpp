@@ -21,6 +21,7 @@
 #include "game/Screens/Frontend/MenuAudio.h"
 #include "game/Screens/Frontend/TitleScreen.h"
 #include "game/Screens/Versus/VersusPosts.h"
+#include "game/UI/BackButton.h"
 #include "services/Alerts/QBAlert.h"
 #include "services/Analytics.h"
 #include "services/GameKit/GCLeaderboard.h"
@@ -66,7 +67,7 @@ VersusMenuScreen::VersusMenuScreen(GraphicsDevice* graphicsDevice) : PanelScreen
                                              V::FacebookButton));
     buttons.Add(std::make_shared<RectWidget>(bind(&VersusMenuScreen::OnTwitter), tablet ? 0.86f : 0.88f, 0.7f,
                                              V::TwitterButton));
-    buttons.Add(std::make_shared<RectWidget>(bind(&VersusMenuScreen::OnBack), 0.08f, 0.95f, N::ButtonBack));
+    buttons.Add(std::make_shared<UI::BackButton>(bind(&VersusMenuScreen::OnBack)));
     searchingBox = Quenby::Display::QBAsset(Screen::Center);
     waitingBox = Quenby::Display::QBAsset(Screen::Center);
     coinIcon = Quenby::Display::QBAsset(Vector2(float(Screen::Width * 0.725), float(Screen::Height * 0.3)));

@@ -92,19 +92,43 @@ TEST_F(InputStateTest, TapDistanceFollowsTheDisplayScale) {
     }
 }
 
-TEST_F(InputStateTest, ASwipeNeedsMoreThanTwentyUnitsInTheLastUpdate) {
-    TouchPanel::TouchPressed(1, 100, 100);
-    Step();
-    TouchPanel::TouchMoved(1, 110, 100);
-    Step();
-    TouchPanel::TouchReleased(1, 131, 100, false);  // 21 units in the update that sees the release
-    Step();
-    Step();
-    EXPECT_TRUE(input.IsSwipe());
-    EXPECT_FALSE(input.IsTap());  // the drag had reached 31 units
-    EXPECT_TRUE(input.IsSwipeOutside({0, 0, 50, 50}));
-    EXPECT_FALSE(input.IsSwipeOutside({100, 90, 50, 20}));
-    EXPECT_EQ(input.PreviousMove.X, 21.0f);
+// A stroke at a steady speed (units an update) for some updates, then lifted where it was last seen: a swipe
+// when its last tenth of a second (six updates, or the whole stroke when shorter) was faster than 800 units a
+// second. One quick last update does not make a slow stroke a swipe.
+TEST_F(InputStateTest, ASwipeIsFastOverTheStrokesLastTenthOfASecond) {
+    struct Case {
+        const char* name;
+        int speed, updates, last;  // the stroke: `updates` moves of `speed`, then one of `last`
+        bool swipe;
+        float vector;  // SwipeVector.X when a swipe
+    } cases[] = {
+        {"two quick moves", 10, 1, 21, true, 31.0f},       // 31 units in two updates: 930 a second
+        {"just above the speed", 14, 12, 14, true, 84.0f}, // 840 a second
+        {"just below it", 13, 12, 13, false, 0.0f},        // 780 a second
+        {"fast leftwards", -30, 12, -30, true, -180.0f},
+        {"slow with a quick last update", 10, 12, 21, false, 0.0f},  // 71 units in the last tenth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int x = 500;
+        TouchPanel::TouchPressed(1, x, 100);
+        Step();
+        for (int i = 0; i < c.updates; ++i) {
+            TouchPanel::TouchMoved(1, x += c.speed, 100);
+            Step();
+        }
+        TouchPanel::TouchReleased(1, x += c.last, 100, false);  // seen in the update that sees the lift
+        Step();
+        EXPECT_FALSE(input.IsSwipe());  // the lifted finger is still a current point
+        Step();
+        EXPECT_EQ(input.IsSwipe(), c.swipe);
+        if (c.swipe) EXPECT_NEAR(input.SwipeVector.X, c.vector, 0.01f);
+        EXPECT_FALSE(input.IsTap());
+        EXPECT_TRUE(input.IsSwipeOutside({0, 0, 50, 50}) == c.swipe);
+        EXPECT_FALSE(input.IsSwipeOutside({x - 5, 90, 50, 20}));
+        Step();
+        EXPECT_FALSE(input.IsSwipe());
+    }
 
     // A slow drag of 200 units released at rest is no swipe.
     TouchPanel::TouchPressed(2, 100, 100);
@@ -120,28 +144,30 @@ TEST_F(InputStateTest, ASwipeNeedsMoreThanTwentyUnitsInTheLastUpdate) {
     EXPECT_TRUE(input.IsTouchReleased());
 }
 
-// The finger lifted where its last movement ended, some updates later: a swipe in that movement's
-// direction while the lift comes soon after it, else a release at rest.
-TEST_F(InputStateTest, ALiftAfterTheLastMoveEndsThatMove) {
+// A fast stroke (20 units an update) that stopped, lifted where it stopped some updates later: the updates
+// between, with no new reading, may be one slow frame, so a lift within a quarter of a second ends the
+// stroke's movement; a later one comes after a rest.
+TEST_F(InputStateTest, ALiftSoonAfterTheLastMoveEndsThatMove) {
     struct Case {
-        int move;         // the last movement, in one update
-        int stillAfter;   // updates between it and the one that sees the lift
+        int speed;
+        int stillAfter;  // updates between the last move and the one that sees the lift
         bool swipe;
-    } cases[] = {{-40, 0, true}, {40, 1, true}, {-21, 3, true}, {20, 0, false}, {-40, 13, true}, {40, 16, false}};
+    } cases[] = {{-20, 0, true}, {20, 1, true}, {-20, 13, true}, {20, 16, false}, {-20, 30, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "move " << c.move << " then " << c.stillAfter << " still");
-        TouchPanel::TouchPressed(1, 500, 100);
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " then " << c.stillAfter << " still");
+        int x = 500;
+        TouchPanel::TouchPressed(1, x, 100);
         Step();
-        TouchPanel::TouchMoved(1, 510, 100);
+        for (int i = 0; i < 10; ++i) {
+            TouchPanel::TouchMoved(1, x += c.speed, 100);
+            Step();
+        }
+        Step(c.stillAfter);
+        TouchPanel::TouchReleased(1, x, 100, false);
         Step();
-        TouchPanel::TouchMoved(1, 510 + c.move, 100);
-        Step(1 + c.stillAfter);
-        TouchPanel::TouchReleased(1, 510 + c.move, 100, false);
-        Step();
-        EXPECT_FALSE(input.IsSwipe());  // the lifted finger is still a current point
         Step();
         EXPECT_EQ(input.IsSwipe(), c.swipe);
-        if (c.swipe) EXPECT_EQ(input.PreviousMove.X, float(c.move));
+        if (c.swipe) EXPECT_NEAR(input.SwipeVector.X, 6.0f * float(c.speed), 0.5f);
         EXPECT_TRUE(input.IsTouchReleased());
         Step();
         EXPECT_FALSE(input.IsSwipe());
@@ -166,7 +192,7 @@ TEST_F(InputStateTest, ATouchBornAndLiftedBetweenUpdatesKeepsItsPress) {
         Step();
         EXPECT_EQ(input.IsSwipe(), c.swipe);
         EXPECT_EQ(input.IsTap(), c.tap);
-        if (c.swipe) EXPECT_EQ(input.PreviousMove.X, float(c.length));
+        if (c.swipe) EXPECT_EQ(input.SwipeVector.X, float(c.length));
         Step();
     }
 }

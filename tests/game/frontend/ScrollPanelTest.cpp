@@ -269,17 +269,47 @@ TEST_F(CarouselTest, SwipesAndArrowKeysStepOneItemAndStopAtTheEnds) {
     EXPECT_EQ(clicks, std::vector<int>{2});
 }
 
-// A mouse stroke: the button comes up where the last movement ended, an update after it.
-TEST_F(CarouselTest, ASwipeLiftedAnUpdateAfterItsLastMoveTurns) {
-    TouchPanel::TouchPressed(1, 300, 160);
-    Frame(*carousel);
-    TouchPanel::TouchMoved(1, 260, 160);
-    Frame(*carousel);
-    TouchPanel::TouchReleased(1, 260, 160, false);
-    Frame(*carousel);
-    Idle(*carousel, 60);
-    EXPECT_EQ(carousel->GetCurrentIndex(), 1);
-    EXPECT_EQ(changes, 1);
+// One finger path fed as a window feeds it at 5, 20 and 60 frames a second: at each frame the touch panel's
+// reading of the finger, then that frame's updates (60 / fps of them, as the game loop runs them). The finger
+// moves from x = 400 at a steady speed until `stops` and comes up there at `lifts` (seen at the first frame
+// at or after it). Fast strokes turn the carousel to the next world at every rate, lifted at once or a frame
+// or two after the last move; slow ones turn it at none.
+TEST_F(CarouselTest, OneFingerPathTurnsTheCarouselAlikeAtFiveTwentyAndSixtyFramesASecond) {
+    struct Path {
+        const char* name;
+        double speed, stops, lifts;  // units a second; seconds
+        bool turns;
+    } paths[] = {
+        {"fast, lifted while moving", -900, 0.4, 0.4, true},
+        {"fast, lifted a little after", -900, 0.4, 0.45, true},
+        {"fast over a short stroke", -1500, 0.2, 0.2, true},
+        {"slow", -300, 0.6, 0.6, false},
+        {"slow, lifted a little after", -450, 0.4, 0.45, false},
+        {"fast, lifted after a rest", -900, 0.4, 0.8, false},
+    };
+    for (const Path& path : paths)
+        for (const int fps : {5, 20, 60}) {
+            SCOPED_TRACE(testing::Message() << path.name << " at " << fps << " frames a second");
+            carousel->JumpTo(0);
+            Idle(*carousel, 2);
+            changes = 0;
+            auto at = [&](double t) { return int(std::lround(400 + path.speed * std::min(t, path.stops))); };
+            for (int frame = 0;; ++frame) {
+                const double t = double(frame) / fps;
+                const bool lifted = t >= path.lifts - 1e-9;
+                if (lifted)
+                    TouchPanel::TouchReleased(1, at(path.lifts), 160, false);
+                else if (frame == 0)
+                    TouchPanel::TouchPressed(1, at(t), 160);
+                else
+                    TouchPanel::TouchMoved(1, at(t), 160);
+                Idle(*carousel, 60 / fps);
+                if (lifted) break;
+            }
+            Idle(*carousel, 60);
+            EXPECT_EQ(carousel->GetCurrentIndex(), path.turns ? 1 : 0);
+            EXPECT_EQ(changes, path.turns ? 1 : 0);
+        }
 }
 
 // A disabled item's button refuses Enter as it refuses a tap: no click, its refusal answer instead.

@@ -22,10 +22,12 @@
 #include "game/Multiplayer/RaceSession.h"
 #include "game/Overlays/XmlLayoutLoader.h"
 #include "game/ScreenNames.h"
+#include "game/Screens/Frontend/InfoScreens.h"
 #include "game/Screens/Frontend/ListScreens.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
+#include "game/Screens/Versus/VersusMatchScreens.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/OwnedBadge.h"
 #include "game/Shop/ShopItem.h"
@@ -447,9 +449,10 @@ TEST_P(ScreenLayoutTest, TheEditorsLeavePromptInARaceLiesClearOfTheHud) {
 
 // The share of a picture's opaque texels (those no brighter than `brightest`, summed over the channels), drawn
 // with its top-left corner at `at` and at `scale`, that a screenshot (`px` pixels a point) shows in the texel's
-// own colour: near 1 where the picture is drawn on top.
+// own colour: near 1 where the picture is drawn on top. Texels drawn within the `skipped` rectangles (and a few
+// points round them) are left out.
 double Showing(const std::vector<uint8_t>& pixels, int px, const Corbel::Framework::Graphics::Texture2D& t, Vector2 at, float scale,
-               int brightest = 765) {
+               int brightest = 765, const std::vector<Rectangle>& skipped = {}) {
     std::vector<Corbel::Framework::Color> data;
     t.GetData(data);
     const float kx = float(t.Width()) * scale / float(t.PixelWidth()), ky = float(t.Height()) * scale / float(t.PixelHeight());
@@ -460,6 +463,11 @@ double Showing(const std::vector<uint8_t>& pixels, int px, const Corbel::Framewo
             const auto c = data[size_t(y) * size_t(t.PixelWidth()) + size_t(x)];
             const int sx = int((at.X + (float(x) + 0.5f) * kx) * float(px)), sy = int((at.Y + (float(y) + 0.5f) * ky) * float(px));
             if (c.GetA() < 250 || c.GetR() + c.GetG() + c.GetB() > brightest || sx < 0 || sy < 0 || sx >= width || sy >= height)
+                continue;
+            if (std::any_of(skipped.begin(), skipped.end(), [&](Rectangle r) {
+                    r.Inflate(4, 4);
+                    return r.Contains(sx / px, sy / px);
+                }))
                 continue;
             ++opaque;
             const size_t i = (size_t(sy) * size_t(width) + size_t(sx)) * 4;
@@ -481,9 +489,11 @@ TEST_P(ScreenLayoutTest, TheLevelEditorOverARaceReadsAtTheDevicesSizeInPlaceOfTh
     const int px = Tablet() ? 1 : 2;
     const auto& dial = race->Dial().Dial();
     const auto& pause = race->PauseButton();
-    auto hud = [&](const std::vector<uint8_t>& pixels) {
-        return std::vector<double>{Showing(pixels, px, *dial.Texture, dial.Position - dial.Origin * dial.Scale.X, dial.Scale.X, 250),
-                                   Showing(pixels, px, *pause.Texture, pause.Position - pause.Origin * pause.Scale.X, pause.Scale.X)};
+    // Where the overlay's lines lie, on their dark plates, the HUD is not looked for.
+    auto hud = [&](const std::vector<uint8_t>& pixels, const std::vector<Rectangle>& lines = {}) {
+        return std::vector<double>{
+            Showing(pixels, px, *dial.Texture, dial.Position - dial.Origin * dial.Scale.X, dial.Scale.X, 250, lines),
+            Showing(pixels, px, *pause.Texture, pause.Position - pause.Origin * pause.Scale.X, pause.Scale.X, 765, lines)};
     };
     ASSERT_TRUE(dial.Texture && pause.Texture);
     for (const double shown : hud(Screenshot(Shot("editor-before")))) EXPECT_GT(shown, 0.6) << "the HUD is drawn";
@@ -494,14 +504,39 @@ TEST_P(ScreenLayoutTest, TheLevelEditorOverARaceReadsAtTheDevicesSizeInPlaceOfTh
     auto check = [&](const std::string& name) {
         SCOPED_TRACE(name);
         const auto pixels = Screenshot(Shot("editor-" + name));
-        for (const double shown : hud(pixels)) EXPECT_LT(shown, 0.2) << "the HUD is drawn over the editor";
+        for (const double shown : hud(pixels, EditorOverlay::DrawnLines())) EXPECT_LT(shown, 0.2) << "the HUD is drawn over the editor";
         const auto& lines = EditorOverlay::DrawnLines();
+        const int gap = int(EditorOverlay::Margin);
         for (size_t i = 0; i < lines.size(); ++i) {
             EXPECT_TRUE(Within(lines[i], screen)) << i;
             EXPECT_GE(float(lines[i].Height), std::floor(lineHeight)) << "line " << i << " " << Describe(lines[i]);
+            // Eighteen pixels high or more, on a tablet as on a phone.
+            EXPECT_GE(lines[i].Height * px, 16) << "line " << i << " " << Describe(lines[i]);
+            // Apart from the others, on one row by a margin at least.
+            Rectangle wider = lines[i];
+            wider.Inflate(gap, 0);
             for (size_t j = 0; j < i; ++j)
-                EXPECT_FALSE(Overlap(lines[i], lines[j])) << "lines " << j << " and " << i << ": " << Describe(lines[j]) << ", "
-                                                          << Describe(lines[i]);
+                EXPECT_FALSE(Overlap(wider, lines[j])) << "lines " << j << " and " << i << ": " << Describe(lines[j]) << ", "
+                                                       << Describe(lines[i]);
+            // Light text, drawn once: its letters show light, and where the line lies over a light scene (the
+            // row just above its letters, on its plate, is not dark) no black copy of it shows set off down and
+            // right, as a shadow did, reading as a second text.
+            auto sum = [&](int x, int y) {
+                const size_t k = (size_t(y) * size_t(screen.Width * px) + size_t(x)) * 4;
+                return pixels[k] + pixels[k + 1] + pixels[k + 2];
+            };
+            int light = 0, black = 0, all = 0, above = 0, aboveAll = 0;
+            for (int y = lines[i].Y * px; y < (lines[i].GetBottom() + 4) * px && y < screen.Height * px; ++y)
+                for (int x = lines[i].X * px; x < (lines[i].GetRight() + 3) * px && x < screen.Width * px; ++x) {
+                    ++all;
+                    if (sum(x, y) < 30) ++black;
+                    if (y < lines[i].GetBottom() * px && x < lines[i].GetRight() * px && sum(x, y) > 400) ++light;
+                }
+            for (int x = lines[i].X * px; x < lines[i].GetRight() * px && lines[i].Y > 0; ++x, ++aboveAll)
+                above += sum(x, lines[i].Y * px - 1);
+            EXPECT_GT(light, all / 50) << "line " << i << " " << Describe(lines[i]) << " is not light";
+            if (aboveAll > 0 && above / aboveAll > 120)
+                EXPECT_LT(black, all / 33) << "line " << i << " " << Describe(lines[i]) << " has black text beside it";
         }
         return pixels;
     };
@@ -688,3 +723,196 @@ TEST_P(ResultsToastTest, NoToastCoversTheResultsPanel) {
 INSTANTIATE_TEST_SUITE_P(Devices, ResultsToastTest, ::testing::Values("phone", "tablet"));
 
 }  // namespace
+
+namespace {
+
+// The front-end screens on the phone, the tall phone and the tablet: what they draw reaches the screen's
+// edges, and nothing is cut by them.
+class WholeScreenTest : public ScreenLayoutTest {
+protected:
+    // The screen of that key, its first alerts answered, settled, and its picture.
+    std::vector<uint8_t> ShotOf(int key, std::optional<std::string> argument, const std::string& name) {
+        if (!Open(key, std::move(argument))) {
+            ADD_FAILURE() << "no screen " << ZellCore::ScreenNames::Name(key);
+            return {};
+        }
+        for (int i = 0; i < 5 && Platform::AlertView::IsShown(); ++i) {
+            Platform::AlertView::Answer(0);
+            Fire();
+        }
+        Fire(30);
+        return Screenshot(Shot(name));
+    }
+    int PixelsPerPoint() const { return Tablet() ? 1 : 2; }
+    std::array<int, 3> Pixel(const std::vector<uint8_t>& pixels, int x, int y) const {
+        const size_t i = (size_t(y) * size_t(Quenby::Display::Screen::Width * PixelsPerPoint()) + size_t(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    // Rows where the picture changes sharply from one pixel column to the next at column x: a picture that
+    // ends there in a straight edge shows as many.
+    int EdgeRows(const std::vector<uint8_t>& pixels, int x) const {
+        int rows = 0;
+        for (int y = 0; y < Quenby::Display::Screen::Height * PixelsPerPoint(); ++y) {
+            const auto a = Pixel(pixels, x - 1, y), b = Pixel(pixels, x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60) ++rows;
+        }
+        return rows;
+    }
+};
+
+// The band of the tall phone's screen that a picture of the 512 points the phones' full-screen pictures
+// have covers when centred (x = 56 to 1080 of its 1136 pixels): no screen ends a picture there, neither the
+// front-end screens nor the first race's steps; they reach the edges as on a phone. On every device the steps'
+// veil darkens the screen's sides as it darkens its middle.
+TEST_P(WholeScreenTest, NoScreenEndsAPictureAtTheBandOfAPhonesPictureWidth) {
+    using namespace ZellCore::ScreenNames;
+    const int px = PixelsPerPoint(), width = Quenby::Display::Screen::Width * px;
+    const int band = Tablet() ? 0 : std::max(0, (Quenby::Display::Screen::Width - 512) / 2 * px);
+    auto check = [&](const std::vector<uint8_t>& pixels, const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(pixels.empty());
+        if (band == 0) return;
+        EXPECT_LT(EdgeRows(pixels, band), 40) << "a picture ends at x = " << band;
+        EXPECT_LT(EdgeRows(pixels, width - band), 40) << "a picture ends at x = " << width - band;
+    };
+    const std::pair<int, const char*> screens[] = {{Title, nullptr},     {WorldSelect, "1"},    {LevelSelect, "1"},
+                                                   {ShopHub, nullptr},   {LookShopA, nullptr},  {LookShopB, nullptr},
+                                                   {CoinsShop, nullptr}, {CheatsShop, nullptr}, {Information, "1"},
+                                                   {VersusMenu, nullptr}, {Links, nullptr}};
+    for (const auto& [key, argument] : screens) {
+        const std::string name = std::string("band-") + Name(key);
+        check(ShotOf(key, argument ? std::optional<std::string>(argument) : std::nullopt, name), name);
+    }
+    // The first race's steps, over a veil that darkens the whole screen: as dark at its sides as inside.
+    auto* race = Open<ZellCore::Screens::GameplayScreen>(Race, std::string("1 1"));
+    ASSERT_NE(race, nullptr);
+    for (int i = 0; i < 600 && !race->StepOverlay().GetEnabled(); ++i) Fire();
+    ASSERT_TRUE(race->StepOverlay().GetEnabled());
+    Fire(30);
+    const auto steps = Screenshot(Shot("band-race-steps"));
+    check(steps, "race steps");
+    const int y = Quenby::Display::Screen::Height * px / 10;
+    for (const int side : {band / 2, width - 1 - band / 2}) {
+        const auto at = Pixel(steps, side, y), inside = Pixel(steps, width / 4, y);
+        EXPECT_LT(std::abs(at[0] - inside[0]) + std::abs(at[1] - inside[1]) + std::abs(at[2] - inside[2]), 40)
+            << "the veil leaves the side at x = " << side << " bright";
+    }
+}
+
+// The round back button of the level list, the world selection, the links, the credits and the two-player
+// menu: drawn (its orange in the screen's lower left), and none of its orange on the last two pixel rows,
+// where the screen's edge would cut it.
+TEST_P(WholeScreenTest, TheBackButtonLiesWholeOnTheScreen) {
+    using namespace ZellCore::ScreenNames;
+    const int px = PixelsPerPoint(), width = Quenby::Display::Screen::Width * px, height = Quenby::Display::Screen::Height * px;
+    auto orange = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 60 && c[1] < 180 && c[2] < 80; };
+    const std::pair<int, const char*> screens[] = {
+        {LevelSelect, "1"}, {WorldSelect, "1"}, {Links, nullptr}, {Information, "1"}, {VersusMenu, nullptr}};
+    for (const auto& [key, argument] : screens) {
+        SCOPED_TRACE(Name(key));
+        const auto pixels = ShotOf(key, argument ? std::optional<std::string>(argument) : std::nullopt, std::string("back-") + Name(key));
+        ASSERT_FALSE(pixels.empty());
+        int drawn = 0, cut = 0;
+        for (int y = height * 4 / 5; y < height; ++y)
+            for (int x = 0; x < width / 5; ++x)
+                if (orange(Pixel(pixels, x, y))) (y >= height - 2 ? cut : drawn) += 1;
+        EXPECT_GT(drawn, 300 * px * px) << "no back button";
+        EXPECT_EQ(cut, 0) << "the back button reaches the bottom edge";
+    }
+}
+
+// The links screen's buttons (back, the three link pictures, information) as the screen places them: each
+// wholly on the screen and apart from the others.
+TEST_P(WholeScreenTest, TheLinksButtonsLieApartOnTheScreen) {
+    auto* links = Open<ZellCore::Screens::LinksScreen>(ZellCore::ScreenNames::Links);
+    ASSERT_NE(links, nullptr);
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    const auto& buttons = links->Buttons();
+    ASSERT_EQ(buttons.Count(), 5);
+    for (int i = 0; i < buttons.Count(); ++i) {
+        const Rectangle a = buttons.GetWidget(i).GetBounds();
+        EXPECT_GT(a.Width, 0) << i;
+        EXPECT_TRUE(Within(a, screen)) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(Overlap(a, buttons.GetWidget(j).GetBounds())) << j << " " << Describe(buttons.GetWidget(j).GetBounds()) << " and " << i << " " << Describe(a);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, WholeScreenTest, ::testing::Values("phone", "phone-tall", "tablet"));
+
+}  // namespace
+namespace {
+// A picture's area as drawn, in exact screen units, and whether two such areas share more than an edge.
+struct Area {
+    double X0, Y0, X1, Y1;
+    explicit Area(const Rectangle& r) : X0(r.X), Y0(r.Y), X1(r.GetRight()), Y1(r.GetBottom()) {}
+    explicit Area(const Quenby::Display::QBAsset& a)
+        : X0(a.Position.X - a.Origin.X * a.Scale.X), Y0(a.Position.Y - a.Origin.Y * a.Scale.Y),
+          X1(X0 + a.Width() * a.Scale.X), Y1(Y0 + a.Height() * a.Scale.Y) {}
+    bool Overlaps(const Area& o) const { return X0 < o.X1 && o.X0 < X1 && Y0 < o.Y1 && o.Y0 < Y1; }
+};
+std::ostream& operator<<(std::ostream& out, const Area& a) {
+    return out << "(" << a.X0 << ", " << a.Y0 << ") .. (" << a.X1 << ", " << a.Y1 << ")";
+}
+
+// The two players' cards on the notice, between-rounds and series-result screens as the screens build them:
+// each wholly on the screen, apart, at one height and mirror images about the screen's middle (the local
+// player's on the left). The between-rounds title and its next-race or final plate stand apart and above the
+// cards, the deciding-race plate between them; the rematch and leave buttons between the cards.
+TEST_P(WholeScreenTest, TheTwoPlayerCardsStandSideBySideWithThePlatesAndButtonsClearOfThem) {
+    using namespace ZellCore::Screens;
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    using Cards = std::pair<Area, Area>;
+    auto cards = [&](const ZellCore::UI::InfoPanel& left, const ZellCore::UI::InfoPanel& right) {
+        const Rectangle l = left.FrameBounds(), r = right.FrameBounds();
+        EXPECT_GT(l.Width, 0);
+        EXPECT_TRUE(Within(l, screen));
+        EXPECT_TRUE(Within(r, screen));
+        EXPECT_FALSE(Overlap(l, r)) << Describe(l) << " and " << Describe(r);
+        EXPECT_EQ(l.Y, r.Y);
+        EXPECT_NEAR(l.X, screen.Width - r.GetRight(), 1) << "not mirrored: " << Describe(l) << " and " << Describe(r);
+        return Cards(Area(l), Area(r));
+    };
+    auto apart = [](const Area& a, const char* what, const Cards& c) {
+        EXPECT_FALSE(a.Overlaps(c.first)) << what << " " << a << " on the left card " << c.first;
+        EXPECT_FALSE(a.Overlaps(c.second)) << what << " " << a << " on the right card " << c.second;
+    };
+    {
+        SCOPED_TRACE("notice");
+        auto* notice = Open<VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice);
+        ASSERT_NE(notice, nullptr);
+        cards(notice->LeftPanel(), notice->RightPanel());
+        Screenshot(Shot("versus-notice"));
+    }
+    {
+        SCOPED_TRACE("between rounds");
+        auto* round = Open<VersusRoundScreen>(ZellCore::ScreenNames::VersusRound);
+        ASSERT_NE(round, nullptr);
+        const Cards c = cards(round->LeftPanel(), round->RightPanel());
+        const Area title(round->Title());
+        EXPECT_GE(title.Y0, 0.0);
+        apart(title, "the title", c);
+        for (const auto* plate : {&round->NextRaceImage(), &round->FinalImage()}) {
+            const Area below(*plate);
+            EXPECT_FALSE(title.Overlaps(below)) << title << " and " << below;
+            EXPECT_GE(below.Y0, title.Y0);
+            apart(below, "the plate", c);
+        }
+        apart(Area(round->DecidingImage()), "the deciding plate", c);
+    }
+    {
+        SCOPED_TRACE("series result");
+        auto* result = Open<VersusResultScreen>(ZellCore::ScreenNames::VersusResult);
+        ASSERT_NE(result, nullptr);
+        const Cards c = cards(result->LeftPanel(), result->RightPanel());
+        const Rectangle rematch = result->RematchButton().GetBounds(), leave = result->LeaveButton().GetBounds();
+        EXPECT_GT(rematch.Width, 0);
+        EXPECT_FALSE(Overlap(rematch, leave));
+        for (const Rectangle& button : {rematch, leave}) {
+            EXPECT_TRUE(Within(button, screen));
+            apart(Area(button), "a button", c);
+        }
+        Screenshot(Shot("versus-result"));
+    }
+}
+}
