@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +146,36 @@ TEST_F(DocumentsFolderRunTest, ASecondGameOnTheSameDocumentsIsRefusedAndTheFirst
     EXPECT_TRUE(KeyValueStore::ContainsKey(ZellCore::ProgressKeys::LevelTime(1, 1)));
     for (const auto& entry : fs::directory_iterator(documents))
         EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos) << entry.path();
+}
+
+// An input script must be a regular file: a FIFO, a device or a folder is refused at once (status 2, with the
+// reason), never waited on or read without end.
+TEST_F(DocumentsFolderRunTest, AnInputThatIsNoRegularFileIsRefusedWithTheReason) {
+    const fs::path fifo = Dir() / "input.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directories(Dir() / "input.folder");
+    fs::create_symlink("/dev/zero", Dir() / "input.zero");
+    struct Case {
+        fs::path Input;
+        const char* Said;
+    };
+    const std::vector<Case> cases = {
+        {fifo, "is a FIFO, not a regular file"},
+        {"/dev/zero", "is a character device, not a regular file"},
+        {"/dev/urandom", "is a character device, not a regular file"},
+        {Dir() / "input.zero", "is a character device, not a regular file"},
+        {Dir() / "input.folder", "is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Input.string());
+        std::string said;
+        // Bounded, so that a run that waits fails here rather than holding the suite.
+        const std::string options = "--frames 30 --documents \"" + (Dir() / "documents").string() + "\" --input \"" +
+                                    c.Input.string() + "\"";
+        EXPECT_EQ(Run("timeout -s KILL 60 " + Zell(options), said), 2) << said;
+        EXPECT_NE(said.find("'" + c.Input.string() + "' " + c.Said), std::string::npos) << said;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace
