@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <filesystem>
 
 namespace Platform {
@@ -49,6 +51,18 @@ std::set<std::string> g_saidStuck;
 void Unstick(const std::string& path) {
     std::lock_guard lock(g_failuresMutex);
     g_stuck.erase(path);
+}
+
+// "NAME.tmp.XXXXXX": the name of a write's temporary file (mkostemp's six letters and digits).
+bool IsTemporaryName(const std::string& name) {
+    constexpr std::string_view Tag = ".tmp.";
+    constexpr size_t Unique = 6;
+    if (name.size() < 1 + Tag.size() + Unique) return false;
+    const size_t at = name.size() - Unique - Tag.size();
+    if (name.compare(at, Tag.size(), Tag) != 0) return false;
+    for (size_t i = name.size() - Unique; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
 }
 
 }  // namespace
@@ -171,6 +185,17 @@ std::optional<std::string> AtomicFile::ReadKeptOrLog(const char* who, const std:
 
 void AtomicFile::SetAsideOrLog(const char* who, const std::string& path, const std::string& why) {
     if (const std::string said = SetAside(path, why); !said.empty()) std::fprintf(stderr, "%s: %s\n", who, said.c_str());
+}
+
+std::vector<std::string> AtomicFile::RemoveLeftovers(const std::string& folder) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryName(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
 }
 
 }  // namespace Platform

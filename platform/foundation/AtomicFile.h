@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace Platform {
@@ -37,6 +38,10 @@ struct AtomicFile {
     // ReadKept and SetAside, saying their lines on standard error as "WHO: LINE".
     static std::optional<std::string> ReadKeptOrLog(const char* who, const std::string& path, std::uint64_t limit);
     static void SetAsideOrLog(const char* who, const std::string& path, const std::string& why);
+
+    // Removes what interrupted writes (a killed process) left in folder: files of the form "NAME.tmp.XXXXXX",
+    // none else. Only for a folder no other process writes in. Returns the names removed.
+    static std::vector<std::string> RemoveLeftovers(const std::string& folder);
 };
 
 }  // namespace Platform

@@ -178,4 +178,31 @@ TEST_F(DocumentsFolderRunTest, AnInputThatIsNoRegularFileIsRefusedWithTheReason)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// A start removes what saves cut short left in the folders the game saves in (its temporary files, by their
+// pattern), and nothing else.
+TEST_F(DocumentsFolderRunTest, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
+    const fs::path documents = Dir() / "documents";
+    AppTest::SeedDocuments(documents);
+    auto make = [&](const fs::path& file) {
+        fs::create_directories((documents / file).parent_path());
+        std::ofstream(documents / file) << "left";
+    };
+    const std::vector<fs::path> left = {"gameservice.json.tmp.Ab3dE9", "PostManager.tmp.000000", "Runs/w1_1.xml.tmp.zZ9yY8",
+                                        "Levels/Title/assets.xml.tmp.Q1w2E3", "Editor/terrain_templates.txt.tmp.aaaaaa"};
+    const std::vector<fs::path> kept = {"notes.tmp.txt",         "short.tmp.ABCDE",   "long.tmp.ABCDEFG",
+                                        "name.tmp.ABC-EF",       ".tmp.ABCDEF",       "Mine/own.tmp.ABCDEF",
+                                        "Levels/Title/deep/x.tmp.ABCDEF"};
+    for (const auto& file : left) make(file);
+    for (const auto& file : kept) make(file);
+    fs::create_directories(documents / "folder.tmp.ABCDEF");
+    std::string said;
+    ASSERT_EQ(Run(Zell("--frames 30 --documents \"" + documents.string() + "\""), said), 0) << said;
+    for (const auto& file : left) {
+        EXPECT_FALSE(fs::exists(documents / file)) << file;
+        EXPECT_NE(said.find("'" + (documents / file).string() + "'"), std::string::npos) << said;
+    }
+    for (const auto& file : kept) EXPECT_EQ(ReadText(documents / file), "left") << file;
+    EXPECT_TRUE(fs::is_directory(documents / "folder.tmp.ABCDEF"));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <filesystem>
 #include <thread>
@@ -164,5 +165,22 @@ TEST(AtomicFile, AFileThatCannotBeTakenIsSetAsideOnceAndNeverWrittenOver) {
     EXPECT_FALSE(AtomicFile::Write(path, "new", 0644, &why));
     EXPECT_NE(why.find("not written over"), std::string::npos) << why;
     EXPECT_EQ(RegularFile::Read(path, 10, nullptr), "worse");
+    std::filesystem::remove_all(dir);
+}
+
+// Only the temporary files of this program's writes go: "NAME.tmp." and six letters or digits, regular files.
+TEST(AtomicFile, RemoveLeftoversTakesOnlyTheTemporaryFilesOfWrites) {
+    auto dir = std::filesystem::temp_directory_path() / ("atomic-" + Uuid::NewString());
+    std::filesystem::create_directories(dir / "folder.tmp.ABCDEF");
+    for (const char* name : {"a.tmp.Ab3dE9", "b.tmp.000000", "keep.tmp.txt", "keep.tmp.ABCDE", "keep.tmp.ABCDEFG",
+                             "keep.tmp.AB-DEF", ".tmp.ABCDEF", "keep"})
+        ASSERT_TRUE(AtomicFile::Write((dir / name).string(), "x"));
+    std::filesystem::create_symlink(dir / "keep", dir / "link.tmp.ABCDEF");
+    std::vector<std::string> removed = AtomicFile::RemoveLeftovers(dir.string());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{"a.tmp.Ab3dE9", "b.tmp.000000"}));
+    size_t left = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++left;
+    EXPECT_EQ(left, 8u);
     std::filesystem::remove_all(dir);
 }
