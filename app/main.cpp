@@ -2,6 +2,7 @@
 // framework and engine demo) on the main run loop.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -96,6 +97,12 @@ int RunGame(Platform::HostOptions& options) {
     std::string why;
     const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
     if (!documents) return refuse("no Documents folder: " + why + "; give one with --documents DIR");
+    // Mesa's shader cache and the theme store go under $XDG_CACHE_HOME: made absolute like the rest.
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && *cache != '/') {
+        const std::optional<std::string> absolute = Platform::Folders::Absolute(cache, &why);
+        if (!absolute) return refuse(why);
+        ::setenv("XDG_CACHE_HOME", absolute->c_str(), 1);
+    }
     for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input}) {
         if (path->empty()) continue;
         const std::optional<std::string> absolute = Platform::Folders::Absolute(*path, &why);

@@ -205,4 +205,19 @@ TEST_F(DocumentsFolderRunTest, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
     EXPECT_TRUE(fs::is_directory(documents / "folder.tmp.ABCDEF"));
 }
 
+// A relative XDG_CACHE_HOME is taken from the folder the game was started in, like every other path: the caches
+// (Mesa's shaders, the SDK's theme store) never land in the bundle.
+TEST_F(DocumentsFolderRunTest, ARelativeCacheFolderIsTakenFromTheWorkingFolder) {
+    const std::set<std::string> bundle = Listing(Bundle());
+    fs::create_directories(Dir() / "here");
+    std::string said;
+    EXPECT_EQ(Run("cd \"" + (Dir() / "here").string() + "\" && XDG_CACHE_HOME=cache " +
+                      Zell("--frames 300 --documents \"" + (Dir() / "documents").string() + "\""),
+                  said),
+              0)
+        << said;
+    EXPECT_EQ(Listing(Bundle()), bundle);
+    EXPECT_TRUE(fs::is_directory(Dir() / "here" / "cache" / "mesa_shader_cache")) << said;
+}
+
 }  // namespace
