@@ -96,7 +96,9 @@ bool VLTheming::openZipTheme(const std::string& name, VLThemeError* error) {
         return false;
     }
     auto zip = std::make_unique<VLZipArchive>();
-    if (!zip->UnzipOpenFile(archive)) {
+    std::string why;
+    if (!zip->UnzipOpenFile(archive, &why)) {
+        if (!why.empty()) VLLog("%s:%d [VLTheming] %s", __func__, __LINE__, why.c_str());
         if (error) *error = {"Vellumin", 1, "Unable to open theme file", archive};
         return false;
     }
