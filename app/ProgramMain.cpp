@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/demo/DemoApplication.h"
 #include "game/Program.h"
@@ -13,10 +15,12 @@
 #include "framework/host/GraphicsDeviceManager.h"
 #include "framework/host/HostInput.h"
 #include "framework/input/Keys.h"
+#include "game/Characters/RecordedRun.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
 #include "platform/cloud/CloudDocument.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/userdata/ImagePicker.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
@@ -35,6 +39,8 @@
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
 #include "sdk/network/VLProtocolServices.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/TerrainSystem/TerrainPalette.h"
 #include "services/Vellumin/VelluminHelper.h"
 #include "tools/commandline/CommandLine.h"
 
@@ -65,6 +71,22 @@ CLI::Validator NumberParts(char separator, size_t parts, const CLI::Validator& n
         "");
 }
 
+// Removes the temporary files saves killed half-way left in the folders the game saves in: the Documents folder,
+// its recorded runs, its editor's templates and its edited levels. Only while this game holds the folder.
+void RemoveUnfinishedSaves(const std::string& documents) {
+    namespace fs = std::filesystem;
+    const fs::path root(documents);
+    std::vector<fs::path> folders = {root, root / ZellCore::Characters::RecordedRun::Folder,
+                                     (root / Quenby::TerrainSystem::TerrainPalette::TemplateFile).parent_path()};
+    std::error_code ec;
+    const fs::path levels = root / Quenby::LayerSystem::LevelFormat::LevelFolder;
+    for (fs::directory_iterator it(levels, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+    for (const fs::path& folder : folders)
+        for (const std::string& name : Platform::AtomicFile::RemoveLeftovers(folder.string()))
+            std::fprintf(stderr, "zell: removed '%s', left by a save that was cut short\n", (folder / name).c_str());
+}
+
 // The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
 // another game holds) throws CLI::ValidationError.
 int RunGame(Platform::HostOptions& options) {
@@ -75,6 +97,12 @@ int RunGame(Platform::HostOptions& options) {
     std::string why;
     const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
     if (!documents) return refuse("no Documents folder: " + why + "; give one with --documents DIR");
+    // Mesa's shader cache and the theme store go under $XDG_CACHE_HOME: made absolute like the rest.
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && *cache != '/') {
+        const std::optional<std::string> absolute = Platform::Folders::Absolute(cache, &why);
+        if (!absolute) return refuse(why);
+        ::setenv("XDG_CACHE_HOME", absolute->c_str(), 1);
+    }
     for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input}) {
         if (path->empty()) continue;
         const std::optional<std::string> absolute = Platform::Folders::Absolute(*path, &why);
@@ -124,9 +152,11 @@ int RunGame(Platform::HostOptions& options) {
     // checks, so that a misuse is named whoever holds the folder. (A folder that cannot be made or reached is said
     // so by the store, which then leaves it alone.)
     std::filesystem::create_directories(*documents, pathError);
-    if (Platform::DocumentsLock::HoldForProcess(*documents, &why) == Platform::DocumentsLock::Result::HeldElsewhere)
+    const Platform::DocumentsLock::Result hold = Platform::DocumentsLock::HoldForProcess(*documents, &why);
+    if (hold == Platform::DocumentsLock::Result::HeldElsewhere)
         return refuse("the Documents folder '" + *documents + "' is in use: " + why +
                       "; give this game its own with --documents DIR");
+    if (hold == Platform::DocumentsLock::Result::Held) RemoveUnfinishedSaves(*documents);
 
     // Content names are relative to the bundle root, as on the device.
     std::filesystem::current_path(Platform::Folders::Bundle(), pathError);

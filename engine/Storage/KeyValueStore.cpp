@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/Storage/StoreFileFormat.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/host/Folders.h"
 
 namespace Quenby::Storage {
@@ -20,7 +21,7 @@ namespace {
 
 using Corbel::Framework::IOException;
 
-constexpr off_t MaxFileBytes = 64 << 20;
+
 
 std::string Join(const std::string& folder, const char* name) {
     if (folder.empty()) return name;
@@ -46,34 +47,10 @@ struct FileBytes {
 
 FileBytes ReadFile(const std::string& path) {
     FileBytes f;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // ENOTDIR: a folder on the way is a file, so there is no such file.
-        f.Exists = errno != ENOENT && errno != ENOTDIR;
-        f.Error = std::strerror(errno);
-        return f;
-    }
-    f.Exists = true;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MaxFileBytes) {
-        f.Error = "not a readable file of a sensible size";
-        ::close(fd);
-        return f;
-    }
-    std::vector<uint8_t> bytes(size_t(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    if (got != bytes.size()) {
-        f.Error = "short read";
-        return f;
-    }
-    f.Bytes = std::move(bytes);
+    ::Platform::RegularFile::Result read = ::Platform::RegularFile::Read(path, KeyValueStore::MaxFileBytes);
+    f.Exists = read.status != ::Platform::RegularFile::Status::Absent;
+    if (read) f.Bytes = std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());
+    else f.Error = std::move(read.why);
     return f;
 }
 
@@ -191,10 +168,10 @@ std::string CopyAside(const std::string& path, const std::vector<uint8_t>& bytes
 
 // Keeps what a store file holds before a repair replaces it: a readable file is copied aside and
 // stays in place untouched; anything else there (a folder, an unreadable file) is moved aside.
-void PreserveAside(const std::string& path, const FileBytes& read, const std::string& reason) {
+void PreserveAside(const std::string& path, const FileBytes& read) {
     if (!read.Exists) return;
     std::string target = read.Bytes ? CopyAside(path, *read.Bytes) : MoveAside(path);
-    Log(std::string(read.Bytes ? "copied" : "moved") + " '" + path + "' to '" + target + "' (" + reason + ")");
+    Log(std::string(read.Bytes ? "copied" : "moved") + " '" + path + "' to '" + target + "'");
 }
 
 // A pending file must be a file; anything else in its place would block every save.
@@ -330,9 +307,9 @@ void KeyValueStore::Load() {
     Log("kept " + std::to_string(entries_.size()) + " entries");
     dirty_ = true;
     try {
-        PreserveAside(keyPath, keyFile, damage);
+        PreserveAside(keyPath, keyFile);
         Step(SaveStep::DamagedKeysCopied);
-        PreserveAside(valuePath, valueFile, damage);
+        PreserveAside(valuePath, valueFile);
         SyncFolder(DocumentsPath);
         Step(SaveStep::DamagedValuesCopied);
     } catch (const IOException& e) {

@@ -51,6 +51,9 @@ public:
     static constexpr const char* ValueFileName = "values.data";
     static constexpr const char* PendingSuffix = ".new";
     static constexpr const char* DamagedSuffix = ".bad";
+    // A thousand keys of the game's progress are some tens of kilobytes: past this either file is no store of the
+    // game's, and is damaged.
+    static constexpr std::uint64_t MaxFileBytes = 64 << 20;
 
     // The folder of the two files. Initialize fills it with the host's Documents folder when empty.
     static std::string DocumentsPath;

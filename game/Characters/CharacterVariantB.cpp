@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <optional>
 
 #include "engine/Content/ContentCache.h"
 #include "engine/Platform/DeviceInfo.h"
@@ -18,6 +17,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/Texture2D.h"
+#include "platform/foundation/RegularFile.h"
 #include "physics/dynamics/Body.h"
 #include "scene/LayerSystem/RecordText.h"
 
@@ -33,11 +33,18 @@ CharacterVariantB::CharacterVariantB(PhysicsWorld* world, float factor)
 }
 
 void CharacterVariantB::LoadRun(const std::string& name) {
-    RunPath = name + RunSuffix;
-    std::ifstream in(RunPath, std::ios::binary);
-    if (!in) throw Corbel::Framework::Content::ContentLoadException("Run file '" + RunPath + "' cannot be opened.");
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    RunFile file = RunFile::Read(data, RunPath);
+    const std::string path = name + RunSuffix;
+    std::string why;
+    const std::optional<std::string> data = ::Platform::RegularFile::Read(path, RunFile::MaxFileBytes, &why);
+    if (!data)
+        throw Corbel::Framework::Content::ContentLoadException(why.empty() ? "Run file '" + path + "' cannot be opened."
+                                                                           : "Run file " + why + ".");
+    LoadRunText(*data, path);
+}
+
+void CharacterVariantB::LoadRunText(const std::string& text, const std::string& path) {
+    RunPath = path;
+    RunFile file = RunFile::Read(text, RunPath);
     BestSamples.insert(BestSamples.end(), file.Samples.begin(), file.Samples.end());
     BestTime = file.Best;
     RunName = file.Name;

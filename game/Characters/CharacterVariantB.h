@@ -31,6 +31,8 @@ public:
 
     // Appends the file's samples to the best run and takes its best time, name and number.
     void LoadRun(const std::string& name);
+    // The same with the run file's text, read from path.
+    void LoadRunText(const std::string& text, const std::string& path);
     // The run file text of the best run (empty when there is none), in the form LoadRun reads.
     std::string BestRunText() const;
     void StartRun(Vector2 displayPosition);

@@ -1,6 +1,7 @@
 #include "game/Characters/RecordedRun.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "framework/core/Exceptions.h"
 #include "game/Characters/CharacterVariantB.h"
@@ -29,16 +30,14 @@ void RecordedRun::LoadContent(Quenby::Content::ContentCache& content, int lookA,
         std::fprintf(stderr, "content: recorded run: %s\n", e.what());
     }
     const std::string path = name + CharacterVariantB::RunSuffix;
-    std::string why;
-    if (!::Platform::AtomicFile::Read(path, &why)) {
-        if (!why.empty()) std::fprintf(stderr, "RecordedRun: the run file '%s' cannot be read (%s); no ghost run\n", path.c_str(), why.c_str());
-        return;
-    }
+    // No ghost run from a run file that cannot be taken: it is kept aside, and the next best run is written anew.
+    const std::optional<std::string> text = ::Platform::AtomicFile::ReadKeptOrLog("RecordedRun", path, RunFile::MaxFileBytes);
+    if (!text) return;
     try {
-        character->LoadRun(name);
+        character->LoadRunText(*text, path);
     } catch (const Corbel::Framework::Exception& e) {
         character->BestSamples.clear();
-        std::fprintf(stderr, "RecordedRun: %s; no ghost run\n", e.what());
+        ::Platform::AtomicFile::SetAsideOrLog("RecordedRun", path, e.what());
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The recorded-run character in a race: the level's best run, kept in the Documents folder, plays back by
 // race time while the player's run is recorded frame by frame; a finish that beats the best run replaces
-// it (written crash-safely). A run file that cannot be read is logged and left as it is.
+// it (written crash-safely). A run file that cannot be read is named and kept aside.
 #include <memory>
 #include <string>
 

@@ -37,6 +37,9 @@ public:
 
 struct RunFile {
     static constexpr const char* Suffix = ".xml";
+    // A sample a frame is a few kilobytes a second of race: past this a run would last hours, and the file is no
+    // run of this game's.
+    static constexpr std::uint64_t MaxFileBytes = 16 << 20;
     static constexpr const char* Element = "run";
     static constexpr const char* BestAttribute = "best";
     static constexpr const char* NameAttribute = "name";

@@ -8,6 +8,7 @@
 #include "physics/common/WorldXmlWriter.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 
 namespace GirderPhysics::Common {
 
@@ -19,8 +20,12 @@ void WorldFile::Save(const Dynamics::PhysicsWorld& world, const std::string& pat
 }
 
 void WorldFile::Load(Dynamics::PhysicsWorld& world, const std::string& path) {
-    std::optional<std::string> bytes = Platform::AtomicFile::Read(path);
-    if (!bytes) throw Corbel::Framework::IOException("Could not read the world file '" + path + "'.");
+    // A world of ten thousand bodies is a few megabytes of text.
+    constexpr std::uint64_t MaxFileBytes = 64 << 20;
+    std::string why;
+    std::optional<std::string> bytes = Platform::RegularFile::Read(path, MaxFileBytes, &why);
+    if (!bytes)
+        throw Corbel::Framework::IOException("Could not read the world file '" + path + "'" + (why.empty() ? "." : ": " + why + "."));
     std::istringstream document(*bytes);
     WorldXmlReader::Deserialize(world, document);
 }

@@ -1,6 +1,7 @@
 #include "platform/analytics/AnalyticsClient.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/host/Folders.h"
 
 namespace Platform {
@@ -45,17 +48,35 @@ void AnalyticsClient::Append(const std::string& line) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const std::string text = line + "\n";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     // Each failure is said once per reason, not at every event.
-    auto fail = [&](const char* what) {
-        const std::string why = std::string(what) + " " + path + ": " + std::strerror(errno);
+    auto say = [&](const std::string& why) {
         if (why != lastFailure_) std::fprintf(stderr, "analytics: %s\n", why.c_str());
         lastFailure_ = why;
     };
-    if (fd < 0) {
-        fail("cannot open");
+    auto fail = [&](const char* what) { say(std::string(what) + " " + path + ": " + std::strerror(errno)); };
+    // Never blocks (a FIFO in the file's place is refused at once). What cannot be appended to, or a file past its
+    // limit, is kept aside and the lines go to a new file.
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+        RegularFile::Status status{};
+        std::string why;
+        fd = RegularFile::Open(path, O_WRONLY | O_CREAT | O_APPEND, 0600, RegularFile::OnlyRegular, &status, &why);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && std::uint64_t(st.st_size) > MaxFileBytes) {
+            ::close(fd);
+            fd = -1;
+            status = RegularFile::Status::TooLarge;
+            why = "'" + path + "' is " + std::to_string(st.st_size) + " bytes, over its limit of " + std::to_string(MaxFileBytes);
+        }
+        if (fd >= 0) break;
+        if (status == RegularFile::Status::NotAFile || status == RegularFile::Status::TooLarge) {
+            if (const std::string said = AtomicFile::SetAsideSaying(path, why); !said.empty()) say(said);
+            continue;
+        }
+        say(why);
         return;
     }
+    if (fd < 0) return;
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);

@@ -5,8 +5,10 @@
 //   {"event":"<name>","parameters":{"<key>":"<value>",...}}      for every event (no "parameters" when plain)
 // Each line is written whole and flushed to disk before the call returns, so a crash loses at most the
 // line being written. Events logged before a session starts are recorded too, as the client would queue them.
+// Anything in the file's place that is not a regular file, or a file past MaxFileBytes, is named and kept aside.
 //
 // What it does not do: nothing is sent anywhere; no timed events, no user facts, no upload queue.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -15,6 +17,9 @@ namespace Platform {
 class AnalyticsClient {
 public:
     static constexpr const char* FileName = "analytics.jsonl";
+    // A session appends a kilobyte or so: past this (tens of thousands of sessions) the file is kept aside and a
+    // new one begun.
+    static constexpr std::uint64_t MaxFileBytes = 64 << 20;
 
     static void SetAppVersion(const std::string& version);
     static void SetOption(const std::string& name, bool on);

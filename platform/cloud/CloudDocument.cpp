@@ -1,11 +1,13 @@
 #include "platform/cloud/CloudDocument.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -47,7 +49,10 @@ void CloudDocument::SetState(uint32_t state) {
 }
 
 std::optional<std::string> CloudDocument::Open() {
-    auto contents = AtomicFile::Read(url_);
+    std::string why;
+    auto contents = RegularFile::Read(url_, MaxFileBytes, &why);
+    // Another device's file in a shared folder: named once, left where it is.
+    if (!why.empty() && AtomicFile::FirstFailure(url_, why)) std::fprintf(stderr, "CloudDocument: %s\n", why.c_str());
     Refresh();
     return contents;
 }

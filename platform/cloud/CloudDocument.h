@@ -39,6 +39,9 @@ struct FileVersion {
 
 class CloudDocument {
 public:
+    // The shared records of a publisher's few games are kilobytes: a file past this is no document of theirs.
+    static constexpr std::uint64_t MaxFileBytes = 16 << 20;
+
     explicit CloudDocument(std::string url) : url_(std::move(url)) {}
     CloudDocument(const CloudDocument&) = delete;
     CloudDocument& operator=(const CloudDocument&) = delete;

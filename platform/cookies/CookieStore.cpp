@@ -84,7 +84,7 @@ void CookieStore::EnsureLoaded() {
     if (path == loadedFrom_) return;
     loadedFrom_ = path;
     cookies_.clear();
-    auto text = AtomicFile::Read(path);
+    auto text = AtomicFile::ReadKeptOrLog("Cookies", path, MaxFileBytes);
     if (!text) return;
     try {
         auto root = nlohmann::json::parse(*text);
@@ -95,9 +95,9 @@ void CookieStore::EnsureLoaded() {
             if (!c || c->isSessionOnly()) throw std::runtime_error("bad cookie");
             if (!Expired(*c)) cookies_.push_back(*c);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A damaged file counts as no cookies; it is kept aside, not overwritten in place.
-        AtomicFile::KeepAside(path);
+        AtomicFile::SetAsideOrLog("Cookies", path, e.what());
         cookies_.clear();
     }
 }

@@ -4,6 +4,7 @@
 // since 1970 written as decimal text). The store keeps cookies with an expiry date in "Cookies" in the Documents
 // folder (mode 0600, written crash-safely) and session cookies in memory only. It does not parse Set-Cookie
 // headers, apply public-suffix rules or limit cookie counts.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ private:
 
 class CookieStore {
 public:
+    // The cookies of the game's few servers are a few kilobytes: a file past this is no cookie file of this game's.
+    static constexpr std::uint64_t MaxFileBytes = 4 << 20;
+
     static CookieStore& Shared();
 
     // Replaces a cookie of the same name, domain and path. An expired cookie deletes that cookie.

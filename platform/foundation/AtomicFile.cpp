@@ -1,16 +1,21 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <filesystem>
 
 namespace Platform {
@@ -39,9 +44,37 @@ void ForgetFailure(const std::string& path) {
     g_failures.erase(path);
 }
 
+// Damaged files that could not be set aside: never written over in this process. And the lines said of them.
+std::set<std::string> g_stuck;
+std::set<std::string> g_saidStuck;
+
+void Unstick(const std::string& path) {
+    std::lock_guard lock(g_failuresMutex);
+    g_stuck.erase(path);
+}
+
+// "NAME.tmp.XXXXXX": the name of a write's temporary file (mkostemp's six letters and digits).
+bool IsTemporaryName(const std::string& name) {
+    constexpr std::string_view Tag = ".tmp.";
+    constexpr size_t Unique = 6;
+    if (name.size() < 1 + Tag.size() + Unique) return false;
+    const size_t at = name.size() - Unique - Tag.size();
+    if (name.compare(at, Tag.size(), Tag) != 0) return false;
+    for (size_t i = name.size() - Unique; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 }  // namespace
 
 bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t mode, std::string* why) {
+    {
+        std::lock_guard lock(g_failuresMutex);
+        if (g_stuck.count(path)) {
+            if (why) *why = "'" + path + "' is damaged and could not be set aside: it is not written over";
+            return false;
+        }
+    }
     const char* step = nullptr;
     int error = 0;
     auto check = [&](bool ok, const char* what) {
@@ -95,49 +128,74 @@ bool AtomicFile::WriteOrLog(const char* who, const std::string& path, const std:
     return false;
 }
 
-std::optional<std::string> AtomicFile::Read(const std::string& path, std::string* why) {
-    auto fail = [&](const std::string& reason) -> std::optional<std::string> {
-        if (why) *why = reason;
-        return std::nullopt;
-    };
-    if (why) why->clear();
-    // Non-blocking, so that a pipe in the file's place is refused, not waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? std::nullopt : fail(std::strerror(errno));
-    struct stat st {};
-    const int statError = ::fstat(fd, &st) == 0 ? 0 : errno;
-    if (statError || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        if (statError) return fail(std::strerror(statError));
-        return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
-    }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return fail(std::strerror(error));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-bool AtomicFile::KeepAside(const std::string& path) {
+bool AtomicFile::KeepAside(const std::string& path, std::string* aside) {
     for (int n = 1; n <= MaxKeptAside; ++n) {
-        std::string aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return true;
+        std::string name = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        bool kept = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
         // A file system without the no-replace rename: a hard link fails the same way on an existing name.
-        if ((errno == EINVAL || errno == ENOSYS) && ::link(path.c_str(), aside.c_str()) == 0)
-            return ::unlink(path.c_str()) == 0;
+        if (!kept && (errno == EINVAL || errno == ENOSYS) && ::link(path.c_str(), name.c_str()) == 0)
+            kept = ::unlink(path.c_str()) == 0;
+        if (kept) {
+            if (aside) *aside = name;
+            return true;
+        }
         if (errno != EEXIST) return false;
     }
     return false;
+}
+
+std::string AtomicFile::SetAsideSaying(const std::string& path, const std::string& statement) {
+    std::string aside;
+    if (KeepAside(path, &aside)) {
+        Unstick(path);
+        return statement + "; kept aside as '" + aside + "'";
+    }
+    if (errno == ENOENT) return statement;  // gone already: nothing to keep, nothing to spare
+    const std::string line = statement + "; it cannot be set aside (" + std::strerror(errno) + "), so it is left as it is and not written over";
+    std::lock_guard lock(g_failuresMutex);
+    g_stuck.insert(path);
+    // Said once, not at each read that finds it still there.
+    return g_saidStuck.insert(line).second ? line : std::string();
+}
+
+std::string AtomicFile::SetAside(const std::string& path, const std::string& why) {
+    return SetAsideSaying(path, "'" + path + "' is damaged (" + why + ")");
+}
+
+std::optional<std::string> AtomicFile::ReadKept(const std::string& path, std::uint64_t limit, std::string* said) {
+    if (said) said->clear();
+    RegularFile::Result read = RegularFile::Read(path, limit);
+    if (read) {
+        Unstick(path);
+        return std::move(read.bytes);
+    }
+    if (read.Damaged()) {
+        std::string line = SetAsideSaying(path, read.why);
+        if (said) *said = std::move(line);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> AtomicFile::ReadKeptOrLog(const char* who, const std::string& path, std::uint64_t limit) {
+    std::string said;
+    std::optional<std::string> bytes = ReadKept(path, limit, &said);
+    if (!said.empty()) std::fprintf(stderr, "%s: %s\n", who, said.c_str());
+    return bytes;
+}
+
+void AtomicFile::SetAsideOrLog(const char* who, const std::string& path, const std::string& why) {
+    if (const std::string said = SetAside(path, why); !said.empty()) std::fprintf(stderr, "%s: %s\n", who, said.c_str());
+}
+
+std::vector<std::string> AtomicFile::RemoveLeftovers(const std::string& folder) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryName(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
 }
 
 }  // namespace Platform

@@ -54,7 +54,8 @@ int RegularFile::Open(const std::string& path, int flags, mode_t mode, unsigned 
     if (status) *status = Status::Read;
     if (why) why->clear();
     int fd;
-    do fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    // O_NOCTTY: a terminal in a file's place never becomes the controlling one.
+    do fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int error = errno;

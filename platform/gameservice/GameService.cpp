@@ -62,7 +62,7 @@ GameService::~GameService() { *alive_ = false; }
 std::string GameService::Path() const { return folder_ + Folders::DirectorySeparator + FileName; }
 
 void GameService::Read() {
-    const auto bytes = AtomicFile::Read(Path());
+    const auto bytes = AtomicFile::ReadKeptOrLog("gameservice", Path(), MaxFileBytes);
     if (!bytes) return;
     try {
         const auto doc = nlohmann::json::parse(*bytes);
@@ -86,8 +86,7 @@ void GameService::Read() {
         achievements_ = std::move(achievements);
     } catch (const std::exception& e) {
         // A damaged file is kept aside; the service starts empty with a new player id.
-        std::fprintf(stderr, "gameservice: %s is damaged (%s); kept aside, starting empty\n", Path().c_str(), e.what());
-        AtomicFile::KeepAside(Path());
+        AtomicFile::SetAsideOrLog("gameservice", Path(), e.what());
     }
 }
 

@@ -20,6 +20,9 @@ namespace Platform {
 class GameService {
 public:
     static constexpr const char* FileName = "gameservice.json";
+    // A board's best of each player and an achievement's percent: a hundred bytes a player. Past this the file is
+    // no service file of this game's (it would be a hundred thousand players on one board).
+    static constexpr std::uint64_t MaxFileBytes = 16 << 20;
     // How long after a request its completion arrives (100 ns ticks; 0.1 s).
     static constexpr int64_t ReplyDelayTicks = 1'000'000;
 

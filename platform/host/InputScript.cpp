@@ -1,10 +1,10 @@
 #include "platform/host/InputScript.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -61,14 +61,13 @@ bool ReadEvent(const std::vector<std::string>& w, ScriptEvent& e) {
 }  // namespace
 
 InputScript InputScript::Load(const std::string& path, const KeyNameCheck& isKeyName) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw std::runtime_error(path + ": is a folder, not an input script");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read the input script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(path + ": cannot read the input script");
-    return Parse(text.str(), path, isKeyName);
+    // Only a regular file: a FIFO or a device would be waited on, or read without end.
+    const RegularFile::Result read = RegularFile::Read(path, MaxFileBytes);
+    if (read.status == RegularFile::Status::NotAFile || read.status == RegularFile::Status::TooLarge)
+        throw std::runtime_error(read.why + ": not an input script");
+    if (!read)
+        throw std::runtime_error(path + ": cannot read the input script (" + (read.why.empty() ? "no such file" : read.why) + ")");
+    return Parse(read.bytes, path, isKeyName);
 }
 
 InputScript InputScript::Parse(const std::string& text, const std::string& name, const KeyNameCheck& isKeyName) {

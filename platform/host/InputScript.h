@@ -5,6 +5,7 @@
 //   <frame> touch down|move|up|cancel <finger> <x> <y>   x, y in points
 //   <frame> key down|up <KeyName>                        a key name such as Left, A, Space, F1
 //   <frame> alert <button index>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,9 +26,12 @@ class InputScript {
 public:
     // Tells whether a word names a key the run knows.
     using KeyNameCheck = std::function<bool(const std::string&)>;
+    // A line an event: the longest scripts are some thousands of lines, past this a file is no script.
+    static constexpr std::uint64_t MaxFileBytes = 16 << 20;
 
     // Throws std::runtime_error naming the file, and the line of a line it cannot read: a line that is no
-    // event, or (with isKeyName) names no key. A path that is not a readable file is an error too.
+    // event, or (with isKeyName) names no key. A path that is not a readable regular file, or one over
+    // MaxFileBytes, is an error too, found without waiting (a FIFO is not opened for reading).
     static InputScript Load(const std::string& path, const KeyNameCheck& isKeyName = nullptr);
     // The same from a script's text; name stands for the file in messages.
     static InputScript FromText(const std::string& text, const std::string& name, const KeyNameCheck& isKeyName = nullptr) {

@@ -22,10 +22,11 @@ std::set<std::string> g_refused;
 
 std::string CurrentPath() { return g_path.empty() ? Folders::Documents() + "/Keychain" : g_path; }
 
+
 // A file that is not a list of well-formed items counts as empty and is kept aside.
 std::vector<Item> Load() {
     std::vector<Item> items;
-    auto text = AtomicFile::Read(CurrentPath());
+    auto text = AtomicFile::ReadKeptOrLog("Keychain", CurrentPath(), Keychain::MaxFileBytes);
     if (!text) return items;
     try {
         auto root = nlohmann::json::parse(*text);
@@ -37,8 +38,8 @@ std::vector<Item> Load() {
             items.push_back({j.at("account").get<std::string>(), j.at("service").get<std::string>(),
                              j.at("group").get<std::string>(), *data});
         }
-    } catch (const std::exception&) {
-        AtomicFile::KeepAside(CurrentPath());
+    } catch (const std::exception& e) {
+        AtomicFile::SetAsideOrLog("Keychain", CurrentPath(), e.what());
         items.clear();
     }
     return items;

@@ -18,6 +18,8 @@ struct KeychainQuery {
 
 class Keychain {
 public:
+    // A few small items (the SDK keeps an identifier or two): a file past this is no keychain of this game's.
+    static constexpr std::uint64_t MaxFileBytes = 1 << 20;
     static constexpr int32_t Success = 0;
     static constexpr int32_t Unimplemented = -4;
     static constexpr int32_t Param = -50;

@@ -56,12 +56,9 @@ void PaymentQueue::SetCatalogueFile(const std::string& file) {
 TransactionFile& PaymentQueue::File() {
     if (g_file) return *g_file;
     const std::string path = Path();
-    if (auto text = AtomicFile::Read(path)) {
+    if (auto text = AtomicFile::ReadKeptOrLog("Store", path, TransactionFile::MaxFileBytes)) {
         g_file = TransactionFile::Parse(*text);
-        if (!g_file) {
-            std::fprintf(stderr, "Store: %s is not a transaction file; kept aside\n", path.c_str());
-            AtomicFile::KeepAside(path);
-        }
+        if (!g_file) AtomicFile::SetAsideOrLog("Store", path, "not a transaction file");
     }
     if (!g_file) g_file.emplace();
     return *g_file;

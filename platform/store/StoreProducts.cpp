@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <pugixml.hpp>
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/host/Folders.h"
 
 namespace Platform {
@@ -41,9 +41,13 @@ const CurrencyStyle& StyleFor(const std::string& locale) {
 
 std::vector<StoreProduct> StoreCatalogue::Load(const std::string& file) {
     const std::string path = !file.empty() && file[0] == '/' ? file : Folders::Bundle() + "/" + file;
-    auto text = AtomicFile::Read(path);
+    // A catalogue of the game's few dozen products is a few kilobytes.
+    constexpr std::uint64_t MaxFileBytes = 1 << 20;
+    std::string why;
+    auto text = RegularFile::Read(path, MaxFileBytes, &why);
     if (!text) {
-        std::fprintf(stderr, "Store: no product catalogue at %s\n", path.c_str());
+        const std::string reason = why.empty() ? std::string() : " (" + why + ")";
+        std::fprintf(stderr, "Store: no product catalogue at %s%s\n", path.c_str(), reason.c_str());
         return {};
     }
     return Parse(*text, path);

@@ -41,12 +41,11 @@ std::string WriteKey(EVP_PKEY* key, bool privatePart) {
 EVP_PKEY* CurrentKey() {
     if (g_key) return g_key.get();
     const std::string path = CurrentPath();
-    if (auto text = AtomicFile::Read(path)) {
+    if (auto text = AtomicFile::ReadKeptOrLog("Store", path, StoreSignature::MaxFileBytes)) {
         g_key = ReadKey(*text);
         if (g_key && EVP_PKEY_get_id(g_key.get()) == EVP_PKEY_ED25519) return g_key.get();
         g_key.reset();
-        std::fprintf(stderr, "Store: %s holds no signing key; kept aside, a new key is made\n", path.c_str());
-        AtomicFile::KeepAside(path);
+        AtomicFile::SetAsideOrLog("Store", path, "it holds no signing key; a new key is made");
     }
     EVP_PKEY* made = nullptr;
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr),

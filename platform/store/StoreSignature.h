@@ -4,6 +4,7 @@
 // first use. The store signs every transaction with it; the game checks a transaction against the public
 // key (PEM text) before it credits anything, as it would check a store receipt against the store's
 // certificate. Nothing here is a literal key: a new machine makes its own.
+#include <cstdint>
 #include <string>
 
 namespace Platform {
@@ -11,6 +12,8 @@ namespace Platform {
 class StoreSignature {
 public:
     static constexpr const char* FileName = "StoreSigningKey";
+    // One key in PEM text is a hundred-odd bytes: a file past this holds no key of this game's.
+    static constexpr std::uint64_t MaxFileBytes = 64 << 10;
 
     // The signature (Base64) of a message; empty when the key cannot be made or read.
     static std::string Sign(const std::string& message);

@@ -43,6 +43,9 @@ struct StorePurchase {
 struct TransactionFile {
     static constexpr const char* FileName = "StoreTransactions";
     static constexpr const char* Format = "store-transactions";
+    // A few hundred bytes a transaction and a purchase: past this it would be tens of thousands of purchases, no
+    // file of this game's.
+    static constexpr std::uint64_t MaxFileBytes = 16 << 20;
 
     std::vector<StoreTransaction> Transactions;  // unfinished, in the order they were made
     std::vector<StorePurchase> Purchases;        // non-consumable purchases of the account

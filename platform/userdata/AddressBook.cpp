@@ -7,6 +7,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/host/Folders.h"
 
 namespace Platform {
@@ -128,9 +129,11 @@ std::vector<AddressBookRecord> AddressBook::Parse(const std::string& text) {
 std::vector<AddressBookRecord> AddressBook::AllRecords() {
     const std::string path = Folders::Documents() + "/" + FileName;
     std::string why;
-    const std::optional<std::string> text = AtomicFile::Read(path, &why);
+    const std::optional<std::string> text = RegularFile::Read(path, MaxFileBytes, &why);
     if (!text) {
-        if (!why.empty()) std::fprintf(stderr, "AddressBook: cannot read %s (%s); no contacts\n", path.c_str(), why.c_str());
+        // The user's own file: named once, never moved.
+        if (!why.empty() && AtomicFile::FirstFailure(path, why))
+            std::fprintf(stderr, "AddressBook: %s; no contacts\n", why.c_str());
         return {};
     }
     return Parse(*text);

@@ -25,6 +25,8 @@ struct AddressBookRecord {
 class AddressBook {
 public:
     static constexpr const char* FileName = "Contacts.vcf";
+    // A thousand cards with a photo each are some tens of megabytes.
+    static constexpr std::uint64_t MaxFileBytes = 64 << 20;
     static std::vector<AddressBookRecord> AllRecords();
     // Parses vCard text (the file's contents).
     static std::vector<AddressBookRecord> Parse(const std::string& text);

@@ -55,11 +55,14 @@ std::string EditedLevels::PathFor(const std::string& levelPath) {
 std::string EditedLevels::Resolve(const std::string& levelPath, LayerSystem::LayerManager& manager) {
     const std::string edited = PathFor(levelPath);
     if (manager.Layers().empty()) return levelPath;
+    // Each file is looked at, so that anything in a file's place that cannot be taken (a folder, a FIFO, a
+    // device, a file over the limit) is named and kept aside, whichever layer comes first.
+    bool whole = true;
     for (const auto& layer : manager.Layers()) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(edited + Format::FileSeparator + layer->GetName(), error)) return levelPath;
+        const std::string file = edited + Format::FileSeparator + layer->GetName();
+        if (!::Platform::AtomicFile::ReadKeptOrLog("Editor", file, Format::MaxLevelFileBytes)) whole = false;
     }
-    return edited;
+    return whole ? edited : levelPath;
 }
 
 std::string EditedLevels::Refusal(LayerSystem::LayerManager& manager) {

@@ -17,7 +17,8 @@ public:
     // Where the edited copy of a level goes; a level path that is absolute or has a ".." part throws
     // ArgumentException (it would leave the Documents folder).
     static std::string PathFor(const std::string& levelPath);
-    // The edited copy when it holds the file of every layer of the manager, else the level path itself.
+    // The edited copy when it holds the file of every layer of the manager, else the level path itself. Anything
+    // in a layer file's place that cannot be taken (not a regular file, over the limit) is named and kept aside.
     static std::string Resolve(const std::string& levelPath, LayerSystem::LayerManager& manager);
     // Why the manager's level cannot be saved as it is (a layer the loader needs records of has none), or
     // empty when it can.

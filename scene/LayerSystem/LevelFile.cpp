@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "engine/Utilities/Parser.h"
 #include "framework/core/Exceptions.h"
+#include "platform/foundation/RegularFile.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "scene/LayerSystem/RecordText.h"
 
@@ -108,9 +108,10 @@ void LevelFile::SplitRecords(const std::string& text, int firstLine, RecordList&
 }
 
 void LevelFile::Read(const std::string& path, const Visitor& visitor) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentLoadException("Level file '" + path + "' cannot be opened.");
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    const std::optional<std::string> read = ::Platform::RegularFile::Read(path, LevelFormat::MaxLevelFileBytes, &why);
+    if (!read) throw ContentLoadException(why.empty() ? "Level file '" + path + "' cannot be opened." : "Level file " + why + ".");
+    const std::string& data = *read;
     LineTable lines(data);
 
     pugi::xml_document document;

@@ -8,6 +8,9 @@ namespace Quenby::LayerSystem::LevelFormat {
 inline constexpr char FileSeparator = '/';
 inline constexpr const char* LevelFolder = "Levels";
 
+// The largest layer file read: the bundle's largest is a quarter of a megabyte; past this a file is no level.
+inline constexpr unsigned long long MaxLevelFileBytes = 16ull << 20;
+
 // A parallax depth is a positive finite number: the views divide by it.
 inline bool IsDepth(float depth) { return depth > 0.0f && depth <= 3.4028235e38f; }
 

@@ -65,7 +65,7 @@ bool TerrainPalette::SaveTemplates(const TerrainPiece* piece) {
     MenuPanel::AddEntry(key);
     // Appended: what earlier sessions kept stays in the file.
     const std::string path = TemplatePath();
-    std::string text = ::Platform::AtomicFile::Read(path).value_or("");
+    std::string text = ::Platform::AtomicFile::ReadKeptOrLog("Editor", path, MaxTemplateFileBytes).value_or("");
     if (!text.empty() && text.back() != '\n') text += '\n';
     text += piece->ToTemplateString() + "\n";
     return ::Platform::AtomicFile::WriteOrLog("Editor", path, text);

@@ -15,6 +15,8 @@ class TerrainPalette : public UI::Menus::MenuPanel {
 public:
     // Below the Documents folder.
     static constexpr const char* TemplateFile = "Editor/terrain_templates.txt";
+    // A template is a line of a few hundred bytes: past this the file is none of the editor's.
+    static constexpr std::uint64_t MaxTemplateFileBytes = 4 << 20;
     static constexpr float CellHeight = 48.0f;
     static constexpr const char* WidthLabel = "w: ";
     static constexpr const char* HeightLabel = "  h: ";

@@ -1,5 +1,7 @@
 #include "sdk/data/VLDataStore.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "platform/foundation/AtomicFile.h"
@@ -41,20 +43,22 @@ void VLDataStore::readFromFile() {
     dictionary_.clear();
     damagedInPlace_ = false;
     std::string path = saveFilePath();
-    auto bytes = Platform::AtomicFile::Read(path);
-    if (!bytes) return;
+    std::string said;
+    auto bytes = Platform::AtomicFile::ReadKept(path, MaxFileBytes, &said);
+    if (!bytes) {
+        if (!said.empty()) VLLog("%s:%d exception in data store readFromFile %s", __func__, __LINE__, said.c_str());
+        return;
+    }
     auto root = VLArchive::unarchiveObjectWithData(*bytes);
     if (root && root->get<VLValue::Dictionary>()) {
         dictionary_ = std::move(*root->get<VLValue::Dictionary>());
         return;
     }
-    VLLog("%s:%d exception in data store readFromFile %s", __func__, __LINE__,
-          "the file is not an archived dictionary; starting empty and keeping it aside as DataStore.damaged");
     // A file that cannot be set aside is never written over: this run's values stay in memory only.
-    if (!Platform::AtomicFile::KeepAside(path)) {
-        VLLog("[VLDataStore] the damaged store could not be set aside; it is left as it is and not replaced");
-        damagedInPlace_ = true;
-    }
+    said = Platform::AtomicFile::SetAside(path, "not an archived dictionary; starting empty");
+    if (!said.empty()) VLLog("%s:%d exception in data store readFromFile %s", __func__, __LINE__, said.c_str());
+    struct stat st {};
+    damagedInPlace_ = ::lstat(path.c_str(), &st) == 0;
 }
 
 bool VLDataStore::writeToFile() {

@@ -9,6 +9,7 @@
 // The analytics lists keep at most MaxRecords records (the oldest go first). Access and saves are serialised by
 // one lock, since the post manager's file writer saves from its own thread; callers that change the live
 // dictionary from another thread hold lock() while they do.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     bool writeToFile();
     void readFromFile();
     static std::string saveFilePath();
+    // The SDK's few settings and counters are a kilobyte or two: past this the file is no store of this SDK's.
+    static constexpr std::uint64_t MaxFileBytes = 16 << 20;
 
     // Usage events.
     static VLValue::Array nullUsageArray();

@@ -29,11 +29,17 @@ std::string VLQueueFile::serialise(const std::vector<std::shared_ptr<VLAbstractS
 
 std::optional<std::vector<std::shared_ptr<VLAbstractServerData>>> VLQueueFile::read(const std::string& path, size_t* dropped) {
     if (dropped) *dropped = 0;
-    auto bytes = Platform::AtomicFile::Read(path);
+    std::string said;
+    auto bytes = Platform::AtomicFile::ReadKept(path, MaxFileBytes, &said);
+    if (!said.empty()) VLLog("[VLQueueFile] %s", said.c_str());
     if (!bytes) return std::nullopt;
     auto root = VLArchive::unarchiveObjectWithData(*bytes);
     const VLValue::Array* entries = root ? root->get<VLValue::Array>() : nullptr;
-    if (!entries) return std::nullopt;
+    if (!entries) {
+        said = Platform::AtomicFile::SetAside(path, root ? "its root is not a list" : "not an archive");
+        if (!said.empty()) VLLog("[VLQueueFile] %s", said.c_str());
+        return std::nullopt;
+    }
     std::vector<std::shared_ptr<VLAbstractServerData>> out;
     for (const VLValue& e : *entries) {
         const auto* d = e.get<VLValue::Dictionary>();

@@ -115,12 +115,15 @@ bool VLGameCenterPostManager::writeToFile() {
 }
 
 void VLGameCenterPostManager::readFromFile() {
-    auto bytes = Platform::AtomicFile::Read(saveFilePath());
+    std::string said;
+    auto bytes = Platform::AtomicFile::ReadKept(saveFilePath(), MaxFileBytes, &said);
+    if (!said.empty()) VLLog("[VLGameCenterPostManager] %s", said.c_str());
     if (!bytes) return;
     auto root = VLArchive::unarchiveObjectWithData(*bytes);
     if (!root) {
         // Not a queue file: nothing is adopted, and the file is kept aside before the next write replaces it.
-        Platform::AtomicFile::KeepAside(saveFilePath());
+        said = Platform::AtomicFile::SetAside(saveFilePath(), "not an archive");
+        if (!said.empty()) VLLog("[VLGameCenterPostManager] %s", said.c_str());
         return;
     }
     VLLog("[VLGameCenterPostManager] readFromFile successful");
@@ -136,6 +139,9 @@ void VLGameCenterPostManager::readFromFile() {
         if (!queues_) queues_.emplace();
         auto items = DecodeList(*a);
         if (!items.empty()) (*queues_)[NoUser] = std::move(items);
+    } else {
+        said = Platform::AtomicFile::SetAside(saveFilePath(), "its root is neither players' queues nor a queue");
+        if (!said.empty()) VLLog("[VLGameCenterPostManager] %s", said.c_str());
     }
 }
 

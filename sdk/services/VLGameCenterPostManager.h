@@ -37,6 +37,8 @@ public:
     ~VLGameCenterPostManager() override;
 
     static std::string saveFilePath();
+    // A queued score or achievement is some hundred bytes: past this the file is no queue of this SDK's.
+    static constexpr std::uint64_t MaxFileBytes = 16 << 20;
     bool writeToFile();
     void readFromFile();
     void scheduleDataForPost(Item item, const std::string& user);

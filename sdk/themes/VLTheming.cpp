@@ -7,7 +7,8 @@
 
 #include "sdk/data/VLJson.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
+#include "sdk/themes/VLZipArchive.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
 #include "platform/host/GLContext.h"
@@ -95,7 +96,9 @@ bool VLTheming::openZipTheme(const std::string& name, VLThemeError* error) {
         return false;
     }
     auto zip = std::make_unique<VLZipArchive>();
-    if (!zip->UnzipOpenFile(archive)) {
+    std::string why;
+    if (!zip->UnzipOpenFile(archive, &why)) {
+        if (!why.empty()) VLLog("%s:%d [VLTheming] %s", __func__, __LINE__, why.c_str());
         if (error) *error = {"Vellumin", 1, "Unable to open theme file", archive};
         return false;
     }
@@ -165,10 +168,11 @@ std::optional<std::string> VLTheming::getDataFromThemeForFilePath(const std::str
     }
     auto local = localPathFor(path);
     if (!local) return std::nullopt;
-    auto data = Platform::AtomicFile::Read(*local);
+    // The local store holds entries the archive gave, none larger than it allows.
+    auto data = Platform::RegularFile::Read(*local, VLZipArchive::MaxEntryBytes, nullptr);
     if ((!data || data->empty()) && autoUnzip) {
         std::string entry = themeRootDirectory_.empty() ? path : themeRootDirectory_ + "/" + path;
-        if (unzipThemeItemToLocalStore(entry, nullptr)) data = Platform::AtomicFile::Read(*local);
+        if (unzipThemeItemToLocalStore(entry, nullptr)) data = Platform::RegularFile::Read(*local, VLZipArchive::MaxEntryBytes, nullptr);
         if ((!data || data->empty()) && reportErrors)
             VLLog("%s:%d [VLTheming] Still didn't get the data after the unzip [filePath %s]", __func__, __LINE__,
                   local->c_str());

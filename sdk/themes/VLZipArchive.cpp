@@ -1,23 +1,63 @@
 #include "sdk/themes/VLZipArchive.h"
 
+#include <fcntl.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "sdk/core/VLLog.h"
 
 namespace fs = std::filesystem;
 
 VLZipArchive::~VLZipArchive() { UnzipCloseFile(); }
 
-bool VLZipArchive::UnzipOpenFile(const std::string& path) {
+namespace {
+
+// minizip's own file functions, but opening the descriptor already taken (a regular file, opened without
+// blocking) in place of the path.
+voidpf OpenTaken(voidpf opaque, const void*, int) {
+    const int fd = ::fcntl(*static_cast<int*>(opaque), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+}
+
+}  // namespace
+
+bool VLZipArchive::UnzipOpenFile(const std::string& path, std::string* why) {
     UnzipCloseFile();
-    zip_ = unzOpen64(path.c_str());
+    if (why) why->clear();
+    Platform::RegularFile::Status status{};
+    std::string refused;
+    const int fd = Platform::RegularFile::Open(path, O_RDONLY, 0, Platform::RegularFile::OnlyRegular, &status, &refused);
+    if (fd >= 0) {
+        // minizip opens the file once, here, and keeps its own duplicate of the descriptor.
+        int taken = fd;
+        zlib_filefunc64_def io;
+        fill_fopen64_filefunc(&io);
+        io.zopen64_file = OpenTaken;
+        io.opaque = &taken;
+        zip_ = unzOpen2_64(path.c_str(), &io);
+        if (!zip_) refused = "'" + path + "' is not a zip archive";
+        ::close(fd);
+    }
+    // Every look-up of a name walks the entries: an archive of more is refused, not read.
+    unz_global_info64 info{};
+    if (zip_ && (unzGetGlobalInfo64(static_cast<unzFile>(zip_), &info) != UNZ_OK || info.number_entry > MaxEntries)) {
+        refused = "'" + path + "' holds " + std::to_string(info.number_entry) + " entries, more than " +
+                  std::to_string(MaxEntries);
+        UnzipCloseFile();
+    }
+    if (why) *why = refused;
     return zip_ != nullptr;
 }
 

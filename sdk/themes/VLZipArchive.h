@@ -3,7 +3,7 @@
 // is written only under the destination folder: names that are absolute, carry a drive letter, a ".." part or a
 // control character are refused, and so are entries larger than MaxEntryBytes. An entry is written to a temporary
 // file beside its target and renamed into place only when all of it was read, so a truncated or damaged archive
-// leaves no half-extracted file.
+// leaves no half-extracted file. An archive of more than MaxEntries entries is refused whole.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,13 +11,16 @@
 class VLZipArchive {
 public:
     static constexpr uint64_t MaxEntryBytes = uint64_t(16) << 20;
+    // A theme is a hundred-odd pictures and descriptions; each look-up of a name walks the entries.
+    static constexpr uint64_t MaxEntries = 4096;
 
     VLZipArchive() = default;
     ~VLZipArchive();
     VLZipArchive(const VLZipArchive&) = delete;
     VLZipArchive& operator=(const VLZipArchive&) = delete;
 
-    bool UnzipOpenFile(const std::string& path);
+    // Opens a regular file of at most MaxEntries entries; false (why, when given, saying so) for anything else.
+    bool UnzipOpenFile(const std::string& path, std::string* why = nullptr);
     void UnzipCloseFile();
     bool isOpen() const { return zip_ != nullptr; }
 

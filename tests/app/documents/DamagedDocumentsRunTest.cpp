@@ -1,17 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
+#include "game/Characters/RunFile.h"
+#include "platform/analytics/AnalyticsClient.h"
+#include "platform/cookies/CookieStore.h"
+#include "platform/gameservice/GameService.h"
+#include "platform/keychain/Keychain.h"
+#include "platform/store/StoreSignature.h"
+#include "platform/store/StoreTransactions.h"
+#include "platform/userdata/AddressBook.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/TerrainSystem/TerrainPalette.h"
+#include "sdk/data/VLDataStore.h"
+#include "sdk/network/VLQueueFile.h"
+#include "sdk/services/VLGameCenterPostManager.h"
 #include "services/Progress/ProgressKeys.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/app/ShortCourse.h"
@@ -29,50 +45,122 @@ void Write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-// A file the game keeps in Documents, by its path there; LoggedWhenRead: a run to a race reads it, so a damaged
-// one is named in the log.
+// A file the game keeps in Documents, by its path there, and its reader's limit. LoggedWhenRead: a run to a race
+// reads it and tells damaged text from none, so damaged text is named in the log. ReadInARace: a run to a race
+// reads it (or appends to it), so anything in its place that cannot be taken is named and kept aside. KeptAside:
+// the game's own file, set aside when it cannot be taken (the address book is the user's: only named).
 struct Kind {
     const char* File;
     bool LoggedWhenRead;
+    std::uint64_t Limit;
+    bool ReadInARace = true;
+    bool KeptAside = true;
 };
 
 const std::vector<Kind> Kinds = {
-    {"Levels/Title/assets.xml", true},  // the title's edited level
-    {"Levels/w1-1/terrain.xml", true},  // the race's edited level
-    {"Runs/w1_1.xml", true},
-    {"Editor/terrain_templates.txt", false},
-    {"gameservice.json", true},
-    {"StoreTransactions", true},
-    {"StoreSigningKey", false},
-    {"analytics.jsonl", false},
-    {"DataStore", false},
-    {"PostManager", false},
-    {"FetchManager", false},
-    {"GCPostManager", false},
-    {"Keychain", false},
-    {"Cookies", false},
-    {"Contacts.vcf", false},
+    {"Levels/Title/assets.xml", true, Quenby::LayerSystem::LevelFormat::MaxLevelFileBytes},  // the title's edited level
+    {"Levels/w1-1/terrain.xml", true, Quenby::LayerSystem::LevelFormat::MaxLevelFileBytes},  // the race's edited level
+    {"Runs/w1_1.xml", true, ZellCore::Characters::RunFile::MaxFileBytes},
+    {"Editor/terrain_templates.txt", false, Quenby::TerrainSystem::TerrainPalette::MaxTemplateFileBytes, false},
+    {"gameservice.json", true, Platform::GameService::MaxFileBytes},
+    {"StoreTransactions", true, Platform::TransactionFile::MaxFileBytes},
+    {"StoreSigningKey", false, Platform::StoreSignature::MaxFileBytes},
+    {"analytics.jsonl", false, Platform::AnalyticsClient::MaxFileBytes},
+    {"DataStore", true, VLDataStore::MaxFileBytes},
+    {"PostManager", true, VLQueueFile::MaxFileBytes},
+    {"FetchManager", true, VLQueueFile::MaxFileBytes},
+    {"GCPostManager", false, VLGameCenterPostManager::MaxFileBytes, false},
+    {"Keychain", false, Platform::Keychain::MaxFileBytes, false},
+    {"Cookies", true, Platform::CookieStore::MaxFileBytes},
+    {"Contacts.vcf", false, Platform::AddressBook::MaxFileBytes, false, false},
 };
 
-// A way to damage a file, given the whole file's text.
+// The save store's pair: damaged, the game starts as on a first run, so it is run on its own.
+const std::vector<Kind> StoreKinds = {
+    {"keys.data", true, KeyValueStore::MaxFileBytes},
+    {"values.data", true, KeyValueStore::MaxFileBytes},
+};
+
+// A way to damage a file, given the whole file's text and its kind.
 struct Damage {
     const char* Name;
-    std::function<void(const fs::path&, const std::string&)> Apply;
+    std::function<void(const fs::path&, const std::string&, const Kind&)> Apply;
     bool BadText;  // the file is there and holds damaged text
+    // Where the file cannot be taken at all: the reason its reader gives, and whether what is at a path is still
+    // what Apply put there (nothing else was changed).
+    const char* Said = nullptr;
+    std::function<bool(const fs::path&, const Kind&)> StillThere = {};
 };
 
+void Fifo(const fs::path& f, const std::string&, const Kind&) {
+    fs::create_directories(f.parent_path());
+    ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0) << f;
+}
+void LinkTo(const char* device, const fs::path& f) {
+    fs::create_directories(f.parent_path());
+    fs::create_symlink(device, f);
+}
+auto IsLinkTo(const char* device) {
+    return [device](const fs::path& f, const Kind&) { return fs::is_symlink(f) && fs::read_symlink(f) == device; };
+}
+
 const std::vector<Damage> Damages = {
-    {"NotMarkup", [](const fs::path& f, const std::string&) { Write(f, "<not xml {\"json\": \x01"); }, true},
-    {"Truncated", [](const fs::path& f, const std::string& whole) { Write(f, whole.substr(0, whole.size() / 2)); }, true},
-    {"Empty", [](const fs::path& f, const std::string&) { Write(f, ""); }, false},
-    // A folder holding a file: it can be neither read nor replaced.
-    {"FolderInItsPlace", [](const fs::path& f, const std::string&) { fs::create_directories(f / "inside"); Write(f / "inside" / "x", "x"); }, false},
+    {"NotMarkup", [](const fs::path& f, const std::string&, const Kind&) { Write(f, "<not xml {\"json\": \x01"); }, true},
+    {"Truncated", [](const fs::path& f, const std::string& whole, const Kind&) { Write(f, whole.substr(0, whole.size() / 2)); }, true},
+    {"Empty", [](const fs::path& f, const std::string&, const Kind&) { Write(f, ""); }, false},
+    // A folder holding a file.
+    {"FolderInItsPlace", [](const fs::path& f, const std::string&, const Kind&) { fs::create_directories(f / "inside"); Write(f / "inside" / "x", "x"); }, false,
+     "is a folder, not a regular file", [](const fs::path& f, const Kind&) { return ReadText(f / "inside" / "x") == "x"; }},
     // The tests run as root, whom no file mode keeps out: a link to itself cannot be opened by anyone (ELOOP).
-    {"Unreadable", [](const fs::path& f, const std::string&) {
+    {"Unreadable", [](const fs::path& f, const std::string&, const Kind&) {
          fs::create_directories(f.parent_path());
          fs::create_symlink(f.filename(), f);
      }, false},
+    // Opened as a file would be, a FIFO without a writer waits for ever.
+    {"Fifo", Fifo, false, "is a FIFO, not a regular file", [](const fs::path& f, const Kind&) { return fs::is_fifo(f); }},
+    // Devices that never end.
+    {"LinkToDevZero", [](const fs::path& f, const std::string&, const Kind&) { LinkTo("/dev/zero", f); }, false,
+     "is a character device, not a regular file", IsLinkTo("/dev/zero")},
+    {"LinkToDevUrandom", [](const fs::path& f, const std::string&, const Kind&) { LinkTo("/dev/urandom", f); }, false,
+     "is a character device, not a regular file", IsLinkTo("/dev/urandom")},
+    // A byte over its reader's limit: sparse, so it costs neither disk nor time unless it is read.
+    {"OverItsLimit", [](const fs::path& f, const std::string&, const Kind& kind) {
+         Write(f, "x");
+         fs::resize_file(f, kind.Limit + 1);
+     }, false, "over its limit of", [](const fs::path& f, const Kind& kind) {
+         std::error_code error;
+         return fs::is_regular_file(f) && fs::file_size(f, error) == kind.Limit + 1;
+     }},
 };
+
+// The lines of a run's log that name the file (quoted, as every reader names it) and say the reason.
+int LinesNaming(const std::string& said, const fs::path& file, const char* reason) {
+    int lines = 0;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("'" + file.string() + "'") != std::string::npos && line.find(reason) != std::string::npos) ++lines;
+    return lines;
+}
+
+// Every entry below folder whose name says it was set aside (links not followed).
+std::set<std::string> SetAside(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.find(".damaged") != std::string::npos || name.find(KeyValueStore::DamagedSuffix) != std::string::npos) {
+            names.insert(it->path().lexically_relative(folder).string());
+            it.disable_recursion_pending();
+        }
+    }
+    return names;
+}
+
+// The aside name of a kind's file: the key/value store keeps its own suffix.
+std::string AsideName(const Kind& kind) {
+    const std::string file = kind.File;
+    return file + (file.find(".data") != std::string::npos ? KeyValueStore::DamagedSuffix : ".damaged");
+}
 
 class DamagedDocumentsRunTest : public ::testing::TestWithParam<Damage> {
 protected:
@@ -110,7 +198,7 @@ TEST_P(DamagedDocumentsRunTest, EveryKindOfFileDamagedSoTheGameStillReachesTheTi
         const fs::path whole = Whole() / kind.File;
         std::string text = fs::is_regular_file(whole) ? ReadText(whole) : std::string("<level>\n  <revision value=\"1\"/>\n</level>\n");
         fs::remove(documents / kind.File);
-        damage.Apply(documents / kind.File, text);
+        damage.Apply(documents / kind.File, text, kind);
     }
     const fs::path log = fs::path(ZELL_RUN_DIR) / (std::string("run_") + damage.Name + ".log");
     AppTest::RunGameScript(documents, Script(), Frames, fs::path(ZELL_RUN_DIR) / (std::string(damage.Name) + ".png"), Options(), log);
@@ -124,27 +212,67 @@ TEST_P(DamagedDocumentsRunTest, EveryKindOfFileDamagedSoTheGameStillReachesTheTi
     const std::string said = ReadText(log);
     for (const Kind& kind : Kinds)
         if (kind.LoggedWhenRead && damage.BadText) EXPECT_NE(said.find(kind.File), std::string::npos) << kind.File << " not named:\n" << said;
-    if (std::string(damage.Name) != "FolderInItsPlace") return;
-    // A folder where a file goes fails each save of it: said once per file, with the reason.
-    std::map<std::string, int> failures;
-    std::istringstream lines(said);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(documents.string()) != std::string::npos &&
-            (line.find("cannot replace") != std::string::npos || line.find("cannot write") != std::string::npos ||
-             line.find("could not be") != std::string::npos || line.find("cannot open") != std::string::npos))
-            ++failures[line];
-    for (const char* written : {"gameservice.json", "Runs/w1_1.xml", "StoreSigningKey", "analytics.jsonl"}) {
-        int lines = 0;
-        for (const auto& [line, count] : failures)
-            if (line.find(written) != std::string::npos) {
-                lines += count;
-                EXPECT_NE(line.find("Is a directory"), std::string::npos) << line;
-            }
-        EXPECT_EQ(lines, 1) << written << ":\n" << said;
+    if (!damage.Said) return;
+    // What cannot be taken is named once with the reason and kept aside as it was; a file the run never reads,
+    // and everything else, is left as it is.
+    std::set<std::string> asides;
+    for (const Kind& kind : Kinds) {
+        SCOPED_TRACE(kind.File);
+        const bool named = kind.ReadInARace;
+        EXPECT_EQ(LinesNaming(said, documents / kind.File, damage.Said), named ? 1 : 0) << said;
+        const fs::path kept = documents / (named && kind.KeptAside ? AsideName(kind) : kind.File);
+        EXPECT_TRUE(damage.StillThere(kept, kind)) << kept;
+        if (named && kind.KeptAside) asides.insert(AsideName(kind));
     }
+    EXPECT_EQ(SetAside(documents), asides);
+}
+
+// The save store's files damaged so: each named once with the reason and kept aside as it was, the store starts
+// anew, and the game reaches the title (first run's story, the store saved sound) and races on the next run.
+class DamagedStoreRunTest : public DamagedDocumentsRunTest {};
+
+TEST_P(DamagedStoreRunTest, TheStoresFilesDamagedSoTheGameStartsAnewAndRaces) {
+    const Damage& damage = GetParam();
+    const fs::path documents = fs::path(ZELL_RUN_DIR) / (std::string("store_") + damage.Name);
+    Seed(documents);
+    for (const Kind& kind : StoreKinds) {
+        fs::remove(documents / kind.File);
+        damage.Apply(documents / kind.File, "", kind);
+    }
+    const fs::path log = fs::path(ZELL_RUN_DIR) / (std::string("store_") + damage.Name + ".log");
+    const fs::path title = fs::path(ZELL_RUN_DIR) / (std::string("store_") + damage.Name + "_title.png");
+    AppTest::RunGameScript(documents, Script(), 320, title, Options(), log);
+    EXPECT_TRUE(AppTest::LooksDrawn(AppTest::Decode(title)));
+    const std::string said = ReadText(log);
+    std::set<std::string> asides;
+    for (const Kind& kind : StoreKinds) {
+        SCOPED_TRACE(kind.File);
+        EXPECT_EQ(LinesNaming(said, documents / kind.File, damage.Said), 1) << said;
+        EXPECT_TRUE(damage.StillThere(documents / AsideName(kind), kind));
+        asides.insert(AsideName(kind));
+    }
+    EXPECT_EQ(SetAside(documents), asides);
+    // A sound pair was saved at once; seeded as one who has played before, the next run races.
+    KeyValueStore::DocumentsPath = documents.string();
+    KeyValueStore::Initialize();
+    KeyValueStore::Set(ZellCore::Screens::TitleScreen::FirstPlayKey, true);
+    KeyValueStore::Set(N::LevelPath(1, 1) + N::StepsSeenSuffix, true);
+    KeyValueStore::Save();
+    AppTest::RunGameScript(documents, Script(), Frames, fs::path(ZELL_RUN_DIR) / (std::string("store_") + damage.Name + ".png"), Options());
+    KeyValueStore::Initialize();
+    ASSERT_TRUE(KeyValueStore::ContainsKey(ZellCore::ProgressKeys::LevelTime(1, 1)));
+    EXPECT_EQ(SetAside(documents), asides);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedDocumentsRunTest, ::testing::ValuesIn(Damages),
+                         [](const auto& info) { return std::string(info.param.Name); });
+// The store's own tests damage its text; here, what cannot be taken as a file at all.
+std::vector<Damage> NotFiles() {
+    std::vector<Damage> damages;
+    std::copy_if(Damages.begin(), Damages.end(), std::back_inserter(damages), [](const Damage& d) { return d.Said != nullptr; });
+    return damages;
+}
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedStoreRunTest, ::testing::ValuesIn(NotFiles()),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

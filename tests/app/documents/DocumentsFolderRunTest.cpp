@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +146,78 @@ TEST_F(DocumentsFolderRunTest, ASecondGameOnTheSameDocumentsIsRefusedAndTheFirst
     EXPECT_TRUE(KeyValueStore::ContainsKey(ZellCore::ProgressKeys::LevelTime(1, 1)));
     for (const auto& entry : fs::directory_iterator(documents))
         EXPECT_EQ(entry.path().filename().string().find(".bad"), std::string::npos) << entry.path();
+}
+
+// An input script must be a regular file: a FIFO, a device or a folder is refused at once (status 2, with the
+// reason), never waited on or read without end.
+TEST_F(DocumentsFolderRunTest, AnInputThatIsNoRegularFileIsRefusedWithTheReason) {
+    const fs::path fifo = Dir() / "input.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directories(Dir() / "input.folder");
+    fs::create_symlink("/dev/zero", Dir() / "input.zero");
+    struct Case {
+        fs::path Input;
+        const char* Said;
+    };
+    const std::vector<Case> cases = {
+        {fifo, "is a FIFO, not a regular file"},
+        {"/dev/zero", "is a character device, not a regular file"},
+        {"/dev/urandom", "is a character device, not a regular file"},
+        {Dir() / "input.zero", "is a character device, not a regular file"},
+        {Dir() / "input.folder", "is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Input.string());
+        std::string said;
+        // Bounded, so that a run that waits fails here rather than holding the suite.
+        const std::string options = "--frames 30 --documents \"" + (Dir() / "documents").string() + "\" --input \"" +
+                                    c.Input.string() + "\"";
+        EXPECT_EQ(Run("timeout -s KILL 60 " + Zell(options), said), 2) << said;
+        EXPECT_NE(said.find("'" + c.Input.string() + "' " + c.Said), std::string::npos) << said;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// A start removes what saves cut short left in the folders the game saves in (its temporary files, by their
+// pattern), and nothing else.
+TEST_F(DocumentsFolderRunTest, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
+    const fs::path documents = Dir() / "documents";
+    AppTest::SeedDocuments(documents);
+    auto make = [&](const fs::path& file) {
+        fs::create_directories((documents / file).parent_path());
+        std::ofstream(documents / file) << "left";
+    };
+    const std::vector<fs::path> left = {"gameservice.json.tmp.Ab3dE9", "PostManager.tmp.000000", "Runs/w1_1.xml.tmp.zZ9yY8",
+                                        "Levels/Title/assets.xml.tmp.Q1w2E3", "Editor/terrain_templates.txt.tmp.aaaaaa"};
+    const std::vector<fs::path> kept = {"notes.tmp.txt",         "short.tmp.ABCDE",   "long.tmp.ABCDEFG",
+                                        "name.tmp.ABC-EF",       ".tmp.ABCDEF",       "Mine/own.tmp.ABCDEF",
+                                        "Levels/Title/deep/x.tmp.ABCDEF"};
+    for (const auto& file : left) make(file);
+    for (const auto& file : kept) make(file);
+    fs::create_directories(documents / "folder.tmp.ABCDEF");
+    std::string said;
+    ASSERT_EQ(Run(Zell("--frames 30 --documents \"" + documents.string() + "\""), said), 0) << said;
+    for (const auto& file : left) {
+        EXPECT_FALSE(fs::exists(documents / file)) << file;
+        EXPECT_NE(said.find("'" + (documents / file).string() + "'"), std::string::npos) << said;
+    }
+    for (const auto& file : kept) EXPECT_EQ(ReadText(documents / file), "left") << file;
+    EXPECT_TRUE(fs::is_directory(documents / "folder.tmp.ABCDEF"));
+}
+
+// A relative XDG_CACHE_HOME is taken from the folder the game was started in, like every other path: the caches
+// (Mesa's shaders, the SDK's theme store) never land in the bundle.
+TEST_F(DocumentsFolderRunTest, ARelativeCacheFolderIsTakenFromTheWorkingFolder) {
+    const std::set<std::string> bundle = Listing(Bundle());
+    fs::create_directories(Dir() / "here");
+    std::string said;
+    EXPECT_EQ(Run("cd \"" + (Dir() / "here").string() + "\" && XDG_CACHE_HOME=cache " +
+                      Zell("--frames 300 --documents \"" + (Dir() / "documents").string() + "\""),
+                  said),
+              0)
+        << said;
+    EXPECT_EQ(Listing(Bundle()), bundle);
+    EXPECT_TRUE(fs::is_directory(Dir() / "here" / "cache" / "mesa_shader_cache")) << said;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <barrier>
 #include <filesystem>
 #include <thread>
 #include <sys/stat.h>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Identifiers.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,19 +86,19 @@ TEST(AtomicFile, WritesWithModeAndKeepsDamagedFilesAside) {
     std::string path = (dir / "sub" / "f").string();
     ASSERT_TRUE(AtomicFile::Write(path, "one", 0600));
     ASSERT_TRUE(AtomicFile::Write(path, "two", 0600));
-    EXPECT_EQ(AtomicFile::Read(path), "two");
+    EXPECT_EQ(RegularFile::Read(path, 1 << 30, nullptr), "two");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     EXPECT_TRUE(AtomicFile::KeepAside(path));
-    EXPECT_FALSE(AtomicFile::Read(path));
-    EXPECT_EQ(AtomicFile::Read(path + ".damaged"), "two");
+    EXPECT_FALSE(RegularFile::Read(path, 1 << 30, nullptr));
+    EXPECT_EQ(RegularFile::Read(path + ".damaged", 1 << 30, nullptr), "two");
     // A later damaged file goes beside the first, never over it.
     ASSERT_TRUE(AtomicFile::Write(path, "three"));
     EXPECT_TRUE(AtomicFile::KeepAside(path));
-    EXPECT_EQ(AtomicFile::Read(path + ".damaged"), "two");
-    EXPECT_EQ(AtomicFile::Read(path + ".damaged.2"), "three");
+    EXPECT_EQ(RegularFile::Read(path + ".damaged", 1 << 30, nullptr), "two");
+    EXPECT_EQ(RegularFile::Read(path + ".damaged.2", 1 << 30, nullptr), "three");
     std::filesystem::remove_all(dir);
 }
 
@@ -107,7 +109,7 @@ TEST(AtomicFile, WritersOfOneFileNeverShareATemporaryFile) {
     std::string path = (dir / "f").string();
     std::filesystem::create_directories(path + ".tmp");
     EXPECT_TRUE(AtomicFile::Write(path, "one"));
-    EXPECT_EQ(AtomicFile::Read(path), "one");
+    EXPECT_EQ(RegularFile::Read(path, 1 << 30, nullptr), "one");
 
     const std::string a(1 << 18, 'a'), b(1 << 18, 'b');
     for (int round = 0; round < 60; ++round) {
@@ -121,12 +123,64 @@ TEST(AtomicFile, WritersOfOneFileNeverShareATemporaryFile) {
         okA = AtomicFile::Write(path, a);
         other.join();
         EXPECT_TRUE(okA && okB) << round;
-        auto now = AtomicFile::Read(path);
+        auto now = RegularFile::Read(path, 1 << 30, nullptr);
         ASSERT_TRUE(now);
         ASSERT_TRUE(*now == a || *now == b) << "a mixed file in round " << round;
     }
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 2u);  // the file and the blocking folder: no temporary file is left behind
+    std::filesystem::remove_all(dir);
+}
+
+// A kept file that cannot be taken is set aside as it was, said once; one that cannot be set aside is said once and
+// never written over.
+TEST(AtomicFile, AFileThatCannotBeTakenIsSetAsideOnceAndNeverWrittenOver) {
+    auto dir = std::filesystem::temp_directory_path() / ("atomic-" + Uuid::NewString());
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "f").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::string said;
+    EXPECT_FALSE(AtomicFile::ReadKept(path, 10, &said));
+    EXPECT_EQ(said, "'" + path + "' is a FIFO, not a regular file; kept aside as '" + path + ".damaged'");
+    EXPECT_TRUE(std::filesystem::is_fifo(path + ".damaged"));
+    EXPECT_FALSE(AtomicFile::ReadKept(path, 10, &said));  // nothing there now: nothing to say
+    EXPECT_EQ(said, "");
+    ASSERT_TRUE(AtomicFile::Write(path, "0123456789+"));
+    EXPECT_FALSE(AtomicFile::ReadKept(path, 10, &said));
+    EXPECT_EQ(said, "'" + path + "' is 11 bytes, over its limit of 10; kept aside as '" + path + ".damaged.2'");
+    ASSERT_TRUE(AtomicFile::Write(path, "bad"));
+    EXPECT_EQ(AtomicFile::ReadKept(path, 10, &said), "bad");
+    EXPECT_EQ(AtomicFile::SetAside(path, "no such format"),
+              "'" + path + "' is damaged (no such format); kept aside as '" + path + ".damaged.3'");
+    EXPECT_EQ(RegularFile::Read(path + ".damaged.3", 10, nullptr), "bad");
+
+    // Every name aside taken: the damaged file stays, is said once, and no write replaces it.
+    for (int n = 4; n <= 20; ++n) ASSERT_TRUE(AtomicFile::Write(path + ".damaged." + std::to_string(n), "old"));
+    ASSERT_TRUE(AtomicFile::Write(path, "worse"));
+    const std::string line = AtomicFile::SetAside(path, "still wrong");
+    EXPECT_NE(line.find("cannot be set aside"), std::string::npos) << line;
+    EXPECT_EQ(AtomicFile::SetAside(path, "still wrong"), "");
+    std::string why;
+    EXPECT_FALSE(AtomicFile::Write(path, "new", 0644, &why));
+    EXPECT_NE(why.find("not written over"), std::string::npos) << why;
+    EXPECT_EQ(RegularFile::Read(path, 10, nullptr), "worse");
+    std::filesystem::remove_all(dir);
+}
+
+// Only the temporary files of this program's writes go: "NAME.tmp." and six letters or digits, regular files.
+TEST(AtomicFile, RemoveLeftoversTakesOnlyTheTemporaryFilesOfWrites) {
+    auto dir = std::filesystem::temp_directory_path() / ("atomic-" + Uuid::NewString());
+    std::filesystem::create_directories(dir / "folder.tmp.ABCDEF");
+    for (const char* name : {"a.tmp.Ab3dE9", "b.tmp.000000", "keep.tmp.txt", "keep.tmp.ABCDE", "keep.tmp.ABCDEFG",
+                             "keep.tmp.AB-DEF", ".tmp.ABCDEF", "keep"})
+        ASSERT_TRUE(AtomicFile::Write((dir / name).string(), "x"));
+    std::filesystem::create_symlink(dir / "keep", dir / "link.tmp.ABCDEF");
+    std::vector<std::string> removed = AtomicFile::RemoveLeftovers(dir.string());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{"a.tmp.Ab3dE9", "b.tmp.000000"}));
+    size_t left = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++left;
+    EXPECT_EQ(left, 8u);
     std::filesystem::remove_all(dir);
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,15 +83,34 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine) {
 
 namespace {
 
-TEST(InputScriptChecks, AFolderIsNoInputScript) {
-    const std::string folder = (std::filesystem::path(testing::TempDir()) / "input_script_folder").string();
-    std::filesystem::create_directories(folder);
-    try {
-        InputScript::Load(folder);
-        FAIL() << "a folder loaded as a script";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("is a folder"), std::string::npos) << e.what();
+// Only a regular file is a script: a folder, a FIFO (which would be waited on) or a device (read without end) is
+// refused at once with the reason, and so is a file over the limit.
+TEST(InputScriptChecks, OnlyARegularFileIsAnInputScript) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "input_script_kinds";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    std::ofstream(dir / "large") << "1 alert 0\n";
+    fs::resize_file(dir / "large", InputScript::MaxFileBytes + 1);
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {dir / "folder", "is a folder, not a regular file"},
+        {dir / "fifo", "is a FIFO, not a regular file"},
+        {dir / "zero", "is a character device, not a regular file"},
+        {"/dev/urandom", "is a character device, not a regular file"},
+        {dir / "large", "over its limit"},
+    };
+    for (const auto& [path, said] : cases) {
+        try {
+            InputScript::Load(path.string());
+            ADD_FAILURE() << path << " loaded as a script";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).find("'" + path.string() + "' "), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(said), std::string::npos) << e.what();
+        }
     }
+    fs::remove_all(dir);
 }
 
 TEST(InputScriptChecks, AnUnknownKeyNameStopsTheLoadWithItsLine) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 #include "platform/foundation/Identifiers.h"
@@ -56,14 +58,42 @@ TEST_F(KeychainTest, RefusedGroupAnswersNoAccess) {
     EXPECT_EQ(Keychain::Add(q, "x"), Keychain::Success);
 }
 
+// A damaged file, or anything in its place that is no regular file or is over the limit, counts as empty: it is
+// named once on standard error and kept aside as it was, and the next item goes to a new file.
 TEST_F(KeychainTest, DamagedFileCountsAsEmptyAndIsKeptAside) {
-    for (std::string bad : {"not json", "[1,2]", R"({"format":"keychain","items":[{"account":1}]})"}) {
-        { std::ofstream(Keychain::Path()) << bad; }
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"not json", [](const fs::path& p) { std::ofstream(p) << "not json"; }, "is damaged ("},
+        {"an array", [](const fs::path& p) { std::ofstream(p) << "[1,2]"; }, "is damaged (not a keychain file)"},
+        {"a bad item", [](const fs::path& p) { std::ofstream(p) << R"({"format":"keychain","items":[{"account":1}]})"; },
+         "is damaged ("},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/urandom", p); }, "is a character device"},
+        {"over its limit", [](const fs::path& p) {
+             std::ofstream(p) << "{}";
+             fs::resize_file(p, Keychain::MaxFileBytes + 1);
+         }, "is 1048577 bytes, over its limit of 1048576"},
+    };
+    const fs::path path = Keychain::Path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        fs::remove(path.string() + ".damaged");
+        c.make(path);
+        testing::internal::CaptureStderr();
         std::string data;
-        EXPECT_EQ(Keychain::CopyMatching({"a", "s", std::nullopt}, data), Keychain::ItemNotFound) << bad;
-        EXPECT_TRUE(std::filesystem::exists(Keychain::Path() + ".damaged"));
+        EXPECT_EQ(Keychain::CopyMatching({"a", "s", std::nullopt}, data), Keychain::ItemNotFound);
+        EXPECT_EQ(Keychain::CopyMatching({"a", "s", std::nullopt}, data), Keychain::ItemNotFound);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("Keychain: '" + path.string() + "' " + c.said), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path.string() + ".damaged")));
         EXPECT_EQ(Keychain::Add({"a", "s", std::nullopt}, "v"), Keychain::Success);
         EXPECT_EQ(Keychain::CopyMatching({"a", "s", std::nullopt}, data), Keychain::Success);
-        std::filesystem::remove(Keychain::Path());
     }
 }

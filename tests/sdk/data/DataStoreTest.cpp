@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "sdk/data/VLArchive.h"
 #include "tests/sdk/support/SdkTestSupport.h"
 
@@ -58,11 +59,11 @@ TEST_F(DataStoreTest, DamagedOrWrongRootFileStartsEmptyAndIsKeptAside) {
         Restart();
         { std::ofstream(path) << bad; }
         EXPECT_TRUE(VLDataStore::sharedInstance().dictionary().empty());
-        EXPECT_EQ(Platform::AtomicFile::Read(path + aside), bad);
+        EXPECT_EQ(Platform::RegularFile::Read(path + aside, 1 << 30, nullptr), bad);
         EXPECT_TRUE(Logged("exception in data store readFromFile"));
         std::filesystem::remove(path);
     }
-    EXPECT_EQ(Platform::AtomicFile::Read(path + ".damaged"), "garbage");
+    EXPECT_EQ(Platform::RegularFile::Read(path + ".damaged", 1 << 30, nullptr), "garbage");
     Restart();
     EXPECT_TRUE(VLDataStore::sharedInstance().dictionary().empty());  // missing file: empty, nothing kept aside
     VLDataStore::sharedInstance().setAppSessionCount();                // the first save creates the file
@@ -80,7 +81,7 @@ TEST_F(DataStoreTest, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver) {
     s.setValue("spoofuserid", "ID-1");
     EXPECT_FALSE(s.writeToFile());
     Restart();
-    EXPECT_EQ(Platform::AtomicFile::Read(path), "garbage");
+    EXPECT_EQ(Platform::RegularFile::Read(path, 1 << 30, nullptr), "garbage");
 }
 
 namespace {
@@ -165,7 +166,7 @@ TEST_F(DataStoreTest, SessionAndInstallFacts) {
     s.setUDIDEnabled(false);
     EXPECT_FALSE(s.UDIDEnabled());
     // The switch itself does not save: the file still says enabled.
-    auto file = VLArchive::unarchiveObjectWithData(*Platform::AtomicFile::Read(VLDataStore::saveFilePath()));
+    auto file = VLArchive::unarchiveObjectWithData(*Platform::RegularFile::Read(VLDataStore::saveFilePath(), 1 << 30, nullptr));
     EXPECT_FALSE(file->get<VLValue::Dictionary>()->count("udidenabled"));
 }
 

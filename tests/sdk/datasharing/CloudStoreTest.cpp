@@ -2,6 +2,7 @@
 
 #include "platform/cloud/CloudDocument.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "sdk/data/VLArchive.h"
 #include "sdk/datasharing/VLCloudDataSharingStore.h"
 #include "tests/sdk/support/SessionFakes.h"
@@ -34,7 +35,7 @@ protected:
     }
     fs::path Document() const { return container / "OriginIdentity"; }
     std::optional<VLDataSharingData> OnDisk() const {
-        auto bytes = Platform::AtomicFile::Read(Document().string());
+        auto bytes = Platform::RegularFile::Read(Document().string(), 1 << 30, nullptr);
         auto v = bytes ? VLArchive::unarchiveObjectWithData(*bytes) : std::nullopt;
         if (!v || !v->get<VLDataSharingData>()) return std::nullopt;
         return *v->get<VLDataSharingData>();

@@ -1,4 +1,12 @@
 // The post queue file: capped, old posts expire, and entries that can never be sent are dropped at read.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/foundation/RegularFile.h"
 #include "sdk/login/VLLoginHandler.h"
 #include "sdk/network/VLAsyncPostManager.h"
 #include "sdk/network/VLFetchManager.h"
@@ -101,4 +109,65 @@ TEST_F(PostQueueTest, TheQueuesAreWrittenAfterTheRunLoopIsResetWithAWritePending
     EXPECT_EQ(saved->size(), 2u);
     EXPECT_TRUE(VLQueueFile::read(VLQueueFile::path("FetchManager"), nullptr));
     VLFetchManager::releaseSharedInstance();
+}
+
+// A queue file that cannot be taken (damaged, a FIFO, a device, over its limit) is named once and kept aside as it
+// was: the queue starts empty, and what the next write makes never lands on what was there.
+TEST_F(PostQueueTest, AQueueFileThatCannotBeTakenIsNamedOnceAndKeptAside) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* said;
+        std::function<bool(const fs::path&)> keptAsItWas;
+    };
+    auto holds = [](const char* text) {
+        return [text](const fs::path& p) { return Platform::RegularFile::Read(p.string(), 100, nullptr) == text; };
+    };
+    const std::vector<Case> cases = {
+        {"damaged", [](const fs::path& p) { std::ofstream(p) << "not an archive"; }, "is damaged (not an archive)",
+         holds("not an archive")},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO",
+         [](const fs::path& p) { return fs::is_fifo(p); }},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is a character device",
+         [](const fs::path& p) { return fs::read_symlink(p) == "/dev/zero"; }},
+        {"over its limit", [](const fs::path& p) {
+             std::ofstream(p) << "x";
+             fs::resize_file(p, VLQueueFile::MaxFileBytes + 1);
+         }, "over its limit", [](const fs::path& p) { return fs::file_size(p) == VLQueueFile::MaxFileBytes + 1; }},
+    };
+    for (const char* file : {"PostManager", "FetchManager"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(file) + ": " + c.name);
+            const fs::path path = VLQueueFile::path(file);
+            const fs::path aside = path.string() + ".damaged";
+            fs::remove_all(path);
+            fs::remove_all(aside);
+            c.make(path);
+            log.clear();
+            if (std::string(file) == "PostManager") {
+                VLAsyncPostManager posts;
+                EXPECT_TRUE(posts._serverDataArray().empty());
+                posts.scheduleDataForPost(std::make_shared<VLNullPost>("https://a/new"));
+                RunLoopTurns();
+                posts.waitForWrites();
+                // The new post went to a new file.
+                auto saved = VLQueueFile::read(path.string(), nullptr);
+                ASSERT_TRUE(saved);
+                ASSERT_EQ(saved->size(), 1u);
+                EXPECT_EQ((*saved)[0]->_url(), "https://a/new");
+                posts.clearData();
+            } else {
+                VLFetchManager::releaseSharedInstance();
+                VLFetchManager::sharedInstance();
+                VLFetchManager::releaseSharedInstance();
+            }
+            const auto named = std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+                return l.find("'" + path.string() + "'") != std::string::npos && l.find(c.said) != std::string::npos;
+            });
+            EXPECT_EQ(named, 1);
+            EXPECT_TRUE(c.keptAsItWas(aside));
+            fs::remove_all(aside);
+        }
+    }
 }

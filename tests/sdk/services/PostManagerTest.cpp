@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/reachability/NetworkReachability.h"
 #include "sdk/network/VLReachability.h"
 #include "sdk/data/VLArchive.h"
@@ -98,7 +101,16 @@ TEST_F(PostManagerTest, AvoidBackgroundActivityClearingAndBareArrays) {
     Platform::AtomicFile::Write(VLGameCenterPostManager::saveFilePath(), "garbage");
     VLGameCenterPostManager fromGarbage;
     EXPECT_FALSE(fromGarbage._serverDataDictionary());
-    EXPECT_TRUE(std::filesystem::exists(VLGameCenterPostManager::saveFilePath() + ".damaged"));
+    const std::string path = VLGameCenterPostManager::saveFilePath();
+    EXPECT_EQ(Platform::RegularFile::Read(path + ".damaged", 100, nullptr), "garbage");
+    EXPECT_TRUE(Logged("'" + path + "' is damaged (not an archive); kept aside as '" + path + ".damaged'"));
+    // Nor is a FIFO in its place waited on: it too is named and kept aside.
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    VLGameCenterPostManager fromFifo;
+    EXPECT_FALSE(fromFifo._serverDataDictionary());
+    EXPECT_TRUE(std::filesystem::is_fifo(path + ".damaged.2"));
+    EXPECT_TRUE(Logged("'" + path + "' is a FIFO, not a regular file; kept aside as '" + path + ".damaged.2'"));
 }
 
 TEST_F(PostManagerTest, AFailedReportIsTriedAgainWhenTheNetworkReturns) {

@@ -1,4 +1,6 @@
 // Theme archives: files extracted on demand stay inside the theme folder, whatever the archive or the path says.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -7,6 +9,7 @@
 
 #include "sdk/protocol/VLUIDescription.h"
 #include "sdk/themes/VLTheming.h"
+#include "sdk/themes/VLZipArchive.h"
 #include "tests/sdk/support/SdkTestSupport.h"
 #include "tools/thememaker/ThemeZip.h"
 
@@ -175,4 +178,28 @@ TEST_F(ThemeArchiveTest, ColoursCapabilitiesAndBuiltInPages) {
     EXPECT_TRUE(Logged("[VLTheming] no UI description in addBadgeDescriptionWithValue"));
     Theme().addBadgeDescriptionWithValue(3, std::string("buy"), page.get());
     EXPECT_EQ(*page->_mainDataDictionary(), before);
+}
+
+// Each look-up of a name walks the archive's entries: an archive of more than the SDK takes is refused whole and
+// named, one at the limit opens. An archive that is no regular file is refused without waiting on it.
+TEST_F(ThemeArchiveTest, AnArchiveOfTooManyEntriesOrNoRegularFileIsRefused) {
+    auto theme = [](size_t entries) {
+        std::vector<std::pair<std::string, std::string>> list{{"v1/", ""}, {"v1/master.ctd", "{\"a\": \"000000\"}"}};
+        while (list.size() < entries) list.emplace_back("v1/e" + std::to_string(list.size()) + ".ctd", "{}");
+        return list;
+    };
+    MakeTheme("many", theme(VLZipArchive::MaxEntries + 1));
+    MakeTheme("edge", theme(VLZipArchive::MaxEntries));
+    EXPECT_FALSE(Theme().setCurrentTheme("many"));
+    EXPECT_TRUE(Logged("holds " + std::to_string(VLZipArchive::MaxEntries + 1) + " entries, more than " +
+                       std::to_string(VLZipArchive::MaxEntries)));
+    VLZipArchive zip;
+    std::string why;
+    EXPECT_TRUE(zip.UnzipOpenFile((bundle / "edge.vellumintheme").string(), &why)) << why;
+    ASSERT_EQ(::mkfifo((dir / "fifo.vellumintheme").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.vellumintheme");
+    for (const char* name : {"fifo.vellumintheme", "zero.vellumintheme"}) {
+        EXPECT_FALSE(zip.UnzipOpenFile((dir / name).string(), &why)) << name;
+        EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
+    }
 }
