@@ -98,6 +98,7 @@ void Body::Realise(b2World& world) {
     lastPosition_ = def_.position;
     lastAngle_ = def_.angle;
     engine_ = world.CreateBody(&def_);
+    world_->NoteType(this);
     // A dynamic body's fixtures join without density and get it afterwards, so that the engine works the mass
     // out once, over all of them, as it was judged (and not once for each fixture on the way).
     const bool dynamic = def_.type == b2_dynamicBody;
@@ -131,6 +132,7 @@ void Body::Release(b2World& world) {
     for (Fixture* f : fixtureList_) f->Release();
     world.DestroyBody(engine_);
     engine_ = nullptr;
+    world_->NoteType(this);
     for (auto& f : fixtures_) retired_.push_back(std::move(f));
     fixtures_.clear();
     fixtureList_.clear();
@@ -163,10 +165,15 @@ void Body::SetBodyType(BodyType type) {
     if (!engine_) return;
     if (Locked())
         world_->Defer([this, type] {
-            if (engine_) engine_->SetType(b2BodyType(type));
+            if (engine_) SetEngineType(b2BodyType(type));
         });
     else
-        engine_->SetType(b2BodyType(type));
+        SetEngineType(b2BodyType(type));
+}
+
+void Body::SetEngineType(b2BodyType type) {
+    engine_->SetType(type);
+    world_->NoteType(this);
 }
 
 Vector2 Body::Position() const { return FromB2(engine_ ? engine_->GetPosition() : def_.position); }

@@ -150,6 +150,7 @@ private:
     void RequireHoldable(const ShapeMass* added, const Fixture* removed, bool fixedRotation, const char* name) const;
     void RetireFixture(Fixture* fixture);
     bool Locked() const;
+    void SetEngineType(b2BodyType type);
     void Realise(b2World& world);
     void Release(b2World& world);
     void RecordForce(Vector2 force, Vector2 point);
@@ -185,6 +186,8 @@ private:
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;
+    // The body's place in the world's list of bodies that are not static (-1: none).
+    int moverIndex_ = -1;
 };
 
 }  // namespace GirderPhysics::Dynamics

@@ -453,38 +453,95 @@ bool PhysicsWorld::BodiesInWorld(const Joint* joint) {
            (joint->IsWorldAnchored() || (joint->bodyB_ && joint->bodyB_->InWorld()));
 }
 
-void PhysicsWorld::RestoreNonFiniteBodies() {
-    auto finite = [](const b2Body* e) {
-        const b2Vec2 p = e->GetPosition(), v = e->GetLinearVelocity();
-        return p.IsValid() && v.IsValid() && std::isfinite(e->GetAngle()) && std::isfinite(e->GetAngularVelocity());
-    };
-    for (Body* body : bodyList_) {
-        b2Body* e = body->engine_;
-        const bool isFinite = finite(e);
-        // A body that falls out of the domain is held at its edge, so that a saved world always loads again.
-        const b2Vec2 p = e->GetPosition();
-        if (isFinite && Common::Domain::Within(Vector2(p.x, p.y), Common::Domain::Coordinate) &&
-            Common::Domain::Within(e->GetAngle(), Common::Domain::Angle)) {
-            body->lastPosition_ = p;
-            body->lastAngle_ = e->GetAngle();
-            continue;
-        }
-        if (!std::exchange(body->restored_, true))
-            std::cerr << "Body " << body->Serial()
-                      << (body->UserData.type() == typeid(std::string)
-                              ? " '" + std::any_cast<const std::string&>(body->UserData) + "'"
-                              : std::string())
-                      << (isFinite ? " left the layer's domain" : " stepped beyond float's range")
-                      << "; it is put back where it last was, at rest\n";
-        e->SetTransform(body->lastPosition_, body->lastAngle_);
-        if (e->GetType() == b2_staticBody) {
-            // The engine sets no velocity of a static body, but zeroes it when a body becomes static.
-            e->SetType(b2_kinematicBody);
-            e->SetType(b2_staticBody);
-        }
-        e->SetLinearVelocity(b2Vec2(0, 0));
-        e->SetAngularVelocity(0);
+namespace {
+
+bool FiniteState(const b2Body* e) {
+    return e->GetPosition().IsValid() && e->GetLinearVelocity().IsValid() && std::isfinite(e->GetAngle()) &&
+           std::isfinite(e->GetAngularVelocity());
+}
+
+}  // namespace
+
+bool PhysicsWorld::Holds(const b2Body* e) {
+    const b2Vec2 p = e->GetPosition();
+    return FiniteState(e) && Common::Domain::Within(Vector2(p.x, p.y), Common::Domain::Coordinate) &&
+           Common::Domain::Within(e->GetAngle(), Common::Domain::Angle);
+}
+
+void PhysicsWorld::NoteType(Body* body) {
+    const bool moving = body->engine_ && body->engine_->GetType() != b2_staticBody;
+    if (moving == (body->moverIndex_ >= 0)) return;
+    if (moving) {
+        body->moverIndex_ = int(movers_.size());
+        movers_.push_back(body);
+        return;
     }
+    Body* last = movers_.back();
+    movers_[size_t(body->moverIndex_)] = last;
+    last->moverIndex_ = body->moverIndex_;
+    movers_.pop_back();
+    body->moverIndex_ = -1;
+}
+
+void PhysicsWorld::RestoreNonFiniteBodies() {
+    restoring_.clear();
+    groundToRestore_ = false;
+    for (Body* body : movers_) {
+        b2Body* e = body->engine_;
+        const bool holds = Holds(e);
+        if (holds) {
+            body->lastPosition_ = e->GetPosition();
+            body->lastAngle_ = e->GetAngle();
+        } else {
+            restoring_.push_back(body);
+        }
+        // A body that sleeps now was not solved in this step, unless it fell asleep in it with a finite state.
+        if (!holds || e->IsAwake()) JudgeStaticNeighbours(body);
+    }
+    // Putting a static body back ends its contacts, so it waits until every list has been looked at.
+    for (Body* body : restoring_)
+        if (!Holds(body->engine_)) Restore(body);
+    if (groundToRestore_) {
+        ground_->SetTransform(b2Vec2(0, 0), 0);
+        ground_->SetType(b2_kinematicBody);
+        ground_->SetType(b2_staticBody);
+    }
+}
+
+void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
+    auto judge = [&](b2Body* other) {
+        if (other->GetType() != b2_staticBody || Holds(other)) return;
+        if (other == ground_)
+            groundToRestore_ = true;
+        else
+            restoring_.push_back(reinterpret_cast<Body*>(other->GetUserData().pointer));
+    };
+    for (b2ContactEdge* c = body->engine_->GetContactList(); c; c = c->next) judge(c->other);
+    for (b2JointEdge* j = body->engine_->GetJointList(); j; j = j->next) judge(j->other);
+    // The layer's own joints move their bodies around the engine's step.
+    for (Joint* joint : body->jointList_) {
+        Body* other = joint->bodyA_ == body ? (joint->IsWorldAnchored() ? nullptr : joint->bodyB_) : joint->bodyA_;
+        if (other && other->engine_) judge(other->engine_);
+    }
+}
+
+void PhysicsWorld::Restore(Body* body) {
+    b2Body* e = body->engine_;
+    if (!std::exchange(body->restored_, true))
+        std::cerr << "Body " << body->Serial()
+                  << (body->UserData.type() == typeid(std::string)
+                          ? " '" + std::any_cast<const std::string&>(body->UserData) + "'"
+                          : std::string())
+                  << (FiniteState(e) ? " left the layer's domain" : " stepped beyond float's range")
+                  << "; it is put back where it last was, at rest\n";
+    e->SetTransform(body->lastPosition_, body->lastAngle_);
+    if (e->GetType() == b2_staticBody) {
+        // The engine sets no velocity of a static body, but zeroes it when a body becomes static.
+        e->SetType(b2_kinematicBody);
+        e->SetType(b2_staticBody);
+    }
+    e->SetLinearVelocity(b2Vec2(0, 0));
+    e->SetAngularVelocity(0);
 }
 
 void PhysicsWorld::JudgeEngineJoints() {

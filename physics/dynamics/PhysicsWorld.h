@@ -132,8 +132,17 @@ private:
     void BreakEngineJoints(float invDt);
     // After the step: a body whose state is not finite, or that left the domain's positions, goes back to where
     // it last was with a finite state inside the domain, at rest, and is logged the first time; every other
-    // body's state is kept as its last good one.
+    // body's state is kept as its last good one. The engine moves only bodies that are not static; a static
+    // body changes only when the solver pushes it with one it touches or is joined to, and then with a push that
+    // leaves that body non-finite too, so only those are looked at.
     void RestoreNonFiniteBodies();
+    // Whether the engine body's state is finite and inside the domain's positions and angles.
+    static bool Holds(const b2Body* body);
+    // Looks at the static bodies that share a contact or a joint with the moving body.
+    void JudgeStaticNeighbours(Body* body);
+    void Restore(Body* body);
+    // Keeps the list of bodies that are not static in step with the body's engine type.
+    void NoteType(Body* body);
     // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs.
     void LeaveOutRunawayJoints(float invDt);
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
@@ -177,6 +186,10 @@ private:
     std::vector<std::pair<b2Vec2, float>> layerPlacesBefore_;
     std::vector<b2Contact*> dueSensors_;
     std::vector<Body*> forcedBodies_;
+    // The bodies in the world that are not static, in no order, and the ones the guard puts back.
+    std::vector<Body*> movers_;
+    std::vector<Body*> restoring_;
+    bool groundToRestore_ = false;
     std::vector<std::function<void()>> deferred_;
     std::unordered_map<const b2Contact*, Refusal> refused_;
     std::exception_ptr handlerError_;

@@ -504,5 +504,41 @@ TEST(PostStepCheck, PutsABodyThatIsNotFiniteBackAtRestAndSaysSoOnce) {
     EXPECT_GT(other->Position().Y, 1.0f);
 }
 
+// The solver hands a joint's non-finite impulse to a static body too (its inverse mass 0 times NaN): a static
+// post pinned to the box, and the world's own ground under a world-anchored pin, go back with the box, so that
+// the other bodies pinned to them go on as before.
+TEST(PostStepCheck, PutsBackTheStaticBodiesAMovingBodyDragsBeyondFloat) {
+    PhysicsWorld world(Vector2(0, 10));
+    // Pendulums hang from pins 1 above their origins, on a static post and on the world's ground.
+    Body* post = Box(world, Vector2(0, 0), BodyType::Static);
+    Body* box = Box(world, Vector2(1, 1));
+    Body* swing = Box(world, Vector2(-1, 1));
+    JointBuilder::CreateRevoluteJoint(world, post, box, Vector2(0, -1));
+    JointBuilder::CreateRevoluteJoint(world, post, swing, Vector2(0, -1));
+    Body* hanging = Box(world, Vector2(10, 1));
+    Body* other = Box(world, Vector2(12, 1));
+    JointBuilder::CreateFixedRevoluteJoint(world, hanging, Vector2(0, -1), Vector2(10, 0));
+    JointBuilder::CreateFixedRevoluteJoint(world, other, Vector2(0, -1), Vector2(12, 0));
+    for (Body* b : {swing, other}) b->SetLinearVelocity(Vector2(3, 0));
+    StepFinite(world, 5);
+    const Vector2 postPlace = post->Position();
+    testing::internal::CaptureStderr();
+    for (Body* b : {box, hanging}) b->Engine()->SetAngularVelocity(NaN);
+    world.Step(Dt);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(post->Position(), postPlace);
+    EXPECT_EQ(post->LinearVelocity(), Vector2::Zero);
+    EXPECT_TRUE(world.Ground()->GetPosition() == b2Vec2(0, 0) && world.Ground()->GetAngle() == 0);
+    EXPECT_TRUE(world.Ground()->GetLinearVelocity() == b2Vec2(0, 0));
+    EXPECT_TRUE(Finite(world));
+    // The two other pendulums swing on about their pins.
+    const Vector2 swingAt = swing->Position(), otherAt = other->Position();
+    StepFinite(world, 10);
+    EXPECT_GT((swing->Position() - swingAt).Length(), 0.05f);
+    EXPECT_GT((other->Position() - otherAt).Length(), 0.05f);
+    EXPECT_NEAR((swing->GetWorldPoint(Vector2(0, -1)) - Vector2(-1, 0)).Length(), 0.0f, 0.02f);
+    EXPECT_NEAR((other->GetWorldPoint(Vector2(0, -1)) - Vector2(12, 0)).Length(), 0.0f, 0.02f);
+}
+
 }  // namespace
 }  // namespace DomainCaseTest
