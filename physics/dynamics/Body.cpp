@@ -49,7 +49,7 @@ Body::Body(Token, PhysicsWorld* world, std::any userData)
 
 Body::~Body() = default;
 
-bool Body::Locked() const { return engine_ && world_->IsLocked(); }
+bool Body::Locked() const { return engine_ && world_->InEngine(); }
 
 Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any userData) {
     Domain::Require(shape.Density, Domain::Density, "density");
@@ -86,11 +86,16 @@ void Body::DestroyFixture(Fixture* fixture) {
 void Body::RetireFixture(Fixture* fixture) {
     auto it = std::find_if(fixtures_.begin(), fixtures_.end(), [&](auto& f) { return f.get() == fixture; });
     if (it == fixtures_.end()) return;
-    if (engine_ && fixture->engine_) engine_->DestroyFixture(fixture->engine_);
+    // The fixture leaves the body first: the handlers of the contacts the engine ends with it see it gone.
+    b2Fixture* engineFixture = fixture->engine_;
     fixture->Release();
     retired_.push_back(std::move(*it));
     fixtures_.erase(it);
     fixtureList_.erase(std::find(fixtureList_.begin(), fixtureList_.end(), fixture));
+    if (engine_ && engineFixture) {
+        engine_->DestroyFixture(engineFixture);
+        world_->Settle();
+    }
 }
 
 void Body::Realise(b2World& world) {
@@ -174,6 +179,8 @@ void Body::SetBodyType(BodyType type) {
 void Body::SetEngineType(b2BodyType type) {
     engine_->SetType(type);
     world_->NoteType(this);
+    // The contacts it ended may have had handlers.
+    world_->Settle();
 }
 
 Vector2 Body::Position() const { return FromB2(engine_ ? engine_->GetPosition() : def_.position); }
@@ -294,10 +301,12 @@ void Body::SetEnabled(bool flag) {
         world_->Defer([this, flag] { SetEnabled(flag); });
         return;
     }
-    if (engine_)
+    if (engine_) {
         engine_->SetEnabled(flag);
-    else
+        world_->Settle();
+    } else {
         def_.enabled = flag;
+    }
 }
 bool Body::FixedRotation() const { return engine_ ? engine_->IsFixedRotation() : def_.fixedRotation; }
 void Body::SetFixedRotation(bool flag) {

@@ -183,6 +183,8 @@ private:
     b2Vec2 lastPosition_{0, 0};
     float lastAngle_ = 0;
     bool restored_ = false;
+    // Dropped by the world before it joined; freed once the world's changes are made.
+    bool discarded_ = false;
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;

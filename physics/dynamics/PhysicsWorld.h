@@ -70,12 +70,13 @@ public:
     ShatterableBody* AddShatterableBody(std::unique_ptr<ShatterableBody> body);
     void RemoveShatterableBody(ShatterableBody* body);
     const std::vector<ShatterableBody*>& ShatterableBodyList() const { return shatterables_; }
-    // Removes every body, joint, controller and shatterable body; not while the world steps (an invalid-operation
-    // error, also from the handlers that run after the engine's own step).
+    // Removes every body, joint, controller and shatterable body; not while the world steps or answers a query
+    // (an invalid-operation error, also from the handlers that run after the engine's own step).
     void Clear();
 
-    // Added bodies, added joints, removed bodies, removed joints, in that order; not while the world steps
-    // (an invalid-operation error, as is a step from inside a step).
+    // Added bodies, added joints, removed bodies, removed joints, in that order; not while the world steps or
+    // answers a query (an invalid-operation error, as is a step from inside a step or a query). A change
+    // handler's error is thrown once every change is made.
     void ProcessChanges();
     // A handler's exception ends the step once the engine's own step is over; a break handler's is thrown once
     // the step is over. The world stays usable.
@@ -88,18 +89,22 @@ public:
     bool AutoClearForces() const { return engine_->GetAutoClearForces(); }
     void SetAutoClearForces(bool flag) { engine_->SetAutoClearForces(flag); }
     bool IsLocked() const { return engine_->IsLocked(); }
+    // True while the world steps, takes its changes or answers a query: a body's or fixture's change that the
+    // engine cannot take then waits for the end, and stepping, clearing and taking the changes are refused.
+    bool Busy() const { return stepping_ || inEngine_ > 0; }
 
     const std::vector<Body*>& BodyList() const { return bodyList_; }
     const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
     ContactManager& GetContactManager() { return contactManager_; }
     int ContactCount() const { return engine_->GetContactCount(); }
 
-    // Stops when the callback returns false.
-    void QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
+    // Stops when the callback returns false. What the callback changes of bodies and fixtures waits for the
+    // query's end (or the step's, inside a step).
+    void QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box);
     // The callback returns -1 to skip a fixture, 0 to stop, a fraction to clip, 1 to go on. Non-finite points
-    // are bad-argument errors; points no distance apart in float cast nothing.
+    // are bad-argument errors; points no distance apart in float cast nothing. Changes wait as in a query.
     void RayCast(const std::function<float(Fixture*, Vector2 point, Vector2 normal, float fraction)>& callback,
-                 Vector2 point1, Vector2 point2) const;
+                 Vector2 point1, Vector2 point2);
     Fixture* TestPoint(Vector2 point) const;
 
     Corbel::Framework::Event<void(Body*)> BodyAdded;
@@ -119,6 +124,16 @@ private:
     friend class Body;
     friend class Fixture;
     struct Callbacks;
+    // Marks the span of an engine call that runs the layer's handlers.
+    struct EngineCall {
+        PhysicsWorld& world;
+        explicit EngineCall(PhysicsWorld& w) : world(w) { ++world.inEngine_; }
+        ~EngineCall() { --world.inEngine_; }
+        EngineCall(const EngineCall&) = delete;
+        EngineCall& operator=(const EngineCall&) = delete;
+    };
+    // Inside the engine's own calls: its step, its queries, and the ends of contacts it reports.
+    bool InEngine() const { return inEngine_ > 0 || engine_->IsLocked(); }
     struct Refusal {
         long step;
         bool sensor;
@@ -154,9 +169,16 @@ private:
     void JudgeEngineJoints();
     // Takes the joint's engine joint out of the engine, and first those of the joints built on it.
     void LeaveOut(Joints::Joint* joint);
-    // Runs after the step what could not be done while the engine was locked.
+    // Runs after the step, the query or the change what could not be done while the engine was in its call.
     void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
     void RunDeferred();
+    // Runs what waits, unless the world is still busy.
+    void Settle();
+    void ApplyChanges();
+    // The engine's query, with no handler of the user's.
+    void Query(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
+    template <typename F>
+    void Answer(F&& query);
     void NoteForce(Body* body) { forcedBodies_.push_back(body); }
     void ForgetForces();
     static Fixture* Layer(const b2Fixture* fixture);
@@ -193,6 +215,10 @@ private:
     std::vector<std::function<void()>> deferred_;
     std::unordered_map<const b2Contact*, Refusal> refused_;
     std::exception_ptr handlerError_;
+    std::exception_ptr changeError_;
+    // Bodies discarded while the changes were made, freed once they are.
+    std::vector<std::unique_ptr<Body>> discarded_;
+    int inEngine_ = 0;
     long stepCount_ = 0;
     // From the start of a step that advances time to its end, handlers and controllers included.
     bool stepping_ = false;
