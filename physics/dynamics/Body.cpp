@@ -102,6 +102,8 @@ void Body::Realise(b2World& world) {
     def_.userData.pointer = reinterpret_cast<uintptr_t>(this);
     lastPosition_ = def_.position;
     lastAngle_ = def_.angle;
+    // The engine would move a static body made with a velocity.
+    if (def_.type == b2_staticBody) StopPending();
     engine_ = world.CreateBody(&def_);
     world_->NoteType(this);
     // A dynamic body's fixtures join without density and get it afterwards, so that the engine works the mass
@@ -167,6 +169,8 @@ void Body::RequireHoldable(const ShapeMass* added, const Fixture* removed, bool 
 void Body::SetBodyType(BodyType type) {
     if (type == BodyType::Dynamic) RequireHoldable(nullptr, nullptr, def_.fixedRotation, "type");
     def_.type = b2BodyType(type);
+    // A static body has no velocity, as the engine's does not once it is made static.
+    if (type == BodyType::Static) StopPending();
     if (!engine_) return;
     if (Locked())
         world_->Defer([this, type] {
@@ -174,6 +178,12 @@ void Body::SetBodyType(BodyType type) {
         });
     else
         SetEngineType(b2BodyType(type));
+}
+
+void Body::StopPending() {
+    def_.linearVelocity.SetZero();
+    def_.angularVelocity = 0;
+    centreVelocityGiven_ = false;
 }
 
 void Body::SetEngineType(b2BodyType type) {

@@ -151,6 +151,8 @@ private:
     void RetireFixture(Fixture* fixture);
     bool Locked() const;
     void SetEngineType(b2BodyType type);
+    // Drops the velocities the body would join the world with.
+    void StopPending();
     void Realise(b2World& world);
     void Release(b2World& world);
     void RecordForce(Vector2 force, Vector2 point);

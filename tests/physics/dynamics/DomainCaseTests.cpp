@@ -504,6 +504,46 @@ TEST(PostStepCheck, PutsABodyThatIsNotFiniteBackAtRestAndSaysSoOnce) {
     EXPECT_GT(other->Position().Y, 1.0f);
 }
 
+// A static body has no velocity: one given a velocity and made static before it joins, or removed while moving,
+// made static and added again, stays where it is and carries nothing on it.
+TEST(StaticBodies, KeepNoVelocity) {
+    const std::function<void(PhysicsWorld&, Body*)> ways[] = {
+        [](PhysicsWorld&, Body* b) {
+            b->SetLinearVelocity(Vector2(5, 0));
+            b->SetAngularVelocity(1);
+            b->SetBodyType(BodyType::Static);
+        },
+        [](PhysicsWorld&, Body* b) {
+            b->SetCentreMotion(Vector2(5, 0), 1);
+            b->SetBodyType(BodyType::Static);
+        },
+        [](PhysicsWorld& w, Body* b) {
+            w.ProcessChanges();
+            b->SetLinearVelocity(Vector2(5, 0));
+            b->SetAngularVelocity(1);
+            w.RemoveBody(b);
+            w.ProcessChanges();
+            b->SetBodyType(BodyType::Static);
+            w.AddBody(b);
+        },
+    };
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(i);
+        PhysicsWorld world(Vector2(0, 10));
+        Body* plank = BodyBuilder::CreateRectangleAt(world, 10, 1, 1, Vector2(0, 1));
+        plank->SetBodyType(BodyType::Dynamic);
+        ways[i](world, plank);
+        Body* box = Box(world, Vector2(0, 0.25f));
+        StepFinite(world, 60);
+        EXPECT_EQ(plank->GetBodyType(), BodyType::Static);
+        EXPECT_EQ(plank->Position(), Vector2(0, 1));
+        EXPECT_EQ(plank->Rotation(), 0.0f);
+        EXPECT_EQ(plank->LinearVelocity(), Vector2::Zero);
+        EXPECT_EQ(plank->AngularVelocity(), 0.0f);
+        EXPECT_NEAR(box->Position().X, 0.0f, 1e-3f);
+    }
+}
+
 // The solver hands a joint's non-finite impulse to a static body too (its inverse mass 0 times NaN): a static
 // post pinned to the box, and the world's own ground under a world-anchored pin, go back with the box, so that
 // the other bodies pinned to them go on as before.
