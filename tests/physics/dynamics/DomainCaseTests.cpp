@@ -504,6 +504,45 @@ TEST(PostStepCheck, PutsABodyThatIsNotFiniteBackAtRestAndSaysSoOnce) {
     EXPECT_GT(other->Position().Y, 1.0f);
 }
 
+// A contact's friction and restitution, set from a pre-solve handler, take the fixtures' ranges: a value outside
+// is refused and the contact keeps its own; the box comes to rest on the ground either way.
+TEST(ContactMaterials, TakeTheFixturesRanges) {
+    struct Row {
+        bool friction;
+        float value;
+        bool taken;
+    };
+    const Row rows[] = {
+        {true, NaN, false},  {true, Inf, false},   {true, -1, false},      {true, 257, false},
+        {true, 0, true},     {true, 256, true},    {false, NaN, false},    {false, -1, false},
+        {false, Inf, false}, {false, 3e38f, false}, {false, 16.5f, false}, {false, 0, true},
+        {false, 0.5f, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.friction ? "friction " : "restitution ") + std::to_string(row.value));
+        PhysicsWorld world(Vector2(0, 10));
+        BodyBuilder::CreateRectangleAt(world, 20, 1, 1, Vector2(0, 1));
+        Body* box = Box(world, Vector2(0, 0));
+        box->SetLinearVelocity(Vector2(1, 0));
+        int refused = 0, asked = 0;
+        world.GetContactManager().PreSolve = [&](Contacts::Contact* c, const b2Manifold*) {
+            ++asked;
+            const float before = row.friction ? c->Friction() : c->Restitution();
+            try {
+                row.friction ? c->SetFriction(row.value) : c->SetRestitution(row.value);
+            } catch (const ArgumentException&) {
+                ++refused;
+                EXPECT_EQ(row.friction ? c->Friction() : c->Restitution(), before);
+            }
+        };
+        StepFinite(world, 120);
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(refused, row.taken ? 0 : asked);
+        EXPECT_NEAR(box->Position().Y, 0.25f, 0.05f);
+        EXPECT_TRUE(std::fabs(box->Position().X) < 3.0f);
+    }
+}
+
 // A static body has no velocity: one given a velocity and made static before it joins, or removed while moving,
 // made static and added again, stays where it is and carries nothing on it.
 TEST(StaticBodies, KeepNoVelocity) {
