@@ -144,10 +144,15 @@ TEST(WindForceController, PushesAwayFromItsPositionOrAlongItsDirection) {
     Body* atCentre = Box(world, Vector2(0, 0));
     Body* ignoring = Box(world, Vector2(0, 3));
     ignoring->ControllerFilter.Ignore(ControllerKind::ForceController);
+    // The wind keeps to its filter as every controller does.
+    Body* filtered = Box(world, Vector2(0, -3));
+    filtered->SetCategories(2);
     Body* ground = BodyBuilder::CreateRectangleAt(world, 1, 1, 1, Vector2(-3, 0));
     auto* wind = world.AddController(std::make_unique<WindForceController>());
     wind->Strength = 6;
+    wind->AddDisabledCategories(2);
     world.Step(Dt);
+    EXPECT_EQ(filtered->LinearVelocity(), Vector2::Zero);
     // F = 6 on a 1 kg box for one step.
     EXPECT_NEAR(right->LinearVelocity().X, 6 * Dt, 1e-5f);
     EXPECT_EQ(atCentre->LinearVelocity(), Vector2::Zero);
