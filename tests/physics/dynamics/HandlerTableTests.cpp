@@ -351,7 +351,9 @@ TEST_P(HandlerTable, ChangeWaitsOrIsRefused) {
     ASSERT_TRUE(scene.fired);
     EXPECT_EQ(int(firing.seen), int(action.outcome));
     scene.world.ProcessChanges();
-    if (action.done) EXPECT_TRUE(action.done(scene));
+    if (action.done) {
+        EXPECT_TRUE(action.done(scene));
+    }
     ExpectWhole(scene.world);
     for (int i = 0; i < 30; ++i) scene.Step();
     ExpectWhole(scene.world);
