@@ -538,8 +538,9 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
         } else {
             restoring_.push_back(body);
         }
-        // A body that sleeps now was not solved in this step, unless it fell asleep in it with a finite state.
-        if (!holds || e->IsAwake()) JudgeStaticNeighbours(body);
+        // A body that sleeps now was not solved in this step, unless it fell asleep in it with a finite state; the
+        // solver pushed the static bodies of a finite one only through the contacts that touch.
+        if (!holds || e->IsAwake()) JudgeStaticNeighbours(body, !holds);
     }
     // Putting a static body back ends its contacts, so it waits until every list has been looked at.
     for (Body* body : restoring_)
@@ -551,7 +552,7 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
     }
 }
 
-void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
+void PhysicsWorld::JudgeStaticNeighbours(Body* body, bool everyContact) {
     auto judge = [&](b2Body* other) {
         if (other->GetType() != b2_staticBody || Holds(other)) return;
         if (other == ground_)
@@ -559,7 +560,8 @@ void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
         else
             restoring_.push_back(reinterpret_cast<Body*>(other->GetUserData().pointer));
     };
-    for (b2ContactEdge* c = body->engine_->GetContactList(); c; c = c->next) judge(c->other);
+    for (b2ContactEdge* c = body->engine_->GetContactList(); c; c = c->next)
+        if (everyContact || c->contact->IsTouching()) judge(c->other);
     for (b2JointEdge* j = body->engine_->GetJointList(); j; j = j->next) judge(j->other);
     // The layer's own joints move their bodies around the engine's step.
     for (Joint* joint : body->jointList_) {
