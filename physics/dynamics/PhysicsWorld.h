@@ -1,6 +1,8 @@
 #pragma once
 // The physics world over a Box2D world: queued additions and removals, the layer's contact rules,
-// and the joints Box2D lacks, solved in exact passes around the engine's step.
+// and the joints Box2D lacks, solved in exact passes around the engine's step. The engine takes no change of its
+// bodies, fixtures or broad phase while it steps or answers a query, so what a handler changes then waits for the
+// end of the step or query.
 #include <box2d/box2d.h>
 
 #include <any>
@@ -89,9 +91,6 @@ public:
     bool AutoClearForces() const { return engine_->GetAutoClearForces(); }
     void SetAutoClearForces(bool flag) { engine_->SetAutoClearForces(flag); }
     bool IsLocked() const { return engine_->IsLocked(); }
-    // True while the world steps, takes its changes or answers a query: a body's or fixture's change that the
-    // engine cannot take then waits for the end, and stepping, clearing and taking the changes are refused.
-    bool Busy() const { return stepping_ || inEngine_ > 0; }
 
     const std::vector<Body*>& BodyList() const { return bodyList_; }
     const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
@@ -132,8 +131,11 @@ private:
         EngineCall(const EngineCall&) = delete;
         EngineCall& operator=(const EngineCall&) = delete;
     };
-    // Inside the engine's own calls: its step, its queries, and the ends of contacts it reports.
+    // Inside the engine's own calls (its step, its queries, the contacts it ends) and the handlers they run: a
+    // change of bodies and fixtures waits for the call's end.
     bool InEngine() const { return inEngine_ > 0 || engine_->IsLocked(); }
+    // While the world steps, takes its changes or answers a query, it does not step, clear or take its changes.
+    bool Busy() const { return stepping_ || inEngine_ > 0; }
     struct Refusal {
         long step;
         bool sensor;
