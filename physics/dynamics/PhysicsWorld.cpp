@@ -535,12 +535,12 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
         if (holds) {
             body->lastPosition_ = e->GetPosition();
             body->lastAngle_ = e->GetAngle();
-        } else {
-            restoring_.push_back(body);
+            continue;
         }
-        // A body that sleeps now was not solved in this step, unless it fell asleep in it with a finite state; the
-        // solver pushed the static bodies of a finite one only through the contacts that touch.
-        if (!holds || e->IsAwake()) JudgeStaticNeighbours(body, !holds);
+        restoring_.push_back(body);
+        // The solver hands the static bodies a push with no inverse mass: 0 unless the push is not finite, which
+        // leaves the moving body not finite too.
+        JudgeStaticNeighbours(body);
     }
     // Putting a static body back ends its contacts, so it waits until every list has been looked at.
     for (Body* body : restoring_)
@@ -552,7 +552,7 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
     }
 }
 
-void PhysicsWorld::JudgeStaticNeighbours(Body* body, bool everyContact) {
+void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
     auto judge = [&](b2Body* other) {
         if (other->GetType() != b2_staticBody || Holds(other)) return;
         if (other == ground_)
@@ -560,12 +560,15 @@ void PhysicsWorld::JudgeStaticNeighbours(Body* body, bool everyContact) {
         else
             restoring_.push_back(reinterpret_cast<Body*>(other->GetUserData().pointer));
     };
-    for (b2ContactEdge* c = body->engine_->GetContactList(); c; c = c->next)
-        if (everyContact || c->contact->IsTouching()) judge(c->other);
-    for (b2JointEdge* j = body->engine_->GetJointList(); j; j = j->next) judge(j->other);
-    // The layer's own joints move their bodies around the engine's step.
+    for (b2ContactEdge* c = body->engine_->GetContactList(); c; c = c->next) judge(c->other);
+    // Every joint, also one the engine no longer holds (left out after this step's push) and the layer's own; a
+    // world-anchored one holds on to the ground.
     for (Joint* joint : body->jointList_) {
-        Body* other = joint->bodyA_ == body ? (joint->IsWorldAnchored() ? nullptr : joint->bodyB_) : joint->bodyA_;
+        if (joint->IsWorldAnchored()) {
+            judge(ground_);
+            continue;
+        }
+        Body* other = joint->bodyA_ == body ? joint->bodyB_ : joint->bodyA_;
         if (other && other->engine_) judge(other->engine_);
     }
 }

@@ -155,9 +155,8 @@ private:
     void RestoreNonFiniteBodies();
     // Whether the engine body's state is finite and inside the domain's positions and angles.
     static bool Holds(const b2Body* body);
-    // Looks at the static bodies that share a joint or a contact (every one, or only those touching) with the
-    // moving body.
-    void JudgeStaticNeighbours(Body* body, bool everyContact);
+    // Looks at the static bodies that share a contact or a joint with the moving body.
+    void JudgeStaticNeighbours(Body* body);
     void Restore(Body* body);
     // Keeps the list of bodies that are not static in step with the body's engine type.
     void NoteType(Body* body);
