@@ -1,10 +1,10 @@
 // The physics layer beside raw Box2D on identical work, and the cost of the layer's own joints.
 //
 // Stepping: a terrain-like world stepped 600 times at 1/60 s, built through the layer and directly in Box2D with the
-// same bodies, shapes, joints and order. Terrain: a few hundred static ear-clipped pieces; 20 racers of a box and
-// a driven wheel joined by a revolute joint; sensors along the track with collision handlers. Before timing, both
-// worlds are stepped once and must end identically (sensor hits and every racer's place), else the benchmark
-// reports an error.
+// same bodies, shapes, joints and order. Terrain: a course as long as a race's, of some 3,500 static ear-clipped
+// pieces, most of which no racer comes near; 20 racers of a box and a driven wheel joined by a revolute joint at
+// its start; sensors along the track with collision handlers. Before timing, both worlds are stepped once and must
+// end identically (sensor hits and every racer's place), else the benchmark reports an error.
 //
 // Custom joints: the joints Box2D lacks are solved by the layer around the engine's step, so they have no raw
 // counterpart. Each iteration steps a world with 200 such joints and the same world without them; the reported
@@ -35,12 +35,14 @@ constexpr float Dt = 1.0f / 60.0f;
 constexpr int Steps = 600;
 constexpr int Racers = 20;
 constexpr int Sensors = 12;
+// Of 40 units each, 37 pieces or so.
+constexpr int Segments = 95;
 const Vector2 Gravity(0, 23);
 
 // Ground pieces: y grows downwards, the surface is a bumpy line around y = 0 over a flat base at y = 6.
 std::vector<VertexList> TerrainPieces() {
     std::vector<VertexList> pieces;
-    for (int segment = 0; segment < 8; ++segment) {
+    for (int segment = 0; segment < Segments; ++segment) {
         float x0 = segment * 40.0f;
         VertexList outline;
         outline.Add(Vector2(x0, 6));

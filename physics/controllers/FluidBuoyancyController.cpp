@@ -117,10 +117,10 @@ void FluidBuoyancyController::Update(float) {
         massCenter /= mass;
 
         Vector2 buoyancy = Gravity * (-Density * area);
-        body->ApplyForce(buoyancy, massCenter);
+        Push(body, buoyancy, massCenter);
         Vector2 drag = (body->GetLinearVelocityFromWorldPoint(areaCenter) - Velocity) * (-LinearDragCoefficient * area);
-        body->ApplyForce(drag, areaCenter);
-        body->ApplyTorque(-body->GetInertia() / body->Mass() * area * body->AngularVelocity() * AngularDragCoefficient);
+        Push(body, drag, areaCenter);
+        Turn(body, -body->GetInertia() / body->Mass() * area * body->AngularVelocity() * AngularDragCoefficient);
     }
 }
 

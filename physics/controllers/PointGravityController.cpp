@@ -36,14 +36,14 @@ void PointGravityController::Update(float) {
             float scale = Strength / r2 * body->Mass() * other->Mass();
             if (Falloff == GravityFalloff::Squared) scale /= r;
             Vector2 f = d * scale;
-            body->ApplyForce(f);
-            other->ApplyForce(-f);
+            Push(body, f);
+            Push(other, -f);
         }
         if (pointArmed_) {
             Vector2 d = point_ - body->WorldCenter();
             float r2 = d.LengthSquared();
             if (r2 < Settings::Epsilon) continue;
-            body->ApplyForce(d * (Strength / r2 * body->Mass() * pointStrength_));
+            Push(body, d * (Strength / r2 * body->Mass() * pointStrength_));
         }
     }
     pointArmed_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Gravity between bodies: every body the controller acts on is pulled towards each listed body, and each
-// listed body towards it. An armed point pulls the bodies for one step.
+// listed body towards it. An armed point pulls the bodies towards itself for one step.
 #include <cstdint>
 #include <vector>
 

@@ -23,7 +23,7 @@ void WindForceController::ApplyForce(float, float strength) {
         v.Normalize();
         float factor = 1.0f;
         if (Variation != 0.0f) factor = NextRandom() * std::clamp(Variation, 0.0f, 1.0f);
-        body->ApplyForce(v * (strength * decay * factor));
+        Push(body, v * (strength * decay * factor));
     }
 }
 

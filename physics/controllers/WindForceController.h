@@ -1,6 +1,7 @@
 #pragma once
-// A force field that pushes bodies along a direction, or away from its position when it does not ignore
-// the position, weakened by its decay and, with a variation, by a random share each step.
+// A force field that pushes the bodies it is active on (by their controller masks and its filter) along a
+// direction, or away from its position when it does not ignore the position, weakened by its decay and, with a
+// variation, by a random share each step.
 #include "physics/controllers/ForceControllerBase.h"
 
 namespace GirderPhysics::Controllers {

@@ -49,7 +49,7 @@ Body::Body(Token, PhysicsWorld* world, std::any userData)
 
 Body::~Body() = default;
 
-bool Body::Locked() const { return engine_ && world_->IsLocked(); }
+bool Body::Locked() const { return engine_ && world_->InEngine(); }
 
 Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any userData) {
     Domain::Require(shape.Density, Domain::Density, "density");
@@ -86,18 +86,26 @@ void Body::DestroyFixture(Fixture* fixture) {
 void Body::RetireFixture(Fixture* fixture) {
     auto it = std::find_if(fixtures_.begin(), fixtures_.end(), [&](auto& f) { return f.get() == fixture; });
     if (it == fixtures_.end()) return;
-    if (engine_ && fixture->engine_) engine_->DestroyFixture(fixture->engine_);
+    // The fixture leaves the body first: the handlers of the contacts the engine ends with it see it gone.
+    b2Fixture* engineFixture = fixture->engine_;
     fixture->Release();
     retired_.push_back(std::move(*it));
     fixtures_.erase(it);
     fixtureList_.erase(std::find(fixtureList_.begin(), fixtureList_.end(), fixture));
+    if (engine_ && engineFixture) {
+        engine_->DestroyFixture(engineFixture);
+        world_->Settle();
+    }
 }
 
 void Body::Realise(b2World& world) {
     def_.userData.pointer = reinterpret_cast<uintptr_t>(this);
     lastPosition_ = def_.position;
     lastAngle_ = def_.angle;
+    // The engine would move a static body made with a velocity.
+    if (def_.type == b2_staticBody) StopPending();
     engine_ = world.CreateBody(&def_);
+    world_->NoteType(this);
     // A dynamic body's fixtures join without density and get it afterwards, so that the engine works the mass
     // out once, over all of them, as it was judged (and not once for each fixture on the way).
     const bool dynamic = def_.type == b2_dynamicBody;
@@ -135,6 +143,7 @@ void Body::Release(b2World& world) {
     for (Fixture* f : fixtureList_) f->Release();
     world.DestroyBody(engine_);
     engine_ = nullptr;
+    world_->NoteType(this);
     for (auto& f : fixtures_) retired_.push_back(std::move(f));
     fixtures_.clear();
     fixtureList_.clear();
@@ -174,19 +183,28 @@ void Body::RequireHoldable(const ShapeMass* added, const Fixture* removed, bool 
 void Body::SetBodyType(BodyType type) {
     if (type == BodyType::Dynamic) RequireHoldable(nullptr, nullptr, def_.fixedRotation, "type");
     def_.type = b2BodyType(type);
-    // A static body has no velocity.
-    if (type == BodyType::Static) {
-        def_.linearVelocity.SetZero();
-        def_.angularVelocity = 0;
-        centreVelocityGiven_ = false;
-    }
+    // A static body has no velocity, as the engine's does not once it is made static.
+    if (type == BodyType::Static) StopPending();
     if (!engine_) return;
     if (Locked())
         world_->Defer([this, type] {
-            if (engine_) engine_->SetType(b2BodyType(type));
+            if (engine_) SetEngineType(b2BodyType(type));
         });
     else
-        engine_->SetType(b2BodyType(type));
+        SetEngineType(b2BodyType(type));
+}
+
+void Body::StopPending() {
+    def_.linearVelocity.SetZero();
+    def_.angularVelocity = 0;
+    centreVelocityGiven_ = false;
+}
+
+void Body::SetEngineType(b2BodyType type) {
+    engine_->SetType(type);
+    world_->NoteType(this);
+    // The contacts it ended may have had handlers.
+    world_->Settle();
 }
 
 Vector2 Body::Position() const { return FromB2(engine_ ? engine_->GetPosition() : def_.position); }
@@ -307,10 +325,12 @@ void Body::SetEnabled(bool flag) {
         world_->Defer([this, flag] { SetEnabled(flag); });
         return;
     }
-    if (engine_)
+    if (engine_) {
         engine_->SetEnabled(flag);
-    else
+        world_->Settle();
+    } else {
         def_.enabled = flag;
+    }
 }
 bool Body::FixedRotation() const { return engine_ ? engine_->IsFixedRotation() : def_.fixedRotation; }
 void Body::SetFixedRotation(bool flag) {

@@ -150,6 +150,9 @@ private:
     void RequireHoldable(const ShapeMass* added, const Fixture* removed, bool fixedRotation, const char* name) const;
     void RetireFixture(Fixture* fixture);
     bool Locked() const;
+    void SetEngineType(b2BodyType type);
+    // Drops the velocities the body would join the world with.
+    void StopPending();
     void Realise(b2World& world);
     void Release(b2World& world);
     void RecordForce(Vector2 force, Vector2 point);
@@ -182,9 +185,13 @@ private:
     b2Vec2 lastPosition_{0, 0};
     float lastAngle_ = 0;
     bool restored_ = false;
+    // Dropped by the world before it joined; freed once the world's changes are made.
+    bool discarded_ = false;
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;
+    // The body's place in the world's list of bodies that are not static (-1: none).
+    int moverIndex_ = -1;
 };
 
 }  // namespace GirderPhysics::Dynamics

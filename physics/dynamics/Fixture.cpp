@@ -108,7 +108,14 @@ bool Fixture::IgnoresFixture(const Fixture* other) const {
 }
 
 void Fixture::Refilter() {
-    if (engine_) engine_->Refilter();
+    if (!engine_) return;
+    // The broad phase forgets a proxy touched while it reports its pairs.
+    if (body_->Locked())
+        body_->world_->Defer([this] {
+            if (engine_) engine_->Refilter();
+        });
+    else
+        engine_->Refilter();
 }
 
 bool Fixture::TestPoint(Vector2 point) const {

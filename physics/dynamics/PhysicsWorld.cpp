@@ -42,9 +42,10 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     PhysicsWorld* world;
 
     // A handler that throws must not leave the engine world locked: the error is kept and thrown again
-    // once the engine's step is over.
+    // once the engine's step is over. What the handler changes waits for the step's end.
     template <typename F>
     auto Guard(F&& call, decltype(call()) fallback) -> decltype(call()) {
+        EngineCall inside(*world);
         try {
             return call();
         } catch (...) {
@@ -177,7 +178,12 @@ void PhysicsWorld::Discard(Body* body) {
     EraseItem(bodiesToRemove_, body);
     EraseItem(forcedBodies_, body);
     auto it = std::find_if(ownedBodies_.begin(), ownedBodies_.end(), [&](auto& b) { return b.get() == body; });
-    if (it != ownedBodies_.end()) ownedBodies_.erase(it);
+    if (it == ownedBodies_.end()) return;
+    // The changes being made may still list the body: it goes once they are made.
+    body->discarded_ = true;
+    discarded_.push_back(std::move(*it));
+    ownedBodies_.erase(it);
+    if (!Busy()) discarded_.clear();
 }
 
 void PhysicsWorld::AddBody(Body* body) {
@@ -216,14 +222,35 @@ bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
 void PhysicsWorld::ProcessChanges() {
     // Nothing is made or ended while the world steps, also in the handlers that run after the engine's own step;
     // a handler's changes wait in the queues instead.
-    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot take its changes while it steps.");
+    if (Busy())
+        throw Corbel::Framework::InvalidOperationException(
+            "The world cannot take its changes while it steps or answers a query.");
+    {
+        // The handlers of the changes, and of the contacts that end with a body, see a world that is busy.
+        EngineCall inside(*this);
+        ApplyChanges();
+    }
+    discarded_.clear();
+    Settle();
+    if (changeError_) std::rethrow_exception(std::exchange(changeError_, nullptr));
+}
+
+void PhysicsWorld::ApplyChanges() {
+    // A handler's error waits until every change is made.
+    auto raise = [this](auto& event, auto* item) {
+        try {
+            event.Raise(item);
+        } catch (...) {
+            if (!changeError_) changeError_ = std::current_exception();
+        }
+    };
     std::vector<Body*> added = std::move(bodiesToAdd_);
     bodiesToAdd_.clear();
     for (Body* body : added) {
-        if (body->InWorld()) continue;
+        if (body->InWorld() || body->discarded_) continue;
         body->Realise(*engine_);
         bodyList_.push_back(body);
-        BodyAdded.Raise(body);
+        raise(BodyAdded, body);
     }
 
     std::vector<Joint*> joints = std::move(jointsToAdd_);
@@ -245,7 +272,7 @@ void PhysicsWorld::ProcessChanges() {
             if (!joint->collideConnected_ && joint->bodyA_ && joint->bodyB_)
                 for (Fixture* f : joint->bodyA_->FixtureList()) f->Refilter();
         }
-        JointAdded.Raise(joint);
+        raise(JointAdded, joint);
     }
 
     std::vector<Body*> removed = std::move(bodiesToRemove_);
@@ -257,7 +284,7 @@ void PhysicsWorld::ProcessChanges() {
         body->Release(*engine_);
         EraseItem(bodyList_, body);
         EraseItem(forcedBodies_, body);
-        BodyRemoved.Raise(body);
+        raise(BodyRemoved, body);
     }
 
     std::vector<Joint*> unjoined = std::move(jointsToRemove_);
@@ -280,12 +307,13 @@ void PhysicsWorld::ProcessChanges() {
         EraseItem(layerJoints_, joint);
         if (joint->bodyA_ && joint->bodyA_->InWorld()) joint->bodyA_->SetAwake(true);
         if (joint->bodyB_ && !joint->IsWorldAnchored() && joint->bodyB_->InWorld()) joint->bodyB_->SetAwake(true);
-        JointRemoved.Raise(joint);
+        raise(JointRemoved, joint);
     }
 }
 
 void PhysicsWorld::Step(float dt) {
-    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot step inside its own step.");
+    if (Busy())
+        throw Corbel::Framework::InvalidOperationException("The world cannot step inside its own step or a query.");
     // A negative or non-finite step is no step; a positive one is held to the domain before anything changes.
     if (dt > 0.0f && std::isfinite(dt)) Common::Domain::Require(dt, Common::Domain::TimeStep, "dt");
     ProcessChanges();
@@ -346,14 +374,25 @@ ShatterableBody* PhysicsWorld::AddShatterableBody(std::unique_ptr<ShatterableBod
 void PhysicsWorld::RemoveShatterableBody(ShatterableBody* body) { EraseItem(shatterables_, body); }
 
 void PhysicsWorld::Clear() {
-    if (stepping_) throw Corbel::Framework::InvalidOperationException("The world cannot be cleared while it steps.");
-    // Pending additions join first so that they leave with the rest.
-    ProcessChanges();
+    if (Busy())
+        throw Corbel::Framework::InvalidOperationException(
+            "The world cannot be cleared while it steps or answers a query.");
+    // Pending additions join first so that they leave with the rest; a change handler's error waits for the end.
+    std::exception_ptr error;
+    auto process = [&] {
+        try {
+            ProcessChanges();
+        } catch (...) {
+            if (!error) error = std::current_exception();
+        }
+    };
+    process();
     for (Joint* joint : jointList_) RemoveJoint(joint);
     for (Body* body : bodyList_) RemoveBody(body);
-    ProcessChanges();
+    process();
     controllers_.clear();
     shatterables_.clear();
+    if (error) std::rethrow_exception(error);
 }
 
 void PhysicsWorld::ClearForces() {
@@ -398,11 +437,13 @@ void PhysicsWorld::AskRefusedSensors() {
         if (activeA || activeB) due.push_back(const_cast<b2Contact*>(contact));
     }
     for (b2Contact* contact : due) {
-        // An earlier handler may have destroyed this contact; its refusal went with it.
+        // An earlier handler may have destroyed this contact, its refusal going with it, or one of its fixtures,
+        // which then counts for nothing until it goes at the step's end.
         auto it = refused_.find(contact);
-        if (it == refused_.end()) continue;
+        if (it == refused_.end() || Layer(contact->GetFixtureA())->leaving_ || Layer(contact->GetFixtureB())->leaving_)
+            continue;
         it->second.step = stepCount_;
-        if (BeginContact(contact)) refused_.erase(contact);
+        if (callbacks_->Guard([&] { return BeginContact(contact); }, false)) refused_.erase(contact);
     }
 }
 
@@ -419,7 +460,9 @@ void PhysicsWorld::BreakEngineJoints(float invDt) {
 }
 
 void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
-    // A break handler's error is kept and thrown again once the step is over, as a contact handler's is.
+    // A break handler's error is kept and thrown again once the step is over, as a contact handler's is, and
+    // what it changes waits for the step's end.
+    EngineCall inside(*this);
     try {
         joint->Validate(reactionForce);
     } catch (...) {
@@ -458,19 +501,44 @@ bool PhysicsWorld::BodiesInWorld(const Joint* joint) {
            (joint->IsWorldAnchored() || (joint->bodyB_ && joint->bodyB_->InWorld()));
 }
 
+namespace {
+
+bool FiniteState(const b2Body* e) {
+    return e->GetPosition().IsValid() && e->GetLinearVelocity().IsValid() && std::isfinite(e->GetAngle()) &&
+           std::isfinite(e->GetAngularVelocity());
+}
+
+}  // namespace
+
+bool PhysicsWorld::Holds(const b2Body* e) {
+    const b2Vec2 p = e->GetPosition();
+    return FiniteState(e) && Common::Domain::Within(Vector2(p.x, p.y), Common::Domain::Coordinate) &&
+           Common::Domain::Within(e->GetAngle(), Common::Domain::Angle);
+}
+
+void PhysicsWorld::NoteType(Body* body) {
+    const bool moving = body->engine_ && body->engine_->GetType() != b2_staticBody;
+    if (moving == (body->moverIndex_ >= 0)) return;
+    if (moving) {
+        body->moverIndex_ = int(movers_.size());
+        movers_.push_back(body);
+        return;
+    }
+    Body* last = movers_.back();
+    movers_[size_t(body->moverIndex_)] = last;
+    last->moverIndex_ = body->moverIndex_;
+    movers_.pop_back();
+    body->moverIndex_ = -1;
+}
+
 void PhysicsWorld::RestoreNonFiniteBodies() {
-    auto finite = [](const b2Body* e) {
-        const b2Vec2 p = e->GetPosition(), v = e->GetLinearVelocity();
-        return p.IsValid() && v.IsValid() && std::isfinite(e->GetAngle()) && std::isfinite(e->GetAngularVelocity());
-    };
-    for (Body* body : bodyList_) {
+    restoring_.clear();
+    groundToRestore_ = false;
+    for (Body* body : movers_) {
         b2Body* e = body->engine_;
-        const bool isFinite = finite(e);
-        // A body that falls out of the domain is held at its edge, so that a saved world always loads again.
-        const b2Vec2 p = e->GetPosition();
-        if (isFinite && Common::Domain::Within(Vector2(p.x, p.y), Common::Domain::Coordinate) &&
-            Common::Domain::Within(e->GetAngle(), Common::Domain::Angle)) {
-            body->lastPosition_ = p;
+        const bool holds = Holds(e);
+        if (holds) {
+            body->lastPosition_ = e->GetPosition();
             body->lastAngle_ = e->GetAngle();
             // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps;
             // such a spin, and a speed, is held at the domain's edge. Static and sleeping bodies do not move.
@@ -485,22 +553,59 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
             if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(Domain::Clamped(w, Domain::Spin));
             continue;
         }
-        if (!std::exchange(body->restored_, true))
-            std::cerr << "Body " << body->Serial()
-                      << (body->UserData.type() == typeid(std::string)
-                              ? " '" + std::any_cast<const std::string&>(body->UserData) + "'"
-                              : std::string())
-                      << (isFinite ? " left the layer's domain" : " stepped beyond float's range")
-                      << "; it is put back where it last was, at rest\n";
-        e->SetTransform(body->lastPosition_, body->lastAngle_);
-        if (e->GetType() == b2_staticBody) {
-            // The engine sets no velocity of a static body, but zeroes it when a body becomes static.
-            e->SetType(b2_kinematicBody);
-            e->SetType(b2_staticBody);
-        }
-        e->SetLinearVelocity(b2Vec2(0, 0));
-        e->SetAngularVelocity(0);
+        restoring_.push_back(body);
+        // The solver hands the static bodies a push with no inverse mass: 0 unless the push is not finite, which
+        // leaves the moving body not finite too.
+        JudgeStaticNeighbours(body);
     }
+    // Putting a static body back ends its contacts, so it waits until every list has been looked at.
+    for (Body* body : restoring_)
+        if (!Holds(body->engine_)) Restore(body);
+    if (groundToRestore_) {
+        ground_->SetTransform(b2Vec2(0, 0), 0);
+        ground_->SetType(b2_kinematicBody);
+        ground_->SetType(b2_staticBody);
+    }
+}
+
+void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
+    auto judge = [&](b2Body* other) {
+        if (other->GetType() != b2_staticBody || Holds(other)) return;
+        if (other == ground_)
+            groundToRestore_ = true;
+        else
+            restoring_.push_back(reinterpret_cast<Body*>(other->GetUserData().pointer));
+    };
+    for (b2ContactEdge* c = body->engine_->GetContactList(); c; c = c->next) judge(c->other);
+    // Every joint, also one the engine no longer holds (left out after this step's push) and the layer's own; a
+    // world-anchored one holds on to the ground.
+    for (Joint* joint : body->jointList_) {
+        if (joint->IsWorldAnchored()) {
+            judge(ground_);
+            continue;
+        }
+        Body* other = joint->bodyA_ == body ? joint->bodyB_ : joint->bodyA_;
+        if (other && other->engine_) judge(other->engine_);
+    }
+}
+
+void PhysicsWorld::Restore(Body* body) {
+    b2Body* e = body->engine_;
+    if (!std::exchange(body->restored_, true))
+        std::cerr << "Body " << body->Serial()
+                  << (body->UserData.type() == typeid(std::string)
+                          ? " '" + std::any_cast<const std::string&>(body->UserData) + "'"
+                          : std::string())
+                  << (FiniteState(e) ? " left the layer's domain" : " stepped beyond float's range")
+                  << "; it is put back where it last was, at rest\n";
+    e->SetTransform(body->lastPosition_, body->lastAngle_);
+    if (e->GetType() == b2_staticBody) {
+        // The engine sets no velocity of a static body, but zeroes it when a body becomes static.
+        e->SetType(b2_kinematicBody);
+        e->SetType(b2_staticBody);
+    }
+    e->SetLinearVelocity(b2Vec2(0, 0));
+    e->SetAngularVelocity(0);
 }
 
 void PhysicsWorld::JudgeEngineJoints() {
@@ -535,6 +640,10 @@ void PhysicsWorld::LeaveOut(Joint* joint) {
     joint->leftOut_ = true;
 }
 
+void PhysicsWorld::Settle() {
+    if (!Busy()) RunDeferred();
+}
+
 void PhysicsWorld::RunDeferred() {
     while (!deferred_.empty()) {
         std::vector<std::function<void()>> actions = std::move(deferred_);
@@ -553,7 +662,7 @@ void PhysicsWorld::SetGravity(Vector2 gravity) {
     engine_->SetGravity(b2Vec2(gravity.X, gravity.Y));
 }
 
-void PhysicsWorld::QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const {
+void PhysicsWorld::Query(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const {
     struct Query : b2QueryCallback {
         const std::function<bool(Fixture*)>* callback;
         bool ReportFixture(b2Fixture* fixture) override { return (*callback)(Layer(fixture)); }
@@ -565,8 +674,24 @@ void PhysicsWorld::QueryAABB(const std::function<bool(Fixture*)>& callback, cons
     engine_->QueryAABB(&query, aabb);
 }
 
+template <typename F>
+void PhysicsWorld::Answer(F&& query) {
+    try {
+        EngineCall inside(*this);
+        query();
+    } catch (...) {
+        Settle();
+        throw;
+    }
+    Settle();
+}
+
+void PhysicsWorld::QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) {
+    Answer([&] { Query(callback, box); });
+}
+
 void PhysicsWorld::RayCast(const std::function<float(Fixture*, Vector2, Vector2, float)>& callback, Vector2 point1,
-                           Vector2 point2) const {
+                           Vector2 point2) {
     struct Ray : b2RayCastCallback {
         const std::function<float(Fixture*, Vector2, Vector2, float)>* callback;
         float ReportFixture(b2Fixture* fixture, const b2Vec2& p, const b2Vec2& n, float fraction) override {
@@ -578,13 +703,13 @@ void PhysicsWorld::RayCast(const std::function<float(Fixture*, Vector2, Vector2,
     Common::RequireFinite(point2, "point2");
     // The engine asserts on a ray whose squared length is 0 in float, which ends a shade apart also give.
     if (!((b2Vec2(point2.X, point2.Y) - b2Vec2(point1.X, point1.Y)).LengthSquared() > 0.0f)) return;
-    engine_->RayCast(&ray, b2Vec2(point1.X, point1.Y), b2Vec2(point2.X, point2.Y));
+    Answer([&] { engine_->RayCast(&ray, b2Vec2(point1.X, point1.Y), b2Vec2(point2.X, point2.Y)); });
 }
 
 Fixture* PhysicsWorld::TestPoint(Vector2 point) const {
     Fixture* found = nullptr;
     Common::AABB box{point - Vector2(Settings::Epsilon), point + Vector2(Settings::Epsilon)};
-    QueryAABB(
+    Query(
         [&](Fixture* f) {
             if (!f->TestPoint(point)) return true;
             found = f;

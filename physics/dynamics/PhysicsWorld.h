@@ -1,6 +1,8 @@
 #pragma once
 // The physics world over a Box2D world: queued additions and removals, the layer's contact rules,
-// and the joints Box2D lacks, solved in exact passes around the engine's step.
+// and the joints Box2D lacks, solved in exact passes around the engine's step. The engine takes no change of its
+// bodies, fixtures or broad phase while it steps or answers a query, so what a handler changes then waits for the
+// end of the step or query.
 #include <box2d/box2d.h>
 
 #include <any>
@@ -70,12 +72,13 @@ public:
     ShatterableBody* AddShatterableBody(std::unique_ptr<ShatterableBody> body);
     void RemoveShatterableBody(ShatterableBody* body);
     const std::vector<ShatterableBody*>& ShatterableBodyList() const { return shatterables_; }
-    // Removes every body, joint, controller and shatterable body; not while the world steps (an invalid-operation
-    // error, also from the handlers that run after the engine's own step).
+    // Removes every body, joint, controller and shatterable body; not while the world steps or answers a query
+    // (an invalid-operation error, also from the handlers that run after the engine's own step).
     void Clear();
 
-    // Added bodies, added joints, removed bodies, removed joints, in that order; not while the world steps
-    // (an invalid-operation error, as is a step from inside a step).
+    // Added bodies, added joints, removed bodies, removed joints, in that order; not while the world steps or
+    // answers a query (an invalid-operation error, as is a step from inside a step or a query). A change
+    // handler's error is thrown once every change is made.
     void ProcessChanges();
     // A handler's exception ends the step once the engine's own step is over; a break handler's is thrown once
     // the step is over. The world stays usable.
@@ -94,12 +97,13 @@ public:
     ContactManager& GetContactManager() { return contactManager_; }
     int ContactCount() const { return engine_->GetContactCount(); }
 
-    // Stops when the callback returns false.
-    void QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
+    // Stops when the callback returns false. What the callback changes of bodies and fixtures waits for the
+    // query's end (or the step's, inside a step).
+    void QueryAABB(const std::function<bool(Fixture*)>& callback, const Common::AABB& box);
     // The callback returns -1 to skip a fixture, 0 to stop, a fraction to clip, 1 to go on. Non-finite points
-    // are bad-argument errors; points no distance apart in float cast nothing.
+    // are bad-argument errors; points no distance apart in float cast nothing. Changes wait as in a query.
     void RayCast(const std::function<float(Fixture*, Vector2 point, Vector2 normal, float fraction)>& callback,
-                 Vector2 point1, Vector2 point2) const;
+                 Vector2 point1, Vector2 point2);
     Fixture* TestPoint(Vector2 point) const;
 
     Corbel::Framework::Event<void(Body*)> BodyAdded;
@@ -119,6 +123,19 @@ private:
     friend class Body;
     friend class Fixture;
     struct Callbacks;
+    // Marks the span of an engine call that runs the layer's handlers.
+    struct EngineCall {
+        PhysicsWorld& world;
+        explicit EngineCall(PhysicsWorld& w) : world(w) { ++world.inEngine_; }
+        ~EngineCall() { --world.inEngine_; }
+        EngineCall(const EngineCall&) = delete;
+        EngineCall& operator=(const EngineCall&) = delete;
+    };
+    // Inside the engine's own calls (its step, its queries, the contacts it ends) and the handlers they run: a
+    // change of bodies and fixtures waits for the call's end.
+    bool InEngine() const { return inEngine_ > 0 || engine_->IsLocked(); }
+    // While the world steps, takes its changes or answers a query, it does not step, clear or take its changes.
+    bool Busy() const { return stepping_ || inEngine_ > 0; }
     struct Refusal {
         long step;
         bool sensor;
@@ -132,8 +149,17 @@ private:
     void BreakEngineJoints(float invDt);
     // After the step: a body whose state is not finite, or that left the domain's positions, goes back to where
     // it last was with a finite state inside the domain, at rest, and is logged the first time; every other
-    // body's state is kept as its last good one.
+    // body's state is kept as its last good one. The engine moves only bodies that are not static; a static
+    // body changes only when the solver pushes it with one it touches or is joined to, and then with a push that
+    // leaves that body non-finite too, so only those are looked at.
     void RestoreNonFiniteBodies();
+    // Whether the engine body's state is finite and inside the domain's positions and angles.
+    static bool Holds(const b2Body* body);
+    // Looks at the static bodies that share a contact or a joint with the moving body.
+    void JudgeStaticNeighbours(Body* body);
+    void Restore(Body* body);
+    // Keeps the list of bodies that are not static in step with the body's engine type.
+    void NoteType(Body* body);
     // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs.
     void LeaveOutRunawayJoints(float invDt);
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
@@ -145,9 +171,16 @@ private:
     void JudgeEngineJoints();
     // Takes the joint's engine joint out of the engine, and first those of the joints built on it.
     void LeaveOut(Joints::Joint* joint);
-    // Runs after the step what could not be done while the engine was locked.
+    // Runs after the step, the query or the change what could not be done while the engine was in its call.
     void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
     void RunDeferred();
+    // Runs what waits, unless the world is still busy.
+    void Settle();
+    void ApplyChanges();
+    // The engine's query, with no handler of the user's.
+    void Query(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
+    template <typename F>
+    void Answer(F&& query);
     void NoteForce(Body* body) { forcedBodies_.push_back(body); }
     void ForgetForces();
     static Fixture* Layer(const b2Fixture* fixture);
@@ -177,9 +210,17 @@ private:
     std::vector<std::pair<b2Vec2, float>> layerPlacesBefore_;
     std::vector<b2Contact*> dueSensors_;
     std::vector<Body*> forcedBodies_;
+    // The bodies in the world that are not static, in no order, and the ones the guard puts back.
+    std::vector<Body*> movers_;
+    std::vector<Body*> restoring_;
+    bool groundToRestore_ = false;
     std::vector<std::function<void()>> deferred_;
     std::unordered_map<const b2Contact*, Refusal> refused_;
     std::exception_ptr handlerError_;
+    std::exception_ptr changeError_;
+    // Bodies discarded while the changes were made, freed once they are.
+    std::vector<std::unique_ptr<Body>> discarded_;
+    int inEngine_ = 0;
     long stepCount_ = 0;
     // From the start of a step that advances time to its end, handlers and controllers included.
     bool stepping_ = false;

@@ -1,5 +1,6 @@
 #include "physics/dynamics/contacts/Contact.h"
 
+#include "physics/common/Domain.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
 namespace GirderPhysics::Dynamics::Contacts {
@@ -10,6 +11,16 @@ Fixture* Contact::FixtureA() const {
 
 Fixture* Contact::FixtureB() const {
     return reinterpret_cast<Fixture*>(contact_->GetFixtureB()->GetUserData().pointer);
+}
+
+void Contact::SetFriction(float value) {
+    Common::Domain::Require(value, Common::Domain::Friction, "value");
+    contact_->SetFriction(value);
+}
+
+void Contact::SetRestitution(float value) {
+    Common::Domain::Require(value, Common::Domain::Restitution, "value");
+    contact_->SetRestitution(value);
 }
 
 bool Contact::IsTouching() const { return contact_->IsTouching() && !(world_ && world_->IsRefused(contact_)); }

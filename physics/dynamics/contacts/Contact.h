@@ -28,10 +28,11 @@ public:
     bool Enabled() const { return contact_->IsEnabled(); }
     // Lasts for the rest of the current step.
     void SetEnabled(bool flag) { contact_->SetEnabled(flag); }
+    // In the ranges a fixture takes.
     float Friction() const { return contact_->GetFriction(); }
-    void SetFriction(float value) { contact_->SetFriction(value); }
+    void SetFriction(float value);
     float Restitution() const { return contact_->GetRestitution(); }
-    void SetRestitution(float value) { contact_->SetRestitution(value); }
+    void SetRestitution(float value);
     const b2Manifold& Manifold() const { return *contact_->GetManifold(); }
     // The world normal (from A to B) and the world points of the manifold.
     void GetWorldManifold(Vector2& normal, Vector2 points[2]) const;

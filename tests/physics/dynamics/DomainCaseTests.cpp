@@ -509,5 +509,120 @@ TEST(PostStepCheck, PutsABodyThatIsNotFiniteBackAtRestAndSaysSoOnce) {
     EXPECT_GT(other->Position().Y, 1.0f);
 }
 
+// A contact's friction and restitution, set from a pre-solve handler, take the fixtures' ranges: a value outside
+// is refused and the contact keeps its own; the box comes to rest on the ground either way.
+TEST(ContactMaterials, TakeTheFixturesRanges) {
+    struct Row {
+        bool friction;
+        float value;
+        bool taken;
+    };
+    const Row rows[] = {
+        {true, NaN, false},  {true, Inf, false},   {true, -1, false},      {true, 257, false},
+        {true, 0, true},     {true, 256, true},    {false, NaN, false},    {false, -1, false},
+        {false, Inf, false}, {false, 3e38f, false}, {false, 16.5f, false}, {false, 0, true},
+        {false, 0.5f, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.friction ? "friction " : "restitution ") + std::to_string(row.value));
+        PhysicsWorld world(Vector2(0, 10));
+        BodyBuilder::CreateRectangleAt(world, 20, 1, 1, Vector2(0, 1));
+        Body* box = Box(world, Vector2(0, 0));
+        box->SetLinearVelocity(Vector2(1, 0));
+        int refused = 0, asked = 0;
+        world.GetContactManager().PreSolve = [&](Contacts::Contact* c, const b2Manifold*) {
+            ++asked;
+            const float before = row.friction ? c->Friction() : c->Restitution();
+            try {
+                row.friction ? c->SetFriction(row.value) : c->SetRestitution(row.value);
+            } catch (const ArgumentException&) {
+                ++refused;
+                EXPECT_EQ(row.friction ? c->Friction() : c->Restitution(), before);
+            }
+        };
+        StepFinite(world, 120);
+        EXPECT_GT(asked, 0);
+        EXPECT_EQ(refused, row.taken ? 0 : asked);
+        EXPECT_NEAR(box->Position().Y, 0.25f, 0.05f);
+        EXPECT_TRUE(std::fabs(box->Position().X) < 3.0f);
+    }
+}
+
+// A static body has no velocity: one given a velocity and made static before it joins, or removed while moving,
+// made static and added again, stays where it is and carries nothing on it.
+TEST(StaticBodies, KeepNoVelocity) {
+    const std::function<void(PhysicsWorld&, Body*)> ways[] = {
+        [](PhysicsWorld&, Body* b) {
+            b->SetLinearVelocity(Vector2(5, 0));
+            b->SetAngularVelocity(1);
+            b->SetBodyType(BodyType::Static);
+        },
+        [](PhysicsWorld&, Body* b) {
+            b->SetCentreMotion(Vector2(5, 0), 1);
+            b->SetBodyType(BodyType::Static);
+        },
+        [](PhysicsWorld& w, Body* b) {
+            w.ProcessChanges();
+            b->SetLinearVelocity(Vector2(5, 0));
+            b->SetAngularVelocity(1);
+            w.RemoveBody(b);
+            w.ProcessChanges();
+            b->SetBodyType(BodyType::Static);
+            w.AddBody(b);
+        },
+    };
+    for (size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(i);
+        PhysicsWorld world(Vector2(0, 10));
+        Body* plank = BodyBuilder::CreateRectangleAt(world, 10, 1, 1, Vector2(0, 1));
+        plank->SetBodyType(BodyType::Dynamic);
+        ways[i](world, plank);
+        Body* box = Box(world, Vector2(0, 0.25f));
+        StepFinite(world, 60);
+        EXPECT_EQ(plank->GetBodyType(), BodyType::Static);
+        EXPECT_EQ(plank->Position(), Vector2(0, 1));
+        EXPECT_EQ(plank->Rotation(), 0.0f);
+        EXPECT_EQ(plank->LinearVelocity(), Vector2::Zero);
+        EXPECT_EQ(plank->AngularVelocity(), 0.0f);
+        EXPECT_NEAR(box->Position().X, 0.0f, 1e-3f);
+    }
+}
+
+// The solver hands a joint's non-finite impulse to a static body too (its inverse mass 0 times NaN): a static
+// post pinned to the box, and the world's own ground under a world-anchored pin, go back with the box, so that
+// the other bodies pinned to them go on as before.
+TEST(PostStepCheck, PutsBackTheStaticBodiesAMovingBodyDragsBeyondFloat) {
+    PhysicsWorld world(Vector2(0, 10));
+    // Pendulums hang from pins 1 above their origins, on a static post and on the world's ground.
+    Body* post = Box(world, Vector2(0, 0), BodyType::Static);
+    Body* box = Box(world, Vector2(1, 1));
+    Body* swing = Box(world, Vector2(-1, 1));
+    JointBuilder::CreateRevoluteJoint(world, post, box, Vector2(0, -1));
+    JointBuilder::CreateRevoluteJoint(world, post, swing, Vector2(0, -1));
+    Body* hanging = Box(world, Vector2(10, 1));
+    Body* other = Box(world, Vector2(12, 1));
+    JointBuilder::CreateFixedRevoluteJoint(world, hanging, Vector2(0, -1), Vector2(10, 0));
+    JointBuilder::CreateFixedRevoluteJoint(world, other, Vector2(0, -1), Vector2(12, 0));
+    for (Body* b : {swing, other}) b->SetLinearVelocity(Vector2(3, 0));
+    StepFinite(world, 5);
+    const Vector2 postPlace = post->Position();
+    testing::internal::CaptureStderr();
+    for (Body* b : {box, hanging}) b->Engine()->SetAngularVelocity(NaN);
+    world.Step(Dt);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(post->Position(), postPlace);
+    EXPECT_EQ(post->LinearVelocity(), Vector2::Zero);
+    EXPECT_TRUE(world.Ground()->GetPosition() == b2Vec2(0, 0) && world.Ground()->GetAngle() == 0);
+    EXPECT_TRUE(world.Ground()->GetLinearVelocity() == b2Vec2(0, 0));
+    EXPECT_TRUE(Finite(world));
+    // The two other pendulums swing on about their pins.
+    const Vector2 swingAt = swing->Position(), otherAt = other->Position();
+    StepFinite(world, 10);
+    EXPECT_GT((swing->Position() - swingAt).Length(), 0.05f);
+    EXPECT_GT((other->Position() - otherAt).Length(), 0.05f);
+    EXPECT_NEAR((swing->GetWorldPoint(Vector2(0, -1)) - Vector2(-1, 0)).Length(), 0.0f, 0.02f);
+    EXPECT_NEAR((other->GetWorldPoint(Vector2(0, -1)) - Vector2(12, 0)).Length(), 0.0f, 0.02f);
+}
+
 }  // namespace
 }  // namespace DomainCaseTest

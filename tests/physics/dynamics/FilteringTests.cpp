@@ -179,7 +179,8 @@ TEST(Contacts, RefusingSensorMayDestroyAnotherRefusedFixture) {
     s.floorFixture->CollisionBegan.Add([&](Fixture*, Fixture* other, Contacts::Contact*) {
         if (other == destroyed) ++askedAfterDestroyed;
         if (++s.began == 3) {
-            // Asked again after the step: the other box's fixture goes at once, and its contact with it.
+            // Asked again after the step: the other box's fixture is asked no more and goes at the step's end, with
+            // its contact.
             destroyed = other == s.boxFixture ? second->FixtureList()[0] : s.boxFixture;
             destroyed->GetBody()->DestroyFixture(destroyed);
         }

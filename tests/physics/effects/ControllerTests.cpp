@@ -3,10 +3,13 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <functional>
+#include <string>
 
 #include "tests/physics/PhysicsTestSupport.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
+#include "physics/common/FixtureBuilder.h"
 #include "physics/controllers/FluidBuoyancyController.h"
 #include "physics/controllers/PointGravityController.h"
 #include "physics/controllers/SpeedLimitController.h"
@@ -141,10 +144,15 @@ TEST(WindForceController, PushesAwayFromItsPositionOrAlongItsDirection) {
     Body* atCentre = Box(world, Vector2(0, 0));
     Body* ignoring = Box(world, Vector2(0, 3));
     ignoring->ControllerFilter.Ignore(ControllerKind::ForceController);
+    // The wind keeps to its filter as every controller does.
+    Body* filtered = Box(world, Vector2(0, -3));
+    filtered->SetCategories(2);
     Body* ground = BodyBuilder::CreateRectangleAt(world, 1, 1, 1, Vector2(-3, 0));
     auto* wind = world.AddController(std::make_unique<WindForceController>());
     wind->Strength = 6;
+    wind->AddDisabledCategories(2);
     world.Step(Dt);
+    EXPECT_EQ(filtered->LinearVelocity(), Vector2::Zero);
     // F = 6 on a 1 kg box for one step.
     EXPECT_NEAR(right->LinearVelocity().X, 6 * Dt, 1e-5f);
     EXPECT_EQ(atCentre->LinearVelocity(), Vector2::Zero);
@@ -161,6 +169,63 @@ TEST(WindForceController, PushesAwayFromItsPositionOrAlongItsDirection) {
     Vector2 before = atCentre->LinearVelocity();
     world.Step(Dt);
     EXPECT_EQ(atCentre->LinearVelocity(), before);
+}
+
+// A push the body cannot take (a body so light that it would be sped up beyond the layer's range, a mass centre
+// past the world's range) is left out for that body and said once; the others are pushed and the step goes on.
+TEST(Controllers, APushABodyCannotTakeIsLeftOutAndSaidOnce) {
+    struct Case {
+        const char* name;
+        // Makes the controller and the body it cannot push; returns that body.
+        std::function<Body*(PhysicsWorld&)> make;
+    };
+    auto wind = [](PhysicsWorld& world) {
+        auto* w = world.AddController(std::make_unique<WindForceController>());
+        w->IgnorePosition = true;
+        w->Direction = Vector2(1, 0);
+    };
+    const Case cases[] = {
+        {"wind on a body of mass 1e-10", [&](PhysicsWorld& world) {
+             wind(world);
+             // 1e-10 kg, inside the least mass a body may have.
+             Body* light = BodyBuilder::CreateCircleAt(world, 0.01f, 1e-10f / (std::numbers::pi_v<float> * 1e-4f),
+                                                       Vector2(0, -5));
+             light->SetBodyType(BodyType::Dynamic);
+             return light;
+         }},
+        {"wind on a body whose centre lies past 2^20", [&](PhysicsWorld& world) {
+             wind(world);
+             Body* far = BodyBuilder::CreateBodyAt(world, Vector2(0x1p20f - 8, 0));
+             Common::FixtureBuilder::AttachCircle(1, 1, far, Vector2(16, 0));
+             far->SetBodyType(BodyType::Dynamic);
+             return far;
+         }},
+        {"point gravity of a heavy body on a light one", [&](PhysicsWorld& world) {
+             // A pull of 10 x 1e9 / r: beyond the range 7 away, inside it 11 away, where the box is.
+             auto* gravity = world.AddController(std::make_unique<PointGravityController>(10.0f));
+             gravity->AddBody(Box(world, Vector2(-5, 0), 1e7f, 10));
+             Body* light = BodyBuilder::CreateCircleAt(world, 0.01f, 1e-10f / (std::numbers::pi_v<float> * 1e-4f),
+                                                       Vector2(2, 0));
+             light->SetBodyType(BodyType::Dynamic);
+             return light;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world(Vector2::Zero);
+        Body* pushed = Box(world, Vector2(5, 5));
+        Body* left = c.make(world);
+        world.ProcessChanges();
+        const Vector2 place = left->Position();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 60; ++i) EXPECT_NO_THROW(world.Step(Dt));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(left->Position(), place);
+        EXPECT_GT(pushed->LinearVelocity().Length(), 0.0f);
+        const std::string line = "body " + std::to_string(left->Serial()) + " unpushed";
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    }
 }
 
 TEST(PointGravityController, ListedBodiesAttractEachOtherAndAnArmedPointActsOnce) {
