@@ -143,7 +143,8 @@ const std::vector<Action>& Actions() {
         {"build a body that fails", [](Scene& s) { BodyBuilder::CreatePolygon(s.world, VertexList{{0, 0}}, 1); },
          Outcome::BadArgument, nullptr},
         {"join it to the ground", [](Scene& s) { JointBuilder::CreateRevoluteJoint(s.world, s.ground, s.box, Vector2::Zero); },
-         Outcome::Takes, [](Scene& s) { return s.box->JointList().size() == 1; }},
+         // A joint joins only bodies in the world: not the ground a handler of its removal sees.
+         Outcome::Takes, [](Scene& s) { return s.box->JointList().size() == (s.ground->InWorld() ? 1u : 0u); }},
         {"remove a joint", [](Scene& s) { s.world.RemoveJoint(s.pin); }, Outcome::Takes,
          [](Scene& s) { return !s.pin->InWorld(); }},
         {"add a controller", [](Scene& s) { s.world.AddController(std::make_unique<Controllers::WindForceController>()); },
