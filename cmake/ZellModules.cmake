@@ -223,11 +223,11 @@ function(zell_test name label)
 endfunction()
 
 # The players' build (CMAKE_BUILD_TYPE=Release, the default compiler: what scripts/run makes in build/) runs the
-# test programs of the layers below the game as well: theirs build and run in minutes, where the game's start
-# whole games, which take the most of the suite's time. Any build lists them for the target
+# test programs of the platform stand-ins and the layers below the game as well: theirs build and run in minutes,
+# where the game's start whole games, which take the most of the suite's time. Any build lists them for the target
 # release_test_programs; a build given ZELL_RELEASE_BUILD (scripts/test gives the test build build/) registers
 # each as release_<test> (label release), the release build's program run in its own folder there.
-set(ZELL_RELEASE_LABELS physics engine scene framework sdk)
+set(ZELL_RELEASE_LABELS platform physics engine scene framework sdk)
 set(ZELL_RELEASE_BUILD "" CACHE PATH "A release build of this checkout whose test programs run here too (label release)")
 
 # zell_release_test(TEST PROGRAM LABEL ENVIRONMENT [COST]): PROGRAM, whose test TEST runs in this build, as
