@@ -218,7 +218,37 @@ function(zell_test name label)
     if(ARG_COST)
       set_tests_properties(${test} PROPERTIES COST ${ARG_COST})
     endif()
+    zell_release_test(${test} ${name} ${label} "${test_environment}" ${ARG_COST})
   endforeach()
+endfunction()
+
+# The players' build (CMAKE_BUILD_TYPE=Release, the default compiler: what scripts/run makes in build/) runs the
+# test programs of the platform stand-ins and the layers below the game as well: theirs build and run in minutes,
+# where the game's start whole games, which take the most of the suite's time. Any build lists them for the target
+# release_test_programs; a build given ZELL_RELEASE_BUILD (scripts/test gives the test build build/) registers
+# each as release_<test> (label release), the release build's program run in its own folder there.
+set(ZELL_RELEASE_LABELS platform physics engine scene framework sdk)
+set(ZELL_RELEASE_BUILD "" CACHE PATH "A release build of this checkout whose test programs run here too (label release)")
+
+# zell_release_test(TEST PROGRAM LABEL ENVIRONMENT [COST]): PROGRAM, whose test TEST runs in this build, as
+# release_TEST when LABEL is one of ZELL_RELEASE_LABELS. The two never run at once, so that files a test names
+# are its own.
+function(zell_release_test test program label environment)
+  if(NOT label IN_LIST ZELL_RELEASE_LABELS)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZELL_RELEASE_TEST_PROGRAMS ${program})
+  if(NOT ZELL_RELEASE_BUILD)
+    return()
+  endif()
+  file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  set(dir ${ZELL_RELEASE_BUILD}/${folder})
+  add_test(NAME release_${test} COMMAND ${dir}/${program} WORKING_DIRECTORY ${dir})
+  set_tests_properties(release_${test} PROPERTIES LABELS release TIMEOUT 3000 ENVIRONMENT "${environment}")
+  set_tests_properties(${test} release_${test} PROPERTIES RESOURCE_LOCK ${test})
+  if(ARGN)
+    set_tests_properties(release_${test} PROPERTIES COST ${ARGN})
+  endif()
 endfunction()
 
 # zell_window_test(NAME TARGET LABEL TIMEOUT [COST N]): registers a program that opens real windows as a CTest

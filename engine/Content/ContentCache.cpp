@@ -72,7 +72,10 @@ std::vector<std::string> ContentCache::ListContentFiles(const std::string& folde
     if (!fs::is_directory(folder, ec)) return files;
     for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(folder + "/" + fs::relative(it->path(), folder, ec).generic_string());
+        // The entry's path is the folder's followed by its own part, taken off as text: resolving each path
+        // through the file system would read every folder above it for links (thousands of calls at start-up)
+        // and would name a linked file after its target.
+        if (it->is_regular_file(ec)) files.push_back(folder + "/" + it->path().lexically_relative(folder).generic_string());
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -38,8 +38,10 @@ const NotificationDictionary* Notification::Dictionary(const std::string& key) c
 }
 
 NotificationCenter& NotificationCenter::Default() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: the shared objects that observe it (the SDK's session among them) may go after it at exit,
+    // in whatever order the process tears its statics down, and remove their observers as they go.
+    static NotificationCenter* const center = new NotificationCenter();
+    return *center;
 }
 
 NotificationCenter::ObserverId NotificationCenter::AddObserver(const void* owner, const std::string& name,

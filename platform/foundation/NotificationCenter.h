@@ -39,6 +39,7 @@ public:
     using ObserverId = uint64_t;
     using Handler = std::function<void(const Notification&)>;
 
+    // The process's centre, made on first use and kept until the process is gone.
     static NotificationCenter& Default();
 
     // An empty name observes every name; a null sender every sender. owner groups observers for removal.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/Content/ContentCache.h"
 #include "engine/Platform/DeviceInfo.h"
 #include "framework/audio/SoundEffect.h"
@@ -145,4 +150,16 @@ TEST_F(ContentCacheTest, NamesStayInsideTheContentFolder) {
     for (const char* name : {"/etc/hostname", "../secret", "Images/../../secret", "Images\\..\\..\\secret", ".."})
         EXPECT_THROW(cache->Load<Note>(name), Corbel::Framework::Content::ContentLoadException) << name;
     EXPECT_EQ(cache->Load<Note>("Images/..hud..")->Name, "iPhone/Images/..hud..");
+}
+
+TEST(ContentCacheListing, ALinkedFileIsListedUnderItsOwnName) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("content-links-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Content/Shared/Images");
+    std::ofstream(dir / "elsewhere.png") << "x";
+    fs::create_symlink(dir / "elsewhere.png", dir / "Content/Shared/Images/linked.png");
+    EXPECT_EQ(ContentCache::ListContentFiles((dir / "Content").string()),
+              std::vector<std::string>{(dir / "Content/Shared/Images/linked.png").string()});
+    fs::remove_all(dir);
 }

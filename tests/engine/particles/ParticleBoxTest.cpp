@@ -5,6 +5,7 @@
 #include "engine/Platform/DeviceInfo.h"
 #include "engine/Utilities/RandomHelper.h"
 #include "tests/engine/display/EngineContentFixture.h"
+#include "tests/engine/particles/SpawnRate.h"
 
 using Corbel::Framework::Rectangle;
 using Corbel::Framework::Vector2;
@@ -129,20 +130,16 @@ TEST_F(ParticleDrawTest, AreaBoxSizesItsPoolByAreaDensityAndPerformanceAndStaysF
 
 TEST_F(ParticleDrawTest, RisingBoxEmitsAtMostOneParticlePerUpdateFromItsBottomEdge) {
     Quenby::Utilities::RandomHelper::Initialize(9);
-    RisingParticleBox box(100, Region(0.0f, 0.0f, 400.0f, 500.0f), 10.0f, 1.0f);
+    RisingParticleBox box(100, Region(0.0f, 0.0f, 400.0f, 500.0f), 200.0f, 1.0f);
     box.Resize();
-    EXPECT_EQ(box.ParticleCount(), 200);
+    EXPECT_EQ(box.ParticleCount(), 4000);
+    ASSERT_GE(box.ParticleCount(), EngineTest::SpawnRateCapacity(6));
     EXPECT_EQ(Alive(box), 0);
-    int emitted = 0;
-    for (int i = 0; i < 600; ++i) {
+    EngineTest::ExpectOneChanceIn(6, [&] {
         const int before = box.FreeCount();
         box.Spawn();
-        const int now = before - box.FreeCount();
-        ASSERT_LE(now, 1);
-        emitted += now;
-    }
-    EXPECT_GT(emitted, 70);
-    EXPECT_LT(emitted, 130);
+        return before - box.FreeCount();
+    });
     for (const auto& p : box.GetParticles()) {
         if (p.IsAlive) {
             EXPECT_EQ(p.Position.Y, 500.0f);

@@ -48,6 +48,16 @@ TEST(ParticleEmitterTest, PoolIsBuiltOnlyOnRequestAndReusesTheLastFreedIndexFirs
     EXPECT_EQ(emitter.ToString(), "3 / 3");
 }
 
+TEST(ParticleEmitterTest, AParticleRetiresOnTheUpdateItsAgeEqualsItsLifetime) {
+    ParticleEmitter emitter(1);
+    emitter.ResetPool();
+    emitter.Emit(Zero, Zero, 1.0f, 0.0f, 2.0f);
+    for (int i = 1; i < 8; ++i) emitter.Update(0.25f);
+    EXPECT_TRUE(emitter.GetParticles()[0].IsAlive) << "1.75 s of 2";
+    emitter.Update(0.25f);  // exactly 2 s
+    EXPECT_FALSE(emitter.GetParticles()[0].IsAlive);
+}
+
 TEST(ParticleEmitterTest, ParticleRetiresWhenItsAgeReachesItsLifetimeAndItsIndexIsReusedNext) {
     ParticleEmitter emitter(4);
     emitter.ResetPool();
@@ -60,7 +70,8 @@ TEST(ParticleEmitterTest, ParticleRetiresWhenItsAgeReachesItsLifetimeAndItsIndex
         ASSERT_LT(updates, 200);
     }
     EXPECT_GE(emitter.GetParticles()[3].GetAge(), 2.0f);
-    EXPECT_NEAR(updates, 120, 1);
+    // 120 steps of 1/60 s in floats sum to a little under 2 s: retired on the 121st update.
+    EXPECT_EQ(updates, 121);
     EXPECT_NEAR(emitter.GetParticles()[3].Position.X, static_cast<float>(updates), 0.01f);  // moved every update it lived
     emitter.Emit(Vector2(9.0f, 9.0f), Zero, 1.0f, 0.0f, 1.0f);
     EXPECT_TRUE(emitter.GetParticles()[3].IsAlive);

@@ -61,7 +61,7 @@ TEST_F(ToastQueueTest, BannerSlidesFromAboveTheScreenToItsTopEdgeAndBack) {
         previous = toast->Position.Y;
         ASSERT_LT(frames, 200);
     }
-    EXPECT_NEAR(frames, 60, 1);  // one second in; a plain toast closes as soon as it is shown
+    EXPECT_EQ(frames, 60);  // a one-second slide in; a plain toast closes as soon as it is shown
     EXPECT_EQ(toast->Position, toast->GetShownPosition());
     EXPECT_EQ(toast->GetBackground().Position, toast->Position);
 
@@ -71,7 +71,7 @@ TEST_F(ToastQueueTest, BannerSlidesFromAboveTheScreenToItsTopEdgeAndBack) {
         ++frames;
         ASSERT_LT(frames, 200);
     }
-    EXPECT_NEAR(frames, 61, 2);
+    EXPECT_EQ(frames, 60);  // a one-second slide out, and the finished toast dropped on the frame it ends
     EXPECT_TRUE(toast->IsFinished());
 }
 
@@ -104,10 +104,22 @@ TEST_F(ToastQueueTest, AchievementToastHoldsForJustOverItsHoldTime) {
             ++shownFrames;
         }
     }
-    EXPECT_GE(shownFrames, 121);
-    EXPECT_LE(shownFrames, 123);
+    EXPECT_EQ(shownFrames, 121);
+
     EXPECT_GT(toast->ShownTime, 2.0f);
     EXPECT_TRUE(toast->IsFinished());
+}
+
+TEST_F(ToastQueueTest, AnAchievementToastHeldExactlyItsHoldTimeStaysOneFrameMore) {
+    clock.SetElapsedSeconds(0.25f);  // frames whose sums are exact
+    auto toast = std::make_shared<AchievementToast>("Medal", "Flew far", 0.5f, "medal");
+    ToastQueue::Show(toast);
+    int shownFrames = 0;
+    for (int i = 0; i < 100 && (ToastQueue::Current() || i == 0); ++i) {
+        ToastQueue::Update(clock);
+        if (toast->IsShown()) ++shownFrames;
+    }
+    EXPECT_EQ(shownFrames, 3) << "0.5 s held is not more than 0.5 s";
 }
 
 TEST_F(ToastQueueTest, IconSitsAFixedInsetFromTheBannersLeftEdge) {

@@ -14,6 +14,7 @@
 #include "game/Gameplay/TimeCounter.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "scene/Particles/ParticleLayer.h"
+#include "tests/engine/particles/SpawnRate.h"
 
 namespace {
 
@@ -85,13 +86,25 @@ TEST_F(EffectsTest, TheLayerMakesTheGameBoxKindsWithTheirCapacities) {
     ZellCore::Effects::EffectBoxC c(100, region, 2.0f, 1.0f);
     c.Resize();
     EXPECT_EQ(c.ParticleCount(), 225);
-    int spawned = 0;
-    for (int i = 0; i < 1100; ++i) {
+}
+
+TEST_F(EffectsTest, TheFallingAndDriftingBoxesSpawnOneChanceInElevenAndInThree) {
+    auto region = std::make_shared<Quenby::Utilities::RectangleF>(0.0f, 0.0f, 1000.0f, 500.0f);
+    ZellCore::Effects::EffectBoxC c(100, region, 250.0f, 1.0f);
+    c.Resize();
+    ASSERT_GE(c.ParticleCount(), EngineTest::SpawnRateCapacity(11));
+    EngineTest::ExpectOneChanceIn(11, [&] {
         const int before = c.FreeCount();
         c.Spawn();
-        spawned += before - c.FreeCount();
-    }
-    EXPECT_NEAR(spawned, 100, 35) << "about one in eleven updates";
+        return before - c.FreeCount();
+    });
+    ZellCore::Effects::EffectBoxD d(EngineTest::SpawnRateCapacity(3), region, 1.0f, 1.0f);
+    d.Resize();
+    EngineTest::ExpectOneChanceIn(3, [&] {
+        const int before = d.FreeCount();
+        d.Spawn();
+        return before - d.FreeCount();
+    });
 }
 
 TEST_F(EffectsTest, TheCarrierArrivesOverTheRacerAndLeavesAfterTheFinish) {

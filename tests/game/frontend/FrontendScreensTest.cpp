@@ -255,7 +255,7 @@ TEST_F(MenuBackdropTest, TheSplashCrossFadesItsSecondPictureAndEnds) {
     EXPECT_LT(early, 0.5f);
     EXPECT_GT(full, changed + 10);
     EXPECT_LE(full, changed + 91);
-    EXPECT_NEAR(frame - changed, 151, 1);
+    EXPECT_EQ(frame - changed, 151);  // 2.5 s of the second's 4 played, and one frame past
     EXPECT_EQ(splash.Current(), 1);  // the last picture stays
 }
 

@@ -77,10 +77,9 @@ TEST_F(GameSwitchTest, ASwitchFadesOutSavesUnloadsBuildsAndFadesIn) {
     std::vector<std::string> names;
     for (const auto& s : steps) names.push_back(s.first);
     EXPECT_EQ(names, (std::vector<std::string>{"fade out", "save", "build", "unload 2", "enter", "fade in"}));
-    // 0.35 s of fade-out at 60 frames a second: the switch comes 21 or 22 frames after the fade-out starts.
+    // 0.35 s of fade-out at 60 frames a second: the switch comes 22 frames after the fade-out starts (0.33 s, 21).
     const int fadeFrames = steps[1].second - steps[0].second;
-    EXPECT_GE(fadeFrames, 21);
-    EXPECT_LE(fadeFrames, 22);
+    EXPECT_EQ(fadeFrames, 22);
     EXPECT_TRUE(game->Fader().TimerRunning());  // fading in
     Fire(25);
     EXPECT_FALSE(game->Fader().TimerRunning());

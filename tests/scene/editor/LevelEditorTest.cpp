@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using Corbel::Framework::Vector2;
 using Corbel::Framework::Input::Keyboard;
 using Corbel::Framework::Input::Keys;
+using Quenby::AssetSystem::Asset;
 using Quenby::AssetSystem::AssetLayer;
 using Quenby::Editor::EditedLevels;
 using Quenby::Editor::LevelEditor;
@@ -262,9 +263,23 @@ TEST_F(LevelEditorTest, AnEditedLevelIsSavedAndLoadsBackWhereItWasPut) {
         Press(scene, Keys::F);
         EXPECT_EQ(scene.assets->Selected->Effects, 1);
         const int added = scene.assets->AddedCount;
+        const Vector2 held = scene.assets->Selected->Position;
+        const float width = static_cast<float>(scene.assets->Selected->Texture->Width());
         Press(scene, Keys::J);
         EXPECT_EQ(scene.assets->AddedCount, added + 11);
         ASSERT_EQ(scene.assets->TreeAt(1.0f)->Count(), 11);
+        {
+            // The held asset and ten copies to its right, one texture width apart.
+            std::vector<Asset*> all;
+            scene.assets->TreeAt(1.0f)->CollectAll(all);
+            std::vector<float> xs;
+            for (const Asset* a : all) {
+                EXPECT_EQ(a->Position.Y, held.Y);
+                xs.push_back(a->Position.X);
+            }
+            std::sort(xs.begin(), xs.end());
+            for (int i = 0; i < 11; ++i) EXPECT_EQ(xs[static_cast<size_t>(i)], held.X + static_cast<float>(i) * width) << i;
+        }
         scene.editor->Grid().SetCursorPosition(Vector2(150.0f, -100.0f));
         Frame(scene);
         ASSERT_TRUE(scene.assets->Hovered);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Display/Camera.h"
 #include "engine/Input/InputState.h"
 #include "engine/Utilities/GameClock.h"
@@ -135,7 +137,10 @@ TEST(EditorGridTest, SpeedEasesTowardItsTarget) {
     EditorGrid grid;
     for (int i = 0; i < 30; ++i) grid.Step(false, false, Vector2(0.0f, 0.0f));
     EXPECT_NEAR(grid.GetSpeed(), 7.0f, 0.01f);
-    for (int i = 0; i < 16; ++i) grid.Step(true, false, Vector2(1.0f, 0.0f));
-    EXPECT_NEAR(grid.GetSpeed(), 40.0f, 1.0f);
+    // Left Shift's target, 40, with a fifth of the gap closed each frame: within 1 of it after 16 frames, not 15.
+    for (int i = 0; i < 15; ++i) grid.Step(true, false, Vector2(1.0f, 0.0f));
+    EXPECT_LT(grid.GetSpeed(), 39.0f);
+    grid.Step(true, false, Vector2(1.0f, 0.0f));
+    EXPECT_NEAR(grid.GetSpeed(), 40.0 - 33.0 * std::pow(0.8, 16), 1e-3);
     EXPECT_EQ(grid.GetVelocity().X, grid.GetSpeed());
 }
