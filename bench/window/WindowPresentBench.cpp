@@ -132,7 +132,7 @@ const char* NameOf(Shown shown) {
 
 void Open(Shown shown, int width, int height) {
     if (shown == Shown::NothingPresented) {
-        HostDisplay::OpenHeadless();
+        HostDisplay::OpenHeadless(true);
         return;
     }
     EnsureDisplay();

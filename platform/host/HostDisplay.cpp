@@ -471,12 +471,12 @@ SDL_Window* CreateHostWindow(const std::string& title, int width, int height, bo
 std::function<void(int, int)> HostDisplay::Overlay;
 std::function<void(const GLView&)> HostDisplay::Compose;
 
-void HostDisplay::OpenHeadless() {
+void HostDisplay::OpenHeadless(bool asAWindowStores) {
     Close();
     State().headless = true;
     // The pbuffer itself is never drawn to: views render into their own colour buffers.
     State().context = GLContext::CreateHeadless(16, 16);
-    State().headlessBgra = HasExtension("GL_EXT_texture_format_BGRA8888");
+    State().headlessBgra = asAWindowStores && HasExtension("GL_EXT_texture_format_BGRA8888");
 }
 
 void HostDisplay::OpenWindow(const std::string& title, int width, int height, WindowPresent present) {

@@ -27,8 +27,10 @@ enum class WindowPresent {
 
 class HostDisplay {
 public:
-    // Throws std::runtime_error when no context can be made.
-    static void OpenHeadless();
+    // Throws std::runtime_error when no context can be made. Colour buffers are RGBA, or, as a window presented
+    // through shared images stores them, BGRA where the driver keeps textures in it (for measuring the one against
+    // the other like for like).
+    static void OpenHeadless(bool asAWindowStores = false);
     // Logs the way the window is presented, once.
     static void OpenWindow(const std::string& title, int width, int height,
                            WindowPresent present = WindowPresent::Automatic);

@@ -204,13 +204,15 @@ TEST_F(HostDisplayWindowTest, SharedImagesFollowTheWindowAndGoWithIt) {
     EXPECT_EQ(SharedSegmentsAttached(), attachedBefore);
 }
 
-// A frame drawn headless is drawn in the colour buffer format a window presented through shared images has, so
-// that the one is measured like for like against the other.
-TEST_F(HostDisplayWindowTest, HeadlessBuffersHaveTheSharedImageWindowsFormat) {
+// A frame drawn headless can be drawn in the colour buffer format a window presented through shared images has,
+// so that the one is measured like for like against the other; the game's headless runs keep RGBA.
+TEST_F(HostDisplayWindowTest, HeadlessBuffersCanHaveTheSharedImageWindowsFormat) {
     HostDisplay::OpenWindow("window test", ViewW, ViewH, WindowPresent::SharedMemory);
     const uint32_t window = HostDisplay::ColorBufferFormat();
-    HostDisplay::OpenHeadless();
+    HostDisplay::OpenHeadless(true);
     EXPECT_EQ(HostDisplay::ColorBufferFormat(), window);
+    HostDisplay::OpenHeadless();
+    EXPECT_EQ(HostDisplay::ColorBufferFormat(), uint32_t(GL_RGBA));
 }
 
 // The present draws in the game's own context: the game's state is the same after it.
