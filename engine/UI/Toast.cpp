@@ -93,6 +93,8 @@ bool Toast::IsShown() const { return Position == shownPosition; }
 
 bool Toast::IsFinished() const { return Position == hiddenPosition && IsClosing; }
 
+bool Toast::IsAtRest() const { return Position == hiddenPosition || Position == shownPosition; }
+
 bool Toast::IsReadyToClose() const { return IsShown(); }
 
 void Toast::PlaceAssets() {

@@ -46,6 +46,8 @@ public:
     void BeginClose();
     bool IsShown() const;
     bool IsFinished() const;
+    // Wholly above the screen or wholly shown: not part-way through a slide.
+    bool IsAtRest() const;
 
     Vector2 GetHiddenPosition() const { return hiddenPosition; }
     Vector2 GetShownPosition() const { return shownPosition; }

@@ -30,6 +30,8 @@ public:
     static inline std::function<std::optional<Corbel::Framework::Rectangle>()> KeepClear;
 
     static const std::shared_ptr<Toast>& Current() { return current; }
+    // A toast is part-way in or out: a native alert shown now would hold it there, cut by the screen's edge.
+    static bool IsSliding() { return current && !current->IsAtRest(); }
     static int WaitingCount() { return static_cast<int>(waiting.size()); }
 
 private:

@@ -8,6 +8,7 @@
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/GlyphFont.h"
 #include "engine/Display/Screen.h"
+#include "engine/UI/ToastQueue.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
@@ -215,7 +216,8 @@ void VersusResultScreen::Update(GameClock& clock, InputState& input) {
     } else {
         if (InMatch() && !rematchSent) rematchButton->HandleInputAt(clock, input);
         // Each request heard is asked once: one said again after this player took its yes back is asked anew.
-        if (InMatch() && RaceSession::RematchRequestsHeard > requestsAsked) {
+        // The alert stops the game, so it waits for a sliding toast to come wholly in or go wholly out.
+        if (InMatch() && RaceSession::RematchRequestsHeard > requestsAsked && !UI::ToastQueue::IsSliding()) {
             std::weak_ptr<bool> token = alive;
             Quenby::UI::Alerts::QBAlert::ShowWithButton(
                 [this, token](int index) {

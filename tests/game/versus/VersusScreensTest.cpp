@@ -7,12 +7,15 @@
 #include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
 #include "engine/Platform/DeviceInfo.h"
+#include "engine/UI/Toast.h"
+#include "engine/UI/ToastQueue.h"
 #include "framework/input/TouchPanel.h"
 #include "game/ScreenNames.h"
 #include "game/Screens/Versus/VersusMatchScreens.h"
 #include "game/Screens/Versus/VersusMenuScreen.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/reachability/NetworkReachability.h"
+#include "tests/engine/display/EngineContentFixture.h"
 #include "tests/game/multiplayer/SessionFixture.h"
 
 namespace ZellCore::Multiplayer::Testing {
@@ -114,6 +117,17 @@ protected:
         Tell(RacePacket::Of(RaceMessageType::NextRound));
         EXPECT_TRUE(FramesUntil(*round, [&] { return round->IsReady(); }));
         return round;
+    }
+
+    // A series of two rounds in which both crash, to its end.
+    void SeriesOfTwoCrashes() {
+        ASSERT_NO_FATAL_FAILURE(MatchToFirstRace());
+        auto round1 = RaceAndRound(0.0f, 0.0f);
+        ASSERT_TRUE(FramesUntil(*round1, [&] { return started.size() == 2; }));
+        round1.reset();
+        RaceStart();
+        auto round2 = RaceAndRound(0.0f, 0.0f);
+        ASSERT_TRUE(FramesUntil(*round2, [&] { return seriesOver == 1; }));
     }
 
     std::unique_ptr<Quenby::Input::InputState> input;
@@ -300,14 +314,7 @@ TEST_F(VersusScreensTest, ASeriesThroughNoticeRoundsAndResultWithARematch) {
 // she asks again he is asked again, and his yes sends the setup she let go by: the rematch starts (before, his
 // screen asked only once and both waited until one of them left).
 TEST_F(VersusScreensTest, AYesTakenBackByTheHostIsAskedAgainWhenTheOtherAsksAgainAndTheRematchStarts) {
-    ASSERT_NO_FATAL_FAILURE(MatchToFirstRace());
-    auto round1 = RaceAndRound(0.0f, 0.0f);
-    ASSERT_TRUE(FramesUntil(*round1, [&] { return started.size() == 2; }));
-    round1.reset();
-    RaceStart();
-    auto round2 = RaceAndRound(0.0f, 0.0f);
-    ASSERT_TRUE(FramesUntil(*round2, [&] { return seriesOver == 1; }));
-    round2.reset();
+    ASSERT_NO_FATAL_FAILURE(SeriesOfTwoCrashes());
     VersusResultScreen result(nullptr);
     Tell(RacePacket::Of(RaceMessageType::Rematch));
     Frame(result);
@@ -329,6 +336,52 @@ TEST_F(VersusScreensTest, AYesTakenBackByTheHostIsAskedAgainWhenTheOtherAsksAgai
     ASSERT_TRUE(FramesUntil(result, [&] { return setupDone == 2; }));
     EXPECT_EQ(State(), int32_t(S::CountingDown));
     EXPECT_TRUE(GCMatchMaker::InMatch);
+}
+
+// The opponent's rematch question is a native alert, which stops the game. Asked while a toast slides in (the
+// series' achievements come up with the result screen), it held the banner part-way, its lower edge cut by the
+// top of the screen for as long as the question waited; now it waits until the banner is wholly in.
+TEST_F(VersusScreensTest, TheRematchQuestionWaitsForASlidingToastSoThatNoneIsHeldAcrossTheScreensEdge) {
+    EngineTest::EngineContent content("versus-toast");
+    content.WriteImage("iPhone/toast_bg", 320, 48, {40, 40, 70, 255});
+    content.OpenCache();
+    struct Queue {
+        explicit Queue(Quenby::Content::ContentCache* cache) {
+            UI::ToastQueue::Initialize(cache);
+            UI::ToastQueue::SetStyle("toast_bg", "", Quenby::Content::ContentCache::DebugFont);
+        }
+        ~Queue() {
+            UI::ToastQueue::Initialize(nullptr);
+            UI::ToastQueue::SetStyle("", "", nullptr);
+        }
+    } queue(content.cache.get());
+
+    ASSERT_NO_FATAL_FAILURE(SeriesOfTwoCrashes());
+    UI::ToastQueue::Initialize(content.cache.get());
+    auto toast = std::make_shared<UI::AchievementToast>("Achievement unlocked!", "Face to Face", 2.0f, "");
+    UI::ToastQueue::Show(toast);
+    VersusResultScreen result(nullptr);
+    // A frame of the game: the screen, then the toasts; none while an alert holds the game.
+    const auto frame = [&] {
+        Frame(result);
+        if (!AlertView::IsShown()) UI::ToastQueue::Update(clock);
+    };
+    for (int i = 0; i < 15; ++i) frame();  // a fifth of a second into the slide
+    ASSERT_EQ(UI::ToastQueue::Current(), toast);
+    ASSERT_NE(toast->Position, toast->GetHiddenPosition());
+    Tell(RacePacket::Of(RaceMessageType::Rematch));
+    int frames = 0;
+    while (!AlertView::IsShown() && frames < 120) {
+        frame();
+        ++frames;
+    }
+    ASSERT_TRUE(AlertView::IsShown()) << "the question never came";
+    EXPECT_EQ(AlertView::Current().Title, V::RematchTitle);
+    EXPECT_LE(frames, 50);  // once the banner is in, not after its hold
+    // While the question waits the banner is wholly on the screen: its top edge at the screen's.
+    const float showing = toast->Position.Y + toast->GetShownPosition().Y;  // its lower edge
+    EXPECT_EQ(toast->Position, toast->GetShownPosition()) << "held with " << showing << " units of it showing at the top";
+    ASSERT_TRUE(AlertView::Answer(1));
 }
 
 TEST_F(VersusScreensTest, EqualTimesGiveBothTheRoundAndTheSeriesResultKnowsWhoWonWhat) {
