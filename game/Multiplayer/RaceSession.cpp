@@ -19,6 +19,7 @@
 #include "services/Progress/ProgressKeys.h"
 #include "services/Alerts/QBAlert.h"
 #include "platform/gameservice/GameService.h"
+#include "platform/host/HostClock.h"
 #include "services/Analytics.h"
 #include "services/GameKit/GCMatchMaker.h"
 #include "services/GameKit/GameCenterSession.h"
@@ -588,7 +589,14 @@ void RaceSession::ApplySeriesResult() {
 
 void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     const int32_t before = State;
-    frameSeconds = clock.ElapsedSeconds();
+    // A slow frame runs several fixed updates: the start's slack counts the frame, as the host clock sees it.
+    const int64_t now = Platform::HostClock::NowTicks();
+    if (now != frameStartTicks) {
+        const double frame = frameStartTicks > 0 ? double(now - frameStartTicks) / double(Platform::HostClock::TicksPerSecond) : 0.0;
+        hostFrameSeconds = std::min(float(frame), MostFrameSeconds);
+        frameStartTicks = now;
+    }
+    frameSeconds = std::max(clock.ElapsedSeconds(), hostFrameSeconds);
     Step(clock);
     if (State != before) {
         LeaveState(before);

@@ -77,6 +77,8 @@ public:
     // within eight frames of each other, either way).
     static constexpr float StartSlackSeconds = 0.5f;
     static constexpr int32_t StartSlackFrames = 16;
+    // The longest frame the slack counts (the frame loop drops a longer tick).
+    static constexpr float MostFrameSeconds = 0.2f;
     // Texts and names the Parts leave open.
     static constexpr const char* DefaultOpponentName = "Opponent";
     static constexpr const char* TimeoutReason = "The connection timed out.";
@@ -230,7 +232,9 @@ private:
     static bool TakesLocalOutcome();
 
     static inline double receivedOnLink = 0;  // when the link took the message being handled
-    static inline float frameSeconds = 0;  // the last update's elapsed time
+    static inline float frameSeconds = 0;  // the last frame's time: its update's, or longer where the frame ran several
+    static inline int64_t frameStartTicks = 0;  // the host clock at the last frame's first update
+    static inline float hostFrameSeconds = 0;   // the host clock's time from the frame before to the last
     // The pings out, by the time they carry, with when each went on the link's clock.
     static constexpr size_t MaxPingsOut = 256;
     static inline std::deque<std::pair<float, double>> pingsOut;
