@@ -33,7 +33,10 @@ constexpr float NoLimit = std::numeric_limits<float>::infinity();
 constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
 constexpr float MaxRaceSeconds = 180.0f;
-constexpr double MaxPingSeconds = 10.0;
+// An echo that took longer than this came back after a stall (of either game, or of the path), not at the link's
+// speed: it is not counted. A link that answers no ping within it still reads as too slow, since none counts; one
+// answered each within it can read no slower than it, half the slow latency's round trip.
+constexpr double LongestPingSeconds = 2.0 * double(RaceSession::SlowLatency);
 constexpr int32_t MaxSeriesCoins = 1'000'000;
 
 bool In(int32_t state, std::initializer_list<S> states) {
@@ -367,6 +370,7 @@ void RaceSession::LeaveState(int32_t state) {
         case S::Synchronise:
             PingTimer = 0;
             PingCount = 0;
+            lateEchoes = 0;
             pingsOut.clear();
             SyncDone = StartSignalled = false;
             LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false;
@@ -521,7 +525,10 @@ void RaceSession::StepSynchronise(Quenby::Utilities::GameClock& clock) {
         if (pingsOut.size() >= MaxPingsOut) pingsOut.pop_front();
         pingsOut.push_back({ping.Float1, GCMatchMaker::LinkSeconds()});
         if (PingCount > 60 || PingTimer > 4.0f) {
-            // Nothing came back (no measurement), or too slow.
+            // Nothing came back in time (no measurement), or too slow.
+            if (lateEchoes > 0)
+                std::fprintf(stderr, "RaceSession: %d pings came back after more than %.1f s (a stall) and were not counted\n",
+                             int(lateEchoes), LongestPingSeconds);
             if (PingCount > 0) Latency = Latency / float(2 * PingCount);
             if (PingCount == 0 || Latency >= SlowLatency) {
                 LeaveFor(SlowConnectionReason);
@@ -653,7 +660,11 @@ void RaceSession::Receive(const RacePacket& p) {
                 if (State != int32_t(S::Synchronise) || SyncDone || sent == pingsOut.end()) return Drop();
                 const double roundTrip = receivedOnLink - sent->second;
                 pingsOut.erase(sent);
-                if (!(roundTrip >= 0 && roundTrip <= MaxPingSeconds)) return Drop();
+                if (!(roundTrip >= 0)) return Drop();
+                if (roundTrip > LongestPingSeconds) {
+                    ++lateEchoes;
+                    return;
+                }
                 Latency += float(roundTrip);
                 ++PingCount;
             } else {

@@ -238,6 +238,7 @@ private:
     // The pings out, by the time they carry, with when each went on the link's clock.
     static constexpr size_t MaxPingsOut = 256;
     static inline std::deque<std::pair<float, double>> pingsOut;
+    static inline int32_t lateEchoes = 0;  // this measurement's echoes too late to count
     static inline bool matchEndReported = false;  // this match's end was told (log and callback)
     static inline int64_t droppedMessages = 0;
     static inline int64_t droppedSinceLog = 0;

@@ -27,8 +27,11 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
         lastPollTicks_ = Platform::HostClock::NowTicks();
     }
     auto events = inner_->Poll();
-    for (const auto& e : events)
+    for (const auto& e : events) {
+        if (e.Type == Platform::MatchEvent::Kind::Disconnected)
+            std::fprintf(stderr, "match: link: the peer is gone (clock %.3f s): %s\n", MatchFault::MonotonicSeconds(), e.Reason.c_str());
         if (e.Type == Platform::MatchEvent::Kind::Data) MatchFault::Armed().Count(MatchFault::Way::Received, e.Bytes.data(), e.Bytes.size());
+    }
     return events;
 }
 

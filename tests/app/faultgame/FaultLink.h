@@ -1,7 +1,7 @@
 #pragma once
 // The match link of the tests' game program: the game's own link, with the faults the environment arms (MatchFault)
-// counted and fired at each data message as it goes out and as it comes in, before the game sees it. At its end it
-// logs the data messages it counted by type.
+// counted and fired at each data message as it goes out and as it comes in, before the game sees it. It logs when it
+// tells the game its peer is gone (on the monotonic clock), and at its end the data messages it counted by type.
 #include <cstdint>
 #include <memory>
 

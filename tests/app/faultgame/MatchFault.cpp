@@ -102,11 +102,16 @@ void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
     }
 }
 
+double MatchFault::MonotonicSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void MatchFault::Fire(Trigger& f, Way w) {
     f.fired = true;
     const char* at = w == Way::Sending ? "sending" : w == Way::Sent ? "sent" : "received";
     if (f.action == Action::Kill) {
-        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld\n", at, f.type, (long long)f.ordinal);
+        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld (clock %.3f s)\n", at, f.type, (long long)f.ordinal,
+                     MonotonicSeconds());
         ::kill(::getpid(), SIGKILL);
     }
     std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", f.seconds, at, f.type, (long long)f.ordinal);

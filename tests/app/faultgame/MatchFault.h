@@ -7,7 +7,7 @@
 // about to go out (sending), just after it went out (sent), or as it came in and before the game sees it
 // (received; any: sent or received, counting both ways). kill ends the process at once (SIGKILL); stop holds it
 // still for that many seconds, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
-// clock stands still. A log line says what fired.
+// clock stands still. A log line says what fired (a kill's with the time on the machine's monotonic clock).
 //   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams this game sends, from its first
 // one on, or from the N-th data message of TYPE received on. ZELL_MATCH_DELAY="MIN MAX" holds each datagram it
 // sends MIN to MAX milliseconds (so they overtake each other). ZELL_MATCH_SEED=N seeds both (the process id unset).
@@ -57,6 +57,8 @@ public:
     static bool ParseDelay(const std::string& text, double& least, double& most);
     // The data messages counted so far by type, as "sent T:N ..., received T:N ..." (types in order).
     std::string Counts() const;
+    // The machine's monotonic clock (steady_clock's), in seconds: the times the logs give, which a test compares.
+    static double MonotonicSeconds();
 
     size_t TriggerCount() const { return triggerCount_; }
     const Trigger& TriggerAt(size_t i) const { return triggers_[i]; }

@@ -275,8 +275,6 @@ struct Pair {
     std::string trigger;
     bool killed = false, stopped = false, done = false;
     std::string failure;
-    // When the kill was seen, and when the survivor's match maker said the other left.
-    std::optional<std::chrono::steady_clock::time_point> killedAt, toldAt;
 
     Pair(const Moment& m, int index, const fs::path& bundle)
         : moment(m), survivor("Stays" + std::to_string(index), true), other("Goes" + std::to_string(index), false),
@@ -315,7 +313,6 @@ struct Pair {
         if (!killed) {
             if (!otherGame->Running() && !Starting(other.LogLines(), "match: fault: killed").empty()) {
                 killed = true;
-                killedAt = std::chrono::steady_clock::now();
                 return;
             }
             if (!survivorGame->Running() || !otherGame->Running()) {
@@ -325,8 +322,6 @@ struct Pair {
             }
             return;
         }
-        if (!toldAt && !Starting(survivor.LogLines(), "match: " + other.name + " left the match: ").empty())
-            toldAt = std::chrono::steady_clock::now();
         if (!stopped && Settled()) {
             survivorGame->Signal(SIGTERM);
             stopped = true;
@@ -337,6 +332,15 @@ struct Pair {
         }
     }
 };
+
+// The monotonic clock's time (seconds) that the first line starting with the prefix gives as "(clock S s)".
+std::optional<double> ClockOf(const std::vector<std::string>& lines, const std::string& prefix) {
+    const auto found = Starting(lines, prefix);
+    if (found.empty()) return std::nullopt;
+    const size_t at = found[0].find("(clock ");
+    if (at == std::string::npos) return std::nullopt;
+    return std::strtod(found[0].c_str() + at + 7, nullptr);
+}
 
 // Opens the player's saves and checks the seeded level is kept.
 void ExpectTheLevelKept(const Player& p) {
@@ -614,10 +618,16 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
         EXPECT_EQ(pair->survivorGame->Ending(), "exit 0");
         ExpectTheSurvivorCarriedOn(*pair);
         // The link's time-out ran out on the survivor, which was told then, within a second (and not before: a stall
-        // shorter than it would have ended the match).
-        if (pair->toldAt) {
-            const double told = std::chrono::duration<double>(*pair->toldAt - *pair->killedAt).count();
-            std::printf("%s: the survivor was told %.1f s after the kill\n", pair->moment.name, told);
+        // shorter than it would have ended the match). Both times are the games' own, on the machine's monotonic clock:
+        // the kill as it fired, the survivor's link as it told its game (not when this process saw either, which a
+        // loaded machine delays).
+        const auto killedAt = ClockOf(pair->other.LogLines(), "match: fault: killed");
+        const auto toldAt = ClockOf(pair->survivor.LogLines(), "match: link: the peer is gone");
+        ASSERT_TRUE(killedAt) << pair->other.log;
+        if (!Starting(pair->survivor.LogLines(), "match: " + pair->other.name + " left the match: ").empty()) {
+            ASSERT_TRUE(toldAt) << pair->survivor.log;
+            const double told = *toldAt - *killedAt;
+            std::printf("%s: the survivor was told %.2f s after the kill\n", pair->moment.name, told);
             EXPECT_GE(told, TimeoutSeconds - 1.0);
             EXPECT_LE(told, TimeoutSeconds + 1.0);
         }

@@ -541,6 +541,54 @@ TEST_F(HostSessionTest, TheLatencyIsTimedOnTheLinksClockNotByFrames) {
     EXPECT_NEAR(latency->Float1, 0.01f, 1e-4f);  // a round trip of two frames: 20 ms
 }
 
+// A guest held still a few seconds while the latency is measured (the pings meanwhile all echoed at once as it goes
+// on) is a stall, not a slow link: echoes that took over a second are not counted, the others time the link. A link
+// whose every echo takes longer is still too slow; one just under it is slow but usable.
+TEST_F(HostSessionTest, EchoesHeldByAStallDoNotMakeTheLinkTooSlow) {
+    struct Case {
+        const char* name;
+        int stillFrom, stillFrames;  // the guest holds every ping from that frame for that many frames
+        int lateFrames;              // otherwise each echo comes that many frames after its ping
+        bool tooSlow;
+    };
+    const Case cases[] = {
+        {"held still 3 s after 10 pings", 10, 180, 1, false},
+        {"held still 3 s from the first ping", 0, 180, 1, false},
+        {"every echo 1.2 s late", 0, 0, 72, true},
+        {"every echo 0.9 s late", 0, 0, 54, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(ToBothReady());
+        std::vector<std::pair<int, RacePacket>> echoes;  // each with the frame it goes back at
+        for (int frame = 0; frame < 600 && !Sent(RaceMessageType::Latency) && lost.empty(); ++frame) {
+            sessionLink->SetSeconds(sessionLink->Seconds() + 1.0 / 60.0);
+            for (auto it = echoes.begin(); it != echoes.end() && it->first <= frame;) {
+                Tell(it->second, false);
+                it = echoes.erase(it);
+            }
+            Frame();
+            for (auto& p : fromSession)
+                if (p.MessageType() == RaceMessageType::Ping) {
+                    const bool still = frame >= c.stillFrom && frame < c.stillFrom + c.stillFrames;
+                    echoes.emplace_back(still ? c.stillFrom + c.stillFrames : frame + c.lateFrames, p);
+                    p.Type = -1;
+                }
+        }
+        if (c.tooSlow) {
+            ASSERT_EQ(lost.size(), 1u);
+            EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+            continue;
+        }
+        EXPECT_TRUE(lost.empty());
+        const auto latency = Sent(RaceMessageType::Latency);
+        ASSERT_TRUE(latency);
+        EXPECT_LT(latency->Float1, RaceSession::SlowLatency);
+    }
+}
+
 TEST_F(HostSessionTest, ARoundTakesOneLocalOutcomeAndNothingAfterIt) {
     ToRacing();
     RaceSession::SendType8();  // crashed
