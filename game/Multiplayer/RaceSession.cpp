@@ -34,8 +34,7 @@ constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
 constexpr float MaxRaceSeconds = 180.0f;
 // An echo that took longer than this came back after a stall (of either game, or of the path), not at the link's
-// speed: it is not counted. A link that answers no ping within it still reads as too slow, since none counts; one
-// answered each within it can read no slower than it, half the slow latency's round trip.
+// speed, and is not counted. A link none of whose echoes come back within it still reads as too slow: none counts.
 constexpr double LongestPingSeconds = 2.0 * double(RaceSession::SlowLatency);
 constexpr int32_t MaxSeriesCoins = 1'000'000;
 
