@@ -36,7 +36,7 @@ void CheatItem::OnConfirmResult(int button) {
 
 void CheatItem::Draw(SpriteBatch& batch, SpriteEffects effects, float alpha) {
     BuyItem::Draw(batch, effects, alpha);
-    CheatManager::DrawIcon(batch, cheat, iconPosition.X, iconPosition.Y, 1.0f);
+    CheatManager::DrawIcon(batch, cheat, iconPosition.X, iconPosition.Y, IconFactor);
 }
 
 }  // namespace ZellCore::Cheats

@@ -10,6 +10,8 @@ class CheatItem : public Shop::BuyItem {
 public:
     static constexpr const char* ViewedEvent = "CheatViewed";
     static constexpr const char* BoughtEvent = "CheatBought";
+    // The cheat's icon is drawn at its own scale times this.
+    static constexpr float IconFactor = 1.0f;
 
     CheatItem(Quenby::UI::WidgetCallback callback, float x, float y, std::string title, std::string description,
               int32_t id, int32_t price, Quenby::UI::WidgetCallback needCoins, Cheat cheat);
@@ -21,6 +23,7 @@ public:
     void OnConfirmResult(int button) override;
 
     Cheat Sold() const { return cheat; }
+    Vector2 IconPosition() const { return iconPosition; }
 
 private:
     Cheat cheat;

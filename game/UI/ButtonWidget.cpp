@@ -9,6 +9,7 @@
 #include "engine/Utilities/FloatToInt.h"
 #include "services/Race/RaceSound.h"
 #include "services/Alerts/QBAlert.h"
+#include "game/UI/DrawnArea.h"
 #include "game/UI/IconSheet.h"
 
 namespace Quenby::UI {
@@ -40,6 +41,10 @@ void ButtonWidget::SetTexture(Content::ContentCache& cache) {
     RectWidget::SetTexture(cache);
 }
 
+Quenby::Utilities::RectangleF ButtonWidget::OverlayBounds() const {
+    return ZellCore::UI::DrawnArea(overlayTexture.get(), Position, overlayOrigin);
+}
+
 void ButtonWidget::DrawOverlay(SpriteBatch& batch) const {
     if (overlayTexture)
         batch.Draw(overlayTexture, Position - overlayOrigin, pressed ? Pressed : Color::White);
@@ -68,6 +73,10 @@ ButtonWidgetB::ButtonWidgetB(float fx, float fy, std::string textureName, Quenby
 Vector2 ButtonWidgetB::StarOffset(int i) {
     const float s = DisplayScale();
     return Vector2(float(double(i * 35) / s - 70.0 / s), float(40.0 / s));
+}
+
+Quenby::Utilities::RectangleF ButtonWidgetB::StarBounds(int i) const {
+    return DrawnArea(starTexture.get(), Position + StarOffset(i), Vector2(0.0f, 0.0f));
 }
 
 void ButtonWidgetB::Draw(SpriteBatch& batch, SpriteEffects effects, float alpha) {
@@ -115,6 +124,10 @@ void ButtonWidgetC::Draw(SpriteBatch& batch, SpriteEffects effects, float alpha)
         batch.Draw(decorationTexture, Position, std::nullopt, Color::White, 0.0f, decorationOrigin, 1.0f,
                    SpriteEffects::None, 0.0f);
     if (disabled) DrawOverlay(batch);
+}
+
+Quenby::Utilities::RectangleF ButtonWidgetC::DecorationBounds() const {
+    return DrawnArea(decorationTexture.get(), Position, decorationOrigin);
 }
 
 void ButtonWidgetC::SetTexture(Quenby::Content::ContentCache& cache) {

@@ -10,6 +10,7 @@
 
 #include "content/ContentNames.h"
 #include "engine/Display/QBAsset.h"
+#include "engine/Utilities/RectangleF.h"
 #include "engine/UI/Widget.h"
 
 namespace Quenby::UI {
@@ -32,6 +33,8 @@ public:
     bool IsDisabled() const { return disabled; }
     void SetDisabled(bool value) { disabled = value; }
     const std::string& OverlayTextureName() const { return overlayTextureName; }
+    // Where the overlay is drawn; empty before the content is loaded.
+    Quenby::Utilities::RectangleF OverlayBounds() const;
 
 protected:
     // The overlay at the button's place, tinted while pressed.
@@ -71,8 +74,9 @@ public:
     const std::string& Label() const { return label; }
     int StarCount() const { return starCount; }
     int IconIndex() const { return iconIndex; }
-    // Where star i is drawn, from the button's position.
+    // Where star i is drawn, from the button's position, and the area it covers there.
     static Vector2 StarOffset(int i);
+    Quenby::Utilities::RectangleF StarBounds(int i) const;
 
 private:
     std::shared_ptr<Texture2D> starTexture;
@@ -92,6 +96,8 @@ public:
     using Widget::Draw;
     void Draw(SpriteBatch& batch, SpriteEffects effects, float alpha) override;
     void SetTexture(Quenby::Content::ContentCache& cache) override;
+    // Where the frame round the button is drawn; empty before the content is loaded.
+    Quenby::Utilities::RectangleF DecorationBounds() const;
 
 private:
     std::shared_ptr<Texture2D> decorationTexture;

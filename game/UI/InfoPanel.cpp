@@ -1,5 +1,6 @@
 #include "game/Display/DeviceScale.h"
 #include "game/UI/InfoPanel.h"
+#include "game/UI/DrawnArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,12 @@ void MainInfoPanel::DrawDecoration(SpriteBatch& batch) {
     DrawAt(batch, lossesIcon, lossesIconPosition, Vector2(0.0f, 0.0f));
 }
 
+std::array<Quenby::Utilities::RectangleF, 3> MainInfoPanel::IconBounds() const {
+    const Vector2 corner(0.0f, 0.0f);
+    return {DrawnArea(ratingIcon.get(), ratingIconPosition, corner), DrawnArea(winsIcon.get(), winsIconPosition, corner),
+            DrawnArea(lossesIcon.get(), lossesIconPosition, corner)};
+}
+
 std::array<InfoPanel::Vector2, 3> MainInfoPanel::RecordOffsets() {
     return {Scaled(135.0f, -70.0f), Scaled(135.0f, -25.0f), Scaled(135.0f, 20.0f)};
 }
@@ -106,7 +113,7 @@ std::array<InfoPanel::Vector2, 3> MainInfoPanel::RecordOffsets() {
 void MainInfoPanel::DrawRecord(SpriteBatch& batch, int rating, int wins, int losses) {
     const auto at = RecordOffsets();
     const int values[3] = {rating, wins, losses};
-    for (int i = 0; i < 3; ++i) GlyphFont::DrawString(batch, values[i], centre + at[size_t(i)], Color::White, 0.75f, 2);
+    for (int i = 0; i < 3; ++i) GlyphFont::DrawString(batch, values[i], centre + at[size_t(i)], Color::White, RecordScale, RecordAlignment);
 }
 
 void MainInfoPanel::DrawLocalText(SpriteBatch& batch) {
@@ -120,7 +127,9 @@ void MainInfoPanel::DrawOpponentText(SpriteBatch& batch) {
 }
 
 VersusNoticePanel::VersusNoticePanel(Vector2 panelCentre, bool local)
-    : MainInfoPanel(panelCentre, local), secondBarOffset(0.0f, Tablet() ? 180.0f : 95.0f) {}
+    : MainInfoPanel(panelCentre, local),
+      secondBarOffset(0.0f, Tablet() ? 180.0f : 95.0f),
+      picturePosition(panelCentre + Scaled(5.0f, 120.0f)) {}
 
 void VersusNoticePanel::LoadContent(Quenby::Content::ContentCache& cache) {
     MainInfoPanel::LoadContent(cache);
@@ -136,7 +145,16 @@ void VersusNoticePanel::DrawDecoration(SpriteBatch& batch) {
 
 void VersusNoticePanel::DrawChoice(SpriteBatch& batch, int world) {
     const size_t i = size_t(PictureIndex(world));
-    DrawAt(batch, worldPictures[i], centre + Scaled(5.0f, 120.0f), worldPictureOrigins[i], 0.75f);
+    DrawAt(batch, worldPictures[i], picturePosition, worldPictureOrigins[i], PictureScale);
+}
+
+Quenby::Utilities::RectangleF VersusNoticePanel::PictureBounds(int world) const {
+    const size_t i = size_t(PictureIndex(world));
+    return DrawnArea(worldPictures[i].get(), picturePosition, worldPictureOrigins[i], PictureScale);
+}
+
+Quenby::Utilities::RectangleF VersusNoticePanel::SecondBarBounds() const {
+    return DrawnArea(bar.get(), barPosition + secondBarOffset, barOrigin);
 }
 
 void VersusNoticePanel::DrawLocalText(SpriteBatch& batch) {

@@ -12,6 +12,7 @@
 
 #include "content/VersusNames.h"
 #include "engine/Display/QBAsset.h"
+#include "engine/Utilities/RectangleF.h"
 #include "framework/math/Point.h"
 #include "framework/math/Rectangle.h"
 #include "framework/math/Vector2.h"
@@ -99,8 +100,12 @@ public:
     void DrawLocalText(SpriteBatch& batch) override;
     void DrawDecoration(SpriteBatch& batch) override;
     void LoadContent(Quenby::Content::ContentCache& cache) override;
+    static constexpr float RecordScale = 0.75f;
+    static constexpr int RecordAlignment = 2;
     // Where the rating, wins and losses are drawn, from the centre.
     static std::array<Vector2, 3> RecordOffsets();
+    // The rating, wins and losses icons as drawn; empty before the content is loaded.
+    std::array<Quenby::Utilities::RectangleF, 3> IconBounds() const;
 
 private:
     void DrawRecord(SpriteBatch& batch, int rating, int wins, int losses);
@@ -120,13 +125,17 @@ public:
     void LoadContent(Quenby::Content::ContentCache& cache) override;
     // The picture shown for a chosen world: 1..4 the world's, anything else the general one (0).
     static int PictureIndex(int world) { return world >= 0 && world <= 4 ? world : 0; }
+    static constexpr float PictureScale = 0.75f;
+    // The picture of a chosen world and the lower divider as drawn; empty before the content is loaded.
+    Quenby::Utilities::RectangleF PictureBounds(int world) const;
+    Quenby::Utilities::RectangleF SecondBarBounds() const;
 
 private:
     void DrawChoice(SpriteBatch& batch, int world);
 
     std::array<std::shared_ptr<Texture2D>, 5> worldPictures;
     std::array<Vector2, 5> worldPictureOrigins{};
-    Vector2 secondBarOffset;
+    Vector2 secondBarOffset, picturePosition;
 };
 
 class VersusStatusPanel : public InfoPanel {

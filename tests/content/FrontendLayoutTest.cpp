@@ -1,6 +1,7 @@
-// The bundle's pictures at the places the front-end and two-player screens put them, on a phone
-// (480 x 320 points, the half-size pictures) and a tablet (1024 x 768, the full-size ones): nothing that is
-// read or pressed is covered by another picture.
+// The bundle's pictures as they lie over one another, on a phone (480 x 320 points, the half-size pictures)
+// and a tablet (1024 x 768, the full-size ones): a locked world's lock over its number, and the information
+// scene's credit plates where its asset file places them. Where the screens place their pictures is judged
+// on the screens themselves (tests/game/layout).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 
 #include "content/ContentNames.h"
 #include "content/FrontendNames.h"
-#include "content/VersusNames.h"
 #include "platform/image/ImageDecoder.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "tests/content/BundleScene.h"
@@ -22,7 +22,6 @@ namespace {
 
 namespace N = ZellCore::ContentNames;
 namespace F = ZellCore::FrontendNames;
-namespace V = ZellCore::VersusNames;
 
 struct Device {
     const char* Name;
@@ -50,96 +49,7 @@ std::pair<double, double> Size(const Device& d, const std::string& name) {
     return {double(be(16)), double(be(20))};
 }
 
-// The picture centred at (x, y), scaled.
-Box Centred(const Device& d, const std::string& name, double x, double y, double scale = 1.0) {
-    const auto [w, h] = Size(d, name);
-    return {x - w * scale / 2, y - h * scale / 2, x + w * scale / 2, y + h * scale / 2};
-}
-
 #define EXPECT_APART(a, b) EXPECT_FALSE((a).Overlaps(b)) << #a << " " << (a) << " and " << #b << " " << (b)
-
-TEST(FrontendLayoutTest, ALevelButtonsStarsStayApartAndOffTheRowBelow) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const auto [w, h] = Size(d, N::LevelBadgeStar);
-        EXPECT_LT(w, 35.0 / d.Scale);  // the stars' spacing
-        // Drawn from 40 / scale below the button's centre; the next row is 0.295 of the screen lower.
-        const auto [bw, bh] = Size(d, N::ButtonLevel);
-        EXPECT_LT(40.0 / d.Scale + h, 0.295 * d.H - bh / 2);
-    }
-}
-
-TEST(FrontendLayoutTest, TheWorldPictureLeavesTheLeaderboardAndTheNextArrowFree) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        for (int world = 1; world <= N::WorldCount; ++world) {
-            const Box picture = Centred(d, N::WorldPicturePrefix + std::to_string(world), 0.8 * d.W, 0.3 * d.H, 0.9);
-            EXPECT_APART(picture, Centred(d, F::LeaderboardButton, 0.8 * d.W, 0.5 * d.H));
-            EXPECT_APART(picture, Centred(d, N::ButtonArrowRight, 0.95 * d.W, 0.5 * d.H));
-        }
-    }
-}
-
-// A notice card at P: its record's rows (icons at P + (-130, -80 + 45 k) / s, numbers right-aligned at
-// P + (135, -70 + 45 k) / s) and the second divider at P + (0, -115 + 180) / s on a tablet, P + (0, -60 + 95) on a
-// phone, above the chosen world's picture at P + (5, 120) / s, scale 0.75.
-TEST(FrontendLayoutTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const double s = d.Scale, px = 0.2 * d.W, py = 0.5 * d.H;
-        const auto [digitW, digitH] = Size(d, std::string(N::GlyphDigitsFolder) + "/digit_0");
-        const auto [iconW, iconH] = Size(d, V::LossesIcon);
-        const Box lossesIcon{px - 130 / s, py + 10 / s, px - 130 / s + iconW, py + 10 / s + iconH};
-        const Box lossesNumber{px + 135 / s - 3 * digitW * 0.75, py + 20 / s - digitH * 0.75 / 2, px + 135 / s,
-                               py + 20 / s + digitH * 0.75 / 2};
-        const double barY = d.Tablet() ? py - 115 + 180 : py - 60 + 95;
-        const Box bar = Centred(d, V::Divider, px, barY);
-        for (int world = 0; world <= N::WorldCount; ++world) {
-            const std::string name = world == 0 ? V::AnyWorldPicture : N::WorldPicturePrefix + std::to_string(world);
-            const Box picture = Centred(d, name, px + 5 / s, py + 120 / s, 0.75);
-            EXPECT_APART(picture, lossesIcon);
-            EXPECT_APART(picture, lossesNumber);
-            EXPECT_APART(picture, bar);
-            const Box frame = Centred(d, V::PanelFrame, px, py);
-            EXPECT_LE(picture.Y1, frame.Y1);
-        }
-    }
-}
-
-// The cheat icons, each drawn at its own scale: all four show one size, in the shop's rows and in the
-// race's cheat overlay (1.3 times, at 0.2, 0.4, 0.6 and 0.8 of the width), where neighbours stay apart.
-TEST(FrontendLayoutTest, TheCheatIconsShowOneSize) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const double first = Size(d, N::CheatIconPrefix + std::string("1")).first * N::CheatIconScales[0];
-        for (int cheat = 1; cheat <= 4; ++cheat) {
-            SCOPED_TRACE(cheat);
-            const std::string name = N::CheatIconPrefix + std::to_string(cheat);
-            const double scale = N::CheatIconScales[cheat - 1];
-            EXPECT_NEAR(Size(d, name).first * scale, first, first * 0.03);
-            if (cheat < 4)
-                EXPECT_APART(Centred(d, name, 0.2 * cheat * d.W, 0.3 * d.H, 1.3 * scale),
-                             Centred(d, N::CheatIconPrefix + std::to_string(cheat + 1), 0.2 * (cheat + 1) * d.W, 0.3 * d.H,
-                                     1.3 * N::CheatIconScales[cheat]));
-        }
-    }
-}
-
-// A locked world's shade, over the world's button in the middle of its page (0.45 of the height on a phone,
-// 0.5 on a tablet), stays within the button's frame and clear of the unlock button at (0.155, 0.275).
-TEST(FrontendLayoutTest, ALockedWorldsShadeStaysOnItsButton) {
-    for (const Device& d : Devices) {
-        SCOPED_TRACE(d.Name);
-        const double y = (d.Tablet() ? 0.5 : 0.45) * d.H;
-        const Box shade = Centred(d, N::WorldLocked, 0.5 * d.W, y);
-        const Box frame = Centred(d, F::WorldFrame, 0.5 * d.W, y);
-        EXPECT_APART(shade, Centred(d, F::UnlockWorldsButton, 0.155 * d.W, 0.275 * d.H));
-        EXPECT_GE(shade.X0, frame.X0);
-        EXPECT_LE(shade.X1, frame.X1);
-        EXPECT_GE(shade.Y0, frame.Y0);
-        EXPECT_LE(shade.Y1, frame.Y1);
-    }
-}
 
 // A locked world's button with its shade drawn over it, both centred on one point: every mark of the world's
 // number (a pixel of the button's inner disc, above the world's name, that is not the disc's colour) lies

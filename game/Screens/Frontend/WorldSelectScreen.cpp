@@ -22,6 +22,7 @@
 #include "game/Screens/Frontend/MenuAudio.h"
 #include "services/Alerts/QBAlert.h"
 #include "game/UI/BackButton.h"
+#include "game/UI/DrawnArea.h"
 #include "game/UI/IconSheet.h"
 #include "services/Analytics.h"
 
@@ -93,6 +94,7 @@ WorldSelectScreen::WorldSelectScreen(GraphicsDevice* graphicsDevice, const std::
     camera->SetPosition(Vector2(400.0f, 500.0f));
     medalPosition = Vector2(float(W * (tablet || TallPhone() ? 0.73 : 0.72)), float(H * 0.7));
     countPosition = medalPosition + Vector2(44.0f / s, 0.0f);
+    picturePosition = Vector2(float(W * 0.8), float(H * 0.3));
     unlockButton = std::make_shared<Quenby::UI::RectWidget>(bind(&WorldSelectScreen::OnUnlock), 0.155f, 0.275f, F::UnlockWorldsButton);
     coinIcon = Quenby::Display::QBAsset(Vector2(40.0f / s, 40.0f / s));
 }
@@ -166,8 +168,8 @@ void WorldSelectScreen::DrawHud(SpriteBatch& batch) {
                           countPosition, Color::White * infoAlpha, 0.65f, 0);
     UI::IconSheet::DrawIcon(count == PlayerProgress::MaxWorldRating ? 4 : 3, batch, medalPosition, infoAlpha, 0.5f);
     if (shownPage >= 0 && size_t(shownPage) < pictures.size())
-        batch.Draw(pictures[size_t(shownPage)], Vector2(float(W * 0.8), float(H * 0.3)), std::nullopt, Color::White * infoAlpha,
-                   0.0f, pictureOrigins[size_t(shownPage)], 0.9f, Corbel::Framework::SpriteEffects::None, 0.0f);
+        batch.Draw(pictures[size_t(shownPage)], picturePosition, std::nullopt, Color::White * infoAlpha, 0.0f,
+                   pictureOrigins[size_t(shownPage)], PictureScale, Corbel::Framework::SpriteEffects::None, 0.0f);
     if (!match) {
         backButton->Draw(batch);
         if (!moving) {
@@ -184,6 +186,11 @@ void WorldSelectScreen::DrawHud(SpriteBatch& batch) {
     batch.End();
     pages->Draw(batch);
     batch.Begin();
+}
+
+Quenby::Utilities::RectangleF WorldSelectScreen::PictureBounds() const {
+    if (shownPage < 0 || size_t(shownPage) >= pictures.size()) return Quenby::Utilities::RectangleF::CreateEmpty();
+    return UI::DrawnArea(pictures[size_t(shownPage)].get(), picturePosition, pictureOrigins[size_t(shownPage)], PictureScale);
 }
 
 void WorldSelectScreen::OnBack(std::any) {

@@ -34,6 +34,7 @@ public:
     static constexpr const char* PageSound = "menu";
     static constexpr const char* ParticleTexture = "Particles/twinkle";
     static constexpr float InfoFadeSeconds = 0.5f;
+    static constexpr float PictureScale = 0.9f;
 
     // Buys the unlock of every world through the store; the answer comes later. Until the store is in,
     // there is nothing to buy and the offer fails.
@@ -62,6 +63,11 @@ public:
     Quenby::UI::ButtonWidget& WorldButton(int i) { return *worldButtons[size_t(i)]; }
     float InfoAlpha() const { return infoAlpha; }
     Corbel::Framework::Color Tint() const { return tint; }
+    // The shown page's world picture as drawn; empty before the content is loaded.
+    Quenby::Utilities::RectangleF PictureBounds() const;
+    const Quenby::UI::RectWidget& NextButton() const { return *nextButton; }
+    const Quenby::UI::RectWidget& LeaderboardButton() const { return *leaderboardButton; }
+    const Quenby::UI::RectWidget& UnlockButton() const { return *unlockButton; }
     // The rating count of a world as the store holds it, 0 when absent.
     static int RatingCount(int world);
 
@@ -80,7 +86,7 @@ private:
     std::unique_ptr<Quenby::Particles::AreaParticleBox> particles;
     std::shared_ptr<Corbel::Framework::Graphics::Texture2D> infoBox;
     Quenby::Display::QBAsset coinIcon;
-    Corbel::Framework::Vector2 medalPosition, countPosition;
+    Corbel::Framework::Vector2 medalPosition, countPosition, picturePosition;
     int shownPage = 0;
     float infoAlpha = 0.0f;
     float infoTimer = 0.0f;

@@ -17,6 +17,7 @@
 #include "engine/Display/Screen.h"
 #include "engine/Storage/KeyValueStore.h"
 #include "engine/UI/ToastQueue.h"
+#include "engine/Utilities/TextHelper.h"
 #include "framework/graphics/Texture2D.h"
 #include "framework/input/TouchPanel.h"
 #include "game/Multiplayer/RaceSession.h"
@@ -24,16 +25,21 @@
 #include "game/ScreenNames.h"
 #include "game/Screens/Frontend/InfoScreens.h"
 #include "game/Screens/Frontend/ListScreens.h"
+#include "game/Screens/Frontend/SecondaryScreen.h"
+#include "game/Screens/Frontend/WorldSelectScreen.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Screens/Versus/VersusMatchScreens.h"
+#include "game/Shop/CheatItem.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/OwnedBadge.h"
 #include "game/Shop/ShopItem.h"
 #include "game/UI/HudDial.h"
 #include "game/UI/HudPanelB.h"
+#include "game/UI/ButtonWidget.h"
 #include "game/UI/HudText.h"
+#include "game/UI/InfoPanel.h"
 #include "game/UI/ImagePanel.h"
 #include "game/UI/PanelControl.h"
 #include "game/UI/RaceHudMarker.h"
@@ -846,6 +852,7 @@ namespace {
 struct Area {
     double X0, Y0, X1, Y1;
     explicit Area(const Rectangle& r) : X0(r.X), Y0(r.Y), X1(r.GetRight()), Y1(r.GetBottom()) {}
+    explicit Area(const Quenby::Utilities::RectangleF& r) : X0(r.X), Y0(r.Y), X1(r.Right()), Y1(r.Bottom()) {}
     explicit Area(const Quenby::Display::QBAsset& a)
         : X0(a.Position.X - a.Origin.X * a.Scale.X), Y0(a.Position.Y - a.Origin.Y * a.Scale.Y),
           X1(X0 + a.Width() * a.Scale.X), Y1(Y0 + a.Height() * a.Scale.Y) {}
@@ -916,3 +923,199 @@ TEST_P(WholeScreenTest, TheTwoPlayerCardsStandSideBySideWithThePlatesAndButtonsC
     }
 }
 }
+
+// The front-end's pictures where their screens draw them, on the phone, the tall phone and the tablet.
+namespace {
+using Corbel::Framework::Vector2;
+
+// The area an asset covers drawn from `at` at its scale times the factor, in exact screen units.
+Area AssetAt(const Quenby::Display::QBAsset& asset, Vector2 at, float factor) {
+    Quenby::Display::QBAsset placed = asset;
+    placed.Position = at;
+    placed.Scale = asset.Scale * factor;
+    return Area(placed);
+}
+
+// The area a text of the glyph font covers drawn from `at`, as the font lays it out: each glyph drawn with
+// its centre as origin, a quarter of its width right of its place in the aligned line, the line's middle
+// at `at`'s height.
+Area GlyphTextAt(const std::string& text, Vector2 at, float scale, int alignment) {
+    using Quenby::Display::GlyphFont;
+    const Vector2 align = Quenby::Utilities::TextHelper::AlignOffset(GlyphFont::MeasureString(text, scale), alignment);
+    Area area(Rectangle(0, 0, 0, 0));
+    bool first = true;
+    double x = 0.0;
+    for (const char c : text) {
+        const auto glyph = GlyphFont::Glyphs.find(c);
+        if (glyph == GlyphFont::Glyphs.end()) {
+            x += GlyphFont::SpaceAdvance * scale;
+            continue;
+        }
+        const Vector2 origin = GlyphFont::Origins[c];
+        const double gx = at.X + origin.X / 2.0 + x - align.X - origin.X * scale, gy = at.Y - origin.Y * scale;
+        const double w = glyph->second->Width() * double(scale), h = glyph->second->Height() * double(scale);
+        area.X0 = first ? gx : std::min(area.X0, gx);
+        area.Y0 = first ? gy : std::min(area.Y0, gy);
+        area.X1 = first ? gx + w : std::max(area.X1, gx + w);
+        area.Y1 = first ? gy + h : std::max(area.Y1, gy + h);
+        first = false;
+        x += w;
+    }
+    return area;
+}
+
+// An area moved back by a scroll offset: where a scrolled panel shows it.
+Area Shifted(Area a, Vector2 by) {
+    a.X0 -= by.X, a.X1 -= by.X, a.Y0 -= by.Y, a.Y1 -= by.Y;
+    return a;
+}
+::testing::AssertionResult Within(const Area& inner, const Area& outer) {
+    if (inner.X0 >= outer.X0 && inner.Y0 >= outer.Y0 && inner.X1 <= outer.X1 && inner.Y1 <= outer.Y1) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << inner << " is not within " << outer;
+}
+
+#define EXPECT_APART(a, b) EXPECT_FALSE(Area(a).Overlaps(Area(b))) << #a << " " << Area(a) << " and " << #b << " " << Area(b)
+
+// Every level button of a world with all its stars: the stars of one button stand apart, and none of them
+// lies on another button (the next in the row, or the one of the row below).
+TEST_P(WholeScreenTest, ALevelButtonsStarsStayApartAndOffTheOtherButtons) {
+    using ZellCore::Screens::SecondaryScreen;
+    for (int level = 1; level <= SecondaryScreen::LevelCount; ++level)
+        Quenby::Storage::KeyValueStore::Set(ZellCore::ProgressKeys::LevelScore(1, level), ZellCore::PlayerProgress::ItemsPerLevel);
+    auto* list = Open<SecondaryScreen>(ZellCore::ScreenNames::LevelSelect, std::string("1"));
+    ASSERT_NE(list, nullptr);
+    for (int level = 1; level <= SecondaryScreen::LevelCount; ++level) {
+        SCOPED_TRACE(level);
+        const ZellCore::UI::ButtonWidgetB& button = list->LevelButton(level);
+        ASSERT_EQ(button.StarCount(), ZellCore::PlayerProgress::ItemsPerLevel);
+        for (int star = 0; star < button.StarCount(); ++star) {
+            const auto at = button.StarBounds(star);
+            ASSERT_GT(at.Width, 0.0f);
+            if (star > 0) EXPECT_APART(button.StarBounds(star - 1), at) << " stars " << star - 1 << " and " << star;
+            for (int other = 1; other <= SecondaryScreen::LevelCount; ++other)
+                if (other != level) EXPECT_APART(at, list->LevelButton(other).GetBounds()) << " star " << star << " on level " << other;
+        }
+    }
+    Screenshot(Shot("level-stars"));
+}
+
+// Each world's page: its picture, as the screen draws it, leaves the leaderboard and next buttons free.
+TEST_P(WholeScreenTest, TheWorldPictureLeavesTheLeaderboardAndTheNextArrowFree) {
+    using ZellCore::Screens::WorldSelectScreen;
+    for (int world = 1; world <= ZellCore::PlayerProgress::WorldCount; ++world) {
+        SCOPED_TRACE(world);
+        auto* screen = Open<WorldSelectScreen>(ZellCore::ScreenNames::WorldSelect, std::to_string(world));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->Pages().GetCurrentIndex(), world - 1);
+        const auto picture = screen->PictureBounds();
+        ASSERT_GT(picture.Width, 0.0f);
+        EXPECT_APART(picture, screen->LeaderboardButton().GetBounds());
+        EXPECT_APART(picture, screen->NextButton().GetBounds());
+    }
+}
+
+// A locked world's page: the shade drawn over its button lies within the button's frame and clear of the
+// unlock button, where the page is shown.
+TEST_P(WholeScreenTest, ALockedWorldsShadeStaysOnItsButton) {
+    using ZellCore::Screens::WorldSelectScreen;
+    int locked = 0;
+    for (int world = 2; world <= ZellCore::PlayerProgress::WorldCount; ++world) {
+        SCOPED_TRACE(world);
+        auto* screen = Open<WorldSelectScreen>(ZellCore::ScreenNames::WorldSelect, std::to_string(world));
+        ASSERT_NE(screen, nullptr);
+        auto& button = dynamic_cast<ZellCore::UI::ButtonWidgetC&>(screen->WorldButton(world - 1));
+        if (!button.IsDisabled()) continue;
+        ++locked;
+        const Vector2 page = screen->Pages().GetOffset();
+        const Area shade = Shifted(Area(button.OverlayBounds()), page), frame = Shifted(Area(button.DecorationBounds()), page);
+        ASSERT_GT(shade.X1, shade.X0);
+        EXPECT_TRUE(Within(shade, frame));
+        EXPECT_APART(shade, screen->UnlockButton().GetBounds());
+        if (world == 2) Screenshot(Shot("locked-world"));
+    }
+    EXPECT_GT(locked, 0) << "no world was locked";
+}
+
+// The notice screen's two cards with the widest record of three figures, for each world's picture and the
+// general one: the picture lies within the card and clear of the record's icons and figures and of the
+// lower divider.
+TEST_P(WholeScreenTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
+    using ZellCore::UI::MainInfoPanel;
+    using ZellCore::UI::VersusNoticePanel;
+    auto* notice = Open<ZellCore::Screens::VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice);
+    ASSERT_NE(notice, nullptr);
+    char widest = '0';
+    for (char c = '0'; c <= '9'; ++c)
+        if (Quenby::Display::GlyphFont::MeasureString(std::string(1, c), 1.0f).X >
+            Quenby::Display::GlyphFont::MeasureString(std::string(1, widest), 1.0f).X)
+            widest = c;
+    const std::string figures(3, widest);
+    for (const VersusNoticePanel* card : {&notice->LeftPanel(), &notice->RightPanel()}) {
+        SCOPED_TRACE(card->IsLocal() ? "left" : "right");
+        const Rectangle frame = card->FrameBounds();
+        ASSERT_GT(frame.Width, 0);
+        const auto icons = card->IconBounds();
+        const auto offsets = MainInfoPanel::RecordOffsets();
+        for (int world = 0; world <= ZellCore::PlayerProgress::WorldCount; ++world) {
+            SCOPED_TRACE(world);
+            const auto picture = card->PictureBounds(world);
+            ASSERT_GT(picture.Width, 0.0f);
+            EXPECT_TRUE(Within(Area(picture), Area(frame)));
+            EXPECT_APART(picture, card->SecondBarBounds());
+            for (size_t row = 0; row < icons.size(); ++row) {
+                SCOPED_TRACE(row);
+                ASSERT_GT(icons[row].Width, 0.0f);
+                EXPECT_APART(picture, icons[row]);
+                const Area number = GlyphTextAt(figures, card->Centre() + offsets[row], MainInfoPanel::RecordScale,
+                                                MainInfoPanel::RecordAlignment);
+                EXPECT_FALSE(Area(picture).Overlaps(number)) << "picture " << Area(picture) << " and figures " << number;
+            }
+        }
+    }
+}
+
+// The four cheat icons, each drawn at its own scale: all show one size, on the cheats page's rows and in the
+// race's cheat menu, where neighbours stand apart.
+TEST_P(WholeScreenTest, TheCheatIconsShowOneSize) {
+    using namespace ZellCore::Cheats;
+    auto oneSize = [](const std::vector<Area>& icons) {
+        ASSERT_EQ(icons.size(), 4u);
+        const double first = icons[0].X1 - icons[0].X0;
+        EXPECT_GT(first, 0.0);
+        for (size_t i = 1; i < icons.size(); ++i) {
+            EXPECT_NEAR(icons[i].X1 - icons[i].X0, first, first * 0.03) << "cheat " << i + 1;
+            EXPECT_NEAR(icons[i].Y1 - icons[i].Y0, icons[0].Y1 - icons[0].Y0, first * 0.03) << "cheat " << i + 1;
+        }
+    };
+    Quenby::Storage::KeyValueStore::Set(CheatManager::HelpShownKey, true);
+    {
+        SCOPED_TRACE("cheats page");
+        auto* shop = Open<ZellCore::Shop::ListPage>(ZellCore::ScreenNames::CheatsShop);
+        ASSERT_NE(shop, nullptr);
+        std::vector<Area> icons;
+        for (const auto& item : shop->List().Items())
+            if (const auto* row = dynamic_cast<const CheatItem*>(item.get())) {
+                const auto* icon = CheatManager::Icon(row->Sold());
+                ASSERT_TRUE(icon && icon->Texture);
+                icons.push_back(AssetAt(*icon, row->IconPosition(), CheatItem::IconFactor));
+            }
+        oneSize(icons);
+    }
+    {
+        SCOPED_TRACE("cheat menu");
+        auto* race = Open<ZellCore::Screens::GameplayScreen>(ZellCore::ScreenNames::Race, std::string("1 1"));
+        ASSERT_NE(race, nullptr);
+        Tap(race->CheatsButton().GetBounds());
+        CheatTrigger& menu = race->CheatMenu();
+        ASSERT_TRUE(menu.GetEnabled());
+        std::vector<Area> icons;
+        for (int n = 1; n <= 4; ++n) {
+            const auto* icon = CheatManager::Icon(Cheat(n));
+            ASSERT_TRUE(icon && icon->Texture);
+            icons.push_back(AssetAt(*icon, menu.IconPosition(Cheat(n)), CheatTrigger::IconFactor));
+            if (n > 1) EXPECT_FALSE(icons[size_t(n - 2)].Overlaps(icons[size_t(n - 1)])) << icons[size_t(n - 2)] << " and " << icons[size_t(n - 1)];
+        }
+        oneSize(icons);
+    }
+}
+}  // namespace
