@@ -38,6 +38,7 @@
 #include "services/Progress/ProgressKeys.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/app/ShortCourse.h"
+#include "tests/app/faultgame/MatchFault.h"
 
 extern char** environ;
 
@@ -275,6 +276,9 @@ struct Pair {
     std::string trigger;
     bool killed = false, stopped = false, done = false;
     std::string failure;
+    // When this process saw the kill and the survivor's word of it, on the monotonic clock: the games' own times for
+    // them can be no later.
+    std::optional<double> killSeenAt, toldSeenAt;
 
     Pair(const Moment& m, int index, const fs::path& bundle)
         : moment(m), survivor("Stays" + std::to_string(index), true), other("Goes" + std::to_string(index), false),
@@ -313,6 +317,7 @@ struct Pair {
         if (!killed) {
             if (!otherGame->Running() && !Starting(other.LogLines(), "match: fault: killed").empty()) {
                 killed = true;
+                killSeenAt = FaultGame::MatchFault::MonotonicSeconds();
                 return;
             }
             if (!survivorGame->Running() || !otherGame->Running()) {
@@ -322,6 +327,8 @@ struct Pair {
             }
             return;
         }
+        if (!toldSeenAt && !Starting(survivor.LogLines(), "match: " + other.name + " left the match: ").empty())
+            toldSeenAt = FaultGame::MatchFault::MonotonicSeconds();
         if (!stopped && Settled()) {
             survivorGame->Signal(SIGTERM);
             stopped = true;
@@ -626,6 +633,9 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
         ASSERT_TRUE(killedAt) << pair->other.log;
         if (!Starting(pair->survivor.LogLines(), "match: " + pair->other.name + " left the match: ").empty()) {
             ASSERT_TRUE(toldAt) << pair->survivor.log;
+            EXPECT_LE(*killedAt, *pair->killSeenAt);
+            ASSERT_TRUE(pair->toldSeenAt);
+            EXPECT_LE(*toldAt, *pair->toldSeenAt);
             const double told = *toldAt - *killedAt;
             std::printf("%s: the survivor was told %.2f s after the kill\n", pair->moment.name, told);
             EXPECT_GE(told, TimeoutSeconds - 1.0);
