@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -131,6 +132,35 @@ TEST_F(PlayerProgressTest, ABestTimeNoRaceCanTakeIsNoneAndTheNextTimeBeatsIt) {
         EXPECT_EQ(KeyValueStore::GetAs<float>(Keys::LevelTime(1, level)), 35.0f);
         EXPECT_EQ(KeyValueStore::GetAs<int32_t>(Keys::LevelRating(1, level)), 1);
         EXPECT_EQ(PlayerProgress::CountLevelsDone(1), level);
+        ++level;
+    }
+}
+
+// The world's achievement comes with the first rating of 3 or more on a level; the all-top-ratings one with each
+// level brought to 4.
+TEST_F(PlayerProgressTest, TheWorldAchievementComesAtRatingThreeAndTheTopRatingOneAtFour) {
+    struct Case {
+        float before, after;  // times: 8 s rates 4, 15 s 3, 25 s 2, 35 s 1
+        bool world, top;
+    };
+    const Case cases[] = {
+        {35.0f, 15.0f, true, false},  // 1 -> 3
+        {25.0f, 15.0f, true, false},  // 2 -> 3
+        {15.0f, 8.0f, false, true},   // 3 -> 4
+        {35.0f, 25.0f, false, false}, // 1 -> 2
+        {50.0f, 8.0f, true, true},    // 0 -> 4
+    };
+    int level = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " s then " << c.after << " s");
+        PlayerProgress::RecordLevelTime(c.before, 4, level);
+        services.calls.clear();
+        PlayerProgress::RecordLevelTime(c.after, 4, level);
+        const auto has = [&](const std::string& call) {
+            return std::find(services.calls.begin(), services.calls.end(), call) != services.calls.end();
+        };
+        EXPECT_EQ(has("progress world4 1"), c.world);
+        EXPECT_EQ(has("progress toprating 1"), c.top);
         ++level;
     }
 }
