@@ -209,15 +209,15 @@ int Refusal(const httplib::Request& req) {
         if (req.get_header_value("Content-Length", i) != length) return 400;
     if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) return 400;
     if (length.size() > 12 || std::stoull(length) > Server::MostBodyBytes) return 413;
-    // A compressed body is inflated only where the server reads it itself, bounded (Bounded): the library would
-    // inflate one into a form's parts, or for the one method it reads without the server, without a bound.
-    if (content && req.has_header("Content-Encoding") && (req.is_multipart_form_data() || req.method == "PRI")) return 415;
+    // The SDK sends no compressed body, so none is taken, whatever the coding: the library would make its decoder
+    // first, and a brotli decoder takes the window the sender names (up to 16 MiB), kept by the process after.
+    if (req.has_header("Content-Encoding")) return 415;
     return 0;
 }
 
-// The request's body, read through its content reader and inflated as its Content-Encoding says, at most
-// MostBodyBytes of it once inflated: the reading stops there (and with it the inflation). Nothing, with the status
-// to answer, when the body is over the limit (413) or cannot be read (400).
+// The request's body, read through its content reader (never a compressed one: Refusal answers those), at most
+// MostBodyBytes of it: the reading stops there. Nothing, with the status to answer, when the body is over the limit
+// (413) or cannot be read (400).
 std::optional<std::string> Bounded(const httplib::Request& req, const httplib::ContentReader& content, int& status) {
     std::string body;
     bool over = false;
@@ -509,7 +509,7 @@ Server::Server(std::string fixtures, std::string cert, std::string key, Keys key
     : impl_(std::make_unique<Impl>(cert, key)), fixtures_(std::move(fixtures)), cert_(std::move(cert)), key_(std::move(key)),
       keys_(std::move(keys)) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handler{*this}.Answer(req, "", res); };
-    // A body is read here, never by the library, which would inflate a compressed one without a bound.
+    // A body is read here, held to the limit as it arrives (Bounded), never whole by the library.
     auto reader = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
         int status = 0;
         const std::optional<std::string> body = Bounded(req, content, status);

@@ -5,8 +5,8 @@
 // secret, and the "sig" of the signed report, challenge and configuration requests). A request that fails a check
 // is answered 403. Everything it receives is recorded (secrets and signatures only as whether they checked).
 // It serves only what lies beneath its folder once every link is resolved, refuses heads and bodies beyond the
-// limits below before reading them (a compressed body is held to the limit as it is inflated, and refused once past
-// it), gives each connection a bounded time to send its request, and a stop ends it at once whatever its clients do.
+// limits below before reading them, refuses a compressed body (415, unread: the SDK sends none), gives each
+// connection a bounded time to send its request, and a stop ends it at once whatever its clients do.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,7 +50,7 @@ struct Route {
 
 class Server {
 public:
-    // Limits fit for the SDK's small requests: a larger body (sent, or inflated) is answered 413, a larger head 431.
+    // Limits fit for the SDK's small requests: a larger body is answered 413, a larger head 431.
     static constexpr size_t MostBodyBytes = 256 * 1024;
     static constexpr size_t MostHeadBytes = 16 * 1024;
     static constexpr size_t MostHeaders = 100;

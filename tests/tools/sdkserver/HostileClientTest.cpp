@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -136,8 +137,17 @@ TEST(SdkServerLimitsTest, RequestsOverTheLimitsAreRefused) {
 
 namespace {
 
-// bytes compressed as a Content-Encoding names them: "deflate" (the zlib format) or "gzip".
+// bytes compressed as a Content-Encoding names them: "br" (with the largest window, 2^24), "deflate" (the zlib
+// format) or "gzip".
 std::string Compressed(const std::string& bytes, const std::string& encoding) {
+    if (encoding == "br") {
+        std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+        size_t size = out.size();
+        BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, bytes.size(),
+                              reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+        out.resize(size);
+        return out;
+    }
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&z, uLong(bytes.size())), '\0');
@@ -153,15 +163,15 @@ std::string Compressed(const std::string& bytes, const std::string& encoding) {
 
 }  // namespace
 
-// The body's limit holds for a compressed body as it is inflated: one that inflates past it is answered 413 once
-// the limit is passed (however few bytes were sent), one within it is taken whole. A body the server does not read
-// itself (a form's parts) is not inflated at all. Two lengths that differ are not understood.
-TEST(SdkServerLimitsTest, ACompressedBodyIsHeldToTheLimitInflatedAndTwoLengthsAreRefused) {
+// The SDK sends no compressed body, so the server takes none: a body with any Content-Encoding is answered 415 from
+// its head alone, before a byte of it is sent, so no decoder is ever made for it (a brotli one would take the 16 MiB
+// window the sender names). Two lengths that differ are not understood.
+TEST(SdkServerLimitsTest, ACompressedBodyIsRefusedFromItsHeadAndTwoLengthsAreRefused) {
     FolderServer s;
     Write(s.fixtures / "lite" / "page.cuid", "{}");
     ASSERT_TRUE(s.Start()) << s.server->Error();
     const size_t limit = SdkServer::Server::MostBodyBytes;
-    const std::string bomb(64 * limit, ' '), within(limit, ' ');
+    const std::string bomb(64 * limit, ' '), within(limit / 4, ' ');
     auto sent = [&](const std::string& method, const std::string& encoding, const std::string& body,
                     const std::string& extra = "") {
         const std::string bytes = Compressed(body, encoding);
@@ -169,20 +179,27 @@ TEST(SdkServerLimitsTest, ACompressedBodyIsHeldToTheLimitInflatedAndTwoLengthsAr
                              "Content-Encoding: " + encoding + "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n" + extra,
                              bytes);
     };
+    auto head = [](const std::string& request) { return request.substr(0, request.find("\r\n\r\n") + 4); };
     struct Case {
         std::string what, request;
         int status;
     } cases[] = {
-        {"16 MB deflated", sent("POST", "deflate", bomb), 413},
-        {"16 MB gzipped", sent("POST", "gzip", bomb), 413},
-        {"16 MB gzipped, put", sent("PUT", "gzip", bomb), 413},
-        {"one byte over the limit, gzipped", sent("POST", "gzip", within + " "), 413},
+        {"16 MB in brotli", sent("POST", "br", bomb), 415},
+        {"16 MB in brotli, the head alone", head(sent("POST", "br", bomb)), 415},
+        {"64 kB in brotli, the head alone", head(sent("POST", "br", within)), 415},
+        {"16 MB in brotli, put", sent("PUT", "br", bomb), 415},
+        {"16 MB in brotli, a get", sent("GET", "br", bomb), 415},
+        {"16 MB deflated", sent("POST", "deflate", bomb), 415},
+        {"16 MB gzipped", sent("POST", "gzip", bomb), 415},
+        {"16 MB gzipped, the head alone", head(sent("POST", "gzip", bomb)), 415},
+        {"64 kB gzipped", sent("POST", "gzip", within), 415},
         {"a form's parts, gzipped", sent("POST", "gzip", bomb, "Content-Type: multipart/form-data; boundary=x\r\n"), 415},
+        {"a coding the library does not know",
+         SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Encoding: zstd\r\n", "{}"), 415},
         {"two lengths that differ",
          SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Length: 2\r\nContent-Length: 12\r\n", "{}"), 400},
         {"two lengths that agree",
          SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Length: 2\r\nContent-Length: 2\r\n", "{}"), 200},
-        {"the limit, gzipped", sent("POST", "gzip", within), 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,9 +207,7 @@ TEST(SdkServerLimitsTest, ACompressedBodyIsHeldToTheLimitInflatedAndTwoLengthsAr
         probe.SendUntilAnswered(c.request);
         EXPECT_EQ(probe.Answer(), c.status);
     }
-    const auto received = s.server->ReceivedRequests();
-    ASSERT_EQ(received.size(), 2u) << "refused requests never reach the pages";
-    EXPECT_EQ(received[1].bodyBytes, limit) << "taken whole, inflated";
+    EXPECT_EQ(s.server->ReceivedRequests().size(), 1u) << "refused requests never reach the pages";
 }
 
 // The record takes every request whole: bytes that are not UTF-8 in a path, a query or a header are written as
