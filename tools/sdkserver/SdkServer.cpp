@@ -281,6 +281,11 @@ bool Server::RecordTo(const std::string& path, std::string* why) {
     return true;
 }
 
+bool Server::RecordFailed() const {
+    std::lock_guard lock(mutex_);
+    return recordFailed_;
+}
+
 void Server::SetRoute(const std::string& path, Route route) {
     std::lock_guard lock(mutex_);
     routes_[path] = std::move(route);
@@ -423,16 +428,23 @@ struct Handler {
                                    {"bodyType", RecordText(r.bodyType)}, {"status", r.status},
                                    {"refusal", r.refusal}};
             const std::string text = line.dump() + "\n";
-            bool written = true;
-            for (size_t done = 0; written && done < text.size();) {
+            // Where the line begins: a line written in part is taken back, so the record ends with a whole one.
+            const off_t start = ::lseek(s.recordFd_, 0, SEEK_END);
+            int failure = 0;
+            for (size_t done = 0; failure == 0 && done < text.size();) {
                 const ssize_t n = ::write(s.recordFd_, text.data() + done, text.size() - done);
                 if (n < 0 && errno == EINTR) continue;
-                written = n > 0;
-                done += written ? size_t(n) : 0;
+                if (n > 0) done += size_t(n);
+                else failure = n < 0 ? errno : ENOSPC;
             }
-            if (!written && !s.recordFailed_) {
+            if (failure != 0) {
+                const bool whole = start >= 0 && ::ftruncate(s.recordFd_, start) == 0;
+                ::close(s.recordFd_);
+                s.recordFd_ = -1;
                 s.recordFailed_ = true;
-                std::fprintf(stderr, "sdkserver: cannot write %s: requests are no longer recorded\n", s.recordFile_.c_str());
+                std::fprintf(stderr, "sdkserver: cannot write %s: %s: requests are no longer recorded%s\n",
+                             s.recordFile_.c_str(), std::strerror(failure),
+                             whole ? "" : " (its last line is cut short)");
             }
         }
     }

@@ -84,11 +84,13 @@ public:
     // Whether answers are still held, and how many requests wait for theirs.
     bool Holding() const;
     size_t WaitingAnswers() const;
-    // Appends each received request as one JSON line to this file (a failed append is said once on stderr). Its
-    // texts are UTF-8 with a backslash written "\\" and each byte that is not UTF-8 as "\xNN". The record is a
-    // regular file, opened once, here: a FIFO, whose reader could hold every answer, or a device is refused (false,
-    // with why naming the file and what it is).
+    // Appends each received request as one JSON line to this file. Its texts are UTF-8 with a backslash written
+    // "\\" and each byte that is not UTF-8 as "\xNN". The record is a regular file, opened once, here: a FIFO, whose
+    // reader could hold every answer, or a device is refused (false, with why naming the file and what it is). A
+    // line that cannot be written whole (a full disk) is taken back, the failure said on stderr, and the record
+    // ends there: RecordFailed then holds.
     bool RecordTo(const std::string& path, std::string* why = nullptr);
+    bool RecordFailed() const;
 
     // The signature rule: the values, constant A, constant B, lower-cased, MD5, lower-case hex.
     std::string Sign(const std::string& values) const;

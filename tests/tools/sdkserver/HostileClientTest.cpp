@@ -1,5 +1,5 @@
 // The server under clients that do not play by the rules: links out of its folder, heads and bodies too large,
-// bytes that are not UTF-8, and slow or idle connections; and its stop under them.
+// bytes that are not UTF-8, and slow or idle connections; its stop under them, and its record on a full disk.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -260,19 +261,27 @@ TEST(SdkServerRecordTest, BytesThatAreNotUtf8AreEscapedAndSignaturesKeptAsChecke
 
 namespace {
 
-// The server program on a free port, killed at the end if it is still running.
+// The server program on a free port, killed at the end if it is still running. With shell, it is started from a
+// shell that runs those commands first (ulimit -f: a disk that is nearly full), its standard error going to err.
 struct ServerProgram {
     pid_t pid = -1;
-    int port = 0, out = -1;
+    int port = 0, out = -1, status = -1;
     bool reaped = false;
 
-    ServerProgram() {
+    explicit ServerProgram(const std::vector<std::string>& options = {}, const std::string& shell = "",
+                           const std::string& err = "") {
         int pipe[2];
         if (pipe2(pipe, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
         std::vector<std::string> words = {ZELL_EXECUTABLE, "--port", "0"};
+        words.insert(words.end(), options.begin(), options.end());
+        if (!shell.empty()) {
+            std::string command = shell + "; exec";
+            for (const auto& w : words) command += " " + ShellQuoted(w);
+            words = {"/bin/sh", "-c", command + " 2>" + ShellQuoted(err)};
+        }
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -285,7 +294,7 @@ struct ServerProgram {
         std::vector<char*> envp;
         for (auto& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid, ZELL_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(pipe[1]);
         out = pipe[0];
@@ -308,13 +317,16 @@ struct ServerProgram {
         }
         if (out >= 0) close(out);
     }
-    // Seconds from SIGTERM until the process is gone (reaped), or -1 when it is still there after ten.
+    // Seconds from SIGTERM until the process is gone (reaped, its exit status in status), or -1 when it is still
+    // there after ten.
     double Terminate() {
         const auto sent = Clock::now();
         kill(pid, SIGTERM);
         while (Clock::now() - sent < std::chrono::seconds(10)) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            int how = 0;
+            if (waitpid(pid, &how, WNOHANG) == pid) {
                 reaped = true;
+                status = WIFEXITED(how) ? WEXITSTATUS(how) : 128 + WTERMSIG(how);
                 return std::chrono::duration<double>(Clock::now() - sent).count();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -407,3 +419,43 @@ TEST(SdkServerSlowClientsTest, SlowAndIdleClientsStopNeitherTheAnswersNorTheStop
                 replaced);
 }
 
+
+// A record on a disk that fills (a file size limit stands in for it) keeps only whole lines: the line that did not
+// fit is taken back, the failure is said once, later requests are still answered, and the program ends with status
+// 1 at SIGTERM, its output having been lost.
+TEST(SdkServerRecordTest, ARecordOnAFullDiskKeepsWholeLinesAndTheProgramFails) {
+    const SdkServer::Keys keys = BuildKeys();
+    ScratchFolder scratch;
+    const fs::path record = scratch.path / "requests.jsonl", err = scratch.path / "err.txt";
+    // Two kilobytes: a few lines of about 600 bytes, the next one cut.
+    ServerProgram program({"--record", record.string()}, "ulimit -f 4; trap '' XFSZ", err.string());
+    ASSERT_GT(program.port, 0) << "the server did not say its address";
+    auto said = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    int answered = 0;
+    for (int i = 0; i < 12; ++i) {
+        TlsProbe probe(program.port);
+        probe.Send(SignedRequest(keys, "GET", "/lite/profile.cuid?n=" + std::to_string(i)));
+        answered += probe.Answer() == 200;
+    }
+    EXPECT_EQ(answered, 12);
+    EXPECT_GE(program.Terminate(), 0) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(program.status, 1);
+    const std::string message = said();
+    EXPECT_NE(message.find("cannot write " + record.string() + ": File too large: requests are no longer recorded"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("no longer recorded"), message.rfind("no longer recorded")) << "said once";
+    std::ifstream in(record, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the record ends with a whole line";
+    std::istringstream lines(text);
+    size_t n = 0;
+    for (std::string line; std::getline(lines, line); ++n)
+        EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+    EXPECT_GT(n, 0u);
+    EXPECT_LT(n, 12u);
+}
