@@ -203,18 +203,21 @@ std::string VLZipArchive::rootDirectory() {
         VLLog("Error occurs while getting file info");
         return "";
     }
-    std::string name = stored;
-    if (name.empty() || (name.back() != '/' && name.back() != '\\')) {
-        VLLog("Root directory not found");
-        return "";
-    }
+    std::string root = rootDirectoryOf(stored);
+    if (root.empty()) VLLog("Root directory not found");
+    return root;
+}
+
+std::string VLZipArchive::rootDirectoryOf(const std::string& firstEntry) {
+    std::string name = firstEntry;
+    if (name.empty() || (name.back() != '/' && name.back() != '\\')) return "";
     while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
     std::string root;
     for (char c : name)
         if (c != '/' && c != '\\') root += c;
-    if (!isSafeEntryName(root)) {
-        VLLog("Root directory not found");
-        return "";
-    }
-    return root;
+    return isSafeEntryName(root) ? root : "";
+}
+
+bool VLZipArchive::isUsableRootDirectory(const std::string& root) {
+    return !root.empty() && rootDirectoryOf(root + "/") == root;
 }

@@ -29,6 +29,12 @@ public:
     std::optional<std::string> readEntry(const std::string& entry, bool caseSensitive);
     // The first entry's name without its trailing "/" or "\" when it is a directory entry, else "".
     std::string rootDirectory();
+    // The root directory a first entry of this name gives: its name with every "/" and "\" left out when it is a
+    // directory entry and the rest is a safe entry name, else "" (no root: theme files are looked for at the top).
+    static std::string rootDirectoryOf(const std::string& firstEntry);
+    // Whether an archive packed under this root (a first entry ROOT/, then ROOT/P for each theme file P) is read
+    // with this root, so that its files are found: one folder name, with no "/" or "\", that is a safe entry name.
+    static bool isUsableRootDirectory(const std::string& root);
 
     // An entry name that stays inside the folder it is extracted to ("\" counts as "/").
     static bool isSafeEntryName(const std::string& name);

@@ -209,15 +209,15 @@ int Refusal(const httplib::Request& req) {
         if (req.get_header_value("Content-Length", i) != length) return 400;
     if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) return 400;
     if (length.size() > 12 || std::stoull(length) > Server::MostBodyBytes) return 413;
-    // A compressed body is inflated only where the server reads it itself, bounded (Bounded): the library would
-    // inflate one into a form's parts, or for the one method it reads without the server, without a bound.
-    if (content && req.has_header("Content-Encoding") && (req.is_multipart_form_data() || req.method == "PRI")) return 415;
+    // The SDK sends no compressed body, so none is taken, whatever the coding: the library would make its decoder
+    // first, and a brotli decoder takes the window the sender names (up to 16 MiB), kept by the process after.
+    if (req.has_header("Content-Encoding")) return 415;
     return 0;
 }
 
-// The request's body, read through its content reader and inflated as its Content-Encoding says, at most
-// MostBodyBytes of it once inflated: the reading stops there (and with it the inflation). Nothing, with the status
-// to answer, when the body is over the limit (413) or cannot be read (400).
+// The request's body, read through its content reader (never a compressed one: Refusal answers those), at most
+// MostBodyBytes of it: the reading stops there. Nothing, with the status to answer, when the body is over the limit
+// (413) or cannot be read (400).
 std::optional<std::string> Bounded(const httplib::Request& req, const httplib::ContentReader& content, int& status) {
     std::string body;
     bool over = false;
@@ -279,6 +279,11 @@ bool Server::RecordTo(const std::string& path, std::string* why) {
     recordFile_ = path;
     recordFailed_ = false;
     return true;
+}
+
+bool Server::RecordFailed() const {
+    std::lock_guard lock(mutex_);
+    return recordFailed_;
 }
 
 void Server::SetRoute(const std::string& path, Route route) {
@@ -423,16 +428,23 @@ struct Handler {
                                    {"bodyType", RecordText(r.bodyType)}, {"status", r.status},
                                    {"refusal", r.refusal}};
             const std::string text = line.dump() + "\n";
-            bool written = true;
-            for (size_t done = 0; written && done < text.size();) {
+            // Where the line begins: a line written in part is taken back, so the record ends with a whole one.
+            const off_t start = ::lseek(s.recordFd_, 0, SEEK_END);
+            int failure = 0;
+            for (size_t done = 0; failure == 0 && done < text.size();) {
                 const ssize_t n = ::write(s.recordFd_, text.data() + done, text.size() - done);
                 if (n < 0 && errno == EINTR) continue;
-                written = n > 0;
-                done += written ? size_t(n) : 0;
+                if (n > 0) done += size_t(n);
+                else failure = n < 0 ? errno : ENOSPC;
             }
-            if (!written && !s.recordFailed_) {
+            if (failure != 0) {
+                const bool whole = start >= 0 && ::ftruncate(s.recordFd_, start) == 0;
+                ::close(s.recordFd_);
+                s.recordFd_ = -1;
                 s.recordFailed_ = true;
-                std::fprintf(stderr, "sdkserver: cannot write %s: requests are no longer recorded\n", s.recordFile_.c_str());
+                std::fprintf(stderr, "sdkserver: cannot write %s: %s: requests are no longer recorded%s\n",
+                             s.recordFile_.c_str(), std::strerror(failure),
+                             whole ? "" : " (its last line is cut short)");
             }
         }
     }
@@ -509,7 +521,7 @@ Server::Server(std::string fixtures, std::string cert, std::string key, Keys key
     : impl_(std::make_unique<Impl>(cert, key)), fixtures_(std::move(fixtures)), cert_(std::move(cert)), key_(std::move(key)),
       keys_(std::move(keys)) {
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handler{*this}.Answer(req, "", res); };
-    // A body is read here, never by the library, which would inflate a compressed one without a bound.
+    // A body is read here, held to the limit as it arrives (Bounded), never whole by the library.
     auto reader = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
         int status = 0;
         const std::optional<std::string> body = Bounded(req, content, status);

@@ -5,8 +5,8 @@
 // secret, and the "sig" of the signed report, challenge and configuration requests). A request that fails a check
 // is answered 403. Everything it receives is recorded (secrets and signatures only as whether they checked).
 // It serves only what lies beneath its folder once every link is resolved, refuses heads and bodies beyond the
-// limits below before reading them (a compressed body is held to the limit as it is inflated, and refused once past
-// it), gives each connection a bounded time to send its request, and a stop ends it at once whatever its clients do.
+// limits below before reading them, refuses a compressed body (415, unread: the SDK sends none), gives each
+// connection a bounded time to send its request, and a stop ends it at once whatever its clients do.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -50,7 +50,7 @@ struct Route {
 
 class Server {
 public:
-    // Limits fit for the SDK's small requests: a larger body (sent, or inflated) is answered 413, a larger head 431.
+    // Limits fit for the SDK's small requests: a larger body is answered 413, a larger head 431.
     static constexpr size_t MostBodyBytes = 256 * 1024;
     static constexpr size_t MostHeadBytes = 16 * 1024;
     static constexpr size_t MostHeaders = 100;
@@ -84,11 +84,13 @@ public:
     // Whether answers are still held, and how many requests wait for theirs.
     bool Holding() const;
     size_t WaitingAnswers() const;
-    // Appends each received request as one JSON line to this file (a failed append is said once on stderr). Its
-    // texts are UTF-8 with a backslash written "\\" and each byte that is not UTF-8 as "\xNN". The record is a
-    // regular file, opened once, here: a FIFO, whose reader could hold every answer, or a device is refused (false,
-    // with why naming the file and what it is).
+    // Appends each received request as one JSON line to this file. Its texts are UTF-8 with a backslash written
+    // "\\" and each byte that is not UTF-8 as "\xNN". The record is a regular file, opened once, here: a FIFO, whose
+    // reader could hold every answer, or a device is refused (false, with why naming the file and what it is). A
+    // line that cannot be written whole (a full disk) is taken back, the failure said on stderr, and the record
+    // ends there: RecordFailed then holds.
     bool RecordTo(const std::string& path, std::string* why = nullptr);
+    bool RecordFailed() const;
 
     // The signature rule: the values, constant A, constant B, lower-cased, MD5, lower-case hex.
     std::string Sign(const std::string& values) const;

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
         int signal = 0;
         sigwait(&set, &signal);
         server.StopOrEnd(std::chrono::milliseconds(800));
-        return CommandLine::Succeeded;
+        // A record that could not be written whole is an output lost (said when it happened).
+        return server.RecordFailed() ? CommandLine::Failed : CommandLine::Succeeded;
     });
 }

@@ -1,8 +1,9 @@
 // thememaker FOLDER ROOT OUT.vellumintheme: packs a theme folder into the SDK's theme archive, every file under the
-// root directory entry ROOT/.
+// root directory entry ROOT/. A ROOT the game's theme reader would not find the files under is refused, status 2.
 #include <filesystem>
 #include <string>
 
+#include "sdk/themes/VLZipArchive.h"
 #include "tools/commandline/CommandLine.h"
 #include "tools/thememaker/ThemeZip.h"
 
@@ -11,7 +12,16 @@ int main(int argc, char** argv) {
                  "thememaker"};
     std::string folder, root, archive;
     app.add_option("FOLDER", folder, "the theme folder")->required();
-    app.add_option("ROOT", root, "the archive's root directory entry")->required();
+    // The game's reader finds the files of an archive only under a root it takes as packed.
+    const CLI::Validator usableRoot(
+        [](std::string& name) {
+            return VLZipArchive::isUsableRootDirectory(name)
+                       ? std::string()
+                       : "'" + name + "' is not a root the game's theme reader takes: one folder name, without \"/\" or "
+                                      "\"\\\", control characters or a drive letter, and not \"..\"";
+        },
+        "NAME");
+    app.add_option("ROOT", root, "the archive's root directory entry")->required()->check(usableRoot);
     app.add_option("OUT", archive, "the archive to write (.vellumintheme)")->required();
     return CommandLine::Run(app, argc, argv, [&] {
         if (!std::filesystem::is_directory(folder))

@@ -270,6 +270,10 @@ TEST_F(ServerExchangeTest, AServerRedirectIsFollowedAndThePageKeepsTheNewUrl) {
 }
 
 TEST_F(ServerExchangeTest, APostQueuedOfflineIsDeliveredOnceAfterReachabilityReturnsAcrossARestart) {
+    // The game has one post manager at a time. A live session's own would be a second writer of the same queue
+    // file: its background write of its empty queue, begun before the first manager below ends, can land after
+    // that manager's last write and before the next one reads the file.
+    VLSessionServices::current().makePostManager = [this] { return std::make_unique<FakePostManager>(calls); };
     VLPrivateSession& session = Live();
     session.activateVelluminSetting(9, VLValue("YES"));
     const std::string url = Page("analytics");

@@ -132,6 +132,12 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
         {"sdkserver_makecert", {"cert.pem"}, 2, "KEY is required"},
         {"soundmaker", {"beep", "beep.wav"}, 2, "beep"},
         {"thememaker", {"theme", "classic"}, 2, "OUT is required"},
+        // A root the game's theme reader would not find the files under: nothing is written.
+        {"thememaker", {".", "", "theme.zip"}, 2, "ROOT: '' is not a root the game's theme reader takes"},
+        {"thememaker", {".", "../evil", "theme.zip"}, 2, "ROOT: '../evil' is not a root"},
+        {"thememaker", {".", "/abs", "theme.zip"}, 2, "ROOT: '/abs' is not a root"},
+        {"thememaker", {".", "a\\b", "theme.zip"}, 2, "ROOT: 'a\\b' is not a root"},
+        {"thememaker", {".", "classic/", "theme.zip"}, 2, "ROOT: 'classic/' is not a root"},
         {"zell", {"--frames", "zero"}, 2, "--frames: takes a positive whole number, not 'zero'"},
         {"zell", {"--frames", "010"}, 2, "--frames: '010' is not a number in decimal digits"},
         {"zell", {"--location", "0x10,5"}, 2, "--location: '0x10' is not a number in decimal digits"},

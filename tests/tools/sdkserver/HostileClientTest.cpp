@@ -1,5 +1,5 @@
 // The server under clients that do not play by the rules: links out of its folder, heads and bodies too large,
-// bytes that are not UTF-8, and slow or idle connections; and its stop under them.
+// bytes that are not UTF-8, and slow or idle connections; its stop under them, and its record on a full disk.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,11 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -136,8 +138,17 @@ TEST(SdkServerLimitsTest, RequestsOverTheLimitsAreRefused) {
 
 namespace {
 
-// bytes compressed as a Content-Encoding names them: "deflate" (the zlib format) or "gzip".
+// bytes compressed as a Content-Encoding names them: "br" (with the largest window, 2^24), "deflate" (the zlib
+// format) or "gzip".
 std::string Compressed(const std::string& bytes, const std::string& encoding) {
+    if (encoding == "br") {
+        std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
+        size_t size = out.size();
+        BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, bytes.size(),
+                              reinterpret_cast<const uint8_t*>(bytes.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+        out.resize(size);
+        return out;
+    }
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, encoding == "gzip" ? 31 : 15, 9, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&z, uLong(bytes.size())), '\0');
@@ -153,15 +164,15 @@ std::string Compressed(const std::string& bytes, const std::string& encoding) {
 
 }  // namespace
 
-// The body's limit holds for a compressed body as it is inflated: one that inflates past it is answered 413 once
-// the limit is passed (however few bytes were sent), one within it is taken whole. A body the server does not read
-// itself (a form's parts) is not inflated at all. Two lengths that differ are not understood.
-TEST(SdkServerLimitsTest, ACompressedBodyIsHeldToTheLimitInflatedAndTwoLengthsAreRefused) {
+// The SDK sends no compressed body, so the server takes none: a body with any Content-Encoding is answered 415 from
+// its head alone, before a byte of it is sent, so no decoder is ever made for it (a brotli one would take the 16 MiB
+// window the sender names). Two lengths that differ are not understood.
+TEST(SdkServerLimitsTest, ACompressedBodyIsRefusedFromItsHeadAndTwoLengthsAreRefused) {
     FolderServer s;
     Write(s.fixtures / "lite" / "page.cuid", "{}");
     ASSERT_TRUE(s.Start()) << s.server->Error();
     const size_t limit = SdkServer::Server::MostBodyBytes;
-    const std::string bomb(64 * limit, ' '), within(limit, ' ');
+    const std::string bomb(64 * limit, ' '), within(limit / 4, ' ');
     auto sent = [&](const std::string& method, const std::string& encoding, const std::string& body,
                     const std::string& extra = "") {
         const std::string bytes = Compressed(body, encoding);
@@ -169,20 +180,27 @@ TEST(SdkServerLimitsTest, ACompressedBodyIsHeldToTheLimitInflatedAndTwoLengthsAr
                              "Content-Encoding: " + encoding + "\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n" + extra,
                              bytes);
     };
+    auto head = [](const std::string& request) { return request.substr(0, request.find("\r\n\r\n") + 4); };
     struct Case {
         std::string what, request;
         int status;
     } cases[] = {
-        {"16 MB deflated", sent("POST", "deflate", bomb), 413},
-        {"16 MB gzipped", sent("POST", "gzip", bomb), 413},
-        {"16 MB gzipped, put", sent("PUT", "gzip", bomb), 413},
-        {"one byte over the limit, gzipped", sent("POST", "gzip", within + " "), 413},
+        {"16 MB in brotli", sent("POST", "br", bomb), 415},
+        {"16 MB in brotli, the head alone", head(sent("POST", "br", bomb)), 415},
+        {"64 kB in brotli, the head alone", head(sent("POST", "br", within)), 415},
+        {"16 MB in brotli, put", sent("PUT", "br", bomb), 415},
+        {"16 MB in brotli, a get", sent("GET", "br", bomb), 415},
+        {"16 MB deflated", sent("POST", "deflate", bomb), 415},
+        {"16 MB gzipped", sent("POST", "gzip", bomb), 415},
+        {"16 MB gzipped, the head alone", head(sent("POST", "gzip", bomb)), 415},
+        {"64 kB gzipped", sent("POST", "gzip", within), 415},
         {"a form's parts, gzipped", sent("POST", "gzip", bomb, "Content-Type: multipart/form-data; boundary=x\r\n"), 415},
+        {"a coding the library does not know",
+         SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Encoding: zstd\r\n", "{}"), 415},
         {"two lengths that differ",
          SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Length: 2\r\nContent-Length: 12\r\n", "{}"), 400},
         {"two lengths that agree",
          SignedRequest(s.keys, "POST", "/lite/page.cuid", "Content-Length: 2\r\nContent-Length: 2\r\n", "{}"), 200},
-        {"the limit, gzipped", sent("POST", "gzip", within), 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,9 +208,7 @@ TEST(SdkServerLimitsTest, ACompressedBodyIsHeldToTheLimitInflatedAndTwoLengthsAr
         probe.SendUntilAnswered(c.request);
         EXPECT_EQ(probe.Answer(), c.status);
     }
-    const auto received = s.server->ReceivedRequests();
-    ASSERT_EQ(received.size(), 2u) << "refused requests never reach the pages";
-    EXPECT_EQ(received[1].bodyBytes, limit) << "taken whole, inflated";
+    EXPECT_EQ(s.server->ReceivedRequests().size(), 1u) << "refused requests never reach the pages";
 }
 
 // The record takes every request whole: bytes that are not UTF-8 in a path, a query or a header are written as
@@ -245,19 +261,27 @@ TEST(SdkServerRecordTest, BytesThatAreNotUtf8AreEscapedAndSignaturesKeptAsChecke
 
 namespace {
 
-// The server program on a free port, killed at the end if it is still running.
+// The server program on a free port, killed at the end if it is still running. With shell, it is started from a
+// shell that runs those commands first (ulimit -f: a disk that is nearly full), its standard error going to err.
 struct ServerProgram {
     pid_t pid = -1;
-    int port = 0, out = -1;
+    int port = 0, out = -1, status = -1;
     bool reaped = false;
 
-    ServerProgram() {
+    explicit ServerProgram(const std::vector<std::string>& options = {}, const std::string& shell = "",
+                           const std::string& err = "") {
         int pipe[2];
         if (pipe2(pipe, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
         std::vector<std::string> words = {ZELL_EXECUTABLE, "--port", "0"};
+        words.insert(words.end(), options.begin(), options.end());
+        if (!shell.empty()) {
+            std::string command = shell + "; exec";
+            for (const auto& w : words) command += " " + ShellQuoted(w);
+            words = {"/bin/sh", "-c", command + " 2>" + ShellQuoted(err)};
+        }
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -270,7 +294,7 @@ struct ServerProgram {
         std::vector<char*> envp;
         for (auto& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid, ZELL_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(pipe[1]);
         out = pipe[0];
@@ -293,13 +317,16 @@ struct ServerProgram {
         }
         if (out >= 0) close(out);
     }
-    // Seconds from SIGTERM until the process is gone (reaped), or -1 when it is still there after ten.
+    // Seconds from SIGTERM until the process is gone (reaped, its exit status in status), or -1 when it is still
+    // there after ten.
     double Terminate() {
         const auto sent = Clock::now();
         kill(pid, SIGTERM);
         while (Clock::now() - sent < std::chrono::seconds(10)) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            int how = 0;
+            if (waitpid(pid, &how, WNOHANG) == pid) {
                 reaped = true;
+                status = WIFEXITED(how) ? WEXITSTATUS(how) : 128 + WTERMSIG(how);
                 return std::chrono::duration<double>(Clock::now() - sent).count();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -392,3 +419,43 @@ TEST(SdkServerSlowClientsTest, SlowAndIdleClientsStopNeitherTheAnswersNorTheStop
                 replaced);
 }
 
+
+// A record on a disk that fills (a file size limit stands in for it) keeps only whole lines: the line that did not
+// fit is taken back, the failure is said once, later requests are still answered, and the program ends with status
+// 1 at SIGTERM, its output having been lost.
+TEST(SdkServerRecordTest, ARecordOnAFullDiskKeepsWholeLinesAndTheProgramFails) {
+    const SdkServer::Keys keys = BuildKeys();
+    ScratchFolder scratch;
+    const fs::path record = scratch.path / "requests.jsonl", err = scratch.path / "err.txt";
+    // Two kilobytes: a few lines of about 600 bytes, the next one cut.
+    ServerProgram program({"--record", record.string()}, "ulimit -f 4; trap '' XFSZ", err.string());
+    ASSERT_GT(program.port, 0) << "the server did not say its address";
+    auto said = [&] {
+        std::ifstream in(err);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    int answered = 0;
+    for (int i = 0; i < 12; ++i) {
+        TlsProbe probe(program.port);
+        probe.Send(SignedRequest(keys, "GET", "/lite/profile.cuid?n=" + std::to_string(i)));
+        answered += probe.Answer() == 200;
+    }
+    EXPECT_EQ(answered, 12);
+    EXPECT_GE(program.Terminate(), 0) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(program.status, 1);
+    const std::string message = said();
+    EXPECT_NE(message.find("cannot write " + record.string() + ": File too large: requests are no longer recorded"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("no longer recorded"), message.rfind("no longer recorded")) << "said once";
+    std::ifstream in(record, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the record ends with a whole line";
+    std::istringstream lines(text);
+    size_t n = 0;
+    for (std::string line; std::getline(lines, line); ++n)
+        EXPECT_TRUE(nlohmann::json::parse(line, nullptr, false).is_object()) << line;
+    EXPECT_GT(n, 0u);
+    EXPECT_LT(n, 12u);
+}
