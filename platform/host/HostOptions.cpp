@@ -99,7 +99,7 @@ void HostOptions::Define(CLI::App& app) {
             std::pair<int, std::string> shot;
             return ParseShot(v, shot);
         }));
-    app.add_option("--documents", Documents)->check(NotEmpty);
+    app.add_option("--documents", Documents)->check(NotEmpty)->check(FolderOrAbsent);
     app.add_option("--content", Content)->check(NotEmpty);
     app.add_option("--input", Input)->check(NotEmpty);
     app.add_option_function<std::string>("--location", [this](const std::string& v) {
