@@ -67,6 +67,13 @@ CLI::Validator NumberParts(char separator, size_t parts, const CLI::Validator& n
         "");
 }
 
+// Where a window could be shown: SDL needs an X display or a Wayland one, unless a video driver is named.
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
 // The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
 // another game holds) throws CLI::ValidationError.
 int RunGame(Platform::HostOptions& options) {
@@ -74,6 +81,10 @@ int RunGame(Platform::HostOptions& options) {
     // Every path, given or implied, is made absolute against the folder the program was started in, before it
     // changes into the bundle: none of them may come to name a place in the bundle.
     auto refuse = [](const std::string& message) -> int { throw CLI::ValidationError(message); };
+    // A window where nobody can see it would run for ever.
+    if (!options.Headless && !HasDisplay())
+        return refuse("no display (DISPLAY and WAYLAND_DISPLAY are unset), so there is nowhere to show the window; run it "
+                      "from a desktop session, or pass --headless (with --frames N, --screenshot FILE.png) for a run without one");
     std::string why;
     const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
     if (!documents) return refuse("no Documents folder: " + why + "; give one with --documents DIR");
