@@ -172,7 +172,7 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
     if (there(to) || (!HoldsStorePair(from) && !IsFolder(staging))) return Moving::Nothing;
 
     fs::create_directories(staging, ec);
-    std::vector<std::string> moved;
+    std::vector<std::string> moved, stuck;
     std::set<fs::path> emptied;
     for (const std::string& name : Present(earlier)) {
         const fs::path source = from / name, target = staging / name;
@@ -190,16 +190,33 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
             emptied.insert(source.parent_path());
             continue;
         }
-        std::fprintf(stderr, "zell: '%s' is not moved (%s); it stays where it is\n", source.c_str(), failure.c_str());
+        stuck.push_back(name);
+        std::fprintf(stderr, "zell: '%s' cannot be moved (%s)\n", source.c_str(), failure.c_str());
+    }
+    if (!stuck.empty()) {
+        // Nothing half done: what came across (in this start or in one cut short) goes back, and the earlier folder
+        // stays the one that holds the saves.
+        for (const std::string& name : Present(staging.string())) {
+            if (there(from / name)) continue;
+            std::string failure;
+            if (!Platform::AtomicFile::Move((staging / name).string(), (from / name).string(), MaxMovedBytes, &failure))
+                std::fprintf(stderr, "zell: '%s' cannot be put back (%s); it is kept there\n", (staging / name).c_str(), failure.c_str());
+        }
+        if (why)
+            *why = "the saves of an earlier version in '" + earlier + "' cannot all be moved to '" + documents +
+                   "' (said above), so they stay there; start again once that is mended, or play on them with --documents '" +
+                   earlier + "'";
+        return Moving::Failed;
     }
     // The game's folders it emptied go too (Levels/<level>, then Levels); a folder holding anything else stays.
     for (auto it = emptied.rbegin(); it != emptied.rend(); ++it)
         if (*it != from && ::rmdir(it->c_str()) == 0 && it->parent_path() != from) ::rmdir(it->parent_path().c_str());
     SyncFolder(staging);
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        std::fprintf(stderr, "zell: the saves moved from '%s' stay in '%s': it cannot be renamed '%s' (%s)\n", earlier.c_str(),
-                     staging.c_str(), documents.c_str(), std::strerror(errno));
-        return Moving::Nothing;
+        if (why)
+            *why = "the saves of an earlier version moved from '" + earlier + "' are in '" + staging.string() +
+                   "', which cannot be renamed '" + documents + "' (" + std::strerror(errno) + "); start again once that is mended";
+        return Moving::Failed;
     }
     SyncFolder(to.parent_path());
     std::string names;

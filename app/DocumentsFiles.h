@@ -24,12 +24,15 @@ enum class Moving {
     Nothing,        // no files of an earlier version to move, or documents is there already
     Moved,          // moved (said on standard error)
     HeldElsewhere,  // another running game holds the earlier folder: nothing is moved
+    // A file cannot be moved (said on standard error; those moved are put back), or the folder they were moved
+    // into cannot be put in place: why says where the saves are.
+    Failed,
 };
 
 // The first start on documents (not there yet): when earlier holds the store pair of an earlier version, the
 // game's files there are moved across, once, and said on standard error; documents then appears whole (made
 // beside itself and renamed into place, so that a cut-short move is finished by the next start). Anything else in
-// earlier stays untouched. why says which folder another game holds.
+// earlier stays untouched. why says which folder another game holds, or which could not be moved from.
 Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents, std::string* why);
 
 }  // namespace ZellCore::DocumentsFiles

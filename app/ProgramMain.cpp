@@ -144,11 +144,16 @@ int RunGame(Platform::HostOptions& options) {
     // so by the store, which then leaves it alone.)
     if (options.Documents.empty()) {
         // The game's own folder, on its first start: the saves an earlier version kept in ~/Documents come across.
-        if (const std::optional<std::string> earlier = Platform::Folders::EarlierDocuments();
-            earlier && ZellCore::DocumentsFiles::MoveEarlierFiles(*earlier, *documents, &why) ==
-                           ZellCore::DocumentsFiles::Moving::HeldElsewhere)
+        using ZellCore::DocumentsFiles::Moving;
+        const std::optional<std::string> earlier = Platform::Folders::EarlierDocuments();
+        const Moving moving = earlier ? ZellCore::DocumentsFiles::MoveEarlierFiles(*earlier, *documents, &why) : Moving::Nothing;
+        if (moving == Moving::HeldElsewhere)
             return refuse(why + "; end that game and start again (they are then moved to '" + *documents +
                           "'), or give this game another folder with --documents DIR");
+        if (moving == Moving::Failed) {
+            std::fprintf(stderr, "zell: %s\n", why.c_str());
+            return 1;
+        }
     }
     std::filesystem::create_directories(*documents, pathError);
     const Platform::DocumentsLock::Result hold = Platform::DocumentsLock::HoldForProcess(*documents, &why);

@@ -344,6 +344,25 @@ TEST_F(DocumentsFolderRunTest, AnEarlierVersionsSavesMoveAcrossOnceAndTheUsersFi
     EXPECT_FALSE(fs::exists(moving));
     EXPECT_EQ(Contents(earlier), users);
     EXPECT_TRUE(storeHolds(documents));
+
+    // A file that cannot come across (another of its name is in the way): what was moved goes back, the start
+    // ends (status 1) naming it, and the saves stay whole where they were.
+    fs::remove_all(Dir() / "data");
+    seed();
+    MakeFiles(moving, {KeyValueStore::KeyFileName}, "moved before");
+    fs::remove(earlier / KeyValueStore::KeyFileName);
+    MakeFiles(moving, {"Runs/w1_1.xml"}, "another");
+    EXPECT_EQ(Run(start, said), 1) << said;
+    EXPECT_NE(said.find("'" + (earlier / "Runs/w1_1.xml").string() + "' cannot be moved"), std::string::npos) << said;
+    EXPECT_NE(said.find("--documents '" + earlier.string() + "'"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(documents));
+    auto whole = before;
+    whole[KeyValueStore::KeyFileName] = "moved before " + std::string(KeyValueStore::KeyFileName);
+    whole.erase(KeyValueStore::ValueFileName);
+    auto now = Contents(earlier);
+    now.erase(KeyValueStore::ValueFileName);
+    EXPECT_EQ(now, whole);
+    EXPECT_EQ(ReadText(moving / "Runs/w1_1.xml"), "another Runs/w1_1.xml");
 }
 
 }  // namespace
