@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "app/DocumentsFiles.h"
 #include "app/demo/DemoApplication.h"
 #include "game/Program.h"
 #include "framework/core/DateTime.h"
@@ -15,12 +15,10 @@
 #include "framework/host/GraphicsDeviceManager.h"
 #include "framework/host/HostInput.h"
 #include "framework/input/Keys.h"
-#include "game/Characters/RecordedRun.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
 #include "platform/cloud/CloudDocument.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/userdata/ImagePicker.h"
 #include "platform/host/DeviceFacts.h"
 #include "platform/host/Folders.h"
@@ -39,8 +37,6 @@
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
 #include "sdk/network/VLProtocolServices.h"
-#include "scene/LayerSystem/LevelFormat.h"
-#include "scene/TerrainSystem/TerrainPalette.h"
 #include "services/Vellumin/VelluminHelper.h"
 #include "tools/commandline/CommandLine.h"
 
@@ -71,20 +67,11 @@ CLI::Validator NumberParts(char separator, size_t parts, const CLI::Validator& n
         "");
 }
 
-// Removes the temporary files saves killed half-way left in the folders the game saves in: the Documents folder,
-// its recorded runs, its editor's templates and its edited levels. Only while this game holds the folder.
-void RemoveUnfinishedSaves(const std::string& documents) {
-    namespace fs = std::filesystem;
-    const fs::path root(documents);
-    std::vector<fs::path> folders = {root, root / ZellCore::Characters::RecordedRun::Folder,
-                                     (root / Quenby::TerrainSystem::TerrainPalette::TemplateFile).parent_path()};
-    std::error_code ec;
-    const fs::path levels = root / Quenby::LayerSystem::LevelFormat::LevelFolder;
-    for (fs::directory_iterator it(levels, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
-    for (const fs::path& folder : folders)
-        for (const std::string& name : Platform::AtomicFile::RemoveLeftovers(folder.string()))
-            std::fprintf(stderr, "zell: removed '%s', left by a save that was cut short\n", (folder / name).c_str());
+// Where a window could be shown: SDL needs an X display or a Wayland one, unless a video driver is named.
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
 }
 
 // The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
@@ -94,6 +81,10 @@ int RunGame(Platform::HostOptions& options) {
     // Every path, given or implied, is made absolute against the folder the program was started in, before it
     // changes into the bundle: none of them may come to name a place in the bundle.
     auto refuse = [](const std::string& message) -> int { throw CLI::ValidationError(message); };
+    // A window where nobody can see it would run for ever.
+    if (!options.Headless && !HasDisplay())
+        return refuse("no display (DISPLAY and WAYLAND_DISPLAY are unset), so there is nowhere to show the window; run it "
+                      "from a desktop session, or pass --headless (with --frames N, --screenshot FILE.png) for a run without one");
     std::string why;
     const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
     if (!documents) return refuse("no Documents folder: " + why + "; give one with --documents DIR");
@@ -151,12 +142,25 @@ int RunGame(Platform::HostOptions& options) {
     // One game per Documents folder: a second one would lose the first one's saves, or its own. Taken last of the
     // checks, so that a misuse is named whoever holds the folder. (A folder that cannot be made or reached is said
     // so by the store, which then leaves it alone.)
+    if (options.Documents.empty()) {
+        // The game's own folder, on its first start: the saves an earlier version kept in ~/Documents come across.
+        using ZellCore::DocumentsFiles::Moving;
+        const std::optional<std::string> earlier = Platform::Folders::EarlierDocuments();
+        const Moving moving = earlier ? ZellCore::DocumentsFiles::MoveEarlierFiles(*earlier, *documents, &why) : Moving::Nothing;
+        if (moving == Moving::HeldElsewhere)
+            return refuse(why + "; end that game and start again (they are then moved to '" + *documents +
+                          "'), or give this game another folder with --documents DIR");
+        if (moving == Moving::Failed) {
+            std::fprintf(stderr, "zell: %s\n", why.c_str());
+            return 1;
+        }
+    }
     std::filesystem::create_directories(*documents, pathError);
     const Platform::DocumentsLock::Result hold = Platform::DocumentsLock::HoldForProcess(*documents, &why);
     if (hold == Platform::DocumentsLock::Result::HeldElsewhere)
         return refuse("the Documents folder '" + *documents + "' is in use: " + why +
                       "; give this game its own with --documents DIR");
-    if (hold == Platform::DocumentsLock::Result::Held) RemoveUnfinishedSaves(*documents);
+    if (hold == Platform::DocumentsLock::Result::Held) ZellCore::DocumentsFiles::RemoveUnfinishedSaves(*documents);
 
     // Content names are relative to the bundle root, as on the device.
     std::filesystem::current_path(Platform::Folders::Bundle(), pathError);

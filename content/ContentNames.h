@@ -41,6 +41,11 @@ inline std::string LevelName(int world, int level) {
     std::string name(LevelPrefix);
     return name.append(std::to_string(world)).append(LevelSeparator).append(std::to_string(level));
 }
+// The level's id in analytics and in its recorded run's file name: "w1_5".
+inline std::string LevelId(int world, int level) {
+    std::string id(LevelPrefix);
+    return id.append(std::to_string(world)).append(LevelIdSeparator).append(std::to_string(level));
+}
 inline std::string LevelPath(int world, int level) { return std::string(LevelPathPrefix).append(LevelName(world, level)); }
 inline std::string LevelListScene(const std::string& world) { return LevelListScenePrefix + world + LevelListSceneSuffix; }
 

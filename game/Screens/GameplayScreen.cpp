@@ -99,7 +99,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
     ReadSettings();
 
     effects = std::make_unique<Effects::EffectEmitter>();
-    levelId = CN::LevelPrefix + std::to_string(world) + CN::LevelIdSeparator + std::to_string(level);
+    levelId = CN::LevelId(world, level);
     recordedRun = std::make_unique<Characters::RecordedRun>(levelId);
     stepOverlay = std::make_unique<Content::XmlLayoutLoader>(levelPath);
     introBanner = std::make_unique<UI::HudTextBlock>(world, level);

@@ -80,7 +80,7 @@ CookieStore& CookieStore::Shared() {
 }
 
 void CookieStore::EnsureLoaded() {
-    std::string path = Folders::Documents() + "/Cookies";
+    std::string path = Folders::Documents() + Folders::DirectorySeparator + FileName;
     if (path == loadedFrom_) return;
     loadedFrom_ = path;
     cookies_.clear();

@@ -39,6 +39,8 @@ private:
 
 class CookieStore {
 public:
+    // The file of the cookies, in the Documents folder.
+    static constexpr const char* FileName = "Cookies";
     // The cookies of the game's few servers are a few kilobytes: a file past this is no cookie file of this game's.
     static constexpr std::uint64_t MaxFileBytes = 4 << 20;
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,16 +54,17 @@ void Unstick(const std::string& path) {
     g_stuck.erase(path);
 }
 
-// "NAME.tmp.XXXXXX": the name of a write's temporary file (mkostemp's six letters and digits).
-bool IsTemporaryName(const std::string& name) {
+// "NAME.tmp.XXXXXX": the name of a write's temporary file (mkostemp's six letters and digits); NAME, or nothing
+// for another name.
+std::optional<std::string> TemporaryFileOf(const std::string& name) {
     constexpr std::string_view Tag = ".tmp.";
     constexpr size_t Unique = 6;
-    if (name.size() < 1 + Tag.size() + Unique) return false;
+    if (name.size() < 1 + Tag.size() + Unique) return std::nullopt;
     const size_t at = name.size() - Unique - Tag.size();
-    if (name.compare(at, Tag.size(), Tag) != 0) return false;
+    if (name.compare(at, Tag.size(), Tag) != 0) return std::nullopt;
     for (size_t i = name.size() - Unique; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    return true;
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::nullopt;
+    return name.substr(0, at);
 }
 
 }  // namespace
@@ -187,15 +189,48 @@ void AtomicFile::SetAsideOrLog(const char* who, const std::string& path, const s
     if (const std::string said = SetAside(path, why); !said.empty()) std::fprintf(stderr, "%s: %s\n", who, said.c_str());
 }
 
-std::vector<std::string> AtomicFile::RemoveLeftovers(const std::string& folder) {
+std::vector<std::string> AtomicFile::RemoveLeftovers(const std::string& folder, const std::function<bool(const std::string&)>& ours) {
     std::vector<std::string> removed;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!IsTemporaryName(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const std::optional<std::string> of = TemporaryFileOf(name);
+        if (!of || !ours(*of) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
         if (::unlink(it->path().c_str()) == 0) removed.push_back(name);
     }
     return removed;
+}
+
+bool AtomicFile::Move(const std::string& from, const std::string& to, std::uint64_t limit, std::string* why) {
+    auto fail = [&](const char* step, const std::string& path, int error) {
+        if (why) *why = std::string(step) + " '" + path + "': " + std::strerror(error);
+        return false;
+    };
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return fail("cannot find", from, errno);
+    if (!S_ISREG(st.st_mode)) return fail("cannot move", from, EINVAL);
+    const std::filesystem::path target(to);
+    std::error_code ec;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+    if (errno != EXDEV) return fail("cannot move", from, errno);
+    // Another file system: a whole copy first, then the original goes.
+    if (::access(to.c_str(), F_OK) == 0 || errno != ENOENT) return fail("cannot move", from, EEXIST);
+    RegularFile::Result read = RegularFile::Read(from, limit);
+    if (!read) {
+        if (why) *why = "cannot read '" + from + "' (" + read.why + ")";
+        return false;
+    }
+    if (!Write(to, read.bytes, st.st_mode & 07777, why)) return false;
+    if (::unlink(from.c_str()) != 0) return fail("copied, but cannot remove", from, errno);
+    return true;
 }
 
 }  // namespace Platform

@@ -4,6 +4,7 @@
 // name beside the target), so two writers of one file, in one process or in two, never share one: the file ends
 // as one writer's whole contents. The folder is created when missing. Files are read back with RegularFile.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,15 @@ struct AtomicFile {
     static std::optional<std::string> ReadKeptOrLog(const char* who, const std::string& path, std::uint64_t limit);
     static void SetAsideOrLog(const char* who, const std::string& path, const std::string& why);
 
-    // Removes what interrupted writes (a killed process) left in folder: files of the form "NAME.tmp.XXXXXX",
-    // none else. Only for a folder no other process writes in. Returns the names removed.
-    static std::vector<std::string> RemoveLeftovers(const std::string& folder);
+    // Removes what interrupted writes (a killed process) left in folder: regular files "NAME.tmp.XXXXXX" whose NAME
+    // is one this program writes there (ours says which), none else. Only for a folder no other process writes in.
+    // Returns the names removed.
+    static std::vector<std::string> RemoveLeftovers(const std::string& folder, const std::function<bool(const std::string&)>& ours);
+    // Moves the regular file from to the path to, which must not be there (its folder is created when missing):
+    // renamed where both lie on one file system, else written crash-safely at to (with from's mode) before from is
+    // removed, so that a cut-short move leaves the whole file in one place or both. False (with the step, the file
+    // and the system's reason in why) when it cannot; from is then where it was.
+    static bool Move(const std::string& from, const std::string& to, std::uint64_t limit, std::string* why = nullptr);
 };
 
 }  // namespace Platform

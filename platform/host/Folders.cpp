@@ -33,8 +33,26 @@ std::string Folders::Documents() {
         std::lock_guard lock(g_foldersMutex);
         if (!g_documents.empty()) return g_documents;
     }
+    return DefaultDocuments().value_or(std::string(".") + DirectorySeparator + DocumentsName);
+}
+
+std::optional<std::string> Folders::DefaultDocuments(std::string* why) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data) return Absolute(std::string(data) + DirectorySeparator + ApplicationName + DirectorySeparator + DocumentsName, why);
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + DirectorySeparator + "Documents";
+    if (!home || !*home) {
+        if (why) *why = "HOME is not set (nor XDG_DATA_HOME)";
+        return std::nullopt;
+    }
+    return Absolute(std::string(home) + DirectorySeparator + ".local" + DirectorySeparator + "share" + DirectorySeparator +
+                        ApplicationName + DirectorySeparator + DocumentsName,
+                    why);
+}
+
+std::optional<std::string> Folders::EarlierDocuments() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::nullopt;
+    return Absolute(std::string(home) + DirectorySeparator + DocumentsName);
 }
 
 void Folders::SetDocuments(const std::string& path) {
@@ -66,13 +84,7 @@ std::optional<std::string> Folders::Absolute(const std::string& path, std::strin
 }
 
 std::optional<std::string> Folders::ResolveDocuments(const std::string& given, std::string* why) {
-    if (!given.empty()) return Absolute(given, why);
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        if (why) *why = "HOME is not set";
-        return std::nullopt;
-    }
-    return Absolute(std::string(home) + DirectorySeparator + "Documents", why);
+    return given.empty() ? DefaultDocuments(why) : Absolute(given, why);
 }
 
 bool Folders::Within(const std::string& path, const std::string& folder) {

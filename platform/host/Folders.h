@@ -1,5 +1,7 @@
 #pragma once
-// The application's folders: the bundle root, the user's Documents folder and the folder of the running executable.
+// The application's folders: the bundle root, the game's Documents folder and the folder of the running executable.
+// On the desktop the Documents folder is the game's own, where the desktop keeps applications' data
+// ($XDG_DATA_HOME/zell/Documents), never the user's ~/Documents, which holds the user's own files.
 #include <optional>
 #include <string>
 
@@ -8,14 +10,22 @@ namespace Platform {
 class Folders {
 public:
     static constexpr char DirectorySeparator = '/';
+    static constexpr const char* ApplicationName = "zell";
+    static constexpr const char* DocumentsName = "Documents";
 
-    // The folder set by the host (--documents), else $HOME/Documents ("./Documents" without a home; the game
+    // The folder set by the host (--documents), else DefaultDocuments ("./Documents" when there is none; the game
     // itself always sets one: see ResolveDocuments).
     static std::string Documents();
+    // $XDG_DATA_HOME/zell/Documents, or ~/.local/share/zell/Documents when XDG_DATA_HOME is not set; made absolute
+    // (a relative XDG_DATA_HOME is taken from the working folder, as every path is); nothing (with the reason in
+    // why) without either.
+    static std::optional<std::string> DefaultDocuments(std::string* why = nullptr);
+    // $HOME/Documents, made absolute: where earlier versions kept their files by default; nothing without a home.
+    static std::optional<std::string> EarlierDocuments();
     // A path made absolute against the working folder, as the host does with each path it is given before it
     // changes folder; nothing (with the reason in why) when it cannot be (the working folder was removed).
     static std::optional<std::string> Absolute(const std::string& path, std::string* why = nullptr);
-    // The Documents folder the host is to use: the given one made absolute, else $HOME/Documents; nothing (with
+    // The Documents folder the host is to use: the given one made absolute, else DefaultDocuments; nothing (with
     // the reason in why) when neither can be found.
     static std::optional<std::string> ResolveDocuments(const std::string& given, std::string* why = nullptr);
     // Whether path lies in folder or is folder (both made absolute, links followed where they exist).

@@ -99,7 +99,7 @@ void HostOptions::Define(CLI::App& app) {
             std::pair<int, std::string> shot;
             return ParseShot(v, shot);
         }));
-    app.add_option("--documents", Documents)->check(NotEmpty);
+    app.add_option("--documents", Documents)->check(NotEmpty)->check(FolderOrAbsent);
     app.add_option("--content", Content)->check(NotEmpty);
     app.add_option("--input", Input)->check(NotEmpty);
     app.add_option_function<std::string>("--location", [this](const std::string& v) {
@@ -154,7 +154,7 @@ std::string HostOptions::Usage(const std::string& program) {
            "  --frames N                        stop after N frame ticks\n"
            "  --screenshot FILE.png             write the last frame as a PNG (with --frames)\n"
            "  --screenshot-at N:FILE.png        write frame N as a PNG, as a run of N frames would end (again for more)\n"
-           "  --documents DIR                   the Documents folder\n"
+           "  --documents DIR                   the Documents folder ($XDG_DATA_HOME/zell/Documents)\n"
            "  --content DIR                     the bundle root\n"
            "  --input FILE                      scripted touches, keys and alert answers, by frame\n"
            "  --location LAT,LON                the fixed position location services report (off without it)\n"

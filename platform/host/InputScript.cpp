@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 
 namespace Platform {
@@ -72,7 +73,9 @@ InputScript InputScript::Load(const std::string& path, const KeyNameCheck& isKey
 
 InputScript InputScript::Parse(const std::string& text, const std::string& name, const KeyNameCheck& isKeyName) {
     InputScript script;
-    std::istringstream lines(text);
+    // A UTF-8 byte-order mark, which some editors put first, is no part of the first line.
+    constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    std::istringstream lines(text.starts_with(Mark) ? text.substr(Mark.size()) : text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {

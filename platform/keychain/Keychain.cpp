@@ -20,7 +20,7 @@ std::mutex g_mutex;
 std::string g_path;
 std::set<std::string> g_refused;
 
-std::string CurrentPath() { return g_path.empty() ? Folders::Documents() + "/Keychain" : g_path; }
+std::string CurrentPath() { return g_path.empty() ? Folders::Documents() + Folders::DirectorySeparator + Keychain::FileName : g_path; }
 
 
 // A file that is not a list of well-formed items counts as empty and is kept aside.

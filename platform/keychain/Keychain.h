@@ -18,6 +18,8 @@ struct KeychainQuery {
 
 class Keychain {
 public:
+    // The file of the items, in the Documents folder.
+    static constexpr const char* FileName = "Keychain";
     // A few small items (the SDK keeps an identifier or two): a file past this is no keychain of this game's.
     static constexpr std::uint64_t MaxFileBytes = 1 << 20;
     static constexpr int32_t Success = 0;

@@ -36,7 +36,7 @@ void VLDataStore::releaseSharedInstance() {
     g_dataStore.reset();
 }
 
-std::string VLDataStore::saveFilePath() { return Platform::Folders::Documents() + "/DataStore"; }
+std::string VLDataStore::saveFilePath() { return Platform::Folders::Documents() + Platform::Folders::DirectorySeparator + FileName; }
 
 void VLDataStore::readFromFile() {
     std::lock_guard lock(mutex_);

@@ -36,6 +36,8 @@ public:
 
     bool writeToFile();
     void readFromFile();
+    // The store's file, in the Documents folder.
+    static constexpr const char* FileName = "DataStore";
     static std::string saveFilePath();
     // The SDK's few settings and counters are a kilobyte or two: past this the file is no store of this SDK's.
     static constexpr std::uint64_t MaxFileBytes = 16 << 20;

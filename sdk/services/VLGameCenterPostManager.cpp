@@ -96,7 +96,7 @@ VLGameCenterPostManager::~VLGameCenterPostManager() {
     Platform::NotificationCenter::Default().RemoveObserver(this);
 }
 
-std::string VLGameCenterPostManager::saveFilePath() { return Platform::Folders::Documents() + "/GCPostManager"; }
+std::string VLGameCenterPostManager::saveFilePath() { return Platform::Folders::Documents() + Platform::Folders::DirectorySeparator + FileName; }
 
 bool VLGameCenterPostManager::writeToFile() {
     if (!queues_) return false;

@@ -36,6 +36,8 @@ public:
     VLGameCenterPostManager();
     ~VLGameCenterPostManager() override;
 
+    // The queues' file, in the Documents folder.
+    static constexpr const char* FileName = "GCPostManager";
     static std::string saveFilePath();
     // A queued score or achievement is some hundred bytes: past this the file is no queue of this SDK's.
     static constexpr std::uint64_t MaxFileBytes = 16 << 20;

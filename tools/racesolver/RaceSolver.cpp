@@ -25,6 +25,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
+#include "platform/host/Folders.h"
 #include "platform/host/HostClock.h"
 #include "platform/host/HostDisplay.h"
 #include "platform/host/RunLoop.h"
@@ -101,7 +102,9 @@ Session::Session(const std::string& bundleRoot, const std::string& documents) : 
     Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Manual);
     fs::remove_all(documents);
     fs::create_directories(documents);
+    // Every file the game keeps goes there, not only the store's.
     Quenby::Storage::KeyValueStore::DocumentsPath = documents;
+    Platform::Folders::SetDocuments(documents);
     state->previousFolder = fs::current_path();
     fs::current_path(bundleRoot);
     Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice("phone", "6.1"));
@@ -120,6 +123,7 @@ Session::~Session() {
     Platform::RunLoop::Main().Reset();
     Platform::HostDisplay::Close();
     Platform::HostClock::SetVirtual(false);
+    Platform::Folders::SetDocuments("");
     fs::current_path(state->previousFolder);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,6 +39,27 @@ std::set<std::string> Listing(const fs::path& folder) {
         names.insert(it->path().lexically_relative(folder).string());
     return names;
 }
+
+// Every entry below folder with its contents (a folder's as "/"), links not followed.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : Listing(folder))
+        contents[name] = fs::is_directory(fs::symlink_status(folder / name)) ? "/" : ReadText(folder / name);
+    return contents;
+}
+
+// Writes each file (relative to folder) with a text that tells it apart.
+void MakeFiles(const fs::path& folder, const std::vector<std::string>& files, const std::string& whose) {
+    for (const std::string& file : files) {
+        fs::create_directories((folder / file).parent_path());
+        std::ofstream(folder / file) << whose << " " << file;
+    }
+}
+
+// A user's own files in ~/Documents: names that look like the temporary files of saves, a folder named like one
+// of the game's files, and files in folders named like the game's.
+const std::vector<std::string> UsersFiles = {"thesis.tmp.backup", "taxes.pdf.tmp.Jan024", "Levels/Trip/itinerary.tmp.2024v1",
+                                             "Cookies/recipes.txt", "Runs/marathon.xml", "Levels/w2-3/my-notes.txt", "notes.txt"};
 
 class DocumentsFolderRunTest : public ::testing::Test {
 protected:
@@ -77,8 +99,8 @@ TEST_F(DocumentsFolderRunTest, PathsThatCannotBeResolvedAreRefusedAndNothingIsWr
         const char* Said;
     };
     const std::vector<Case> cases = {
-        {"no HOME", "env -u HOME " + Zell("--frames 30"), "HOME is not set"},
-        {"an empty HOME", "HOME= " + Zell("--frames 30"), "HOME is not set"},
+        {"no HOME", "env -u HOME -u XDG_DATA_HOME " + Zell("--frames 30"), "HOME is not set"},
+        {"an empty HOME", "HOME= XDG_DATA_HOME= " + Zell("--frames 30"), "HOME is not set"},
         {"relative --documents, working folder gone", gone + home + Zell("--documents rel --frames 30"), "--documents"},
         {"relative --screenshot, working folder gone", gone + home + Zell(documents + " --screenshot shot.png"), "shot.png"},
         {"relative --cloud, working folder gone", gone + home + Zell(documents + " --cloud cloud"), "cloud"},
@@ -178,23 +200,28 @@ TEST_F(DocumentsFolderRunTest, AnInputThatIsNoRegularFileIsRefusedWithTheReason)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
-// A start removes what saves cut short left in the folders the game saves in (its temporary files, by their
-// pattern), and nothing else.
-TEST_F(DocumentsFolderRunTest, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
+// A start removes what saves cut short left in the folders the game saves in (the temporary files beside its own
+// files), and nothing else: a name of the same form beside no file of the game's is someone else's.
+TEST_F(DocumentsFolderRunTest, AStartRemovesOnlyTheTemporaryFilesOfItsOwnSavesCutShort) {
     const fs::path documents = Dir() / "documents";
     AppTest::SeedDocuments(documents);
     auto make = [&](const fs::path& file) {
         fs::create_directories((documents / file).parent_path());
         std::ofstream(documents / file) << "left";
     };
-    const std::vector<fs::path> left = {"gameservice.json.tmp.Ab3dE9", "PostManager.tmp.000000", "Runs/w1_1.xml.tmp.zZ9yY8",
-                                        "Levels/Title/assets.xml.tmp.Q1w2E3", "Editor/terrain_templates.txt.tmp.aaaaaa"};
-    const std::vector<fs::path> kept = {"notes.tmp.txt",         "short.tmp.ABCDE",   "long.tmp.ABCDEFG",
-                                        "name.tmp.ABC-EF",       ".tmp.ABCDEF",       "Mine/own.tmp.ABCDEF",
-                                        "Levels/Title/deep/x.tmp.ABCDEF"};
+    const std::vector<fs::path> left = {"gameservice.json.tmp.Ab3dE9", "PostManager.tmp.000000", "Keychain.tmp.k3yCh4",
+                                        "Runs/w1_1.xml.tmp.zZ9yY8", "Levels/Title/assets.xml.tmp.Q1w2E3",
+                                        "Editor/terrain_templates.txt.tmp.aaaaaa"};
+    const std::vector<fs::path> kept = {"notes.tmp.txt",         "short.tmp.ABCDE",      "long.tmp.ABCDEFG",
+                                        "name.tmp.ABC-EF",       ".tmp.ABCDEF",          "Mine/own.tmp.ABCDEF",
+                                        "Levels/Title/deep/x.tmp.ABCDEF",
+                                        "thesis.tmp.backup",     "taxes.pdf.tmp.Jan024", "Levels/Trip/itinerary.tmp.2024v1",
+                                        "Runs/marathon.xml.tmp.Ab3dE9", "Editor/draft.txt.tmp.Ab3dE9",
+                                        "Levels/Title/notes.xml.tmp.Ab3dE9"};
     for (const auto& file : left) make(file);
     for (const auto& file : kept) make(file);
     fs::create_directories(documents / "folder.tmp.ABCDEF");
+    fs::create_directories(documents / "values.data.tmp.Qw3rT6");
     std::string said;
     ASSERT_EQ(Run(Zell("--frames 30 --documents \"" + documents.string() + "\""), said), 0) << said;
     for (const auto& file : left) {
@@ -203,6 +230,7 @@ TEST_F(DocumentsFolderRunTest, AStartRemovesTheTemporaryFilesOfSavesCutShort) {
     }
     for (const auto& file : kept) EXPECT_EQ(ReadText(documents / file), "left") << file;
     EXPECT_TRUE(fs::is_directory(documents / "folder.tmp.ABCDEF"));
+    EXPECT_TRUE(fs::is_directory(documents / "values.data.tmp.Qw3rT6"));
 }
 
 // A relative XDG_CACHE_HOME is taken from the folder the game was started in, like every other path: the caches
@@ -218,6 +246,123 @@ TEST_F(DocumentsFolderRunTest, ARelativeCacheFolderIsTakenFromTheWorkingFolder) 
         << said;
     EXPECT_EQ(Listing(Bundle()), bundle);
     EXPECT_TRUE(fs::is_directory(Dir() / "here" / "cache" / "mesa_shader_cache")) << said;
+}
+
+// Without --documents the game keeps its files in a folder of its own where the desktop keeps applications' data,
+// made on the first start; the user's own ~/Documents, whatever its names look like, is not touched.
+TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndTheUsersDocumentsStayUntouched) {
+    const fs::path home = Dir() / "home";
+    MakeFiles(home / "Documents", UsersFiles, "the user's");
+    const auto users = Contents(home / "Documents");
+    fs::create_directories(Dir() / "here");
+    const std::string homeIs = "HOME=\"" + home.string() + "\" ";
+    struct Case {
+        const char* Name;
+        std::string Environment;
+        fs::path Documents;
+    };
+    const std::vector<Case> cases = {
+        {"XDG_DATA_HOME", homeIs + "XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" ", Dir() / "data" / "zell" / "Documents"},
+        {"no XDG_DATA_HOME", "env -u XDG_DATA_HOME " + homeIs, home / ".local" / "share" / "zell" / "Documents"},
+        {"an empty XDG_DATA_HOME", homeIs + "XDG_DATA_HOME= ", home / ".local" / "share" / "zell" / "Documents"},
+        {"a relative XDG_DATA_HOME, from the working folder", "cd \"" + (Dir() / "here").string() + "\" && " + homeIs + "XDG_DATA_HOME=data ",
+         Dir() / "here" / "data" / "zell" / "Documents"},
+        {"no HOME", "env -u HOME XDG_DATA_HOME=\"" + (Dir() / "only").string() + "\" ", Dir() / "only" / "zell" / "Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string said;
+        EXPECT_EQ(Run(c.Environment + Zell("--frames 30"), said), 0) << said;
+        EXPECT_TRUE(fs::is_regular_file(c.Documents / KeyValueStore::KeyFileName)) << said;
+        EXPECT_EQ(Contents(home / "Documents"), users);
+        fs::remove_all(c.Documents);  // the next case starts on a folder that is not there
+    }
+}
+
+// The first start on the game's own folder takes over the saves an earlier version kept in ~/Documents: the
+// game's files, and only those, move across once, as they were, and the log says so; the user's files stay where
+// they are, untouched. While another game holds ~/Documents nothing moves and the start is refused; a move cut
+// short is finished by the next start.
+TEST_F(DocumentsFolderRunTest, AnEarlierVersionsSavesMoveAcrossOnceAndTheUsersFilesStay) {
+    const fs::path home = Dir() / "home", earlier = home / "Documents", documents = Dir() / "data" / "zell" / "Documents";
+    const std::string start = "HOME=\"" + home.string() + "\" XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" " + Zell("--frames 30");
+    const std::vector<std::string> games = {"Runs/w1_1.xml", "Levels/w2-3/items.xml", "Editor/terrain_templates.txt"};
+    auto seed = [&] {
+        AppTest::SeedDocuments(earlier, [] { KeyValueStore::Set("earlier", int32_t(7)); });
+        MakeFiles(earlier, UsersFiles, "the user's");
+        MakeFiles(earlier, games, "the game's");
+    };
+    auto storeHolds = [&](const fs::path& folder) {
+        KeyValueStore::DocumentsPath = folder.string();
+        KeyValueStore::Initialize();
+        return KeyValueStore::GetOr("earlier", int32_t(0)) == 7;
+    };
+    seed();
+    const auto before = Contents(earlier);
+    auto users = before;
+    for (const std::string& file : games) users.erase(file);
+    for (const char* file : {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName, "Editor"}) users.erase(file);
+
+    std::string said;
+    {
+        const int held = ::open(earlier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(Run(start, said), 2) << said;
+        ::close(held);
+        EXPECT_NE(said.find("'" + earlier.string() + "' are in use"), std::string::npos) << said;
+        EXPECT_NE(said.find("--documents"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(documents));
+        EXPECT_EQ(Contents(earlier), before);
+    }
+
+    ASSERT_EQ(Run(start, said), 0) << said;
+    EXPECT_NE(said.find("moved the saves of an earlier version from '" + earlier.string() + "' to '" + documents.string() + "'"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Contents(earlier), users);
+    for (const std::string& file : games) EXPECT_EQ(ReadText(documents / file), before.at(file)) << file;
+    EXPECT_TRUE(storeHolds(documents));
+
+    // Once: a pair an earlier version writes there again stays there.
+    fs::copy_file(documents / KeyValueStore::KeyFileName, earlier / KeyValueStore::KeyFileName);
+    fs::copy_file(documents / KeyValueStore::ValueFileName, earlier / KeyValueStore::ValueFileName);
+    const auto again = Contents(earlier);
+    ASSERT_EQ(Run(start, said), 0) << said;
+    EXPECT_EQ(said.find("moved"), std::string::npos) << said;
+    EXPECT_EQ(Contents(earlier), again);
+
+    // A move cut short: the key list already moved, the value list copied to the other file system's side but not
+    // yet removed here.
+    fs::remove_all(Dir() / "data");
+    seed();
+    const fs::path moving = documents.string() + ".moving";
+    fs::create_directories(moving);
+    fs::rename(earlier / KeyValueStore::KeyFileName, moving / KeyValueStore::KeyFileName);
+    fs::copy_file(earlier / KeyValueStore::ValueFileName, moving / KeyValueStore::ValueFileName);
+    ASSERT_EQ(Run(start, said), 0) << said;
+    EXPECT_NE(said.find("moved the saves"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(moving));
+    EXPECT_EQ(Contents(earlier), users);
+    EXPECT_TRUE(storeHolds(documents));
+
+    // A file that cannot come across (another of its name is in the way): what was moved goes back, the start
+    // ends (status 1) naming it, and the saves stay whole where they were.
+    fs::remove_all(Dir() / "data");
+    seed();
+    MakeFiles(moving, {KeyValueStore::KeyFileName}, "moved before");
+    fs::remove(earlier / KeyValueStore::KeyFileName);
+    MakeFiles(moving, {"Runs/w1_1.xml"}, "another");
+    EXPECT_EQ(Run(start, said), 1) << said;
+    EXPECT_NE(said.find("'" + (earlier / "Runs/w1_1.xml").string() + "' cannot be moved"), std::string::npos) << said;
+    EXPECT_NE(said.find("--documents '" + earlier.string() + "'"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(documents));
+    auto whole = before;
+    whole[KeyValueStore::KeyFileName] = "moved before " + std::string(KeyValueStore::KeyFileName);
+    whole.erase(KeyValueStore::ValueFileName);
+    auto now = Contents(earlier);
+    now.erase(KeyValueStore::ValueFileName);
+    EXPECT_EQ(now, whole);
+    EXPECT_EQ(ReadText(moving / "Runs/w1_1.xml"), "another Runs/w1_1.xml");
 }
 
 }  // namespace

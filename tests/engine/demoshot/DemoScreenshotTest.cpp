@@ -17,12 +17,13 @@ Platform::DecodedImage Decode(const std::string& png) {
     return image;
 }
 
-// Runs the demo (--demo) headless for the frames given and decodes its last frame.
+// Runs the demo (--demo) headless for the frames given, on a Documents folder of its own, and decodes its last frame.
 Platform::DecodedImage Screenshot(const std::string& name, const std::string& options, int frames = 120) {
     const std::string png = ShotPath(name);
     std::filesystem::remove(png);
     const std::string command = std::string("SDL_AUDIODRIVER=dummy \"") + ZELL_EXECUTABLE + "\" --headless --demo --frames " +
-                                std::to_string(frames) + " --screenshot \"" + png + "\" " + options;
+                                std::to_string(frames) + " --documents \"" + ZELL_SCREENSHOT_DIR + "/documents\" --screenshot \"" + png +
+                                "\" " + options;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return Decode(png);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <barrier>
 #include <filesystem>
+#include <set>
 #include <thread>
 #include <sys/stat.h>
 
@@ -168,19 +169,58 @@ TEST(AtomicFile, AFileThatCannotBeTakenIsSetAsideOnceAndNeverWrittenOver) {
     std::filesystem::remove_all(dir);
 }
 
-// Only the temporary files of this program's writes go: "NAME.tmp." and six letters or digits, regular files.
-TEST(AtomicFile, RemoveLeftoversTakesOnlyTheTemporaryFilesOfWrites) {
+// Only the temporary files of this program's writes go: "NAME.tmp." and six letters or digits, regular files,
+// of a NAME it writes; a name of the same form beside another file is someone else's.
+TEST(AtomicFile, RemoveLeftoversTakesOnlyTheTemporaryFilesOfItsOwnWrites) {
     auto dir = std::filesystem::temp_directory_path() / ("atomic-" + Uuid::NewString());
-    std::filesystem::create_directories(dir / "folder.tmp.ABCDEF");
-    for (const char* name : {"a.tmp.Ab3dE9", "b.tmp.000000", "keep.tmp.txt", "keep.tmp.ABCDE", "keep.tmp.ABCDEFG",
-                             "keep.tmp.AB-DEF", ".tmp.ABCDEF", "keep"})
+    std::filesystem::create_directories(dir / "a.tmp.ABCDEF");
+    for (const char* name : {"a.tmp.Ab3dE9", "b.tmp.000000", "a.tmp.txt", "a.tmp.ABCDE", "a.tmp.ABCDEFG", "a.tmp.AB-DEF",
+                             ".tmp.ABCDEF", "thesis.tmp.backup", "taxes.pdf.tmp.Jan024", "a.b.tmp.ABCDEF", "keep"})
         ASSERT_TRUE(AtomicFile::Write((dir / name).string(), "x"));
-    std::filesystem::create_symlink(dir / "keep", dir / "link.tmp.ABCDEF");
-    std::vector<std::string> removed = AtomicFile::RemoveLeftovers(dir.string());
+    std::filesystem::create_symlink(dir / "keep", dir / "b.tmp.ABCDEF");
+    const std::set<std::string> ours = {"a", "b"};
+    std::vector<std::string> removed = AtomicFile::RemoveLeftovers(dir.string(), [&](const std::string& name) { return ours.count(name) > 0; });
     std::sort(removed.begin(), removed.end());
     EXPECT_EQ(removed, (std::vector<std::string>{"a.tmp.Ab3dE9", "b.tmp.000000"}));
     size_t left = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++left;
-    EXPECT_EQ(left, 8u);
+    EXPECT_EQ(left, 11u);
     std::filesystem::remove_all(dir);
+}
+
+// A move never replaces what is at the target and takes only a regular file; across file systems the file is
+// written whole at the target, with its mode, before the original goes.
+TEST(AtomicFile, MoveTakesARegularFileToAFreeNameOnThisFileSystemOrAnother) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::temp_directory_path() / ("move-" + Uuid::NewString());
+    const fs::path shm = fs::path("/dev/shm") / ("move-" + Uuid::NewString());
+    fs::create_directories(here);
+    ASSERT_TRUE(AtomicFile::Write((here / "a").string(), "alpha", 0600));
+    ASSERT_TRUE(AtomicFile::Write((here / "taken").string(), "mine"));
+    fs::create_directories(here / "folder");
+    std::string why;
+    EXPECT_FALSE(AtomicFile::Move((here / "a").string(), (here / "taken").string(), 100, &why));
+    EXPECT_NE(why.find("'" + (here / "a").string() + "'"), std::string::npos) << why;
+    EXPECT_EQ(RegularFile::Read((here / "taken").string(), 100, nullptr), "mine");
+    EXPECT_FALSE(AtomicFile::Move((here / "folder").string(), (here / "f").string(), 100, &why));
+    EXPECT_FALSE(AtomicFile::Move((here / "none").string(), (here / "n").string(), 100, &why));
+    ASSERT_TRUE(AtomicFile::Move((here / "a").string(), (here / "in" / "b").string(), 100, &why)) << why;
+    EXPECT_FALSE(fs::exists(here / "a"));
+    EXPECT_EQ(RegularFile::Read((here / "in" / "b").string(), 100, nullptr), "alpha");
+
+    struct stat a {}, b {};
+    if (::stat("/dev/shm", &a) == 0 && ::stat(here.c_str(), &b) == 0 && a.st_dev != b.st_dev) {
+        fs::create_directories(shm);
+        ASSERT_TRUE(AtomicFile::Write((shm / "taken").string(), "theirs"));
+        EXPECT_FALSE(AtomicFile::Move((here / "in" / "b").string(), (shm / "taken").string(), 100, &why));
+        EXPECT_EQ(RegularFile::Read((shm / "taken").string(), 100, nullptr), "theirs");
+        EXPECT_FALSE(AtomicFile::Move((here / "in" / "b").string(), (shm / "c").string(), 3, &why));  // over the limit
+        EXPECT_TRUE(fs::exists(here / "in" / "b"));
+        ASSERT_TRUE(AtomicFile::Move((here / "in" / "b").string(), (shm / "c").string(), 100, &why)) << why;
+        EXPECT_FALSE(fs::exists(here / "in" / "b"));
+        EXPECT_EQ(RegularFile::Read((shm / "c").string(), 100, nullptr), "alpha");
+        EXPECT_EQ(fs::status(shm / "c").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove_all(shm);
+    }
+    fs::remove_all(here);
 }
