@@ -70,6 +70,8 @@ public:
     Vector2 Centre() const { return centre; }
     // The card's frame as drawn; empty before the content is loaded.
     Corbel::Framework::Rectangle FrameBounds() const;
+    // The frame's picture, drawn at FrameBounds; none before the content is loaded.
+    const Texture2D* FramePicture() const { return frame.get(); }
 
 protected:
     // An offset that measures the same on every device: divided by the display scale.

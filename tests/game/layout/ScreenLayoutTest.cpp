@@ -31,6 +31,7 @@
 #include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Screens/Versus/VersusMatchScreens.h"
+#include "game/Screens/Versus/VersusMenuScreen.h"
 #include "game/Shop/CheatItem.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/OwnedBadge.h"
@@ -1036,6 +1037,16 @@ TEST_P(WholeScreenTest, ALockedWorldsShadeStaysOnItsButton) {
     EXPECT_GT(locked, 0) << "no world was locked";
 }
 
+// Three of the glyph font's widest figure: the widest record a card shows.
+std::string WidestFigures() {
+    char widest = '0';
+    for (char c = '0'; c <= '9'; ++c)
+        if (Quenby::Display::GlyphFont::MeasureString(std::string(1, c), 1.0f).X >
+            Quenby::Display::GlyphFont::MeasureString(std::string(1, widest), 1.0f).X)
+            widest = c;
+    return std::string(3, widest);
+}
+
 // The notice screen's two cards with the widest record of three figures, for each world's picture and the
 // general one: the picture lies within the card and clear of the record's icons and figures and of the
 // lower divider.
@@ -1044,12 +1055,7 @@ TEST_P(WholeScreenTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
     using ZellCore::UI::VersusNoticePanel;
     auto* notice = Open<ZellCore::Screens::VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice);
     ASSERT_NE(notice, nullptr);
-    char widest = '0';
-    for (char c = '0'; c <= '9'; ++c)
-        if (Quenby::Display::GlyphFont::MeasureString(std::string(1, c), 1.0f).X >
-            Quenby::Display::GlyphFont::MeasureString(std::string(1, widest), 1.0f).X)
-            widest = c;
-    const std::string figures(3, widest);
+    const std::string figures = WidestFigures();
     for (const VersusNoticePanel* card : {&notice->LeftPanel(), &notice->RightPanel()}) {
         SCOPED_TRACE(card->IsLocal() ? "left" : "right");
         const Rectangle frame = card->FrameBounds();
@@ -1071,6 +1077,73 @@ TEST_P(WholeScreenTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
                 EXPECT_FALSE(Area(picture).Overlaps(number)) << "picture " << Area(picture) << " and figures " << number;
             }
         }
+    }
+}
+
+// The dark box of a two-player card's frame as drawn: the longest run of dark texels down the picture's
+// middle column, as wide as the dark run across the picture at that run's middle row.
+Area RecordBox(const ZellCore::UI::InfoPanel& card) {
+    const auto* picture = card.FramePicture();
+    if (!picture) return Area(Rectangle(0, 0, 0, 0));
+    std::vector<Corbel::Framework::Color> data;
+    picture->GetData(data);
+    const int w = picture->PixelWidth(), h = picture->PixelHeight();
+    auto dark = [&](int x, int y) {
+        const auto c = data[size_t(y) * size_t(w) + size_t(x)];
+        return c.GetA() > 200 && c.GetR() + c.GetG() + c.GetB() < 400;
+    };
+    int top = 0, bottom = 0;
+    for (int y = 0, start = 0; y <= h; ++y) {
+        if (y < h && dark(w / 2, y)) continue;
+        if (y - start > bottom - top) top = start, bottom = y;
+        start = y + 1;
+    }
+    int left = w / 2, right = w / 2;
+    while (left > 0 && dark(left - 1, (top + bottom) / 2)) --left;
+    while (right < w && dark(right, (top + bottom) / 2)) ++right;
+    const Rectangle frame = card.FrameBounds();
+    const double kx = double(frame.Width) / w, ky = double(frame.Height) / h;
+    Area box(frame);
+    box.X0 = frame.X + left * kx, box.X1 = frame.X + right * kx, box.Y0 = frame.Y + top * ky, box.Y1 = frame.Y + bottom * ky;
+    return box;
+}
+
+// The two-player menu's card and the notice's two cards: each record row (the rating, the wins, the losses),
+// its icon and its figures (the widest three), lies inside the card's dark record box.
+TEST_P(WholeScreenTest, ACardsRecordRowsLieInsideItsRecordBox) {
+    using ZellCore::UI::MainInfoPanel;
+    const std::string figures = WidestFigures();
+    auto check = [&](const MainInfoPanel& card) {
+        const Area box = RecordBox(card);
+        ASSERT_GT(box.Y1 - box.Y0, 0.0);
+        EXPECT_TRUE(Within(box, Area(card.FrameBounds())));
+        const auto icons = card.IconBounds();
+        const auto offsets = MainInfoPanel::RecordOffsets();
+        const char* rows[] = {"rating", "wins", "losses"};
+        for (size_t row = 0; row < icons.size(); ++row) {
+            SCOPED_TRACE(rows[row]);
+            ASSERT_GT(icons[row].Width, 0.0f);
+            EXPECT_TRUE(Within(Area(icons[row]), box)) << "the icon";
+            EXPECT_TRUE(Within(GlyphTextAt(figures, card.Centre() + offsets[row], MainInfoPanel::RecordScale,
+                                           MainInfoPanel::RecordAlignment),
+                               box))
+                << "the figures";
+        }
+    };
+    {
+        SCOPED_TRACE("menu");
+        auto* menu = Open<ZellCore::Screens::VersusMenuScreen>(ZellCore::ScreenNames::VersusMenu);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->InfoCard(), nullptr);
+        check(*menu->InfoCard());
+        Screenshot(Shot("versus-menu"));
+    }
+    {
+        SCOPED_TRACE("notice");
+        auto* notice = Open<ZellCore::Screens::VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice);
+        ASSERT_NE(notice, nullptr);
+        check(notice->LeftPanel());
+        check(notice->RightPanel());
     }
 }
 
