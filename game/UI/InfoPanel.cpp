@@ -76,8 +76,19 @@ void InfoPanel::DrawName(SpriteBatch& batch, const std::string& name) {
     if (font) Quenby::Utilities::TextHelper::DrawString(batch, *font, name, namePosition, Color::Black, 1);
 }
 
-void InfoPanel::DrawLocalText(SpriteBatch& batch) { DrawName(batch, LocalName ? LocalName() : std::string()); }
-void InfoPanel::DrawOpponentText(SpriteBatch& batch) { DrawName(batch, Figures.OpponentName); }
+std::string InfoPanel::ShownName() const { return isLocal ? (LocalName ? LocalName() : std::string()) : Figures.OpponentName; }
+
+Corbel::Framework::Rectangle InfoPanel::NameBounds() const {
+    if (!font) return Corbel::Framework::Rectangle(0, 0, 0, 0);
+    const std::string name = ShownName();
+    const Vector2 size = font->MeasureString(name);
+    const Vector2 corner = namePosition - Quenby::Utilities::TextHelper::AlignOffset(size, 1);
+    return Corbel::Framework::Rectangle(int(std::floor(corner.X)), int(std::floor(corner.Y)), int(std::ceil(size.X)),
+                                        int(std::ceil(size.Y)));
+}
+
+void InfoPanel::DrawLocalText(SpriteBatch& batch) { DrawName(batch, ShownName()); }
+void InfoPanel::DrawOpponentText(SpriteBatch& batch) { DrawName(batch, ShownName()); }
 void InfoPanel::DrawDecoration(SpriteBatch& batch) { DrawAt(batch, bar, barPosition, barOrigin); }
 
 MainInfoPanel::MainInfoPanel(Vector2 panelCentre, bool local)

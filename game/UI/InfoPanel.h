@@ -50,7 +50,8 @@ public:
 
     static constexpr const char* FrameTexture = VersusNames::PanelFrame;
     static constexpr const char* BarTexture = VersusNames::Divider;
-    static constexpr const char* NameFont = "Fonts/medium";
+    // A font of each device's own folder, so that a name reads as large on a tablet's card as on a phone's.
+    static constexpr const char* NameFont = "Fonts/card_name";
     static inline VersusFigures Figures;
     // The local player's name; the game service's display name once it is in.
     static inline std::function<std::string()> LocalName = [] { return std::string("You"); };
@@ -70,6 +71,11 @@ public:
     Vector2 Centre() const { return centre; }
     // The card's frame as drawn; empty before the content is loaded.
     Corbel::Framework::Rectangle FrameBounds() const;
+    // The frame's picture, drawn at FrameBounds; none before the content is loaded.
+    const Texture2D* FramePicture() const { return frame.get(); }
+    // The player's name and where it is drawn; empty before the content is loaded.
+    std::string ShownName() const;
+    Corbel::Framework::Rectangle NameBounds() const;
 
 protected:
     // An offset that measures the same on every device: divided by the display scale.

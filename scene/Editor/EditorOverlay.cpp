@@ -30,13 +30,15 @@ float EditorOverlay::Scale() { return H() > 0.0f ? std::min(1.0f, H() / LayoutHe
 
 float EditorOverlay::TextScale() { return 2.0f * Scale(); }
 
+float EditorOverlay::Inset() { return (Margin + PlatePadding) * TextScale(); }
+
 float EditorOverlay::Height() { return H() / Scale(); }
 
 EditorOverlay::Vector2 EditorOverlay::Place(Vector2 position, float width, int alignment) {
-    const float left = LeftOf(width, alignment);
+    const float left = LeftOf(width, alignment), inset = Inset();
     float x = position.X;
-    if (x - left + width > W() - Margin) x = W() - Margin - width + left;
-    if (x - left < Margin) x = Margin + left;
+    if (x - left + width > W() - inset) x = W() - inset - width + left;
+    if (x - left < inset) x = inset + left;
     return Vector2(x, position.Y * Scale());
 }
 
@@ -44,7 +46,7 @@ EditorOverlay::Line EditorOverlay::Fit(const Corbel::Framework::Graphics::Sprite
                                        Vector2 position, int alignment, float room) {
     float scale = TextScale();
     const float natural = font.MeasureString(text).X;
-    const float screen = W() - 2.0f * Margin;
+    const float screen = W() - 2.0f * Inset();
     room = room > 0.0f ? std::min(room, screen) : screen;
     if (natural * scale > room && natural > 0.0f) scale = room / natural;
     return {Place(position, natural * scale, alignment), scale};

@@ -4,7 +4,7 @@
 // on a 320-high screen, twice it from 640 up, so that lines 30 apart stay apart and a line takes the same
 // share of the screen on a phone and a tablet. Every line is kept inside its room (moved in, and made smaller
 // when it is wider), and is drawn once, on a dark plate, since it lies over the level: it reads on the sky, a
-// cloud or the ground alike.
+// cloud or the ground alike. The plate stays a margin inside the screen's sides, both at the text's size.
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +35,8 @@ public:
     static float Scale();
     // The factor of text size: twice Scale.
     static float TextScale();
+    // How far a line's text keeps from the screen's sides: the margin and the plate's padding, at TextScale.
+    static float Inset();
     // The screen's height in the overlay's terms (640 on a lower screen).
     static float Height();
     // Where a text of this width in screen units (already scaled) is drawn, aligned as TextHelper aligns, for

@@ -34,8 +34,10 @@ float ScreenW() { return static_cast<float>(Display::Screen::Width); }
 float ScreenH() { return static_cast<float>(Display::Screen::Height); }
 // The leave prompt's answers: 100 above the middle of a screen 640 or more high, at the middle of a lower one
 // (a phone), so that its message, at the font's own size there too, stays below the race's clock and fuel
-// dial. Its title and message keep their distances above, since the panel's font does not shrink.
+// dial. Its title and message stand above at distances that grow with the text, as the panels' and the
+// message's text is drawn at the overlay's text size (twice the font's on a tablet), as large as on a phone.
 float PromptY() { return EditorOverlay::Scale() < 1.0f ? ScreenH() / 2.0f : ScreenH() / 2.0f - 100.0f; }
+float TextGap(float gap) { return gap * EditorOverlay::TextScale(); }
 }  // namespace
 
 LevelEditor::LevelEditor(EditorEventHandler eventHandler, LayerSystem::LayerManager& manager)
@@ -43,12 +45,13 @@ LevelEditor::LevelEditor(EditorEventHandler eventHandler, LayerSystem::LayerMana
       layerMenu([this](const std::string& e) { OnLayerChosen(e); }, LayerMenuTitle, Vector2(ScreenW() / 2.0f, 0.3f * ScreenH()), 1),
       confirmPanel([this](const std::string& e) { OnConfirmChosen(e); }, ConfirmTitle,
                    Vector2(ScreenW() / 2.0f, PromptY()), 1),
-      messagePosition(ScreenW() / 2.0f, PromptY() - 50.0f),
+      messagePosition(ScreenW() / 2.0f, PromptY() - TextGap(50.0f)),
       depthBox(0.5f * ScreenW(), 0.4f * ScreenH(), [this](const std::string& text) { return OnDepthEntered(text); }, DepthPrompt,
                DepthLength),
       callback(std::move(eventHandler)) {
-    layerMenu.SetTitle(LayerMenuTitle, Vector2(ScreenW() / 2.0f, 0.3f * ScreenH() - 40.0f));
-    confirmPanel.SetTitle(ConfirmTitle, Vector2(ScreenW() / 2.0f, PromptY() - 25.0f));
+    layerMenu.TextScale = confirmPanel.TextScale = EditorOverlay::TextScale();
+    layerMenu.SetTitle(LayerMenuTitle, Vector2(ScreenW() / 2.0f, 0.3f * ScreenH() - TextGap(40.0f)));
+    confirmPanel.SetTitle(ConfirmTitle, Vector2(ScreenW() / 2.0f, PromptY() - TextGap(25.0f)));
     confirmPanel.AddEntry(YesEntry);
     confirmPanel.AddEntry(NoEntry);
 }

@@ -37,16 +37,20 @@ void MenuPanel::SetTitle(const std::string& title, Vector2 titlePosition) {
     TitlePosition = titlePosition;
 }
 
-float MenuPanel::LineHeight(const MenuEntry& entry) const {
-    return Font->MeasureString(entry.GetValue()).Y + 2.0f * static_cast<float>(LineGap);
+MenuPanel::Vector2 MenuPanel::Measure(const std::string& text) const { return Vector2::Multiply(Font->MeasureString(text), TextScale); }
+
+MenuPanel::Vector2 MenuPanel::AlignmentOffset(const std::string& text, int32_t alignment) const {
+    return TextHelper::GetAlignmentOffset(*Font, text, alignment, TextScale);
 }
+
+float MenuPanel::LineHeight(const MenuEntry& entry) const { return Measure(entry.GetValue()).Y + 2.0f * Gap(); }
 
 void MenuPanel::Layout() {
     if (Entries.empty() || !Font) return;
     float width = 0.0f, height = 0.0f;
     if (!Title.empty()) {
-        const float entryTop = Position.Y - TextHelper::GetAlignmentOffset(*Font, Entries.front().GetValue(), Alignment).Y;
-        const float titleTop = TitlePosition.Y - TextHelper::GetAlignmentOffset(*Font, Title, 1).Y;
+        const float entryTop = Position.Y - AlignmentOffset(Entries.front().GetValue(), Alignment).Y;
+        const float titleTop = TitlePosition.Y - AlignmentOffset(Title, 1).Y;
         height = entryTop - titleTop;
     }
     float lines = 0.0f;
@@ -54,20 +58,20 @@ void MenuPanel::Layout() {
     height += lines;
     std::string longest;
     for (const MenuEntry& entry : Entries) {
-        const float w = Font->MeasureString(entry.GetValue()).X;
+        const float w = Measure(entry.GetValue()).X;
         if (w > width) {
             width = w;
             longest = entry.GetValue();
         }
     }
-    const Vector2 topLeft = Position - TextHelper::GetAlignmentOffset(*Font, longest, Alignment);
+    const Vector2 topLeft = Position - AlignmentOffset(longest, Alignment);
     Vector2 panelTopLeft = topLeft;
     if (!Title.empty()) {
-        width = std::max(width, Font->MeasureString(Title).X);
-        const Vector2 titleTopLeft = TitlePosition - TextHelper::GetAlignmentOffset(*Font, Title, 1);
+        width = std::max(width, Measure(Title).X);
+        const Vector2 titleTopLeft = TitlePosition - AlignmentOffset(Title, 1);
         panelTopLeft = Vector2(std::min(titleTopLeft.X, topLeft.X), std::min(titleTopLeft.Y, topLeft.Y));
     }
-    const int32_t marginX = TruncateToInt(Margin.X), marginY = TruncateToInt(Margin.Y);
+    const int32_t marginX = TruncateToInt(Margin.X * TextScale), marginY = TruncateToInt(Margin.Y * TextScale);
     PanelRect = Rectangle(TruncateToInt(panelTopLeft.X) - marginX, TruncateToInt(panelTopLeft.Y) - marginY,
                           TruncateToInt(width) + 2 * marginX, TruncateToInt(height) + 2 * marginY);
     // The entries' box spans the panel's width (a title wider than the entries widens both), so that the
@@ -77,7 +81,7 @@ void MenuPanel::Layout() {
 
 int32_t MenuPanel::GetEntryAt(int32_t x, int32_t y) {
     if (!Font) return -1;
-    const int32_t h = TruncateToInt(Font->MeasureString(MeasureText).Y + 2.0f * static_cast<float>(LineGap));
+    const int32_t h = TruncateToInt(Measure(MeasureText).Y + 2.0f * Gap());
     Rectangle r(EntriesRect.X, EntriesRect.Y, EntriesRect.Width, h);
     for (int32_t i = 0; i < EntryCount(); ++i) {
         if (r.Contains(x, y)) {
@@ -107,29 +111,27 @@ void MenuPanel::Draw(SpriteBatch& batch) {
     // The box lies behind the title too, which would read faintly on a light sky.
     if (DrawBackground && pixel) batch.Draw(pixel, Title.empty() ? EntriesRect : PanelRect, Color(0, 0, 0, 255) * 0.7f);
     if (PanelTexture) batch.Draw(PanelTexture, Position, Color::White);
-    if (!Title.empty()) TextHelper::DrawString(batch, *Font, Title, TitlePosition, Color::White, 1);
+    if (!Title.empty()) TextHelper::DrawString(batch, *Font, Title, TitlePosition, Color::White, 1, TextScale);
     for (int32_t i = 0; i < EntryCount(); ++i) {
         const MenuEntry& entry = Entries[static_cast<size_t>(i)];
         const Vector2 at = Position + Vector2(0.0f, EntryOffset(i));
         if (i == SelectedIndex) {
             if (MarkerMode) {
-                const Vector2 marker = at - TextHelper::GetAlignmentOffset(*Font, entry.GetValue(), Alignment) -
-                                       Vector2(Font->MeasureString(MarkerSpacing).X, 0.0f);
-                TextHelper::DrawString(batch, *Font, MarkerText, marker, Color(255, 0, 0, 255), 3);
+                const Vector2 marker = at - AlignmentOffset(entry.GetValue(), Alignment) - Vector2(Measure(MarkerSpacing).X, 0.0f);
+                TextHelper::DrawString(batch, *Font, MarkerText, marker, Color(255, 0, 0, 255), 3, TextScale);
             } else if (pixel) {
                 batch.Draw(pixel, SelectionBar(i), Color::White * 0.3f);
             }
         }
         TextHelper::DrawString(batch, *Font, entry.GetValue(), at, entry.Enabled ? Color::White : Color::White * 0.6f,
-                               Alignment);
+                               Alignment, TextScale);
     }
 }
 
 float MenuPanel::EntryOffset(int32_t index) const {
-    float offset = static_cast<float>(LineGap);
+    float offset = Gap();
     for (int32_t i = 0; i < index; ++i)
-        offset += 2.0f * static_cast<float>(LineGap) +
-                  static_cast<float>(TruncateToInt(Font->MeasureString(Entries[static_cast<size_t>(i)].GetValue()).Y));
+        offset += 2.0f * Gap() + static_cast<float>(TruncateToInt(Measure(Entries[static_cast<size_t>(i)].GetValue()).Y));
     return offset;
 }
 
@@ -137,6 +139,21 @@ MenuPanel::Rectangle MenuPanel::SelectionBar(int32_t index) const {
     if (!Font || index < 0 || index >= EntryCount()) return Rectangle(0, 0, 0, 0);
     const float h = LineHeight(Entries[static_cast<size_t>(index)]);
     return Rectangle(PanelRect.X, TruncateToInt(Position.Y + EntryOffset(index) - h / 2.0f), PanelRect.Width, TruncateToInt(h));
+}
+
+MenuPanel::Rectangle MenuPanel::TextBounds(const std::string& text, Vector2 at, int32_t alignment) const {
+    const Vector2 size = Measure(text), topLeft = at - AlignmentOffset(text, alignment);
+    return Rectangle(TruncateToInt(topLeft.X), TruncateToInt(topLeft.Y), TruncateToInt(size.X), TruncateToInt(size.Y));
+}
+
+MenuPanel::Rectangle MenuPanel::TitleBounds() const {
+    if (!Font || Title.empty()) return Rectangle(0, 0, 0, 0);
+    return TextBounds(Title, TitlePosition, 1);
+}
+
+MenuPanel::Rectangle MenuPanel::EntryBounds(int32_t index) const {
+    if (!Font || index < 0 || index >= EntryCount()) return Rectangle(0, 0, 0, 0);
+    return TextBounds(Entries[static_cast<size_t>(index)].GetValue(), Position + Vector2(0.0f, EntryOffset(index)), Alignment);
 }
 
 FolderBrowserMenu::FolderBrowserMenu(MenuCallback callback, std::string name, Vector2 position, int32_t alignment)

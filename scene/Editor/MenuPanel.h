@@ -1,7 +1,7 @@
 #pragma once
 // The drawable editor menu: its entries as a column of debug-font lines over a dark box, an optional title,
 // the selection shown by a bar or a marker, and touch selection over the entries. Taps choose only while the
-// panel is shown.
+// panel is shown. Its text, line gaps and margins are drawn at TextScale times their size.
 #include <memory>
 
 #include "framework/math/Rectangle.h"
@@ -39,6 +39,9 @@ public:
     int32_t GetEntryAt(int32_t x, int32_t y);
     // The bar drawn behind the selected entry when the selection is not shown by the marker.
     Rectangle SelectionBar(int32_t index) const;
+    // Where the title's and an entry's text are drawn; empty without a font, a title or such an entry.
+    Rectangle TitleBounds() const;
+    Rectangle EntryBounds(int32_t index) const;
 
     std::shared_ptr<Corbel::Framework::Graphics::Texture2D> PanelTexture;
     std::shared_ptr<Corbel::Framework::Graphics::SpriteFont> Font;
@@ -52,11 +55,18 @@ public:
     Vector2 Margin{20.0f, 5.0f};
     bool MarkerMode = false;
     bool DrawBackground = true;
+    // Set before Layout (AddEntry and LoadContent lay the panel out).
+    float TextScale = 1.0f;
 
 private:
+    // A text's size at TextScale.
+    Vector2 Measure(const std::string& text) const;
+    float Gap() const { return static_cast<float>(LineGap) * TextScale; }
+    Vector2 AlignmentOffset(const std::string& text, int32_t alignment) const;
     float LineHeight(const MenuEntry& entry) const;
     // The entry's text anchor below Position: a line gap, then each earlier line's height and gaps.
     float EntryOffset(int32_t index) const;
+    Rectangle TextBounds(const std::string& text, Vector2 at, int32_t alignment) const;
 };
 
 // A panel filled from a folder below the content folder: a child panel per subfolder, then an entry per

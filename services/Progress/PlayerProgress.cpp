@@ -240,7 +240,9 @@ std::string PlayerProgress::RaceCoinsText(int32_t shown, bool doubled, int32_t b
 }
 
 std::string PlayerProgress::VersusRatingText(int32_t change, int32_t rating) {
-    return std::to_string(change) + " rating points. Your rating is " + std::to_string(rating) + "!";
+    const bool one = change == 1 || change == -1;
+    return std::to_string(change) + (one ? " rating point. Your rating is " : " rating points. Your rating is ") +
+           std::to_string(rating) + "!";
 }
 
 }  // namespace ZellCore

@@ -129,13 +129,15 @@ void AnyWorld(cairo_t* cr, double w, double h) {
 void AddVersusPictures(std::vector<Picture>& out) {
     // The players' cards.
     // The card holds the name, the record and the world's picture; the screens' titles and buttons stay
-    // clear of it above and between the two cards.
+    // clear of it above and between the two cards. The record's dark box reaches from just below the name's
+    // divider (its foot 110 down) to the second divider, round the rows the cards draw from 126 down (the
+    // rating's figures) to 270 (the losses' icon).
     out.push_back({V::PanelFrame, 380, 440, [](cairo_t* cr, double w, double h) {
                        Panel(cr, 6, 6, w - 12, h - 12, 36, Palette::Cream);
                        RoundedRect(cr, 22, 26, w - 44, 64, 26);
                        SetColour(cr, Palette::White.WithAlpha(0.8));
                        cairo_fill(cr);
-                       RoundedRect(cr, 22, 150, w - 44, 150, 22);
+                       RoundedRect(cr, 22, 114, w - 44, 186, 22);
                        cairo_set_source_rgba(cr, 0.16, 0.11, 0.22, 0.7);
                        cairo_fill(cr);
                    }});

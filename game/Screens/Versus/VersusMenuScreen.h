@@ -53,6 +53,8 @@ public:
     Quenby::UI::WidgetPanel& Buttons() { return buttons; }
     Quenby::UI::RectWidget& CancelButton() { return *cancelButton; }
     const Quenby::Display::QBAsset& CoinIcon() const { return coinIcon; }
+    // The local player's card; none before the screen is entered.
+    const UI::MainInfoPanel* InfoCard() const { return infoPanel.get(); }
 
 private:
     // False (after the alert and the refusal sound) when offline or signed out.

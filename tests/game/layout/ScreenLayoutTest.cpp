@@ -31,6 +31,7 @@
 #include "game/Screens/Screen.h"
 #include "game/Screens/Shop/ShopPages.h"
 #include "game/Screens/Versus/VersusMatchScreens.h"
+#include "game/Screens/Versus/VersusMenuScreen.h"
 #include "game/Shop/CheatItem.h"
 #include "game/Shop/ItemScrollList.h"
 #include "game/Shop/OwnedBadge.h"
@@ -46,6 +47,7 @@
 #include "scene/Editor/EditorOverlay.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
+#include "scene/AssetSystem/AssetLayer.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/gameservice/GameService.h"
@@ -552,11 +554,11 @@ TEST_P(ScreenLayoutTest, TheLevelEditorOverARaceReadsAtTheDevicesSizeInPlaceOfTh
     {
         const auto pixels = check("layer-menu");
         const auto& menu = editor.LayerMenu();
-        const Vector2 size = font.MeasureString(menu.Title);
+        const Rectangle title = menu.TitleBounds();
         int dark = 0, all = 0;
-        for (int y = int(menu.TitlePosition.Y - size.Y / 2); y < int(menu.TitlePosition.Y + size.Y / 2); ++y)
+        for (int y = title.Y; y < title.GetBottom(); ++y)
             for (int x = menu.PanelRect.X; x < menu.PanelRect.GetRight(); ++x) {
-                if (std::abs(float(x) - menu.TitlePosition.X) < size.X / 2 + 2) continue;
+                if (x >= title.X - 2 && x < title.GetRight() + 2) continue;
                 const size_t i = (size_t(y * px) * size_t(screen.Width * px) + size_t(x * px)) * 4;
                 ++all;
                 if (pixels[i] + pixels[i + 1] + pixels[i + 2] < 300) ++dark;
@@ -844,6 +846,95 @@ TEST_P(WholeScreenTest, TheLinksButtonsLieApartOnTheScreen) {
     }
 }
 
+// The level editor in a running race on each device: the layer menu ("Edit What") and the leave prompt
+// ("Keep Changes", Yes, No) read at the phone's size, about 18 pixels high, their texts apart and on their
+// boxes, the prompt's box clear of its message above by a margin; an asset picked up shows its five lines
+// (position, rotation, scale, flip, name) as large, each line's plate a margin inside the screen.
+TEST_P(WholeScreenTest, TheEditorsMenusAndACarriedAssetsLinesReadAtThePhonesSize) {
+    using Corbel::Framework::Input::Keys;
+    using Quenby::Editor::EditorOverlay;
+    auto* race = RunningRace();
+    ASSERT_NE(race, nullptr);
+    auto& editor = race->GetEditor();
+    const int px = PixelsPerPoint();
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    // As many pixels high as on a phone, where the font is drawn at its size over two pixels a point.
+    const auto& font = *Quenby::Content::ContentCache::DebugFont;
+    auto readable = [&](const Rectangle& text, const std::string& what) {
+        EXPECT_GE(text.Height * px, 2 * int(font.MeasureString(what).Y) - 1) << what << " " << Describe(text);
+        EXPECT_TRUE(Within(text, screen)) << what;
+    };
+    auto menu = [&](const Quenby::UI::Menus::MenuPanel& panel) {
+        ASSERT_TRUE(panel.Active);
+        const Rectangle title = panel.TitleBounds();
+        readable(title, panel.Title);
+        EXPECT_TRUE(Within(title, panel.PanelRect)) << "the title";
+        for (int32_t i = 0; i < panel.EntryCount(); ++i) {
+            const Rectangle entry = panel.EntryBounds(i);
+            readable(entry, panel.Entries[size_t(i)].GetValue());
+            EXPECT_TRUE(Within(entry, panel.EntriesRect)) << i;
+            EXPECT_FALSE(Overlap(entry, title)) << i;
+            if (i > 0) EXPECT_FALSE(Overlap(entry, panel.EntryBounds(i - 1))) << i;
+        }
+    };
+    Press(Keys::E);
+    {
+        SCOPED_TRACE("layer menu");
+        menu(editor.LayerMenu());
+        Screenshot(Shot("editor-layer-menu"));
+    }
+    // The placed assets, and the smallest asset the camera shows picked up.
+    const auto& layers = editor.Layers();
+    size_t index = 0;
+    while (index < layers.size() && layers[index]->GetDisplayName() != "Placed Assets") ++index;
+    ASSERT_LT(index, layers.size());
+    auto* assets = dynamic_cast<Quenby::AssetSystem::AssetLayer*>(layers[index].get());
+    ASSERT_NE(assets, nullptr);
+    for (size_t i = 0; i < layers.size() + 1; ++i) Press(Keys::Up);
+    for (size_t i = 0; i < index; ++i) Press(Keys::Down);
+    Press(Keys::Enter);
+    ASSERT_EQ(editor.GetCurrentLayer(), int(index));
+    const auto* shown = assets->VisibleAt(assets->GetCurrentDepth());
+    ASSERT_TRUE(shown && !shown->empty()) << "no asset in view";
+    const Vector2 at = shown->front()->Position;
+    editor.Grid().SetCursorPosition(Vector2(at.X * assets->GetCurrentDepth(), at.Y));
+    Fire();
+    Press(Keys::Space);
+    ASSERT_NE(assets->Selected, nullptr);
+    {
+        SCOPED_TRACE("carried asset");
+        Screenshot(Shot("editor-asset-carried"));
+        const auto& lines = EditorOverlay::DrawnLines();
+        int left = 0;
+        const int pad = int(std::ceil(EditorOverlay::PlatePadding * EditorOverlay::TextScale()));
+        for (const Rectangle& line : lines) {
+            EXPECT_GE(line.Height * px, 2 * int(font.MeasureString("X").Y) - 1) << Describe(line);
+            Rectangle plate = line;
+            plate.Inflate(pad, pad);
+            Rectangle inside = screen;
+            inside.Inflate(-int(EditorOverlay::Margin), 0);
+            EXPECT_TRUE(Within(plate, inside)) << "the plate of " << Describe(line);
+            if (line.X < screen.Width / 4) ++left;
+        }
+        EXPECT_GE(left, 5) << "the carried asset's lines";
+    }
+    // E opens the layer menu, E again leaves: the picked-up asset asks first.
+    Press(Keys::E);
+    Press(Keys::E);
+    {
+        SCOPED_TRACE("leave prompt");
+        const auto& prompt = editor.ConfirmPanel();
+        menu(prompt);
+        Rectangle message = editor.ConfirmMessageBounds();
+        readable(message, Quenby::Editor::LevelEditor::ConfirmMessage);
+        // A few pixels of the race between the message's plate and the box below it.
+        message.Inflate(0, int(std::ceil(EditorOverlay::PlatePadding * EditorOverlay::TextScale())));
+        EXPECT_GE((prompt.PanelRect.Y - message.GetBottom()) * px, 4)
+            << "the box " << Describe(prompt.PanelRect) << " and the message's plate " << Describe(message);
+        Screenshot(Shot("editor-leave-prompt"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, WholeScreenTest, ::testing::Values("phone", "phone-tall", "tablet"));
 
 }  // namespace
@@ -1036,6 +1127,16 @@ TEST_P(WholeScreenTest, ALockedWorldsShadeStaysOnItsButton) {
     EXPECT_GT(locked, 0) << "no world was locked";
 }
 
+// Three of the glyph font's widest figure: the widest record a card shows.
+std::string WidestFigures() {
+    char widest = '0';
+    for (char c = '0'; c <= '9'; ++c)
+        if (Quenby::Display::GlyphFont::MeasureString(std::string(1, c), 1.0f).X >
+            Quenby::Display::GlyphFont::MeasureString(std::string(1, widest), 1.0f).X)
+            widest = c;
+    return std::string(3, widest);
+}
+
 // The notice screen's two cards with the widest record of three figures, for each world's picture and the
 // general one: the picture lies within the card and clear of the record's icons and figures and of the
 // lower divider.
@@ -1044,12 +1145,7 @@ TEST_P(WholeScreenTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
     using ZellCore::UI::VersusNoticePanel;
     auto* notice = Open<ZellCore::Screens::VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice);
     ASSERT_NE(notice, nullptr);
-    char widest = '0';
-    for (char c = '0'; c <= '9'; ++c)
-        if (Quenby::Display::GlyphFont::MeasureString(std::string(1, c), 1.0f).X >
-            Quenby::Display::GlyphFont::MeasureString(std::string(1, widest), 1.0f).X)
-            widest = c;
-    const std::string figures(3, widest);
+    const std::string figures = WidestFigures();
     for (const VersusNoticePanel* card : {&notice->LeftPanel(), &notice->RightPanel()}) {
         SCOPED_TRACE(card->IsLocal() ? "left" : "right");
         const Rectangle frame = card->FrameBounds();
@@ -1071,6 +1167,104 @@ TEST_P(WholeScreenTest, ANoticeCardsWorldPictureLeavesItsRecordFree) {
                 EXPECT_FALSE(Area(picture).Overlaps(number)) << "picture " << Area(picture) << " and figures " << number;
             }
         }
+    }
+}
+
+// The players' names on the two-player cards of the menu, the notice, the between-rounds and the result
+// screens: each on its card, and as large beside it on a tablet as on a phone, where a name's line is a tenth
+// of the card's height.
+TEST_P(WholeScreenTest, ACardsNameIsAsLargeBesideTheCardOnATabletAsOnAPhone) {
+    using namespace ZellCore::Screens;
+    auto check = [&](const ZellCore::UI::InfoPanel& card) {
+        SCOPED_TRACE(card.ShownName());
+        const Rectangle name = card.NameBounds(), frame = card.FrameBounds();
+        ASSERT_GT(frame.Height, 0);
+        EXPECT_TRUE(Within(name, frame));
+        EXPECT_GT(double(name.Height) / frame.Height, 0.09) << Describe(name) << " on " << Describe(frame);
+    };
+    {
+        SCOPED_TRACE("menu");
+        auto* menu = Open<VersusMenuScreen>(ZellCore::ScreenNames::VersusMenu);
+        ASSERT_TRUE(menu && menu->InfoCard());
+        check(*menu->InfoCard());
+    }
+    // A match screen's two cards, and its picture.
+    auto both = [&](auto* screen, const std::string& name) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(screen, nullptr);
+        check(screen->LeftPanel());
+        check(screen->RightPanel());
+        Screenshot(Shot(name));
+    };
+    both(Open<VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice), "versus-notice");
+    both(Open<VersusRoundScreen>(ZellCore::ScreenNames::VersusRound), "versus-round");
+    both(Open<VersusResultScreen>(ZellCore::ScreenNames::VersusResult), "versus-result");
+}
+
+// The dark box of a two-player card's frame as drawn: the longest run of dark texels down the picture's
+// middle column, as wide as the dark run across the picture at that run's middle row.
+Area RecordBox(const ZellCore::UI::InfoPanel& card) {
+    const auto* picture = card.FramePicture();
+    if (!picture) return Area(Rectangle(0, 0, 0, 0));
+    std::vector<Corbel::Framework::Color> data;
+    picture->GetData(data);
+    const int w = picture->PixelWidth(), h = picture->PixelHeight();
+    auto dark = [&](int x, int y) {
+        const auto c = data[size_t(y) * size_t(w) + size_t(x)];
+        return c.GetA() > 200 && c.GetR() + c.GetG() + c.GetB() < 400;
+    };
+    int top = 0, bottom = 0;
+    for (int y = 0, start = 0; y <= h; ++y) {
+        if (y < h && dark(w / 2, y)) continue;
+        if (y - start > bottom - top) top = start, bottom = y;
+        start = y + 1;
+    }
+    int left = w / 2, right = w / 2;
+    while (left > 0 && dark(left - 1, (top + bottom) / 2)) --left;
+    while (right < w && dark(right, (top + bottom) / 2)) ++right;
+    const Rectangle frame = card.FrameBounds();
+    const double kx = double(frame.Width) / w, ky = double(frame.Height) / h;
+    Area box(frame);
+    box.X0 = frame.X + left * kx, box.X1 = frame.X + right * kx, box.Y0 = frame.Y + top * ky, box.Y1 = frame.Y + bottom * ky;
+    return box;
+}
+
+// The two-player menu's card and the notice's two cards: each record row (the rating, the wins, the losses),
+// its icon and its figures (the widest three), lies inside the card's dark record box.
+TEST_P(WholeScreenTest, ACardsRecordRowsLieInsideItsRecordBox) {
+    using ZellCore::UI::MainInfoPanel;
+    const std::string figures = WidestFigures();
+    auto check = [&](const MainInfoPanel& card) {
+        const Area box = RecordBox(card);
+        ASSERT_GT(box.Y1 - box.Y0, 0.0);
+        EXPECT_TRUE(Within(box, Area(card.FrameBounds())));
+        const auto icons = card.IconBounds();
+        const auto offsets = MainInfoPanel::RecordOffsets();
+        const char* rows[] = {"rating", "wins", "losses"};
+        for (size_t row = 0; row < icons.size(); ++row) {
+            SCOPED_TRACE(rows[row]);
+            ASSERT_GT(icons[row].Width, 0.0f);
+            EXPECT_TRUE(Within(Area(icons[row]), box)) << "the icon";
+            EXPECT_TRUE(Within(GlyphTextAt(figures, card.Centre() + offsets[row], MainInfoPanel::RecordScale,
+                                           MainInfoPanel::RecordAlignment),
+                               box))
+                << "the figures";
+        }
+    };
+    {
+        SCOPED_TRACE("menu");
+        auto* menu = Open<ZellCore::Screens::VersusMenuScreen>(ZellCore::ScreenNames::VersusMenu);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->InfoCard(), nullptr);
+        check(*menu->InfoCard());
+        Screenshot(Shot("versus-menu"));
+    }
+    {
+        SCOPED_TRACE("notice");
+        auto* notice = Open<ZellCore::Screens::VersusNoticeScreen>(ZellCore::ScreenNames::VersusNotice);
+        ASSERT_NE(notice, nullptr);
+        check(notice->LeftPanel());
+        check(notice->RightPanel());
     }
 }
 

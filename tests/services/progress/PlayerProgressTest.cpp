@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Storage/KeyValueStore.h"
@@ -186,6 +187,17 @@ TEST_F(PlayerProgressTest, VersusStatisticsComeFromTheLeaderboardsAndTheGroupFol
     EXPECT_EQ(PlayerProgress::GetMatchPlayerGroup(), 131074);
     PlayerProgress::AddVersusWin();
     EXPECT_EQ(services.calls.back(), "score zell.versus.wins 1");
+}
+
+// The series result's toast counts the rating's change in points: one point, up or down, is singular.
+TEST_F(PlayerProgressTest, TheRatingToastSaysPointForAChangeOfOne) {
+    const std::pair<int32_t, const char*> cases[] = {{1, "1 rating point. Your rating is 7!"},
+                                                     {-1, "-1 rating point. Your rating is 7!"},
+                                                     {0, "0 rating points. Your rating is 7!"},
+                                                     {2, "2 rating points. Your rating is 7!"},
+                                                     {10, "10 rating points. Your rating is 7!"},
+                                                     {-11, "-11 rating points. Your rating is 7!"}};
+    for (const auto& [change, text] : cases) EXPECT_EQ(PlayerProgress::VersusRatingText(change, 7), text) << change;
 }
 
 TEST_F(PlayerProgressTest, OwnedItemsCountByPresenceAndTheKeysAreDistinct) {
