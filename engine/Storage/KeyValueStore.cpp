@@ -43,12 +43,14 @@ struct FileBytes {
     bool Exists = false;
     std::optional<std::vector<uint8_t>> Bytes;  // empty when the file could not be read
     std::string Error;
+    bool Unreadable = false;  // the system refused it for a reason that says nothing of what it holds
 };
 
 FileBytes ReadFile(const std::string& path) {
     FileBytes f;
     ::Platform::RegularFile::Result read = ::Platform::RegularFile::Read(path, KeyValueStore::MaxFileBytes);
     f.Exists = read.status != ::Platform::RegularFile::Status::Absent;
+    f.Unreadable = read.Unreadable();
     if (read) f.Bytes = std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());
     else f.Error = std::move(read.why);
     return f;
@@ -202,6 +204,8 @@ void Recover(const std::string& folder, const std::string& keyPath, const std::s
     ClearPendingPlace(pendingValues);
     bool committed = false;
     FileBytes keys = ReadFile(pendingKeys);
+    // Whether it commits a save is not known: nothing is finished or discarded.
+    if (keys.Unreadable) throw IOException(keys.Error);
     if (keys.Exists) committed = keys.Bytes && StoreFileFormat::ReadStringList(*keys.Bytes).Ok();
     bool changed = false;
     if (committed) {
@@ -237,6 +241,7 @@ void KeyValueStore::Add(std::string key, StoreValue value) {
 
 void KeyValueStore::Load() {
     reportedWrongKinds_.clear();
+    heldBack_.clear();
     struct stat folder;
     if (::stat(DocumentsPath.c_str(), &folder) == 0 && !S_ISDIR(folder.st_mode)) {
         Log("the Documents folder '" + DocumentsPath + "' is not a folder: nothing is read from it or saved in it");
@@ -263,6 +268,13 @@ void KeyValueStore::Load() {
 
     FileBytes keyFile = ReadFile(keyPath);
     FileBytes valueFile = ReadFile(valuePath);
+    // A file the system will not let us read is not damaged: the pair stays as it is, unread, and is not saved over.
+    for (const FileBytes* file : {&keyFile, &valueFile}) {
+        if (!file->Unreadable) continue;
+        Log(file->Error + "; the store is left as it is: nothing is read from it or saved in it");
+        heldBack_ = file->Error + "; the store is not saved over it";
+        return;
+    }
     if (!keyFile.Exists) {
         // First run. Values without keys cannot be paired, but are not for the next save to overwrite.
         if (valueFile.Exists && held) {
@@ -387,6 +399,7 @@ void KeyValueStore::Save() {
     auto step = [](SaveStep s) { Step(s); };
 
     if (const std::string why = Unreachable(DocumentsPath); !why.empty()) throw IOException(why);
+    if (!heldBack_.empty()) throw IOException(heldBack_);
     MakeFolders(DocumentsPath);
     const ::Platform::DocumentsLock lock(DocumentsPath);
     if (lock.State() == ::Platform::DocumentsLock::Result::HeldElsewhere)

@@ -15,7 +15,9 @@
 //
 // One process at a time writes the pair: the holder of the folder's DocumentsLock (the game holds it while it
 // runs; anyone else takes it for the moment of a save). A process that finds it held elsewhere reads the pair as
-// it stands and neither repairs nor saves it. A folder that cannot be reached or read is left as it is.
+// it stands and neither repairs nor saves it. A folder that cannot be reached or read is left as it is, and so is
+// a pair one of whose files the system will not let the store read (no permission, an I/O error): that is not
+// damage. The store then starts empty and no save of this load writes over the pair.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -110,6 +112,8 @@ private:
     static inline std::vector<std::pair<std::string, StoreValue>> entries_;
     static inline std::unordered_map<std::string, size_t> index_;
     static inline bool dirty_ = false;
+    // Why the pair on disk was not read and is not to be saved over; empty when it was read.
+    static inline std::string heldBack_;
     static inline std::function<void(SaveStep)> saveStepHook_;
     static inline std::set<std::string> reportedWrongKinds_;
 };

@@ -78,6 +78,7 @@ void Screen::LoadLevel(ContentCache& content) {
         // A damaged edited copy never stops the game: the bundle's level is loaded in its place.
         std::fprintf(stderr, "Editor: the edited level '%s' cannot be loaded (%s); the bundle's level is used\n", source.c_str(),
                      e.what());
+        Quenby::Editor::EditedLevels::KeepAsideRefused(levelPath, *layers, e.what());
         layers->ClearAllLayers();
         layers->SetDepths({});
         layers->LoadLevel(&content, levelPath);

@@ -45,9 +45,17 @@ void ForgetFailure(const std::string& path) {
     g_failures.erase(path);
 }
 
-// Damaged files that could not be set aside: never written over in this process. And the lines said of them.
-std::set<std::string> g_stuck;
+// Files never written over in this process, each with the reason a write is refused: damaged ones that could not
+// be set aside, and ones that could not be read. And the lines said of them.
+std::map<std::string, std::string> g_stuck;
 std::set<std::string> g_saidStuck;
+
+// Holds path back from every write, for reason; the line saying so, or empty when it was said before.
+std::string Stick(const std::string& path, const std::string& reason, const std::string& line) {
+    std::lock_guard lock(g_failuresMutex);
+    g_stuck[path] = reason;
+    return g_saidStuck.insert(line).second ? line : std::string();
+}
 
 void Unstick(const std::string& path) {
     std::lock_guard lock(g_failuresMutex);
@@ -72,8 +80,8 @@ std::optional<std::string> TemporaryFileOf(const std::string& name) {
 bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t mode, std::string* why) {
     {
         std::lock_guard lock(g_failuresMutex);
-        if (g_stuck.count(path)) {
-            if (why) *why = "'" + path + "' is damaged and could not be set aside: it is not written over";
+        if (const auto stuck = g_stuck.find(path); stuck != g_stuck.end()) {
+            if (why) *why = stuck->second;
             return false;
         }
     }
@@ -153,11 +161,9 @@ std::string AtomicFile::SetAsideSaying(const std::string& path, const std::strin
         return statement + "; kept aside as '" + aside + "'";
     }
     if (errno == ENOENT) return statement;  // gone already: nothing to keep, nothing to spare
-    const std::string line = statement + "; it cannot be set aside (" + std::strerror(errno) + "), so it is left as it is and not written over";
-    std::lock_guard lock(g_failuresMutex);
-    g_stuck.insert(path);
     // Said once, not at each read that finds it still there.
-    return g_saidStuck.insert(line).second ? line : std::string();
+    return Stick(path, "'" + path + "' is damaged and could not be set aside: it is not written over",
+                 statement + "; it cannot be set aside (" + std::strerror(errno) + "), so it is left as it is and not written over");
 }
 
 std::string AtomicFile::SetAside(const std::string& path, const std::string& why) {
@@ -171,10 +177,13 @@ std::optional<std::string> AtomicFile::ReadKept(const std::string& path, std::ui
         Unstick(path);
         return std::move(read.bytes);
     }
-    if (read.Damaged()) {
-        std::string line = SetAsideSaying(path, read.why);
-        if (said) *said = std::move(line);
-    }
+    std::string line;
+    if (read.Damaged()) line = SetAsideSaying(path, read.why);
+    // Nothing is known of what it holds: it is not the reader's to move, nor a write's to replace.
+    if (read.Unreadable())
+        line = Stick(path, "'" + path + "' could not be read: it is not written over",
+                     read.why + "; it is left as it is and not written over");
+    if (said) *said = std::move(line);
     return std::nullopt;
 }
 

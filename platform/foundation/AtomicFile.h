@@ -26,9 +26,11 @@ struct AtomicFile {
     static bool KeepAside(const std::string& path, std::string* aside = nullptr);
 
     // A file this program keeps (and writes with Write), read back: its bytes, or nothing when there is none or when
-    // what is there cannot be taken (not a regular file, over limit, not readable; see RegularFile). What is there
-    // is then set aside (SetAside), so that the next Write makes the file anew and loses nothing, and said holds
-    // the line saying so; said is empty when all is well, and when that line was said before.
+    // what is there cannot be taken (not a regular file, over limit; see RegularFile). What is there is then set
+    // aside (SetAside), so that the next Write makes the file anew and loses nothing. A file the system will not
+    // let it read (no permission, an I/O error) is not damaged: it is left where it is, and no Write replaces it
+    // until a read of it succeeds. said holds the line saying which; it is empty when all is well, and when that
+    // line was said before.
     static std::optional<std::string> ReadKept(const std::string& path, std::uint64_t limit, std::string* said);
     // A kept file whose contents are damaged (why: what is wrong with them): set aside. Returns the line saying so,
     // "'PATH' is damaged (WHY); kept aside as 'PATH.damaged'", or that it could not be set aside (it is then left

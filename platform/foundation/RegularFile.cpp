@@ -61,6 +61,8 @@ int RegularFile::Open(const std::string& path, int flags, mode_t mode, unsigned 
         const int error = errno;
         // ENOTDIR: a folder on the way is a file, so there is no such file.
         if (error == ENOENT || error == ENOTDIR) return refuse(Status::Absent, "");
+        // A link to itself, or a chain of links too long to follow: what is there is a link, not a file.
+        if (error == ELOOP) return refuse(Status::NotAFile, Quoted(path) + " is a link that never reaches a file, not a regular file");
         // A folder opened for writing, a FIFO without a reader, a socket: say what is there.
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !Takes(st.st_mode, takes))

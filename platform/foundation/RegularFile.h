@@ -20,9 +20,11 @@ struct RegularFile {
     enum class Status {
         Read,      // taken and read whole
         Absent,    // no such file (or a folder on its way is a file)
-        NotAFile,  // a folder, FIFO, device or socket where a file should be
+        NotAFile,  // a folder, FIFO, device, socket or endless link where a file should be
         TooLarge,  // over the reader's limit
-        Failed,    // the system refused the open or the read
+        // The system refused the open or the read for a reason that says nothing of what the file holds (no
+        // permission, an I/O error, no descriptors or memory left).
+        Failed,
     };
 
     struct Result {
@@ -31,7 +33,9 @@ struct RegularFile {
         std::string why;    // empty when Read or Absent
         explicit operator bool() const { return status == Status::Read; }
         // There, but not to be taken as it is: a reader treats it as damaged.
-        bool Damaged() const { return status != Status::Read && status != Status::Absent; }
+        bool Damaged() const { return status == Status::NotAFile || status == Status::TooLarge; }
+        // There, but not read: nothing is known of it, so it is neither damaged nor absent.
+        bool Unreadable() const { return status == Status::Failed; }
     };
 
     // The whole file at path when it is one this reader takes and is no larger than limit bytes.

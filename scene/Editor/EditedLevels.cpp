@@ -65,6 +65,14 @@ std::string EditedLevels::Resolve(const std::string& levelPath, LayerSystem::Lay
     return whole ? edited : levelPath;
 }
 
+void EditedLevels::KeepAsideRefused(const std::string& levelPath, LayerSystem::LayerManager& manager, const std::string& why) {
+    const std::string& file = manager.FailedFile();
+    if (file.rfind(PathFor(levelPath) + Format::FileSeparator, 0) != 0) return;
+    // Read again: only what is there and read is damaged text; the rest is named (and set aside or left) here.
+    if (::Platform::AtomicFile::ReadKeptOrLog("Editor", file, Format::MaxLevelFileBytes))
+        ::Platform::AtomicFile::SetAsideOrLog("Editor", file, why);
+}
+
 std::string EditedLevels::Refusal(LayerSystem::LayerManager& manager) {
     for (const auto& layer : manager.Layers()) {
         if (!layer->RequiresLevelFile()) continue;

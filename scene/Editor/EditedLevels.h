@@ -20,6 +20,10 @@ public:
     // The edited copy when it holds the file of every layer of the manager, else the level path itself. Anything
     // in a layer file's place that cannot be taken (not a regular file, over the limit) is named and kept aside.
     static std::string Resolve(const std::string& levelPath, LayerSystem::LayerManager& manager);
+    // After the edited copy of levelPath failed to load into the manager (why): the layer file it failed on is
+    // the player's work, so it is named and kept aside as damaged before anything writes in its place. A file
+    // that cannot be taken or read at all is dealt with as Resolve does.
+    static void KeepAsideRefused(const std::string& levelPath, LayerSystem::LayerManager& manager, const std::string& why);
     // Why the manager's level cannot be saved as it is (a layer the loader needs records of has none), or
     // empty when it can.
     static std::string Refusal(LayerSystem::LayerManager& manager);

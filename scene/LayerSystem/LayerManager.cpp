@@ -66,6 +66,7 @@ void LayerManager::SortDepths() {
 
 void LayerManager::LoadLevel(ContentCache* content, const std::string& levelName) {
     levelName_ = levelName;
+    failedFile_.clear();
     try {
         for (const auto& layer : layers_) {
             std::string path = levelName + LevelFormat::FileSeparator + layer->GetName();
@@ -75,7 +76,9 @@ void LayerManager::LoadLevel(ContentCache* content, const std::string& levelName
                 std::fprintf(stderr, "Level: %s is missing; its layer stays empty\n", path.c_str());
                 continue;
             }
+            failedFile_ = path;
             LoadLayerFile(content, *layer, path);
+            failedFile_.clear();
             layer->RegisterDepths(content);
             layer->SetModified(false);
         }

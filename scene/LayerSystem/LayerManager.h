@@ -45,6 +45,9 @@ public:
     // Reads "<levelName>/<layer file>" for every layer; see LevelFile for the container. When a file
     // fails, the depths read so far stay sorted and the camera knows them.
     void LoadLevel(ContentCache* content, const std::string& levelName);
+    // The layer file the last LoadLevel failed on (it could not be read, was no level file or held no records);
+    // empty when the level loaded, or failed on no file of its own.
+    const std::string& FailedFile() const { return failedFile_; }
 
     void CommitRevisions();
     void ClearModifiedFlags();
@@ -77,6 +80,7 @@ private:
     std::vector<std::shared_ptr<ILayer>> layers_;
     std::map<const ILayer*, int32_t> revisions_;
     std::string levelName_;
+    std::string failedFile_;
     std::vector<float> depths_;
     int32_t indexOfDepthOne_ = -1;
 };

@@ -45,15 +45,15 @@ inline void SeedDocuments(const std::filesystem::path& documents, const std::fun
 }
 
 // Runs the game on a script file anywhere; options: more host options, e.g. "--content DIR"; its standard error
-// goes to the log file when one is named.
+// goes to the log file when one is named. launcher: words the game's command starts with (another user's).
 inline void RunGameScript(const std::filesystem::path& documents, const std::filesystem::path& script, int frames,
                           const std::filesystem::path& png, const std::string& options = "",
-                          const std::filesystem::path& log = {}) {
+                          const std::filesystem::path& log = {}, const std::string& launcher = "") {
     std::filesystem::remove(png);
     // LeakSanitizer's tracer can crash at the exit of the many-threaded game process (it then exits 1 with no
     // leak found); leaks are looked for by the in-process game tests instead.
     const std::string command = std::string("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 LSAN_OPTIONS=suppressions=") +
-                                ZELL_SOURCE_DIR + "/tests/lsan.supp \"" + ZELL_EXECUTABLE + "\" --headless --frames " + std::to_string(frames) +
+                                ZELL_SOURCE_DIR + "/tests/lsan.supp " + launcher + " \"" + ZELL_EXECUTABLE + "\" --headless --frames " + std::to_string(frames) +
                                 " --documents \"" + documents.string() + "\" --input \"" + script.string() +
                                 "\" --screenshot \"" + png.string() + "\" " + options +
                                 (log.empty() ? std::string(" 2>/dev/null") : " 2>\"" + log.string() + "\"");

@@ -31,6 +31,7 @@
 #include "services/Progress/ProgressKeys.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/app/ShortCourse.h"
+#include "tests/platform/foundation/Unprivileged.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ struct Damage {
     // what Apply put there (nothing else was changed).
     const char* Said = nullptr;
     std::function<bool(const fs::path&, const Kind&)> StillThere = {};
+    // Whether its readers set it aside (damage) or leave it where it is (nothing known of it), and whether the game
+    // is run as an unprivileged user, whom a file's mode stops as it stops a player (it never stops root).
+    bool KeptAside = true;
+    bool AsPlayer = false;
 };
 
 void Fifo(const fs::path& f, const std::string&, const Kind&) {
@@ -111,11 +116,19 @@ const std::vector<Damage> Damages = {
     // A folder holding a file.
     {"FolderInItsPlace", [](const fs::path& f, const std::string&, const Kind&) { fs::create_directories(f / "inside"); Write(f / "inside" / "x", "x"); }, false,
      "is a folder, not a regular file", [](const fs::path& f, const Kind&) { return ReadText(f / "inside" / "x") == "x"; }},
-    // The tests run as root, whom no file mode keeps out: a link to itself cannot be opened by anyone (ELOOP).
-    {"Unreadable", [](const fs::path& f, const std::string&, const Kind&) {
+    // A link to itself: no file is there, only a link (ELOOP).
+    {"LinkToItself", [](const fs::path& f, const std::string&, const Kind&) {
          fs::create_directories(f.parent_path());
          fs::create_symlink(f.filename(), f);
-     }, false},
+     }, false, "is a link that never reaches a file, not a regular file",
+     [](const fs::path& f, const Kind& kind) { return fs::is_symlink(f) && fs::read_symlink(f) == fs::path(kind.File).filename(); }},
+    // Whole, but the player may not read it (mode 000): nothing is known of it, so it is not damage.
+    {"Unreadable", [](const fs::path& f, const std::string& whole, const Kind&) {
+         Write(f, whole);
+         fs::permissions(f, fs::perms::none);
+     }, false, "Permission denied",
+     [](const fs::path& f, const Kind&) { return fs::is_regular_file(f) && fs::status(f).permissions() == fs::perms::none; },
+     false, true},
     // Opened as a file would be, a FIFO without a writer waits for ever.
     {"Fifo", Fifo, false, "is a FIFO, not a regular file", [](const fs::path& f, const Kind&) { return fs::is_fifo(f); }},
     // Devices that never end.
@@ -183,6 +196,22 @@ protected:
     static void Seed(const fs::path& documents) {
         AppTest::SeedDocuments(documents, [] { KeyValueStore::Set(N::LevelPath(1, 1) + N::StepsSeenSuffix, true); });
     }
+    // A run as a player when the damage asks for one: the launcher, with the Documents folder and a home of the
+    // player's own (where the screenshot png then goes) handed to them. False when no player can be had.
+    static bool AsPlayer(const Damage& damage, const fs::path& documents, fs::path& png, std::string& launcher) {
+        if (!damage.AsPlayer) return true;
+        const auto nobody = FoundationTest::Unprivileged::Find();
+        const auto words = nobody ? nobody->Launcher() : std::nullopt;
+        if (!words) return false;
+        const fs::path home = documents.string() + "_home";
+        fs::remove_all(home);
+        fs::create_directories(home);
+        png = home / png.filename();
+        nobody->Own(documents);
+        nobody->Own(home);
+        launcher = "HOME=\"" + home.string() + "\" " + *words;
+        return true;
+    }
 };
 
 TEST_P(DamagedDocumentsRunTest, EveryKindOfFileDamagedSoTheGameStillReachesTheTitleAndRaces) {
@@ -201,7 +230,10 @@ TEST_P(DamagedDocumentsRunTest, EveryKindOfFileDamagedSoTheGameStillReachesTheTi
         damage.Apply(documents / kind.File, text, kind);
     }
     const fs::path log = fs::path(ZELL_RUN_DIR) / (std::string("run_") + damage.Name + ".log");
-    AppTest::RunGameScript(documents, Script(), Frames, fs::path(ZELL_RUN_DIR) / (std::string(damage.Name) + ".png"), Options(), log);
+    fs::path png = fs::path(ZELL_RUN_DIR) / (std::string(damage.Name) + ".png");
+    std::string launcher;
+    if (!AsPlayer(damage, documents, png, launcher)) GTEST_SKIP() << "run as root, with no unprivileged user to run as";
+    AppTest::RunGameScript(documents, Script(), Frames, png, Options(), log, launcher);
 
     // The race ran to its results: its time is recorded.
     KeyValueStore::DocumentsPath = documents.string();
@@ -213,16 +245,17 @@ TEST_P(DamagedDocumentsRunTest, EveryKindOfFileDamagedSoTheGameStillReachesTheTi
     for (const Kind& kind : Kinds)
         if (kind.LoggedWhenRead && damage.BadText) EXPECT_NE(said.find(kind.File), std::string::npos) << kind.File << " not named:\n" << said;
     if (!damage.Said) return;
-    // What cannot be taken is named once with the reason and kept aside as it was; a file the run never reads,
-    // and everything else, is left as it is.
+    // What cannot be taken is named once with the reason and kept aside as it was (what cannot be read, left
+    // where it is, not written over); a file the run never reads, and everything else, is left as it is.
     std::set<std::string> asides;
     for (const Kind& kind : Kinds) {
         SCOPED_TRACE(kind.File);
         const bool named = kind.ReadInARace;
         EXPECT_EQ(LinesNaming(said, documents / kind.File, damage.Said), named ? 1 : 0) << said;
-        const fs::path kept = documents / (named && kind.KeptAside ? AsideName(kind) : kind.File);
+        const bool aside = named && kind.KeptAside && damage.KeptAside;
+        const fs::path kept = documents / (aside ? AsideName(kind) : kind.File);
         EXPECT_TRUE(damage.StillThere(kept, kind)) << kept;
-        if (named && kind.KeptAside) asides.insert(AsideName(kind));
+        if (aside) asides.insert(AsideName(kind));
     }
     EXPECT_EQ(SetAside(documents), asides);
 }
@@ -264,12 +297,56 @@ TEST_P(DamagedStoreRunTest, TheStoresFilesDamagedSoTheGameStartsAnewAndRaces) {
     EXPECT_EQ(SetAside(documents), asides);
 }
 
+// A file of the save store the player may not read (values.data or keys.data at mode 000) is not damage: the
+// game runs on without the progress, as on a first run, the pair stays as it was with no copy aside, no save of
+// the run writes over it, and once it can be read again the progress is all there.
+class UnreadableStoreRunTest : public DamagedDocumentsRunTest {};
+
+TEST_F(UnreadableStoreRunTest, AStoreFileThePlayerMayNotReadIsLeftAndTheProgressStays) {
+    const Damage& unreadable = *std::find_if(Damages.begin(), Damages.end(), [](const Damage& d) { return d.AsPlayer; });
+    using namespace ZellCore::ProgressKeys;
+    for (const Kind& kind : StoreKinds) {
+        SCOPED_TRACE(kind.File);
+        const fs::path documents = fs::path(ZELL_RUN_DIR) / (std::string("unreadable_") + kind.File);
+        AppTest::SeedDocuments(documents, [] {
+            KeyValueStore::Set(EarnedCoins, int32_t(430));
+            KeyValueStore::Set(FinishedRaces, int32_t(2));
+            KeyValueStore::Set(LevelTime(1, 1), 41.5f);
+        });
+        const std::string keys = ReadText(documents / KeyValueStore::KeyFileName);
+        const std::string values = ReadText(documents / KeyValueStore::ValueFileName);
+        fs::permissions(documents / kind.File, fs::perms::none);
+        fs::path title = fs::path(ZELL_RUN_DIR) / (std::string("unreadable_") + kind.File + "_title.png");
+        std::string launcher;
+        if (!AsPlayer(unreadable, documents, title, launcher)) GTEST_SKIP() << "run as root, with no unprivileged user to run as";
+        const fs::path log = fs::path(ZELL_RUN_DIR) / (std::string("unreadable_") + kind.File + ".log");
+        AppTest::RunGameScript(documents, Script(), 320, title, Options(), log, launcher);
+        EXPECT_TRUE(AppTest::LooksDrawn(AppTest::Decode(title)));
+        const std::string said = ReadText(log);
+        // Named at the start; each save then says it is not saved over it.
+        EXPECT_EQ(LinesNaming(said, documents / kind.File, "Permission denied; the store is left as it is"), 1) << said;
+        EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+        EXPECT_TRUE(unreadable.StillThere(documents / kind.File, kind));
+        EXPECT_EQ(SetAside(documents), std::set<std::string>{});
+        EXPECT_EQ(ReadText(documents / KeyValueStore::KeyFileName), keys);
+        EXPECT_EQ(ReadText(documents / KeyValueStore::ValueFileName), values);
+
+        fs::permissions(documents / kind.File, fs::perms::owner_read | fs::perms::owner_write);
+        KeyValueStore::DocumentsPath = documents.string();
+        KeyValueStore::Initialize();
+        EXPECT_EQ(KeyValueStore::GetOr(EarnedCoins, int32_t(0)), 430);
+        EXPECT_EQ(KeyValueStore::GetOr(FinishedRaces, int32_t(0)), 2);
+        EXPECT_EQ(KeyValueStore::GetOr(LevelTime(1, 1), 0.0f), 41.5f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedDocumentsRunTest, ::testing::ValuesIn(Damages),
                          [](const auto& info) { return std::string(info.param.Name); });
 // The store's own tests damage its text; here, what cannot be taken as a file at all.
 std::vector<Damage> NotFiles() {
     std::vector<Damage> damages;
-    std::copy_if(Damages.begin(), Damages.end(), std::back_inserter(damages), [](const Damage& d) { return d.Said != nullptr; });
+    std::copy_if(Damages.begin(), Damages.end(), std::back_inserter(damages),
+                 [](const Damage& d) { return d.Said != nullptr && d.KeptAside; });
     return damages;
 }
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedStoreRunTest, ::testing::ValuesIn(NotFiles()),

@@ -8,6 +8,7 @@
 #include "engine/Storage/StoreFileFormat.h"
 #include "platform/host/Folders.h"
 #include "tests/engine/storage/StoreTestSupport.h"
+#include "tests/platform/foundation/Unprivileged.h"
 
 using StoreTest::ReadBytes;
 using StoreTest::WriteBytes;
@@ -304,6 +305,49 @@ TEST_F(KeyValueStoreTest, AnUnreachableDocumentsFolderIsSaidUnreadableAndNothing
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename());
     EXPECT_EQ(entries, std::vector<fs::path>{"file"});
+}
+
+// A file of the pair the system will not let the store read (no permission: read as an unprivileged user, since
+// root reads any file) is not damage: the store starts empty, the pair stays as it was with no copy aside, and no
+// save of this load writes over it. Once it can be read, the progress is all there.
+TEST_F(KeyValueStoreTest, AFileOfThePairThatCannotBeReadIsLeftAsItIsAndNeverSavedOver) {
+    const auto nobody = FoundationTest::Unprivileged::Find();
+    if (!nobody) GTEST_SKIP() << "run as root, with no unprivileged user to read as";
+    for (const fs::path& file : {KeyFile(), ValueFile()}) {
+        SCOPED_TRACE(file.filename().string());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WritePair({"coins", "races"}, {StoreValue(int32_t(430)), StoreValue(int32_t(2))});
+        const std::vector<uint8_t> keys = ReadBytes(KeyFile()), values = ReadBytes(ValueFile());
+        fs::permissions(file, fs::perms::none);
+        nobody->Own(folder);
+        std::string log;
+        {
+            const FoundationTest::ReadingAs user(*nobody);
+            testing::internal::CaptureStderr();
+            KeyValueStore::Initialize();
+            EXPECT_EQ(KeyValueStore::Count(), 0u);
+            KeyValueStore::Set("coins", int32_t(250));
+            EXPECT_THROW(KeyValueStore::Save(), Corbel::Framework::IOException);
+            EXPECT_FALSE(KeyValueStore::SaveOrLog("on exit"));
+            log = testing::internal::GetCapturedStderr();
+        }
+        EXPECT_NE(log.find("cannot open '" + file.string() + "': Permission denied; the store is left as it is"),
+                  std::string::npos) << log;
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+        // Nor by one who could read it, in the same run.
+        EXPECT_THROW(KeyValueStore::Save(), Corbel::Framework::IOException);
+        EXPECT_EQ(ReadBytes(KeyFile()), keys);
+        EXPECT_EQ(ReadBytes(ValueFile()), values);
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::none);
+        EXPECT_EQ(DamagedCount(), 0);
+
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        KeyValueStore::Initialize();
+        EXPECT_EQ(KeyValueStore::Count(), 2u);
+        EXPECT_EQ(KeyValueStore::GetOr("coins", int32_t(0)), 430);
+        EXPECT_EQ(KeyValueStore::GetOr("races", int32_t(0)), 2);
+    }
 }
 
 // A folder another process holds (a running game) is read as it stands: a damaged pair is not repaired, and no

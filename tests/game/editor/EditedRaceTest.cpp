@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,13 @@ protected:
         Press(Keys::Enter);
     }
 };
+
+std::string TextOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     size_t n = 0;
@@ -199,6 +208,39 @@ TEST_F(EditedRaceTest, ALevelEditedInTheRaceIsSavedLoadedAgainAndRaced) {
     EXPECT_GT(race->Racer().GetDisplayPosition().X, startX + 300.0f);
     EXPECT_LT(race->Racer().GetDisplayPosition().Y, 2000.0f);
     Screenshot("edit-raced");
+}
+
+// One layer file of the edited level cut 40 bytes short: the race names it and is raced on the bundle's level,
+// and the file is kept aside as it was before anything can write in its place. The next commit writes the layer
+// anew beside the kept copy.
+TEST_F(EditedRaceTest, ADamagedLayerFileIsKeptAsideBeforeTheNextCommitWritesInItsPlace) {
+    const fs::path edited = documents / "Levels/w1-1";
+    fs::create_directories(edited);
+    for (const auto& entry : fs::directory_iterator("Levels/w1-1")) fs::copy_file(entry.path(), edited / entry.path().filename());
+    const fs::path assetsFile = edited / "assets.xml";
+    std::string cut = TextOf(assetsFile);
+    ASSERT_GT(cut.size(), 40u);
+    cut.resize(cut.size() - 40);
+    std::ofstream(assetsFile, std::ios::binary | std::ios::trunc) << cut;
+
+    ::testing::internal::CaptureStderr();
+    GameplayScreen* race = Race();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(race, nullptr);
+    const fs::path kept = edited / "assets.xml.damaged";
+    EXPECT_NE(said.find("kept aside as '" + kept.string() + "'"), std::string::npos) << said;
+    EXPECT_EQ(TextOf(kept), cut);
+    EXPECT_FALSE(fs::exists(assetsFile));
+    ASSERT_NE(race->GetAssetLayer().TreeAt(1.0f), nullptr);  // the bundle's level
+    EXPECT_GT(race->GetAssetLayer().TreeAt(1.0f)->Count(), 0);
+
+    ChooseLayer(0);
+    ASSERT_TRUE(race->GetEditor().IsEditing());
+    Press(Keys::D0);
+    const std::string written = TextOf(assetsFile);
+    EXPECT_NE(written.find("</level>"), std::string::npos) << written;
+    EXPECT_EQ(TextOf(kept), cut);
+    EXPECT_FALSE(fs::exists(edited / "assets.xml.damaged.2"));
 }
 
 TEST_F(EditedRaceTest, ARunRecordedInOneRaceIsPlayedBackInTheNextAndTheStepsShowOnce) {

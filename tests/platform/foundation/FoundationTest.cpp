@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <set>
 #include <thread>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RegularFile.h"
@@ -14,6 +18,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/host/HostClock.h"
+#include "tests/platform/foundation/Unprivileged.h"
 
 using namespace Platform;
 
@@ -167,6 +172,77 @@ TEST(AtomicFile, AFileThatCannotBeTakenIsSetAsideOnceAndNeverWrittenOver) {
     EXPECT_NE(why.find("not written over"), std::string::npos) << why;
     EXPECT_EQ(RegularFile::Read(path, 10, nullptr), "worse");
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Does what while every descriptor this process may open is taken, so that any open in it fails (EMFILE).
+void WithNoDescriptorLeft(const std::function<void()>& what) {
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    what();
+    for (int fd : taken) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+}
+
+}  // namespace
+
+// A kept file the system will not let this program read is not damaged: it is named once, left where it is as it
+// was, and no write replaces it until a read of it succeeds. Refused for want of permission (read as an
+// unprivileged user, since root reads any file) and for want of a descriptor.
+TEST(AtomicFile, AFileThatCannotBeReadIsLeftAsItIsAndNotWrittenOver) {
+    const auto nobody = FoundationTest::Unprivileged::Find();
+    if (!nobody) GTEST_SKIP() << "run as root, with no unprivileged user to read as";
+    struct Case {
+        const char* name;
+        mode_t mode;
+        const char* reason;
+        std::function<void(const std::function<void()>&)> unreadably;
+    };
+    const Case cases[] = {
+        {"no permission", 0, "Permission denied",
+         [&](const std::function<void()>& what) {
+             const FoundationTest::ReadingAs user(*nobody);
+             what();
+         }},
+        {"no descriptor left", 0644, "Too many open files", WithNoDescriptorLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = std::filesystem::temp_directory_path() / ("atomic-" + Uuid::NewString());
+        std::filesystem::create_directories(dir);
+        const std::string path = (dir / "progress").string();
+        ASSERT_TRUE(AtomicFile::Write(path, "430 coins", c.mode));
+        nobody->Own(dir);  // the player's own folder: they could move the file, were that the thing to do
+        std::optional<std::string> read = "stale";
+        std::string said, again = "stale";
+        c.unreadably([&] {
+            read = AtomicFile::ReadKept(path, 100, &said);
+            AtomicFile::ReadKept(path, 100, &again);
+        });
+        EXPECT_FALSE(read);
+        EXPECT_EQ(said, "cannot open '" + path + "': " + c.reason + "; it is left as it is and not written over");
+        EXPECT_EQ(again, "");
+        std::string why;
+        EXPECT_FALSE(AtomicFile::Write(path, "250 coins", 0644, &why));
+        EXPECT_EQ(why, "'" + path + "' could not be read: it is not written over");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(RegularFile::Read(path, 100, nullptr), "430 coins");
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+        EXPECT_EQ(entries, 1u);  // nothing set aside
+        // Read at last: written as usual.
+        EXPECT_EQ(AtomicFile::ReadKept(path, 100, &said), "430 coins");
+        EXPECT_TRUE(AtomicFile::Write(path, "440 coins"));
+        std::filesystem::remove_all(dir);
+    }
 }
 
 // Only the temporary files of this program's writes go: "NAME.tmp." and six letters or digits, regular files,

@@ -39,6 +39,7 @@ TEST(RegularFile, ReadsOnlyARegularFileWithinItsLimit) {
     ASSERT_EQ(::mkfifo((f / "fifo").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", f / "zero");
     fs::create_symlink("/dev/urandom", f / "urandom");
+    fs::create_symlink("loop", f / "loop");
     MakeFile(f / "sparse", "");
     fs::resize_file(f / "sparse", std::uintmax_t(3) << 30);  // sparse: no disk, no time
     MakeFile(f / "edge", std::string(10, 'x'));
@@ -58,6 +59,7 @@ TEST(RegularFile, ReadsOnlyARegularFileWithinItsLimit) {
         {"fifo", 5, RegularFile::Status::NotAFile, "is a FIFO, not a regular file"},
         {"zero", 5, RegularFile::Status::NotAFile, "is a character device, not a regular file"},
         {"urandom", 5, RegularFile::Status::NotAFile, "is a character device, not a regular file"},
+        {"loop", 5, RegularFile::Status::NotAFile, "is a link that never reaches a file, not a regular file"},
         {"sparse", 1 << 20, RegularFile::Status::TooLarge, "is 3221225472 bytes, over its limit of 1048576"},
     };
     for (const Case& c : cases) {
@@ -65,7 +67,7 @@ TEST(RegularFile, ReadsOnlyARegularFileWithinItsLimit) {
         const RegularFile::Result r = RegularFile::Read(path, c.limit);
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(bool(r), c.status == RegularFile::Status::Read) << c.name;
-        EXPECT_EQ(r.Damaged(), c.status != RegularFile::Status::Read && c.status != RegularFile::Status::Absent)
+        EXPECT_EQ(r.Damaged(), c.status == RegularFile::Status::NotAFile || c.status == RegularFile::Status::TooLarge)
             << c.name;
         if (*c.why) {
             EXPECT_EQ(r.why, "'" + path + "' " + c.why) << c.name;
