@@ -64,7 +64,9 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
         if (!a->GetBody()->ShouldCollideWith(b->GetBody())) return false;
         if (!ContactManager::ShouldCollide(a, b)) return false;
         if (world->contactManager_.PairFilter && !world->contactManager_.PairFilter(a, b)) return false;
-        // The fixtures' own vetoes are asked only when a pair is new, not when a contact is filtered again.
+        // The fixtures' own vetoes are asked only when a pair is new, not when a contact is filtered again. Only
+        // then is the body's contact list looked along: a body overlapping thousands of others makes it long.
+        if (!a->PairFilter.HasHandlers() && !b->PairFilter.HasHandlers()) return true;
         for (b2ContactEdge* e = fa->GetBody()->GetContactList(); e; e = e->next)
             if (SameFixtures(e->contact, fa, fb)) return true;
         if (a->PairFilter.HasHandlers() && !a->PairFilter.Raise(a, b)) return false;
