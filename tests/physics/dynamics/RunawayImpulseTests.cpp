@@ -108,18 +108,25 @@ TEST(RunawayImpulses, RandomWorldsOfLongLeversHandNoHandlerNumbersBeyondFloat) {
         auto chance = [&](float p) { return unit(0, 1) < p; };
         auto pick = [&](size_t n) { return size_t(unit(0, 0.999f) * float(n)); };
         PhysicsWorld world(Vector2(0, 10));
+        // One draw a statement, so that every compiler draws in the same order.
+        auto point = [&](float lowX, float highX, float lowY, float highY) {
+            const float x = unit(lowX, highX);
+            return Vector2(x, unit(lowY, highY));
+        };
         try {
             const float radius = std::exp2(unit(10, 19.5f));
-            BodyBuilder::CreateEllipseAt(world, radius, radius * unit(0.7f, 1), 8, 1,
-                                         Vector2(unit(-1, 1) * radius / 20, unit(-1, 1) * radius / 20));
-            Body* slab = BodyBuilder::CreateRectangleAt(world, unit(10, 2000), unit(1, 10), 1,
-                                                        Vector2(unit(-20, 20), unit(10, 40)));
+            const float yRadius = radius * unit(0.7f, 1);
+            const Vector2 off = point(-1, 1, -1, 1);
+            BodyBuilder::CreateEllipseAt(world, radius, yRadius, 8, 1, Vector2(off.X * radius / 20, off.Y * radius / 20));
+            const float width = unit(10, 2000), height = unit(1, 10);
+            Body* slab = BodyBuilder::CreateRectangleAt(world, width, height, 1, point(-20, 20, 10, 40));
             slab->SetBodyType(BodyType::Kinematic);
-            if (chance(0.3f)) slab->SetLinearVelocity(Vector2(unit(-2, 2), unit(-2, 2)));
+            if (chance(0.3f)) slab->SetLinearVelocity(point(-2, 2, -2, 2));
             std::vector<Body*> boxes;
             for (int i = 0, n = 1 + int(unit(0, 3)); i < n; ++i) {
-                Body* box = BodyBuilder::CreateRectangleAt(world, unit(0.1f, 5), unit(0.1f, 5), std::exp2(unit(-4, 4)),
-                                                           Vector2(unit(-20, 20), unit(-20, 20)));
+                const float w = unit(0.1f, 5), h = unit(0.1f, 5);
+                const float density = std::exp2(unit(-4, 4));
+                Body* box = BodyBuilder::CreateRectangleAt(world, w, h, density, point(-20, 20, -20, 20));
                 box->SetRotation(unit(-3, 3));
                 if (chance(0.8f)) {
                     const float length = std::exp2(unit(8, 19.5f)), angle = unit(-3.2f, 3.2f);
@@ -134,9 +141,13 @@ TEST(RunawayImpulses, RandomWorldsOfLongLeversHandNoHandlerNumbersBeyondFloat) {
                 if (a == b) b = slab;
                 auto joint = std::make_unique<LineJoint>(a, b);
                 b2WheelJointDef d = joint->Definition();
-                auto lever = [&] { return unit(-1, 1) * std::exp2(unit(0, 10)); };
-                d.localAnchorA.Set(lever(), lever());
-                d.localAnchorB.Set(lever(), lever());
+                auto lever = [&] {
+                    const float side = unit(-1, 1);
+                    return side * std::exp2(unit(0, 10));
+                };
+                const float ax = lever(), ay = lever(), bx = lever(), by = lever();
+                d.localAnchorA.Set(ax, ay);
+                d.localAnchorB.Set(bx, by);
                 const float axis = unit(-3.2f, 3.2f);
                 d.localAxisA.Set(std::cos(axis), std::sin(axis));
                 d.enableLimit = chance(0.8f);
