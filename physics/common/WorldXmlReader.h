@@ -28,8 +28,8 @@ public:
     // a look along one body's contacts. The bounds on the pairs a file starts with, all of them and those one
     // body takes part in with other bodies, keep its load and first step to seconds: in the release build 724
     // boxes in one place (261,726 pairs) took 1.1 s of CPU and 139 MB, 63 planks each over 4,034 circles 1.8 s;
-    // the cost grows with the cube of a pile's size. What the world does once it runs (bodies falling into a pile) is the
-    // world's own: the bounds keep no later step short.
+    // the cost grows with the cube of a pile's size. What the world does once it runs (bodies falling into a
+    // pile) is the world's own: the bounds keep no later step short.
     static constexpr size_t MostOverlaps = 262144;
     static constexpr size_t MostBodyOverlaps = 4096;
 

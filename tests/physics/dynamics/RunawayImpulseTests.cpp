@@ -117,7 +117,8 @@ TEST(RunawayImpulses, RandomWorldsOfLongLeversHandNoHandlerNumbersBeyondFloat) {
             const float radius = std::exp2(unit(10, 19.5f));
             const float yRadius = radius * unit(0.7f, 1);
             const Vector2 off = point(-1, 1, -1, 1);
-            BodyBuilder::CreateEllipseAt(world, radius, yRadius, 8, 1, Vector2(off.X * radius / 20, off.Y * radius / 20));
+            BodyBuilder::CreateEllipseAt(world, radius, yRadius, 8, 1,
+                                         Vector2(off.X * radius / 20, off.Y * radius / 20));
             const float width = unit(10, 2000), height = unit(1, 10);
             Body* slab = BodyBuilder::CreateRectangleAt(world, width, height, 1, point(-20, 20, 10, 40));
             slab->SetBodyType(BodyType::Kinematic);

@@ -559,7 +559,8 @@ using Common::WorldXmlReader;
 INSTANTIATE_TEST_SUITE_P(Bounds, WorldFileCounts,
                          testing::Values(CountRow{WorldXmlReader::MostBodies, 1, 0, true},
                                          CountRow{WorldXmlReader::MostBodies + 1, 1, 0, false},
-                                         CountRow{WorldXmlReader::MostBodies, WorldXmlReader::MostFixtures / WorldXmlReader::MostBodies, 0, true},
+                                         CountRow{WorldXmlReader::MostBodies,
+                                                  WorldXmlReader::MostFixtures / WorldXmlReader::MostBodies, 0, true},
                                          CountRow{4, WorldXmlReader::MostFixtures / 4 + 1, 0, false},
                                          CountRow{2, 1, WorldXmlReader::MostJoints, true},
                                          CountRow{2, 1, WorldXmlReader::MostJoints + 1, false}));
