@@ -18,11 +18,20 @@ public:
     // The most a file may hold; more is a format error, raised before anything is made. The largest of the game's
     // levels (w2-14, its terrain's convex pieces, its objects and the racer) holds 624 bodies of one fixture each
     // and 2 joints, the benchmarks' racing world 3,609 bodies; the bounds are four and a half times that and
-    // more, and keep a file's first step to seconds (20,000 copies of one box took minutes).
+    // more (20,000 copies of one box took minutes to load and step).
     static constexpr size_t MostBodies = 16384;
     // Fixtures on all the bodies together; also the most shapes and fixture elements.
     static constexpr size_t MostFixtures = 65536;
     static constexpr size_t MostJoints = 16384;
+    // The first step's work is in the fixtures that overlap where the file puts them (their boxes, with the
+    // engine's margin): a contact, or at least a look, for each overlapping pair, and for each pair of two bodies
+    // a look along one body's contacts. The bounds on the pairs a file starts with, all of them and those one
+    // body takes part in with other bodies, keep its load and first step to seconds: in the release build 724
+    // boxes in one place (261,726 pairs) took 1.1 s of CPU and 139 MB, 63 planks each over 4,034 circles 1.8 s;
+    // the cost grows with the cube of a pile's size. What the world does once it runs (bodies falling into a
+    // pile) is the world's own: the bounds keep no later step short.
+    static constexpr size_t MostOverlaps = 262144;
+    static constexpr size_t MostBodyOverlaps = 4096;
 
     static void Deserialize(Dynamics::PhysicsWorld& world, std::istream& stream);
     // A new world with gravity (0, 0), filled from the document.

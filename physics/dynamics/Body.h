@@ -184,6 +184,10 @@ private:
     // Where the body last was with all of its state finite, and whether it has been put back there before.
     b2Vec2 lastPosition_{0, 0};
     float lastAngle_ = 0;
+    // A kinematic body's motion at the start of the step: the solver never changes it, but a push beyond float
+    // leaves it not finite.
+    b2Vec2 lastVelocity_{0, 0};
+    float lastSpin_ = 0;
     bool restored_ = false;
     // Dropped by the world before it joined; freed once the world's changes are made.
     bool discarded_ = false;

@@ -64,7 +64,9 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
         if (!a->GetBody()->ShouldCollideWith(b->GetBody())) return false;
         if (!ContactManager::ShouldCollide(a, b)) return false;
         if (world->contactManager_.PairFilter && !world->contactManager_.PairFilter(a, b)) return false;
-        // The fixtures' own vetoes are asked only when a pair is new, not when a contact is filtered again.
+        // The fixtures' own vetoes are asked only when a pair is new, not when a contact is filtered again. Only
+        // then is the body's contact list looked along: a body overlapping thousands of others makes it long.
+        if (!a->PairFilter.HasHandlers() && !b->PairFilter.HasHandlers()) return true;
         for (b2ContactEdge* e = fa->GetBody()->GetContactList(); e; e = e->next)
             if (SameFixtures(e->contact, fa, fb)) return true;
         if (a->PairFilter.HasHandlers() && !a->PairFilter.Raise(a, b)) return false;
@@ -126,12 +128,44 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
+        if (RunsAway(contact, impulse)) {
+            // Not kept for the next step's warm start, and a push beyond float is handed to no handler.
+            b2Manifold* manifold = contact->GetManifold();
+            for (int i = 0; i < manifold->pointCount; ++i) {
+                manifold->points[i].normalImpulse = 0;
+                manifold->points[i].tangentImpulse = 0;
+            }
+            if (!FiniteImpulse(impulse)) return;
+        }
         if (!world->contactManager_.PostSolve.HasHandlers()) return;
         Guard([&] {
             Contacts::Contact view(contact, world);
             world->contactManager_.PostSolve.Raise(&view, impulse);
             return 0;
         }, 0);
+    }
+
+    // Whether the contact's impulse would change a dynamic body's speed by more than any speed a body may have.
+    // Warm started from such an impulse, the solver grows it step by step until float runs out: a light body held
+    // by a joint on a short lever and touching on a long one (a long edge on a small box) fed its contacts a
+    // thousandfold a step, the joint's and the contacts' impulses undoing each other's turn.
+    static bool RunsAway(const b2Contact* contact, const b2ContactImpulse* impulse) {
+        if (!FiniteImpulse(impulse)) return true;
+        float most = 0;
+        for (int i = 0; i < impulse->count; ++i)
+            most = std::max({most, std::fabs(impulse->normalImpulses[i]), std::fabs(impulse->tangentImpulses[i])});
+        // A dynamic body that weighs nothing is moved by nothing.
+        auto overturns = [most](const b2Body* body) {
+            return body->GetType() == b2_dynamicBody && body->GetMass() > 0 &&
+                   most > Common::Domain::Speed.High * body->GetMass();
+        };
+        return overturns(contact->GetFixtureA()->GetBody()) || overturns(contact->GetFixtureB()->GetBody());
+    }
+
+    static bool FiniteImpulse(const b2ContactImpulse* impulse) {
+        for (int i = 0; i < impulse->count; ++i)
+            if (!std::isfinite(impulse->normalImpulses[i]) || !std::isfinite(impulse->tangentImpulses[i])) return false;
+        return true;
     }
 
     void SayGoodbye(b2Joint* joint) override {
@@ -331,6 +365,7 @@ void PhysicsWorld::Step(float dt) {
     activeLayerJoints_.clear();
     if (!layerJoints_.empty()) SolveLayerVelocities(step);
     JudgeEngineJoints();
+    NoteKinematicMotion();
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
     if (handlerError_) {
         std::exception_ptr error = std::exchange(handlerError_, nullptr);
@@ -339,7 +374,7 @@ void PhysicsWorld::Step(float dt) {
     }
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
     LeaveOutRunawayJoints(step.invDt);
-    RestoreNonFiniteBodies();
+    RestoreNonFiniteBodies(dt);
     invDt0_ = step.invDt;
     BreakEngineJoints(step.invDt);
     if (!refused_.empty()) AskRefusedSensors();
@@ -531,7 +566,16 @@ void PhysicsWorld::NoteType(Body* body) {
     body->moverIndex_ = -1;
 }
 
-void PhysicsWorld::RestoreNonFiniteBodies() {
+void PhysicsWorld::NoteKinematicMotion() {
+    for (Body* body : movers_) {
+        const b2Body* e = body->engine_;
+        if (e->GetType() != b2_kinematicBody) continue;
+        body->lastVelocity_ = e->GetLinearVelocity();
+        body->lastSpin_ = e->GetAngularVelocity();
+    }
+}
+
+void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
     restoring_.clear();
     groundToRestore_ = false;
     for (Body* body : movers_) {
@@ -560,7 +604,7 @@ void PhysicsWorld::RestoreNonFiniteBodies() {
     }
     // Putting a static body back ends its contacts, so it waits until every list has been looked at.
     for (Body* body : restoring_)
-        if (!Holds(body->engine_)) Restore(body);
+        if (!Holds(body->engine_)) Restore(body, dt);
     if (groundToRestore_) {
         ground_->SetTransform(b2Vec2(0, 0), 0);
         ground_->SetType(b2_kinematicBody);
@@ -589,15 +633,24 @@ void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
     }
 }
 
-void PhysicsWorld::Restore(Body* body) {
+void PhysicsWorld::Restore(Body* body, float dt) {
     b2Body* e = body->engine_;
+    // The solver moves no kinematic body; one it pushed beyond float goes on with its own motion.
+    const bool ownMotion = e->GetType() == b2_kinematicBody && !FiniteState(e);
     if (!std::exchange(body->restored_, true))
         std::cerr << "Body " << body->Serial()
                   << (body->UserData.type() == typeid(std::string)
                           ? " '" + std::any_cast<const std::string&>(body->UserData) + "'"
                           : std::string())
                   << (FiniteState(e) ? " left the layer's domain" : " stepped beyond float's range")
-                  << "; it is put back where it last was, at rest\n";
+                  << (ownMotion ? "; it goes on with its own motion\n"
+                                : "; it is put back where it last was, at rest\n");
+    if (ownMotion) {
+        e->SetTransform(body->lastPosition_ + dt * body->lastVelocity_, body->lastAngle_ + dt * body->lastSpin_);
+        e->SetLinearVelocity(body->lastVelocity_);
+        e->SetAngularVelocity(body->lastSpin_);
+        return;
+    }
     e->SetTransform(body->lastPosition_, body->lastAngle_);
     if (e->GetType() == b2_staticBody) {
         // The engine sets no velocity of a static body, but zeroes it when a body becomes static.

@@ -148,16 +148,20 @@ private:
     void SolveLayerPositions();
     void BreakEngineJoints(float invDt);
     // After the step: a body whose state is not finite, or that left the domain's positions, goes back to where
-    // it last was with a finite state inside the domain, at rest, and is logged the first time; every other
+    // it last was with a finite state inside the domain, at rest (a kinematic one pushed beyond float goes on
+    // with its own motion), and is logged the first time; every other
     // body's state is kept as its last good one. The engine moves only bodies that are not static; a static
     // body changes only when the solver pushes it with one it touches or is joined to, and then with a push that
     // leaves that body non-finite too, so only those are looked at.
-    void RestoreNonFiniteBodies();
+    void RestoreNonFiniteBodies(float dt);
+    // Keeps the kinematic bodies' motion for the guard.
+    void NoteKinematicMotion();
     // Whether the engine body's state is finite and inside the domain's positions and angles.
     static bool Holds(const b2Body* body);
     // Looks at the static bodies that share a contact or a joint with the moving body.
     void JudgeStaticNeighbours(Body* body);
-    void Restore(Body* body);
+    // A kinematic body the solver's push left not finite goes on with its own motion of the step (dt).
+    void Restore(Body* body, float dt);
     // Keeps the list of bodies that are not static in step with the body's engine type.
     void NoteType(Body* body);
     // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs.

@@ -522,7 +522,8 @@ std::string Counted(size_t bodies, size_t fixturesEach, size_t joints) {
 }
 
 // A row each side of each bound, each its own test: a file at a bound takes a few seconds to read under the
-// sanitizers.
+// sanitizers. The fixtures at their bound lie four to a body, as many fixtures in one place would start
+// overlapping in more pairs than a file may.
 struct CountRow {
     size_t bodies, fixturesEach, joints;
     bool loads;
@@ -558,7 +559,8 @@ using Common::WorldXmlReader;
 INSTANTIATE_TEST_SUITE_P(Bounds, WorldFileCounts,
                          testing::Values(CountRow{WorldXmlReader::MostBodies, 1, 0, true},
                                          CountRow{WorldXmlReader::MostBodies + 1, 1, 0, false},
-                                         CountRow{4, WorldXmlReader::MostFixtures / 4, 0, true},
+                                         CountRow{WorldXmlReader::MostBodies,
+                                                  WorldXmlReader::MostFixtures / WorldXmlReader::MostBodies, 0, true},
                                          CountRow{4, WorldXmlReader::MostFixtures / 4 + 1, 0, false},
                                          CountRow{2, 1, WorldXmlReader::MostJoints, true},
                                          CountRow{2, 1, WorldXmlReader::MostJoints + 1, false}));
