@@ -243,18 +243,22 @@ void FillBody(Body* body, const MiniXmlElement& e, BodyType type, const std::vec
     body->SetAwake(awake);
 }
 
+// The body is held until the whole file is read: the joints refer back to it.
 Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std::vector<std::unique_ptr<Shape>>& shapes,
-               const std::vector<FixtureTemplate>& templates) {
+               const std::vector<FixtureTemplate>& templates, std::vector<Dynamics::BodyHold>& holds) {
     if (!Is(e, F::Body)) throw Exception("The bodies section holds '" + e.Name + "'.");
     BodyType type = ParseBodyType(Kind(e));
     Body* body = world.CreateBody();
+    Dynamics::BodyHold hold(body);
     // A body the file cannot give whole leaves nothing of itself.
     try {
         FillBody(body, e, type, shapes, templates);
     } catch (...) {
-        world.Discard(body);
+        hold.Release();
+        world.Withdraw(body);
         throw;
     }
+    holds.push_back(std::move(hold));
     return body;
 }
 
@@ -378,6 +382,7 @@ void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& st
     std::vector<std::unique_ptr<Shape>> shapes;
     std::vector<FixtureTemplate> templates;
     std::vector<Body*> bodies;
+    std::vector<Dynamics::BodyHold> holds;
     for (const auto& section : root->Children) {
         if (Is(*section, F::Gravity)) {
             Named("gravity", 0, [&] { world.SetGravity(F::ParseVector(section->Value)); });
@@ -389,7 +394,7 @@ void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& st
                 templates.push_back(Named("fixture", templates.size(), [&] { return ReadFixture(*e, shapes.size()); }));
         } else if (Is(*section, F::Bodies)) {
             for (const auto& e : section->Children)
-                bodies.push_back(Named("body", bodies.size(), [&] { return ReadBody(world, *e, shapes, templates); }));
+                bodies.push_back(Named("body", bodies.size(), [&] { return ReadBody(world, *e, shapes, templates, holds); }));
         } else if (Is(*section, F::Joints)) {
             size_t index = 0;
             for (const auto& e : section->Children) Named("joint", index++, [&] { ReadJoint(world, *e, bodies); });

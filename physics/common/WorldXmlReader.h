@@ -2,7 +2,8 @@
 // Fills a physics world from the world file's XML: the world is cleared, then gravity, shapes, fixture
 // templates, bodies and joints are read in the file's order, references pointing back into earlier sections.
 // Bad input is an error of the framework's kinds, never a crash: unknown shape, body or joint kinds, values
-// the engine would refuse and references outside their lists all fail; what was added before stays.
+// the engine would refuse and references outside their lists all fail; what was added before stays. Until it
+// returns, the bodies it has made are its own: a handler cannot discard them.
 #include <cstddef>
 #include <istream>
 #include <memory>
