@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <istream>
 #include <memory>
+#include <string>
 
 namespace GirderPhysics::Dynamics {
 class PhysicsWorld;
@@ -24,6 +25,13 @@ public:
     // Fixtures on all the bodies together; also the most shapes and fixture elements.
     static constexpr size_t MostFixtures = 65536;
     static constexpr size_t MostJoints = 16384;
+    // How many of each a document holds.
+    struct Counts {
+        size_t shapes = 0, fixtureElements = 0, bodies = 0, fixtures = 0, joints = 0;
+    };
+    // The first count beyond its bound, said as "16385 bodies, more than the 16384 a world file may hold", or
+    // empty. The writer refuses what this refuses, so that every file it writes can be read.
+    static std::string Excess(const Counts& counts);
 
     static void Deserialize(Dynamics::PhysicsWorld& world, std::istream& stream);
     // A new world with gravity (0, 0), filled from the document.
