@@ -190,10 +190,10 @@ void RequireWritable(const std::any& userData) {
 
 void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream& stream) {
     const std::vector<Body*>& bodies = world.BodyList();
-    // The file keeps no world-anchored joint.
+    // The file keeps no world-anchored joint, and no broken one: it has no flag to keep it broken with.
     std::vector<Joint*> joints;
     for (Joint* joint : world.JointList())
-        if (!joint->IsWorldAnchored()) joints.push_back(joint);
+        if (!joint->IsWorldAnchored() && joint->Enabled()) joints.push_back(joint);
     // The counts first, before the shapes and fixtures are told apart.
     WorldXmlReader::Counts counts;
     counts.bodies = bodies.size();
