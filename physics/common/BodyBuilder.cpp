@@ -20,7 +20,7 @@ Body* Build(PhysicsWorld& world, Vector2 position, Attach&& attach) {
     try {
         attach(body);
     } catch (...) {
-        world.Discard(body);
+        world.Withdraw(body);
         throw;
     }
     body->SetPosition(position);

@@ -83,7 +83,7 @@ Dynamics::Body* MakeBody(Dynamics::PhysicsWorld& world, const Dynamics::Body& ol
         addFixtures(*body);
         body->SetBodyType(Dynamics::BodyType::Dynamic);
     } catch (...) {
-        world.Discard(body);
+        world.Withdraw(body);
         throw;
     }
     return body;

@@ -45,6 +45,10 @@ inline constexpr Range Length{0.0f, 0x1p22f, "The length must be a number from 0
 inline constexpr Range Translation{-0x1p22f, 0x1p22f, "The translation must lie within 2^22 of 0."};
 // Angles, joint angle limits and targets. Racers' wheels turn some thousands of radians in a long race.
 inline constexpr Range Angle{-0x1p24f, 0x1p24f, "The angle must lie within 2^24 radians of 0."};
+// The angle between two bodies, which a joint keeps as its reference: the difference of two Angles, so that any
+// two bodies may be joined.
+inline constexpr Range RelativeAngle{2 * Angle.Low, 2 * Angle.High,
+                                     "The angle between two bodies must lie within 2^25 radians of 0."};
 // Speeds of a body's origin or centre; the engine moves a body at most 2 units a step (120 units/s at 60 Hz).
 inline constexpr Range Speed{-0x1p20f, 0x1p20f, "The speed must lie within 2^20 units per second of 0."};
 // Spins and motor speeds; the engine turns a body at most a quarter turn a step (94 rad/s at 60 Hz), and a motor

@@ -116,7 +116,7 @@ std::vector<Body*> PathBuilder::EvenlyDistributeShapesAlongPath(PhysicsWorld& wo
             for (const Shape* shape : shapes) body->CreateFixture(*shape, userData);
         }
     } catch (...) {
-        for (Body* body : bodies) world.Discard(body);
+        for (Body* body : bodies) world.Withdraw(body);
         throw;
     }
     return bodies;

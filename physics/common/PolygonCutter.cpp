@@ -154,7 +154,7 @@ void PolygonCutter::Cut(Dynamics::PhysicsWorld& world, Vector2 start, Vector2 en
                                              c.body->AngularVelocity());
             }
     } catch (...) {
-        for (Body* body : made) world.Discard(body);
+        for (Body* body : made) world.Withdraw(body);
         throw;
     }
     for (const CutBody& c : cut) world.RemoveBody(c.body);

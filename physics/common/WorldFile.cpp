@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/WorldXmlReader.h"
@@ -15,15 +16,18 @@ namespace GirderPhysics::Common {
 void WorldFile::Save(const Dynamics::PhysicsWorld& world, const std::string& path) {
     std::ostringstream document;
     WorldXmlWriter::Serialize(world, document);
-    if (!Platform::AtomicFile::Write(path, document.str()))
+    const std::string text = document.str();
+    if (text.size() > MostBytes)
+        throw Corbel::Framework::NotSupportedException("The world cannot be saved: its file would take " +
+                                                       std::to_string(text.size()) + " bytes, more than the " +
+                                                       std::to_string(MostBytes) + " a world file may.");
+    if (!Platform::AtomicFile::Write(path, text))
         throw Corbel::Framework::IOException("Could not write the world file '" + path + "'.");
 }
 
 void WorldFile::Load(Dynamics::PhysicsWorld& world, const std::string& path) {
-    // A world of ten thousand bodies is a few megabytes of text.
-    constexpr std::uint64_t MaxFileBytes = 64 << 20;
     std::string why;
-    std::optional<std::string> bytes = Platform::RegularFile::Read(path, MaxFileBytes, &why);
+    std::optional<std::string> bytes = Platform::RegularFile::Read(path, MostBytes, &why);
     if (!bytes)
         throw Corbel::Framework::IOException("Could not read the world file '" + path + "'" + (why.empty() ? "." : ": " + why + "."));
     std::istringstream document(*bytes);

@@ -1,6 +1,8 @@
 #include "physics/common/WorldUserData.h"
 
+#include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/WorldFileFormat.h"
@@ -77,6 +79,15 @@ bool WorldUserData::Describe(const std::any& value, std::string& typeName, std::
         return false;
     }
     return true;
+}
+
+const char* WorldUserData::Problem(const std::any& value) {
+    if (!value.has_value()) return nullptr;
+    if (const float* f = std::any_cast<float>(&value))
+        return std::isfinite(*f) ? nullptr : "The world file cannot hold a user data number that is not finite.";
+    const std::type_info& type = value.type();
+    if (type == typeid(bool) || type == typeid(int) || type == typeid(std::string)) return nullptr;
+    return "The world file cannot hold user data of this type.";
 }
 
 std::any WorldUserData::Read(const std::string& name, const std::string& text) {

@@ -11,6 +11,9 @@ class WorldUserData {
 public:
     // The type name and text of a value; false for a type outside the registry.
     static bool Describe(const std::any& value, std::string& typeName, std::string& text);
+    // Why a value cannot be saved so that it reads back, or null: a type outside the registry, or a number that
+    // is not finite (the reader takes finite numbers only). Nothing (an empty value) is saved as nothing.
+    static const char* Problem(const std::any& value);
     // A format error for an unknown type name or text that is not a value of the type.
     static std::any Read(const std::string& typeName, const std::string& text);
     // Both empty, or of one registered type with equal values.

@@ -244,18 +244,22 @@ void FillBody(Body* body, const MiniXmlElement& e, BodyType type, const std::vec
     body->SetAwake(awake);
 }
 
+// The body is held until the whole file is read: the joints refer back to it.
 Body* ReadBody(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std::vector<std::unique_ptr<Shape>>& shapes,
-               const std::vector<FixtureTemplate>& templates) {
+               const std::vector<FixtureTemplate>& templates, std::vector<Dynamics::BodyHold>& holds) {
     if (!Is(e, F::Body)) throw Exception("The bodies section holds '" + e.Name + "'.");
     BodyType type = ParseBodyType(Kind(e));
     Body* body = world.CreateBody();
+    Dynamics::BodyHold hold(body);
     // A body the file cannot give whole leaves nothing of itself.
     try {
         FillBody(body, e, type, shapes, templates);
     } catch (...) {
-        world.Discard(body);
+        hold.Release();
+        world.Withdraw(body);
         throw;
     }
+    holds.push_back(std::move(hold));
     return body;
 }
 
@@ -345,28 +349,20 @@ void ReadJoint(Dynamics::PhysicsWorld& world, const MiniXmlElement& e, const std
 
 // Refuses a document that holds more than the reader takes, before anything is made.
 void RequireCounts(const MiniXmlElement& root) {
-    size_t shapes = 0, templates = 0, bodies = 0, fixtures = 0, joints = 0;
+    WorldXmlReader::Counts counts;
     for (const auto& section : root.Children) {
-        if (Is(*section, F::Shapes)) shapes += section->Children.size();
-        else if (Is(*section, F::Fixtures)) templates += section->Children.size();
-        else if (Is(*section, F::Joints)) joints += section->Children.size();
+        if (Is(*section, F::Shapes)) counts.shapes += section->Children.size();
+        else if (Is(*section, F::Fixtures)) counts.fixtureElements += section->Children.size();
+        else if (Is(*section, F::Joints)) counts.joints += section->Children.size();
         else if (Is(*section, F::Bodies)) {
-            bodies += section->Children.size();
+            counts.bodies += section->Children.size();
             for (const auto& body : section->Children)
                 for (const auto& c : body->Children)
-                    if (Is(*c, F::Fixtures)) fixtures += c->Children.size();
+                    if (Is(*c, F::Fixtures)) counts.fixtures += c->Children.size();
         }
     }
-    auto require = [](size_t count, size_t most, const char* what) {
-        if (count > most)
-            throw FormatException("The world file holds " + std::to_string(count) + " " + what + ", more than the " +
-                                  std::to_string(most) + " it may hold.");
-    };
-    require(bodies, WorldXmlReader::MostBodies, "bodies");
-    require(fixtures, WorldXmlReader::MostFixtures, "fixtures on its bodies");
-    require(templates, WorldXmlReader::MostFixtures, "fixture elements");
-    require(shapes, WorldXmlReader::MostFixtures, "shapes");
-    require(joints, WorldXmlReader::MostJoints, "joints");
+    const std::string excess = WorldXmlReader::Excess(counts);
+    if (!excess.empty()) throw FormatException("The world file holds " + excess + ".");
 }
 
 // Refuses a document whose fixtures start overlapping more than the reader takes, before any body is made. The
@@ -448,6 +444,22 @@ void RequireOverlaps(const MiniXmlElement& bodiesSection, const std::vector<std:
 
 }  // namespace
 
+std::string WorldXmlReader::Excess(const Counts& counts) {
+    const struct {
+        size_t count, most;
+        const char* what;
+    } bounds[] = {{counts.bodies, MostBodies, "bodies"},
+                  {counts.fixtures, MostFixtures, "fixtures on its bodies"},
+                  {counts.fixtureElements, MostFixtures, "fixture elements"},
+                  {counts.shapes, MostFixtures, "shapes"},
+                  {counts.joints, MostJoints, "joints"}};
+    for (const auto& bound : bounds)
+        if (bound.count > bound.most)
+            return std::to_string(bound.count) + " " + bound.what + ", more than the " + std::to_string(bound.most) +
+                   " a world file may hold";
+    return {};
+}
+
 void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& stream) {
     world.Clear();
     std::unique_ptr<MiniXmlElement> root = MiniXmlParser::Load(stream);
@@ -456,6 +468,7 @@ void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& st
     std::vector<std::unique_ptr<Shape>> shapes;
     std::vector<FixtureTemplate> templates;
     std::vector<Body*> bodies;
+    std::vector<Dynamics::BodyHold> holds;
     for (const auto& section : root->Children) {
         if (Is(*section, F::Gravity)) {
             Named("gravity", 0, [&] { world.SetGravity(F::ParseVector(section->Value)); });
@@ -468,7 +481,7 @@ void WorldXmlReader::Deserialize(Dynamics::PhysicsWorld& world, std::istream& st
         } else if (Is(*section, F::Bodies)) {
             RequireOverlaps(*section, shapes, templates);
             for (const auto& e : section->Children)
-                bodies.push_back(Named("body", bodies.size(), [&] { return ReadBody(world, *e, shapes, templates); }));
+                bodies.push_back(Named("body", bodies.size(), [&] { return ReadBody(world, *e, shapes, templates, holds); }));
         } else if (Is(*section, F::Joints)) {
             size_t index = 0;
             for (const auto& e : section->Children) Named("joint", index++, [&] { ReadJoint(world, *e, bodies); });

@@ -2,10 +2,12 @@
 // Fills a physics world from the world file's XML: the world is cleared, then gravity, shapes, fixture
 // templates, bodies and joints are read in the file's order, references pointing back into earlier sections.
 // Bad input is an error of the framework's kinds, never a crash: unknown shape, body or joint kinds, values
-// the engine would refuse and references outside their lists all fail; what was added before stays.
+// the engine would refuse and references outside their lists all fail; what was added before stays. Until it
+// returns, the bodies it has made are its own: a handler cannot discard them.
 #include <cstddef>
 #include <istream>
 #include <memory>
+#include <string>
 
 namespace GirderPhysics::Dynamics {
 class PhysicsWorld;
@@ -32,6 +34,13 @@ public:
     // pile) is the world's own: the bounds keep no later step short.
     static constexpr size_t MostOverlaps = 262144;
     static constexpr size_t MostBodyOverlaps = 4096;
+    // How many of each a document holds.
+    struct Counts {
+        size_t shapes = 0, fixtureElements = 0, bodies = 0, fixtures = 0, joints = 0;
+    };
+    // The first count beyond its bound, said as "16385 bodies, more than the 16384 a world file may hold", or
+    // empty. The writer refuses what this refuses, so that every file it writes can be read.
+    static std::string Excess(const Counts& counts);
 
     static void Deserialize(Dynamics::PhysicsWorld& world, std::istream& stream);
     // A new world with gravity (0, 0), filled from the document.

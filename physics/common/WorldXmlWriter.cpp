@@ -7,6 +7,7 @@
 #include "framework/core/Exceptions.h"
 #include "physics/common/WorldFileFormat.h"
 #include "physics/common/WorldJointFields.h"
+#include "physics/common/WorldXmlReader.h"
 #include "physics/common/WorldUserData.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
@@ -174,25 +175,54 @@ int IndexOf(const std::vector<const T*>& list, const T* item, Same same) {
     return -1;
 }
 
+// What the reader would refuse, refused before anything is written.
+void RequireReadable(const WorldXmlReader::Counts& counts) {
+    const std::string excess = WorldXmlReader::Excess(counts);
+    if (!excess.empty())
+        throw Corbel::Framework::NotSupportedException("The world cannot be written: it holds " + excess + ".");
+}
+
+void RequireWritable(const std::any& userData) {
+    if (const char* problem = WorldUserData::Problem(userData)) throw Corbel::Framework::NotSupportedException(problem);
+}
+
 }  // namespace
 
 void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream& stream) {
     const std::vector<Body*>& bodies = world.BodyList();
+    // The file keeps no world-anchored joint, and no broken one: it has no flag to keep it broken with.
+    std::vector<Joint*> joints;
+    for (Joint* joint : world.JointList())
+        if (!joint->IsWorldAnchored() && joint->Enabled()) joints.push_back(joint);
+    // The counts first, before the shapes and fixtures are told apart.
+    WorldXmlReader::Counts counts;
+    counts.bodies = bodies.size();
+    for (const Body* body : bodies) counts.fixtures += body->FixtureList().size();
+    counts.joints = joints.size();
+    RequireReadable(counts);
+
     auto sameShape = [](const Shape* a, const Shape* b) { return SameShape(*a, *b); };
     std::vector<const Shape*> shapes;
     std::vector<const Fixture*> fixtures;
-    for (const Body* body : bodies)
+    for (const Body* body : bodies) {
+        RequireWritable(body->UserData);
         for (const Fixture* f : body->FixtureList()) {
             if (f->ShapeType() == ShapeType::Loop)
                 throw Corbel::Framework::NotSupportedException("The world file cannot hold loop shapes.");
+            RequireWritable(f->UserData);
             if (IndexOf(shapes, &f->Shape(), sameShape) < 0) shapes.push_back(&f->Shape());
             if (IndexOf(fixtures, f, SameFixture) < 0) fixtures.push_back(f);
         }
-    for (const Joint* joint : world.JointList()) {
+    }
+    counts.shapes = shapes.size();
+    counts.fixtureElements = fixtures.size();
+    RequireReadable(counts);
+    for (const Joint* joint : joints) {
         if (joint->GetJointType() == JointType::Gear)
             throw Corbel::Framework::NotSupportedException("The world file cannot hold gear joints.");
-        if (!joint->IsWorldAnchored() && !IsWritableJoint(joint->GetJointType()))
+        if (!IsWritableJoint(joint->GetJointType()))
             throw Corbel::Framework::NotSupportedException("The world file cannot hold this joint kind.");
+        RequireWritable(joint->UserData);
     }
 
     Writer w(stream);
@@ -244,8 +274,7 @@ void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream
     w.Close(F::Bodies);
 
     w.Open(F::Joints);
-    for (Joint* joint : world.JointList()) {
-        if (joint->IsWorldAnchored()) continue;
+    for (Joint* joint : joints) {
         auto bodyIndex = [&](const Body* b) {
             for (size_t i = 0; i < bodies.size(); ++i)
                 if (bodies[i] == b) return int(i);

@@ -1,7 +1,11 @@
 #pragma once
 // Writes a physics world as the world file's XML: gravity, then each distinct shape, each distinct fixture,
-// every body in the world and every joint the file keeps, later sections naming earlier entries by index.
-// Loop shapes, gear joints and user data outside the file's registry cannot be written.
+// every body in the world and every joint the file keeps, later sections naming earlier entries by index. The
+// file keeps no world-anchored joint and no broken (disabled) one: it has no enabled flag, and a broken joint
+// written would load whole again, holding what it had let go.
+// What the writer writes, the reader takes: loop shapes, gear joints, user data outside the file's registry or a
+// user data number that is not finite, and more bodies, fixtures or joints than the reader's bounds, are refused
+// (a not-supported error naming the reason) before anything is written.
 #include <ostream>
 
 namespace GirderPhysics::Dynamics {

@@ -22,6 +22,8 @@ public:
 
     bool IsActiveOn(const Dynamics::Body* body) const override;
     virtual void Update(float dt) = 0;
+    // Whether the controller keeps the body in a list of its own (the world does not discard such a body).
+    virtual bool Names(const Dynamics::Body*) const { return false; }
 
 protected:
     explicit Controller(ControllerKind kind) : kind_(kind) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/core/Exceptions.h"
 #include "physics/dynamics/Body.h"
 
 namespace GirderPhysics::Controllers {
@@ -21,23 +22,52 @@ void AddDefaultStrengthKeys(Corbel::Framework::Curve& curve) {
 }  // namespace
 
 ForceControllerBase::ForceControllerBase() : Controller(ControllerKind::ForceController) {
-    AddDefaultStrengthKeys(StrengthCurve);
+    AddDefaultStrengthKeys(strengthCurve_);
 }
 
 // Strength, speed and length start at 0 for the caller to set; the strength curve keeps its keys, so that a
 // curve-timed force has a curve to read.
 ForceControllerBase::ForceControllerBase(ForceTimingMode mode) : Controller(ControllerKind::ForceController) {
-    AddDefaultStrengthKeys(StrengthCurve);
-    TimingMode = mode;
+    AddDefaultStrengthKeys(strengthCurve_);
+    timingMode_ = mode;
     Enabled = mode == ForceTimingMode::Switched;
     Strength = 0.0f;
     MaximumSpeed = 0.0f;
     ImpulseLength = 0.0f;
 }
 
+namespace {
+
+const char* const NoDecayKeys = "A curve decay needs a decay curve with at least one key.";
+const char* const NoStrengthKeys = "A curve timing needs a strength curve with at least one key.";
+
+void Refuse(const char* message, const char* name) { throw Corbel::Framework::ArgumentException(message, name); }
+
+}  // namespace
+
+void ForceControllerBase::SetDecayCurve(const Corbel::Framework::Curve& curve) {
+    if (decayMode_ == ForceDecayMode::Curve && curve.Keys.Count() == 0) Refuse(NoDecayKeys, "curve");
+    decayCurve_ = curve;
+}
+
+void ForceControllerBase::SetStrengthCurve(const Corbel::Framework::Curve& curve) {
+    if (timingMode_ == ForceTimingMode::Curve && curve.Keys.Count() == 0) Refuse(NoStrengthKeys, "curve");
+    strengthCurve_ = curve;
+}
+
+void ForceControllerBase::SetDecayMode(ForceDecayMode mode) {
+    if (mode == ForceDecayMode::Curve && decayCurve_.Keys.Count() == 0) Refuse(NoDecayKeys, "mode");
+    decayMode_ = mode;
+}
+
+void ForceControllerBase::SetTimingMode(ForceTimingMode mode) {
+    if (mode == ForceTimingMode::Curve && strengthCurve_.Keys.Count() == 0) Refuse(NoStrengthKeys, "mode");
+    timingMode_ = mode;
+}
+
 void ForceControllerBase::Update(float dt) {
     if (!Enabled) return;
-    switch (TimingMode) {
+    switch (timingMode_) {
         case ForceTimingMode::Switched:
             ApplyForce(dt, Strength);
             break;
@@ -46,7 +76,7 @@ void ForceControllerBase::Update(float dt) {
             if (!Triggered) break;
             if (ImpulseTime < ImpulseLength) {
                 float strength = Strength;
-                if (TimingMode == ForceTimingMode::Curve) strength *= StrengthCurve.Evaluate(ImpulseTime);
+                if (timingMode_ == ForceTimingMode::Curve) strength *= strengthCurve_.Evaluate(ImpulseTime);
                 ApplyForce(dt, strength);
                 ImpulseTime += dt;
             } else {
@@ -58,7 +88,7 @@ void ForceControllerBase::Update(float dt) {
 
 float ForceControllerBase::GetDecayMultiplier(const Dynamics::Body* body) const {
     float distance = (body->Position() - Position).Length();
-    switch (DecayMode) {
+    switch (decayMode_) {
         case ForceDecayMode::None:
             return 1.0f;
         case ForceDecayMode::Step:
@@ -76,7 +106,7 @@ float ForceControllerBase::GetDecayMultiplier(const Dynamics::Body* body) const 
         }
         case ForceDecayMode::Curve:
             if (distance < DecayStart) return 1.0f;
-            return DecayCurve.Evaluate(distance - DecayStart);
+            return decayCurve_.Evaluate(distance - DecayStart);
     }
     return 1.0f;
 }

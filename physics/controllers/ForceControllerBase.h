@@ -24,15 +24,23 @@ public:
     ForceControllerBase();
     explicit ForceControllerBase(ForceTimingMode mode);
 
-    Corbel::Framework::Curve DecayCurve;
-    Corbel::Framework::Curve StrengthCurve;
-    ForceDecayMode DecayMode = ForceDecayMode::None;
+    // The curve decay reads the decay curve, and the curve timing the strength curve: choosing such a mode while
+    // its curve has no key, or a curve without keys while its mode is chosen, is a bad-argument error that
+    // changes nothing. A curve is copied in; its keys are shared.
+    const Corbel::Framework::Curve& DecayCurve() const { return decayCurve_; }
+    void SetDecayCurve(const Corbel::Framework::Curve& curve);
+    const Corbel::Framework::Curve& StrengthCurve() const { return strengthCurve_; }
+    void SetStrengthCurve(const Corbel::Framework::Curve& curve);
+    ForceDecayMode DecayMode() const { return decayMode_; }
+    void SetDecayMode(ForceDecayMode mode);
+    ForceTimingMode TimingMode() const { return timingMode_; }
+    void SetTimingMode(ForceTimingMode mode);
+
     float Strength = 1.0f;
     Vector2 Position = Vector2::Zero;
     // Kept with the field; the force does not read them.
     float MaximumSpeed = 100.0f;
     float MaximumForce = 0.0f;
-    ForceTimingMode TimingMode = ForceTimingMode::Switched;
     // Seconds since the last trigger.
     float ImpulseTime = 0.0f;
     float ImpulseLength = 1.0f;
@@ -54,6 +62,10 @@ protected:
     float NextRandom();
 
 private:
+    Corbel::Framework::Curve decayCurve_;
+    Corbel::Framework::Curve strengthCurve_;
+    ForceDecayMode decayMode_ = ForceDecayMode::None;
+    ForceTimingMode timingMode_ = ForceTimingMode::Switched;
     std::mt19937 random_{1234};
 };
 

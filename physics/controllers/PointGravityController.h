@@ -1,6 +1,7 @@
 #pragma once
 // Gravity between bodies: every body the controller acts on is pulled towards each listed body, and each
 // listed body towards it. An armed point pulls the bodies towards itself for one step.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     void SetPoint(Vector2 point);
     bool PointArmed() const { return pointArmed_; }
     void Update(float dt) override;
+    bool Names(const Dynamics::Body* body) const override {
+        return std::find(Bodies.begin(), Bodies.end(), body) != Bodies.end();
+    }
 
 private:
     Vector2 point_ = Vector2::Zero;

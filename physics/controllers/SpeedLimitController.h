@@ -1,6 +1,7 @@
 #pragma once
 // Caps the travel and the turn per step of its bodies by scaling their velocities down; the defaults allow
 // 2 m and a quarter turn per step. A limit of 0 or of the largest float switches that limit off.
+#include <algorithm>
 #include <vector>
 
 #include "physics/controllers/Controller.h"
@@ -30,6 +31,9 @@ public:
     void AddBody(Dynamics::Body* body) { Bodies.push_back(body); }
     void RemoveBody(Dynamics::Body* body);
     void Update(float dt) override;
+    bool Names(const Dynamics::Body* body) const override {
+        return std::find(Bodies.begin(), Bodies.end(), body) != Bodies.end();
+    }
 
 private:
     float maxAngular_ = 0.0f;

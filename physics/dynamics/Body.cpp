@@ -68,6 +68,8 @@ Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any use
         else
             fixture->Realise(engine_, fixture->Density());
     }
+    // The handlers may not discard the body of the fixture returned here.
+    BodyHold hold(this);
     world_->FixtureAdded.Raise(fixture);
     return fixture;
 }

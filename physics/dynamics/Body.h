@@ -138,6 +138,7 @@ public:
 private:
     friend class PhysicsWorld;
     friend class Fixture;
+    friend class BodyHold;
     struct Token {};
 
 public:
@@ -191,11 +192,33 @@ private:
     bool restored_ = false;
     // Dropped by the world before it joined; freed once the world's changes are made.
     bool discarded_ = false;
+    // The holds that name the body (BodyHold).
+    int holds_ = 0;
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;
     // The body's place in the world's list of bodies that are not static (-1: none).
     int moverIndex_ = -1;
+};
+
+// Names a body for as long as it lives, so that the world's Discard refuses the body meanwhile: held by a call
+// that hands a body it is making to handlers, or keeps using the bodies it made (a reader until its joints are
+// read).
+class BodyHold {
+public:
+    explicit BodyHold(Body* body) : body_(body) { ++body_->holds_; }
+    ~BodyHold() { Release(); }
+    BodyHold(BodyHold&& other) noexcept : body_(std::exchange(other.body_, nullptr)) {}
+    BodyHold(const BodyHold&) = delete;
+    BodyHold& operator=(const BodyHold&) = delete;
+    BodyHold& operator=(BodyHold&&) = delete;
+    // Ends the hold before the end of its life.
+    void Release() {
+        if (body_) --std::exchange(body_, nullptr)->holds_;
+    }
+
+private:
+    Body* body_;
 };
 
 }  // namespace GirderPhysics::Dynamics

@@ -206,8 +206,23 @@ Body* PhysicsWorld::CreateBody(std::any userData) {
     return body;
 }
 
+const char* PhysicsWorld::NamerOf(const Body* body) const {
+    if (body->InWorld()) return "it is in the world";
+    if (body->holds_ > 0) return "it is being made or read";
+    for (const auto& joint : ownedJoints_)
+        if (joint->bodyA_ == body || joint->bodyB_ == body) return "a joint names it";
+    for (const ShatterableBody* shatterable : shatterables_)
+        if (shatterable->MainBody == body) return "a shatterable body is made of it";
+    for (const Controllers::Controller* controller : controllers_)
+        if (controller->Names(body)) return "a controller acts on it";
+    return nullptr;
+}
+
 void PhysicsWorld::Discard(Body* body) {
-    if (!body || body->InWorld() || !body->jointList_.empty()) return;
+    if (!body) return;
+    if (body->world_ != this) throw Corbel::Framework::ArgumentException("The body belongs to another world.", "body");
+    if (const char* namer = NamerOf(body))
+        throw Corbel::Framework::InvalidOperationException(std::string("The body cannot be discarded: ") + namer + ".");
     EraseItem(bodiesToAdd_, body);
     EraseItem(bodiesToRemove_, body);
     EraseItem(forcedBodies_, body);
@@ -218,6 +233,14 @@ void PhysicsWorld::Discard(Body* body) {
     discarded_.push_back(std::move(*it));
     ownedBodies_.erase(it);
     if (!Busy()) discarded_.clear();
+}
+
+void PhysicsWorld::Withdraw(Body* body) {
+    if (!body) return;
+    if (NamerOf(body))
+        RemoveBody(body);
+    else
+        Discard(body);
 }
 
 void PhysicsWorld::AddBody(Body* body) {

@@ -40,8 +40,16 @@ public:
     // A new static body, queued for the next step. The world owns it, also after it is removed.
     Body* CreateBody(std::any userData = {});
 
-    // Drops a body made by CreateBody that has not joined the world yet, as if it had never been made.
+    // Drops a body made by CreateBody that has not joined the world yet, as if it had never been made. A body
+    // that anything of the world still names is an invalid-operation error, and nothing changes: one in the
+    // world, one a joint names (queued, joined or removed: a removed joint may be added back), the main body of
+    // a listed shatterable body, one a listed controller acts on, one held (BodyHold) by a call that hands its
+    // new fixture to the handlers or by a reader filling it. Discarded while the world steps or takes its
+    // changes, the body goes once they are made.
     void Discard(Body* body);
+    // Takes back a body made by a call that fails: discarded when nothing names it, else removed at the next
+    // step, with what named it (a joint a handler made to it joins and leaves with it).
+    void Withdraw(Body* body);
 
     // Queue an object for the next step; queuing it twice queues it once.
     void AddBody(Body* body);
@@ -171,6 +179,8 @@ private:
     // Makes the joint's engine joint, when its kind has one and the engine can take it.
     void RealiseEngineJoint(Joints::Joint* joint);
     static bool BodiesInWorld(const Joints::Joint* joint);
+    // What still names a body, or null.
+    const char* NamerOf(const Body* body) const;
     // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can.
     void JudgeEngineJoints();
     // Takes the joint's engine joint out of the engine, and first those of the joints built on it.

@@ -117,7 +117,7 @@ bool ShatterableBody::Decompose() {
             made.back()->SetCentreMotion(velocities[i], angularVelocitiesCache_[i]);
         }
     } catch (const Corbel::Framework::ArgumentException&) {
-        for (Body* body : made) world_->Discard(body);
+        for (Body* body : made) world_->Withdraw(body);
         return false;
     }
     Unsubscribe();

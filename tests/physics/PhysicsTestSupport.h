@@ -1,6 +1,8 @@
 #pragma once
 // The step, checks and bodies the physics tests share.
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "framework/math/Vector2.h"
 #include "physics/common/BodyBuilder.h"
@@ -19,6 +21,21 @@ inline GirderPhysics::Dynamics::Body* DynamicCircle(GirderPhysics::Dynamics::Phy
     auto* body = GirderPhysics::Common::BodyBuilder::CreateCircleAt(world, radius, 1, position);
     body->SetBodyType(GirderPhysics::Dynamics::BodyType::Dynamic);
     return body;
+}
+
+// A case's words run together as a test name: "a queued joint" is AQueuedJoint.
+inline std::string CaseName(const std::string& words) {
+    std::string out;
+    bool upper = true;
+    for (char c : words) {
+        if (c == ' ' || c == '-') {
+            upper = true;
+        } else {
+            out += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+            upper = false;
+        }
+    }
+    return out;
 }
 
 }  // namespace PhysicsTest

@@ -29,10 +29,10 @@ b2Vec2 OnBody(Vector2 v, const char* name) {
     return V(v);
 }
 
-// Body B's angle less body A's, which the joint holds: each lies within the domain, their difference need not.
+// Body B's angle less body A's, which the joint holds.
 float AngleBetween(const Body* bodyA, const Body* bodyB) {
     const float angle = bodyB->Rotation() - bodyA->Rotation();
-    Domain::Require(angle, Domain::Angle, "bodyB");
+    Domain::Require(angle, Domain::RelativeAngle, "bodyB");
     return angle;
 }
 
@@ -182,7 +182,7 @@ const char* AnchorProblem(b2Vec2 a, b2Vec2 b, bool groundA) {
 
 const char* DefinitionProblem(const b2RevoluteJointDef& d, bool groundA) {
     return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA),
-                  FirstProblem({{d.referenceAngle, Domain::Angle}, {d.lowerAngle, Domain::Angle},
+                  FirstProblem({{d.referenceAngle, Domain::RelativeAngle}, {d.lowerAngle, Domain::Angle},
                                 {d.upperAngle, Domain::Angle}, {d.motorSpeed, Domain::Spin},
                                 {d.maxMotorTorque, Domain::MotorForce}}),
                   d.lowerAngle > d.upperAngle ? Crossed : nullptr);
@@ -190,7 +190,7 @@ const char* DefinitionProblem(const b2RevoluteJointDef& d, bool groundA) {
 
 const char* DefinitionProblem(const b2PrismaticJointDef& d, bool groundA) {
     return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA), PointProblem({d.localAxisA}),
-                  FirstProblem({{d.referenceAngle, Domain::Angle}, {d.lowerTranslation, Domain::Translation},
+                  FirstProblem({{d.referenceAngle, Domain::RelativeAngle}, {d.lowerTranslation, Domain::Translation},
                                 {d.upperTranslation, Domain::Translation}, {d.motorSpeed, Domain::Speed},
                                 {d.maxMotorForce, Domain::MotorForce}}),
                   d.lowerTranslation > d.upperTranslation ? Crossed : nullptr);
@@ -218,7 +218,7 @@ const char* DefinitionProblem(const b2MouseJointDef& d, bool) {
 
 const char* DefinitionProblem(const b2WeldJointDef& d, bool groundA) {
     return Either(AnchorProblem(d.localAnchorA, d.localAnchorB, groundA),
-                  FirstProblem({{d.referenceAngle, Domain::Angle}, {d.stiffness, Domain::Stiffness},
+                  FirstProblem({{d.referenceAngle, Domain::RelativeAngle}, {d.stiffness, Domain::Stiffness},
                                 {d.damping, Domain::SpringDamping}}));
 }
 

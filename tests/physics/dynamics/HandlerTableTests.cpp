@@ -327,18 +327,8 @@ std::vector<Case> Cases() {
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
-    std::string name = std::string(Handlers()[info.param.handler].name) + " " + Actions()[info.param.action].name;
-    std::string out;
-    bool upper = true;
-    for (char c : name) {
-        if (c == ' ' || c == '-') {
-            upper = true;
-        } else {
-            out += upper ? char(std::toupper(static_cast<unsigned char>(c))) : c;
-            upper = false;
-        }
-    }
-    return out;
+    return PhysicsTest::CaseName(std::string(Handlers()[info.param.handler].name) + " " +
+                                 Actions()[info.param.action].name);
 }
 
 class HandlerTable : public testing::TestWithParam<Case> {};

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "tests/physics/PhysicsTestSupport.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/JointBuilder.h"
+#include "physics/common/WorldXmlReader.h"
+#include "physics/common/WorldXmlWriter.h"
+#include "tests/physics/dynamics/WorldState.h"
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Dynamics;
@@ -311,3 +315,31 @@ TEST(JointQueues, JointedBodiesDoNotCollideUnlessAsked) {
 }
 
 }  // namespace
+
+// A joint holds the angle between its bodies: any two angles a body may take can be joined, by every joint that
+// keeps that angle, and the joints saved and loaded back. A body refuses an angle beyond its own bound.
+TEST(JointAngles, AnyTwoAnglesABodyMayTakeCanBeJoined) {
+    const float most = Common::Domain::Angle.High;
+    for (float other : {-100.0f, -most, most})
+        for (bool mostFirst : {false, true}) {
+            PhysicsWorld world(Vector2(0, 10));
+            Body* a = DynamicCircle(world, Vector2(0, 0));
+            Body* b = DynamicCircle(world, Vector2(1, 0));
+            a->SetRotation(mostFirst ? most : other);
+            b->SetRotation(mostFirst ? other : most);
+            JointBuilder::CreateWeldJoint(world, a, b, Vector2(0.5f, 0));
+            JointBuilder::CreateRevoluteJoint(world, a, b, Vector2(-0.5f, 0));
+            JointBuilder::CreatePrismaticJoint(world, a, b, Vector2(-0.5f, 0), Vector2(1, 0));
+            for (int i = 0; i < 10; ++i) world.Step(Dt);
+            EXPECT_TRUE(PhysicsTest::AllFinite(world)) << other;
+            std::ostringstream out;
+            Common::WorldXmlWriter::Serialize(world, out);
+            std::istringstream in(out.str());
+            auto loaded = Common::WorldXmlReader::Deserialize(in);
+            loaded->ProcessChanges();
+            EXPECT_EQ(loaded->JointList().size(), 3u) << other;
+        }
+    PhysicsWorld world(Vector2(0, 10));
+    Body* body = DynamicCircle(world, Vector2(0, 0));
+    EXPECT_THROW(body->SetRotation(std::nextafter(most, 2 * most)), Corbel::Framework::ArgumentException);
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/physics/PhysicsTestSupport.h"
+#include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
 #include "physics/common/FixtureBuilder.h"
@@ -131,11 +132,48 @@ TEST(ForceControllerBase, DecayMultiplierByMode) {
         PhysicsWorld world(Vector2::Zero);
         Body* body = Box(world, Vector2(c.distance, 0));
         CountingForce force;
-        force.DecayMode = c.mode;
+        force.SetDecayMode(c.mode);
         force.DecayStart = c.start;
         force.DecayEnd = c.end;
         EXPECT_NEAR(force.GetDecayMultiplier(body), c.expected, 1e-5f) << int(c.mode) << " at " << c.distance;
     }
+}
+
+// A mode that reads a curve is refused while the curve is empty, and a curve is not emptied while its mode reads
+// it: the refusal comes when the value is set, and every step goes on.
+TEST(ForceControllerBase, AnEmptyCurveIsRefusedWhereItWouldBeRead) {
+    using Corbel::Framework::ArgumentException;
+    using Corbel::Framework::Curve;
+    PhysicsWorld world(Vector2::Zero);
+    Body* body = Box(world, Vector2(3, 0));
+    auto* wind = world.AddController(std::make_unique<WindForceController>());
+    wind->DecayStart = 1;
+    EXPECT_THROW(wind->SetDecayMode(ForceDecayMode::Curve), ArgumentException);
+    EXPECT_EQ(wind->DecayMode(), ForceDecayMode::None);
+    world.Step(Dt);
+    Curve half;
+    half.Keys.Add(std::make_shared<Corbel::Framework::CurveKey>(0.0f, 0.5f));
+    wind->SetDecayCurve(half);
+    wind->SetDecayMode(ForceDecayMode::Curve);
+    EXPECT_THROW(wind->SetDecayCurve(Curve()), ArgumentException);
+    EXPECT_EQ(wind->DecayCurve().Keys.Count(), 1);
+    const float before = body->LinearVelocity().X;
+    world.Step(Dt);
+    // Half the wind's force of 1 on a 1 kg box, 2 past the decay's start.
+    EXPECT_NEAR(body->LinearVelocity().X - before, 0.5f * Dt, 1e-6f);
+
+    CountingForce curved(ForceTimingMode::Curve);
+    EXPECT_THROW(curved.SetStrengthCurve(Curve()), ArgumentException);
+    EXPECT_EQ(curved.StrengthCurve().Keys.Count(), 4);
+    curved.SetTimingMode(ForceTimingMode::Triggered);
+    curved.SetStrengthCurve(Curve());
+    EXPECT_THROW(curved.SetTimingMode(ForceTimingMode::Curve), ArgumentException);
+    EXPECT_EQ(curved.TimingMode(), ForceTimingMode::Triggered);
+    curved.Enabled = true;
+    curved.ImpulseLength = 1;
+    curved.Trigger();
+    curved.Update(Dt);
+    EXPECT_EQ(curved.applied, 1);
 }
 
 TEST(WindForceController, PushesAwayFromItsPositionOrAlongItsDirection) {
@@ -165,7 +203,7 @@ TEST(WindForceController, PushesAwayFromItsPositionOrAlongItsDirection) {
     EXPECT_NEAR(atCentre->LinearVelocity().Y, -6 * Dt, 1e-5f);
 
     // Step decay with no reach: nothing.
-    wind->DecayMode = ForceDecayMode::Step;
+    wind->SetDecayMode(ForceDecayMode::Step);
     Vector2 before = atCentre->LinearVelocity();
     world.Step(Dt);
     EXPECT_EQ(atCentre->LinearVelocity(), before);

@@ -482,11 +482,7 @@ TEST(WorldFileRule, WhatTheFileCouldNotHoldIsRefusedWhenAskedFor) {
     b->SetRotation(Domain::Angle.High);
     world.ProcessChanges();
     const auto before = PhysicsTest::Snapshot(world);
-    // Joints that would hold the bodies' angles apart by more than the domain's angles.
-    EXPECT_THROW(JointBuilder::CreateWeldJoint(world, a, b, Vector2(1, 0)), Corbel::Framework::ArgumentException);
-    EXPECT_THROW(JointBuilder::CreateRevoluteJoint(world, a, b, Vector2(1, 0)), Corbel::Framework::ArgumentException);
-    EXPECT_THROW(JointBuilder::CreatePrismaticJoint(world, a, b, Vector2(1, 0), Vector2(1, 0)),
-                 Corbel::Framework::ArgumentException);
+    // (Joints between bodies at the two ends of the angles are made and saved: JointAngles, in the joint tests.)
     // A fixture far out on a spinning body: its centre would move so far that the spin gives it a speed beyond
     // the domain's; removing it again would too.
     b->SetAngularVelocity(Domain::Spin.High);

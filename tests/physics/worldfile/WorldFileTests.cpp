@@ -190,6 +190,31 @@ TEST(WorldFile, SharesEqualShapesAndFixturesAndGivesEachBodyItsOwn) {
     EXPECT_NE(loaded->BodyList()[0]->FixtureList()[0], loaded->BodyList()[1]->FixtureList()[0]);
 }
 
+// The file has no enabled flag: a broken joint is left out, so that what it let go stays free.
+TEST(WorldFile, AWeightWhoseLinkBrokeStillFallsOnceLoaded) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* anchor = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(0, 0));
+    Body* weight = DynamicBox(world, Vector2(0, 3));
+    Joint* link = JointBuilder::CreateDistanceJoint(world, anchor, weight, Vector2::Zero, Vector2::Zero);
+    // A link that holds stays.
+    JointBuilder::CreateDistanceJoint(world, anchor, DynamicBox(world, Vector2(5, 3)), Vector2::Zero, Vector2::Zero);
+    link->BreakForce = 1;
+    for (int i = 0; i < 60; ++i) world.Step(1.0f / 60.0f);
+    ASSERT_FALSE(link->Enabled());
+    ASSERT_GT(weight->Position().Y, 5);
+    const std::string saved = Save(world);
+    auto loaded = Load(saved);
+    EXPECT_EQ(loaded->JointList().size(), 1u);
+    Body* fallen = loaded->BodyList()[1];
+    ASSERT_EQ(fallen->Position(), weight->Position());
+    for (int i = 0; i < 30; ++i) {
+        loaded->Step(1.0f / 60.0f);
+        world.Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(fallen->Position(), weight->Position());
+    EXPECT_GT(fallen->Position().Y, 7);
+}
+
 TEST(WorldFile, AnEmptyWorldKeepsItsSectionsAndGravity) {
     PhysicsWorld world(Vector2(0, 23));
     std::string saved = Save(world);
