@@ -9,6 +9,7 @@
 #include "framework/core/Exceptions.h"
 #include "physics/Settings.h"
 #include "physics/common/MiniXmlParser.h"
+#include "physics/common/StartOverlaps.h"
 #include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
 #include "physics/common/WorldFileFormat.h"
@@ -365,15 +366,11 @@ void RequireCounts(const MiniXmlElement& root) {
     if (!excess.empty()) throw FormatException("The world file holds " + excess + ".");
 }
 
-// Refuses a document whose fixtures start overlapping more than the reader takes, before any body is made. The
-// engine's first step pairs every two fixture boxes that overlap, as its broad phase does: the boxes at the bodies'
-// places, widened by the engine's margin, one pair for each overlap. Making a contact it looks along one body's
-// contacts for the same pair, so a body overlapping many others costs the square of their number.
+// Refuses a document whose fixtures start overlapping more than the reader takes, before any body is made: the
+// boxes at the bodies' places, as the engine's first step pairs them.
 void RequireOverlaps(const MiniXmlElement& bodiesSection, const std::vector<std::unique_ptr<Shape>>& shapes,
                      const std::vector<FixtureTemplate>& templates) {
-    b2DynamicTree tree;
-    std::vector<int> proxies;
-    std::vector<size_t> owners;
+    StartOverlaps overlaps;
     size_t index = 0;
     for (const auto& e : bodiesSection.Children) {
         const size_t body = index++;
@@ -400,46 +397,13 @@ void RequireOverlaps(const MiniXmlElement& bodiesSection, const std::vector<std:
             for (const auto& ref : fixtures->Children) {
                 const long t = F::ParseInt(ref->Value);
                 if (t < 0 || t >= long(templates.size())) continue;
-                const b2Shape& shape = shapes[templates[size_t(t)].shape]->Engine();
-                for (int child = 0; child < shape.GetChildCount(); ++child) {
-                    b2AABB box;
-                    shape.ComputeAABB(&box, place, child);
-                    // The tree's numbers name its nodes; each box carries its own number, in the order made.
-                    proxies.push_back(tree.CreateProxy(box, reinterpret_cast<void*>(uintptr_t(owners.size()))));
-                    owners.push_back(body);
-                }
+                overlaps.Add(body, shapes[templates[size_t(t)].shape]->Engine(), place);
             }
         } catch (const Exception&) {
         }
     }
-    struct Count {
-        const b2DynamicTree& tree;
-        const std::vector<size_t>& owners;
-        std::vector<size_t> perBody;
-        size_t box = 0;
-        size_t pairs = 0;
-        long crowded = -1;
-        bool QueryCallback(int proxy) {
-            // Each pair once; the query stops at the first bound passed.
-            const size_t other = size_t(reinterpret_cast<uintptr_t>(tree.GetUserData(proxy)));
-            if (other <= box) return true;
-            ++pairs;
-            constexpr size_t Most = WorldXmlReader::MostBodyOverlaps;
-            const size_t a = owners[box], b = owners[other];
-            if (a != b && (++perBody[a] > Most || ++perBody[b] > Most)) crowded = long(perBody[a] > Most ? a : b);
-            return pairs <= WorldXmlReader::MostOverlaps && crowded < 0;
-        }
-    } count{tree, owners, std::vector<size_t>(index, 0)};
-    for (; count.box < proxies.size() && count.pairs <= WorldXmlReader::MostOverlaps && count.crowded < 0; ++count.box)
-        tree.Query(&count, tree.GetFatAABB(proxies[count.box]));
-    if (count.pairs > WorldXmlReader::MostOverlaps)
-        throw FormatException("The world file's fixtures start overlapping in more than the " +
-                              std::to_string(WorldXmlReader::MostOverlaps) + " pairs it may start with.");
-    if (count.crowded >= 0)
-        throw FormatException("body " + std::to_string(count.crowded) +
-                              ": its fixtures start overlapping more than the " +
-                              std::to_string(WorldXmlReader::MostBodyOverlaps) +
-                              " fixtures of other bodies a body may start overlapping.");
+    const std::string excess = overlaps.Excess();
+    if (!excess.empty()) throw FormatException("The world file: " + excess + ".");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/core/Exceptions.h"
+#include "physics/common/StartOverlaps.h"
 #include "physics/common/WorldFileFormat.h"
 #include "physics/common/WorldJointFields.h"
 #include "physics/common/WorldXmlReader.h"
@@ -217,6 +218,14 @@ void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream
     counts.shapes = shapes.size();
     counts.fixtureElements = fixtures.size();
     RequireReadable(counts);
+    StartOverlaps overlaps;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const Vector2 p = bodies[i]->Position();
+        const b2Transform place(b2Vec2(p.X, p.Y), b2Rot(bodies[i]->Rotation()));
+        for (const Fixture* f : bodies[i]->FixtureList()) overlaps.Add(i, f->Shape().Engine(), place);
+    }
+    if (const std::string excess = overlaps.Excess(); !excess.empty())
+        throw Corbel::Framework::NotSupportedException("The world cannot be written: " + excess + ".");
     for (const Joint* joint : joints) {
         if (joint->GetJointType() == JointType::Gear)
             throw Corbel::Framework::NotSupportedException("The world file cannot hold gear joints.");

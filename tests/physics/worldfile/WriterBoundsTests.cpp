@@ -100,6 +100,29 @@ INSTANTIATE_TEST_SUITE_P(
                     CountRow{"AsManyBodiesAsMayBe", WorldXmlReader::MostBodies, 0, 0, nullptr}),
     [](const testing::TestParamInfo<CountRow>& info) { return std::string(info.param.name); });
 
+// A world whose fixtures overlap in more pairs than a file may start with is refused as the reader would refuse
+// its file; one at the bound is written and read back.
+TEST(WorldXmlWriter, RefusesAWorldWhoseFixturesOverlapBeyondWhatAFileMayStartWith) {
+    for (const int boxes : {724, 725}) {  // 261,726 and 262,450 pairs in one place
+        SCOPED_TRACE(boxes);
+        PhysicsWorld world(Vector2(0, 10));
+        for (int i = 0; i < boxes; ++i) BodyBuilder::CreateRectangleAt(world, 1, 1, 1, Vector2(0, 0));
+        world.ProcessChanges();
+        if (boxes == 725) {
+            const Refusal refusal = Refused(world);
+            EXPECT_NE(refusal.message.find("pairs it may start with"), std::string::npos) << refusal.message;
+            EXPECT_EQ(refusal.written, "");
+            continue;
+        }
+        std::ostringstream out;
+        WorldXmlWriter::Serialize(world, out);
+        std::istringstream in(out.str());
+        auto loaded = WorldXmlReader::Deserialize(in);
+        loaded->ProcessChanges();
+        EXPECT_EQ(int(loaded->BodyList().size()), boxes);
+    }
+}
+
 // A float user datum that is not finite reads back as no number: the writer refuses it on a body, a fixture
 // and a joint alike.
 TEST(WorldXmlWriter, RefusesUserDataNumbersThatAreNotFinite) {
