@@ -102,6 +102,7 @@ TEST(ZoomZoneLayerTest, KeyboardPressesReachTheEditorOnceThroughTheInputState) {
     Quenby::Utilities::GameClock clock;
     Quenby::Input::InputState input(nullptr);
     Corbel::Framework::GameTime time;
+    Keyboard::Clear();  // no change fed by an earlier test still waiting to be read
 
     Keyboard::SetKeyState(Keys::Space, true);
     input.Update(clock);
