@@ -403,7 +403,7 @@ void RequireOverlaps(const MiniXmlElement& bodiesSection, const std::vector<std:
         }
     }
     const std::string excess = overlaps.Excess();
-    if (!excess.empty()) throw FormatException("The world file: " + excess + ".");
+    if (!excess.empty()) throw FormatException("The world file cannot be read: " + excess + ".");
 }
 
 }  // namespace
