@@ -17,6 +17,7 @@ namespace Quenby::Input {
 
 using Corbel::Framework::Point;
 using Corbel::Framework::Vector2;
+using Corbel::Framework::Input::Touch::TouchLocation;
 using Corbel::Framework::Input::Touch::TouchLocationState;
 
 namespace {
@@ -60,8 +61,8 @@ void InputState::Update(const Utilities::GameClock& clock) {
     previousKeyboard_ = currentKeyboard_;
     currentKeyboard_ = Corbel::Framework::Input::Keyboard::GetState();
 
-    // A touch pressed and lifted since the last update went down where the panel kept its press.
-    std::optional<Vector2> strokeStart;
+    // A touch pressed and lifted since the last update went down where (and when) the panel kept its press.
+    std::optional<StrokeSample> strokeStart;
     for (int i = 0; i < touches_.Count(); ++i) {
         const auto& touch = touches_[i];
         currentPoints_.push_back(touch.Position());
@@ -69,7 +70,7 @@ void InputState::Update(const Utilities::GameClock& clock) {
             touchDownPoints_.push_back(touch.Position());
         } else if (touch.State() == TouchLocationState::Released && scratch_.State() == TouchLocationState::Pressed) {
             touchDownPoints_.push_back(scratch_.Position());
-            if (i == 0) strokeStart = scratch_.Position();
+            if (i == 0) strokeStart = StrokeSample{scratch_.HasTime() ? scratch_.Time() : time_, scratch_.Position()};
         }
     }
     while (touchDownPoints_.size() > size_t(touches_.Count())) touchDownPoints_.erase(touchDownPoints_.begin());
@@ -78,7 +79,7 @@ void InputState::Update(const Utilities::GameClock& clock) {
     HoldTime = currentPoints_.empty() ? 0.0f : float(double(HoldTime) + double(clock.ElapsedSeconds()));
 
     const Vector2* movedFrom = previousPoints_.size() == 1 ? &previousPoints_.front()
-                               : previousPoints_.empty() && strokeStart ? &*strokeStart
+                               : previousPoints_.empty() && strokeStart ? &strokeStart->Position
                                                                         : nullptr;
     if (currentPoints_.size() == 1 && movedFrom) {
         MoveVector = Difference(currentPoints_.front(), *movedFrom, MoveLength);
@@ -89,7 +90,7 @@ void InputState::Update(const Utilities::GameClock& clock) {
     swipeSpeed_ = 0.0f;
     SwipeVector = Vector2(0.0f, 0.0f);
     if (currentPoints_.size() == 1) {
-        FollowStroke(touches_[0].Id(), currentPoints_.front(), strokeStart ? &*strokeStart : nullptr);
+        FollowStroke(touches_[0], strokeStart ? &*strokeStart : nullptr);
     } else {
         if (currentPoints_.empty() && previousPoints_.size() == 1 && !stroke_.empty()) JudgeLiftedStroke();
         stroke_.clear();
@@ -102,17 +103,27 @@ void InputState::Update(const Utilities::GameClock& clock) {
     }
 }
 
-void InputState::FollowStroke(int id, Vector2 position, const Vector2* pressedAt) {
-    if (stroke_.empty() || id != strokeId_ || previousPoints_.size() != 1) {
+void InputState::FollowStroke(const TouchLocation& touch, const StrokeSample* pressedAt) {
+    // Judged by the times the host took the readings where it gave them, else by the updates that saw them.
+    const bool timed = touch.HasTime();
+    const double seen = timed ? touch.Time() : time_;
+    // The finger reached where it is read when it was read, or before when this reading left it where it was.
+    TouchLocation before;
+    const bool stayed = timed && touch.TryGetPreviousLocation(before) && before.HasTime() &&
+                        before.Position() == touch.Position();
+    const double reached = stayed ? before.Time() : seen;
+    if (stroke_.empty() || touch.Id() != strokeId_ || previousPoints_.size() != 1 || timed != strokeTimed_) {
         stroke_.clear();
-        strokeId_ = id;
-        if (pressedAt) stroke_.push_back({time_, *pressedAt});
+        strokeId_ = touch.Id();
+        strokeTimed_ = timed;
+        if (pressedAt) stroke_.push_back({timed ? pressedAt->Time : time_, pressedAt->Position});
     }
-    if (stroke_.empty() || stroke_.back().Position != position) stroke_.push_back({time_, position});
-    strokeSeen_ = time_;
+    if (stroke_.empty() || stroke_.back().Position != touch.Position())
+        stroke_.push_back({std::max(reached, stroke_.empty() ? reached : stroke_.back().Time), touch.Position()});
+    strokeSeen_ = std::max(seen, stroke_.back().Time);
     // Only the last stretch is judged: what lies well before it goes.
     const double keep = double(SwipeTime) + 2.0 * double(TouchGapTime);
-    while (stroke_.size() > 2 && stroke_[1].Time < time_ - keep) stroke_.erase(stroke_.begin());
+    while (stroke_.size() > 2 && stroke_[1].Time < strokeSeen_ - keep) stroke_.erase(stroke_.begin());
 }
 
 // Where the finger was at that time: between two readings it moved evenly, over at most the longest gap

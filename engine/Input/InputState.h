@@ -31,12 +31,13 @@ public:
     // A release counts as a tap when the finger moved less than this (times the display scale).
     static constexpr float TapDistance = 25.0f;
     // A release counts as a swipe when the finger moved faster than this (units a second) over the last
-    // stretch of its stroke, SwipeTime long (or the whole stroke when shorter). Judged over game time, not one
-    // update, a stroke reads the same at any frame rate: a slow frame runs several updates on one reading of
-    // the touches.
+    // stretch of its stroke, SwipeTime long (or the whole stroke when shorter). Judged by the times the host took
+    // the touch panel's readings (by the updates that saw them where it gave none), not one update, a stroke
+    // reads the same at any frame rate: a slow frame runs several updates on one reading of the touches, taken
+    // as the frame began, of a finger that moved until its last event.
     static constexpr float SwipeSpeed = 800.0f;
     static constexpr float SwipeTime = 0.1f;
-    // The longest a moving finger goes unseen, in game seconds: one frame runs at most 0.2 s of updates. A
+    // The longest a moving finger goes unseen, in seconds: one frame runs at most 0.2 s of updates. A
     // movement between two readings further apart took this long at the end, after a rest; a lift this soon
     // after the last movement, where it ended, ends that movement.
     static constexpr float TouchGapTime = 0.25f;
@@ -117,16 +118,18 @@ private:
         double Time;
         Vector2 Position;
     };
-    void FollowStroke(int id, Vector2 position, const Vector2* pressedAt);
+    void FollowStroke(const Corbel::Framework::Input::Touch::TouchLocation& touch, const StrokeSample* pressedAt);
     Vector2 StrokeAt(double time) const;
     void JudgeLiftedStroke();
 
-    // Game seconds since construction, and the time of the last update that saw the single touch.
+    // Game seconds since construction, and when the single touch was last read.
     double time_ = 0.0;
     double strokeSeen_ = 0.0;
-    // The single touch's stroke: where it went down, then each reading where it had moved.
+    // The single touch's stroke: where it went down, then each reading where it had moved, with when the finger
+    // got there; on the host's clock when its readings are timed, else on the updates'.
     std::vector<StrokeSample> stroke_;
     int strokeId_ = 0;
+    bool strokeTimed_ = false;
     float swipeSpeed_ = 0.0f;
 };
 

@@ -16,8 +16,10 @@ using Input::Touch::TouchPanel;
 }  // namespace
 
 CorbelTouchGameView::TouchTarget CorbelTouchGameView::Touches{
-    [] { TouchPanel::TouchLock.lock(); }, [] { TouchPanel::TouchLock.unlock(); }, TouchPanel::TouchPressed,
-    TouchPanel::TouchMoved, TouchPanel::TouchReleased};
+    [] { TouchPanel::TouchLock.lock(); }, [] { TouchPanel::TouchLock.unlock(); },
+    [](int id, int x, int y, double time) { TouchPanel::TouchPressed(id, x, y, time); },
+    [](int id, int x, int y, double time) { TouchPanel::TouchMoved(id, x, y, time); },
+    [](int id, int x, int y, bool cancelled, double time) { TouchPanel::TouchReleased(id, x, y, cancelled, time); }};
 
 CorbelTouchGameView::CorbelTouchGameView(Game* game, GraphicsDeviceManager* manager, const FrameRect& frame)
     : Platform::GLView({frame.X, frame.Y, frame.Width, frame.Height}), game_(game), manager_(manager), frame_(frame) {
@@ -173,17 +175,18 @@ void CorbelTouchGameView::HandleTouch(const Platform::Touch& touch) {
         Point p = manager_->GraphicsDevice()->OrientationManager().TransformTouch(x, y);
         x = p.X, y = p.Y;
     }
+    const double time = touch.Time >= 0.0 ? touch.Time : Input::Touch::TouchLocation::NoTime;
     switch (touch.Phase) {
     case Platform::TouchPhase::Began:
-        if (Touches.Pressed) Touches.Pressed(id, x, y);
+        if (Touches.Pressed) Touches.Pressed(id, x, y, time);
         break;
     case Platform::TouchPhase::Moved:
-        if (Touches.Moved) Touches.Moved(id, x, y);
+        if (Touches.Moved) Touches.Moved(id, x, y, time);
         break;
     case Platform::TouchPhase::Stationary: break;
     case Platform::TouchPhase::Ended:
     case Platform::TouchPhase::Cancelled:
-        if (Touches.Released) Touches.Released(id, x, y, touch.Phase == Platform::TouchPhase::Cancelled);
+        if (Touches.Released) Touches.Released(id, x, y, touch.Phase == Platform::TouchPhase::Cancelled, time);
         if (singleTouchMode_) trackedTouch_ = -1;
         break;
     }

@@ -51,8 +51,9 @@ public:
     // Where touches go, in logical units: the touch panel, unless a test puts a recorder here.
     struct TouchTarget {
         std::function<void()> Lock, Unlock;
-        std::function<void(int id, int x, int y)> Pressed, Moved;
-        std::function<void(int id, int x, int y, bool cancelled)> Released;
+        // time: when the host took the touch's event (TouchLocation::NoTime when it did not say).
+        std::function<void(int id, int x, int y, double time)> Pressed, Moved;
+        std::function<void(int id, int x, int y, bool cancelled, double time)> Released;
     };
     static TouchTarget Touches;
 

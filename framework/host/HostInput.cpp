@@ -5,6 +5,7 @@
 #include "framework/input/KeyboardState.h"
 #include "framework/input/Keys.h"
 #include "platform/alerts/AlertView.h"
+#include "platform/host/HostClock.h"
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
 
@@ -50,6 +51,8 @@ void HostInput::DeliverFrame(const Platform::InputScript& script, int frame) {
         t.Phase = phase;
         t.X = ev.X;
         t.Y = ev.Y;
+        // Taken now: with the frame's other events, before its updates.
+        t.Time = double(Platform::HostClock::NowTicks()) / double(Platform::HostClock::TicksPerSecond);
         switch (phase) {
         case Platform::TouchPhase::Began: view->TouchesBegan({t}); break;
         case Platform::TouchPhase::Moved: view->TouchesMoved({t}); break;

@@ -5,7 +5,8 @@
 namespace Corbel::Framework::Input::Touch {
 
 bool TouchLocation::TryGetPreviousLocation(TouchLocation& previous) const {
-    previous = TouchLocation(id_, previousState_, previousPosition_);
+    previous = TouchLocation(id_, previousState_, previousPosition_, TouchLocationState::Invalid, Vector2(),
+                             previousTime_, TouchLocation::NoTime);
     return previousState_ != TouchLocationState::Invalid;
 }
 

@@ -28,9 +28,10 @@ int TouchPanel::FindTouchIndex(int id) {
     return -1;
 }
 
-void TouchPanel::TouchPressed(int id, int x, int y) {
+void TouchPanel::TouchPressed(int id, int x, int y, double time) {
     if (FindTouchIndex(id) == -1 && live_.Count() < TouchCollection::kCapacity)
-        live_.Add(TouchLocation(id, TouchLocationState::Pressed, At(x, y)));
+        live_.Add(TouchLocation(id, TouchLocationState::Pressed, At(x, y), TouchLocationState::Invalid, Vector2(), time,
+                                TouchLocation::NoTime));
     if (!primary_) {
         primary_ = id;
         Mouse::state_.X = x;
@@ -39,14 +40,14 @@ void TouchPanel::TouchPressed(int id, int x, int y) {
     }
 }
 
-void TouchPanel::TouchMoved(int id, int x, int y) {
+void TouchPanel::TouchMoved(int id, int x, int y, double time) {
     const int index = FindTouchIndex(id);
     if (index != -1) {
         const TouchLocation current = live_[index];
         // A touch not yet seen pressed keeps its press position.
         if (current.State() != TouchLocationState::Pressed)
-            live_[index] =
-                TouchLocation(id, TouchLocationState::Moved, At(x, y), current.State(), current.Position());
+            live_[index] = TouchLocation(id, TouchLocationState::Moved, At(x, y), current.State(), current.Position(),
+                                         time, current.Time());
     }
     if (primary_ == id) {
         Mouse::state_.X = x;
@@ -54,12 +55,12 @@ void TouchPanel::TouchMoved(int id, int x, int y) {
     }
 }
 
-void TouchPanel::TouchReleased(int id, int x, int y, bool cancelled) {
+void TouchPanel::TouchReleased(int id, int x, int y, bool cancelled, double time) {
     const int index = FindTouchIndex(id);
     if (index != -1) {
         const TouchLocation current = live_[index];
         live_[index] = TouchLocation(id, cancelled ? TouchLocationState::Invalid : TouchLocationState::Released,
-                                     At(x, y), current.State(), current.Position());
+                                     At(x, y), current.State(), current.Position(), time, current.Time());
     }
     if (primary_ == id) {
         if (!cancelled) Mouse::state_.LeftButton = 0;
@@ -76,7 +77,7 @@ TouchCollection TouchPanel::GetState() {
         switch (entry.State()) {
         case TouchLocationState::Pressed:
             live_[i] = TouchLocation(entry.Id(), TouchLocationState::Moved, entry.Position(),
-                                     TouchLocationState::Pressed, entry.Position());
+                                     TouchLocationState::Pressed, entry.Position(), entry.Time(), entry.Time());
             ++i;
             break;
         case TouchLocationState::Released:

@@ -30,10 +30,11 @@ public:
     static TouchCollection GetState();
     static TouchPanelCapabilities GetCapabilities() { return {true, TouchCollection::kCapacity}; }
 
-    // Entry points for the view; the caller holds TouchLock.
-    static void TouchPressed(int id, int x, int y);
-    static void TouchMoved(int id, int x, int y);
-    static void TouchReleased(int id, int x, int y, bool cancelled);
+    // Entry points for the view; the caller holds TouchLock. time: when the host took the event (seconds on its
+    // clock), kept with the reading it makes; a press keeps its time as it keeps its position.
+    static void TouchPressed(int id, int x, int y, double time = TouchLocation::NoTime);
+    static void TouchMoved(int id, int x, int y, double time = TouchLocation::NoTime);
+    static void TouchReleased(int id, int x, int y, bool cancelled, double time = TouchLocation::NoTime);
     // Index of the live touch with that id, or -1. The caller holds TouchLock.
     static int FindTouchIndex(int id);
 

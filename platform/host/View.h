@@ -17,6 +17,7 @@ struct Touch {
     uintptr_t Handle = 0;  // stable for the touch's lifetime
     TouchPhase Phase = TouchPhase::Began;
     float X = 0, Y = 0;
+    double Time = -1.0;  // when the host took the event, in seconds on HostClock; negative when unknown
 };
 
 class ViewController;

@@ -4,19 +4,21 @@
 
 #include "platform/host/Application.h"
 #include "platform/host/DeviceFacts.h"
+#include "platform/host/EventTimes.h"
 #include "platform/host/HostDisplay.h"
 #include "platform/host/View.h"
 
 namespace Platform {
 namespace {
 
-void Deliver(View* view, uintptr_t handle, TouchPhase phase, float x, float y) {
+void Deliver(View* view, uintptr_t handle, TouchPhase phase, float x, float y, double time) {
     if (WindowEvents::TakesTouch(handle, phase, x, y)) return;
     Touch t;
     t.Handle = handle;
     t.Phase = phase;
     t.X = x;
     t.Y = y;
+    t.Time = time;
     switch (phase) {
     case TouchPhase::Began: view->TouchesBegan({t}); break;
     case TouchPhase::Moved: view->TouchesMoved({t}); break;
@@ -56,19 +58,22 @@ bool WindowEvents::Handle(const SDL_Event& e, View* view, const KeyHandler& keys
         default: break;
         }
         break;
+    case SDL_SYSWMEVENT: EventTimes::Note(e); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        const double time = EventTimes::Pointer(e);
         // Touch screens also report a made-up mouse; their fingers come as finger events.
         if (!view || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         float ppp = HostDisplay::PixelsPerPoint();
         Deliver(view, MouseHandle, e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
-                float(e.button.x) / ppp, float(e.button.y) / ppp);
+                float(e.button.x) / ppp, float(e.button.y) / ppp, time);
         break;
     }
     case SDL_MOUSEMOTION: {
+        const double time = EventTimes::Pointer(e);
         if (!view || e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
         float ppp = HostDisplay::PixelsPerPoint();
-        Deliver(view, MouseHandle, TouchPhase::Moved, float(e.motion.x) / ppp, float(e.motion.y) / ppp);
+        Deliver(view, MouseHandle, TouchPhase::Moved, float(e.motion.x) / ppp, float(e.motion.y) / ppp, time);
         break;
     }
     case SDL_FINGERDOWN:
@@ -82,7 +87,7 @@ bool WindowEvents::Handle(const SDL_Event& e, View* view, const KeyHandler& keys
                            : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                     : TouchPhase::Moved;
         Deliver(view, uintptr_t(e.tfinger.fingerId) + FirstFingerHandle, phase, e.tfinger.x * width,
-                e.tfinger.y * height);
+                e.tfinger.y * height, EventTimes::Sdl(e));
         break;
     }
     case SDL_KEYDOWN:
@@ -99,6 +104,8 @@ bool WindowEvents::Handle(const SDL_Event& e, View* view, const KeyHandler& keys
 }
 
 bool WindowEvents::Pump(View* view, const KeyHandler& keys) {
+    static const bool stamped = (EventTimes::Enable(), true);
+    (void)stamped;
     SDL_Event e;
     while (SDL_PollEvent(&e))
         if (!Handle(e, view, keys)) return false;

@@ -174,6 +174,24 @@ TEST_F(InputStateTest, ALiftSoonAfterTheLastMoveEndsThatMove) {
     }
 }
 
+// Readings with the host's times, as a slow frame gives them: the finger, seen pressed, moves at a steady speed
+// for 0.12 s and stops, and is lifted 0.07 s later; the next reading holds all of that. The stroke ends where its
+// movement stopped, not at the lift: 144 units is a swipe (1200 a second), 60 is not (500).
+TEST_F(InputStateTest, ALiftAfterTheLastMoveInOneReadingEndsTheStrokeWhereItStopped) {
+    for (const auto& [length, swipe] : {std::pair{-144, true}, std::pair{-60, false}}) {
+        SCOPED_TRACE(length);
+        TouchPanel::TouchPressed(1, 500, 100, 3.0);
+        Step();
+        for (int i = 1; i <= 15; ++i) TouchPanel::TouchMoved(1, 500 + length * i / 15, 100, 3.0 + 0.008 * i);
+        TouchPanel::TouchReleased(1, 500 + length, 100, false, 3.19);
+        Step();
+        Step();
+        EXPECT_EQ(input.IsSwipe(), swipe);
+        if (swipe) EXPECT_NEAR(input.SwipeVector.X, -120.0f, 0.5f);  // its last tenth of a second
+        Step();
+    }
+}
+
 // Pressed, moved and lifted between two updates: a stroke from its press to its lift, a swipe when long, a
 // tap when short.
 TEST_F(InputStateTest, ATouchBornAndLiftedBetweenUpdatesKeepsItsPress) {

@@ -10,6 +10,7 @@
 #include "framework/input/KeyboardState.h"
 #include "framework/input/Mouse.h"
 #include "framework/input/TouchPanel.h"
+#include "platform/host/HostClock.h"
 #include "platform/host/InputScript.h"
 #include "platform/host/WindowEvents.h"
 
@@ -78,7 +79,9 @@ TEST_P(HeadlessRun, ScriptedKeysAndTouchesReachTheGameInTheirFrame) {
     app->game->OnUpdate = [&] {
         seen.push_back({frame, Keyboard::GetState().IsKeyDown(Keys::Left), TouchPanel::GetState()});
     };
+    std::vector<double> deliveredAt;
     for (frame = 0; frame < 7; ++frame) {
+        deliveredAt.push_back(double(Platform::HostClock::NowTicks()) / double(Platform::HostClock::TicksPerSecond));
         HostInput::DeliverFrame(script, frame);
         Fire();
     }
@@ -90,10 +93,12 @@ TEST_P(HeadlessRun, ScriptedKeysAndTouchesReachTheGameInTheirFrame) {
             ASSERT_EQ(s.touches.Count(), 1);
             EXPECT_EQ(s.touches[0].State(), TouchLocationState::Pressed);
             EXPECT_EQ(s.touches[0].Position(), Vector2(100, 50));
+            EXPECT_EQ(s.touches[0].Time(), deliveredAt[2]);  // taken as its frame began
         } else if (s.frame == 4) {
             ASSERT_EQ(s.touches.Count(), 1);
             EXPECT_EQ(s.touches[0].State(), TouchLocationState::Released);
             EXPECT_EQ(s.touches[0].Position(), Vector2(110, 60));
+            EXPECT_EQ(s.touches[0].Time(), deliveredAt[4]);
         } else if (s.frame != 3) {
             EXPECT_EQ(s.touches.Count(), 0);
         }

@@ -74,6 +74,38 @@ TEST_F(TouchPanelTest, MoveBeforeTheFirstSnapshotIsDropped) {
     Event([] { TouchPanel::TouchReleased(1, 50, 50, false); });
 }
 
+// Each reading keeps the time the host took its event, and its previous location the time of that one; a press
+// keeps its time as it keeps its position. Events given no time read NoTime.
+TEST_F(TouchPanelTest, ReadingsKeepTheirEventTimes) {
+    Event([] {
+        TouchPanel::TouchPressed(1, 5, 5, 2.0);
+        TouchPanel::TouchMoved(1, 50, 50, 2.01);
+    });
+    const TouchCollection pressed = TouchPanel::GetState();
+    EXPECT_EQ(pressed[0].Time(), 2.0);
+    TouchLocation previous;
+    EXPECT_EQ(TouchPanel::GetState()[0].TryGetPreviousLocation(previous), true);
+    EXPECT_EQ(previous.Time(), 2.0);
+    Event([] {
+        TouchPanel::TouchMoved(1, 60, 50, 2.25);
+        TouchPanel::TouchMoved(1, 70, 50, 2.3);
+        TouchPanel::TouchReleased(1, 70, 50, false, 2.31);
+    });
+    const TouchLocation released = TouchPanel::GetState()[0];
+    EXPECT_EQ(released.State(), S::Released);
+    EXPECT_EQ(released.Time(), 2.31);
+    released.TryGetPreviousLocation(previous);
+    EXPECT_EQ(previous.Position().X, 70.0f);
+    EXPECT_EQ(previous.Time(), 2.3);
+
+    Event([] { TouchPanel::TouchPressed(2, 1, 1); });
+    EXPECT_FALSE(TouchPanel::GetState()[0].HasTime());
+    Event([] { TouchPanel::TouchReleased(2, 1, 1, false); });
+    // Times are when, not what: equal locations may have been read at different times.
+    EXPECT_EQ(TouchLocation(3, S::Moved, Vector2(1, 1), S::Pressed, Vector2(1, 1), 1.0, 0.5),
+              TouchLocation(3, S::Moved, Vector2(1, 1), S::Pressed, Vector2(1, 1)));
+}
+
 TEST_F(TouchPanelTest, TapBetweenSnapshotsIsReportedOnceAsReleased) {
     Event([] {
         TouchPanel::TouchPressed(1, 3, 4);

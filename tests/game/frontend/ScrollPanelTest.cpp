@@ -312,6 +312,59 @@ TEST_F(CarouselTest, OneFingerPathTurnsTheCarouselAlikeAtFiveTwentyAndSixtyFrame
         }
 }
 
+// One finger path as a window delivers it at 5, 20 and 60 frames a second: the pointer's events, one every 8 ms
+// and each with the time the host took it, pile up while a frame runs and reach the touch panel as the next one
+// begins; then that frame's updates run (60 / fps of them). The finger goes down at x = 400 and moves left at a
+// steady speed, lifted as it stops; the stroke starts at eight points through a frame. Quick strokes turn the
+// carousel to the next world at every rate and from every start, slow ones at none.
+TEST_F(CarouselTest, AFingerPathByItsEventTimesTurnsTheCarouselAlikeAtFiveTwentyAndSixtyFramesASecond) {
+    struct Path {
+        const char* name;
+        double length, seconds;
+        bool turns;
+    } paths[] = {
+        {"fast: 160 in 100 ms", 160, 0.1, true},
+        {"quick: 144 in 120 ms", 144, 0.12, true},
+        {"long: 320 in 200 ms", 320, 0.2, true},
+        {"slow: 267 a second", 160, 0.6, false},
+        {"slow: 400 a second", 160, 0.4, false},
+    };
+    struct Event {
+        double time;
+        int x;
+        bool last;
+    };
+    for (const Path& path : paths)
+        for (const int fps : {5, 20, 60})
+            for (int phase = 0; phase < 8; ++phase) {
+                SCOPED_TRACE(testing::Message() << path.name << " at " << fps << " frames a second, starting "
+                                                << phase << "/8 into a frame");
+                carousel->JumpTo(0);
+                Idle(*carousel, 2);
+                changes = 0;
+                const double frame = 1.0 / fps, down = 10.0 + phase * frame / 8;
+                std::vector<Event> events{{down, 400, false}};
+                for (double t = 0.008; t < path.seconds + 0.008; t += 0.008) {
+                    const double at = std::min(t, path.seconds);
+                    events.push_back({down + at, int(std::lround(400 - path.length * at / path.seconds)), false});
+                }
+                events.push_back({events.back().time, events.back().x, true});
+                size_t next = 0;
+                for (double now = 10.0; next < events.size(); now += frame) {
+                    for (; next < events.size() && events[next].time <= now; ++next) {
+                        const Event& e = events[next];
+                        if (next == 0) TouchPanel::TouchPressed(1, e.x, 160, e.time);
+                        else if (e.last) TouchPanel::TouchReleased(1, e.x, 160, false, e.time);
+                        else TouchPanel::TouchMoved(1, e.x, 160, e.time);
+                    }
+                    Idle(*carousel, 60 / fps);
+                }
+                Idle(*carousel, 60);
+                EXPECT_EQ(carousel->GetCurrentIndex(), path.turns ? 1 : 0);
+                EXPECT_EQ(changes, path.turns ? 1 : 0);
+            }
+}
+
 // A disabled item's button refuses Enter as it refuses a tap: no click, its refusal answer instead.
 TEST_F(CarouselTest, EnterOnADisabledItemIsRefusedLikeATap) {
     using Corbel::Framework::Input::Keys;
