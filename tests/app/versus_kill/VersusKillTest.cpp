@@ -627,17 +627,21 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
         // The link's time-out ran out on the survivor, which was told then, within a second (and not before: a stall
         // shorter than it would have ended the match). Both times are the games' own, on the machine's monotonic clock:
         // the kill as it fired, the survivor's link as it told its game (not when this process saw either, which a
-        // loaded machine delays).
+        // loaded machine delays). The logs write that clock to its nanosecond, unrounded, so a time written is never
+        // later than this process's reading of the clock once it saw the line.
         const auto killedAt = ClockOf(pair->other.LogLines(), "match: fault: killed");
         const auto toldAt = ClockOf(pair->survivor.LogLines(), "match: link: the peer is gone");
         ASSERT_TRUE(killedAt) << pair->other.log;
         if (!Starting(pair->survivor.LogLines(), "match: " + pair->other.name + " left the match: ").empty()) {
             ASSERT_TRUE(toldAt) << pair->survivor.log;
-            EXPECT_LE(*killedAt, *pair->killSeenAt);
+            EXPECT_LE(*killedAt, *pair->killSeenAt) << "the kill's logged time " << 1000 * (*killedAt - *pair->killSeenAt)
+                                                     << " ms after this process saw it";
             ASSERT_TRUE(pair->toldSeenAt);
-            EXPECT_LE(*toldAt, *pair->toldSeenAt);
+            EXPECT_LE(*toldAt, *pair->toldSeenAt) << "the survivor's logged time " << 1000 * (*toldAt - *pair->toldSeenAt)
+                                                   << " ms after this process saw the line";
             const double told = *toldAt - *killedAt;
-            std::printf("%s: the survivor was told %.2f s after the kill\n", pair->moment.name, told);
+            std::printf("%s: the survivor was told %.2f s after the kill (its log line seen %.3f ms later)\n", pair->moment.name,
+                        told, 1000 * (*pair->toldSeenAt - *toldAt));
             EXPECT_GE(told, TimeoutSeconds - 1.0);
             EXPECT_LE(told, TimeoutSeconds + 1.0);
         }
