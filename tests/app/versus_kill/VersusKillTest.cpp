@@ -1199,11 +1199,11 @@ TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
                 bool setUp = true;
                 for (const Player* p : {&pair->asker, &pair->holder}) {
                     const auto lines = p->LogLines();
-                    setUp = setUp && !Starting(lines, "RaceSession: series set up").empty();
+                    setUp = setUp && !Starting(lines, "RaceSession: round 1 starts").empty();
                     if (const auto alerts = Starting(lines, "alert \""); !alerts.empty()) pair->failure = p->name + ": " + alerts[0];
                 }
                 if (!pair->askerGame->Running() || !pair->holderGame->Running()) pair->failure = "a game ended";
-                if (!setUp && pair->failure.empty() && now - startedAt[pair.get()] > SetUpWithin) pair->failure = "no series set up in time";
+                if (!setUp && pair->failure.empty() && now - startedAt[pair.get()] > SetUpWithin) pair->failure = "no race started in time";
                 if (setUp || !pair->failure.empty()) {
                     pair->done = true;
                     pair->askerGame.reset();
