@@ -198,13 +198,16 @@ TEST_F(HostSessionTest, ARaceThatRunsOutOfTimeLeavesOnceToo) {
     EXPECT_EQ(lost.size(), 1u);
 }
 
+// The guest is told why: a latency it judges too slow as well (half a second or more), before the host leaves.
 TEST_F(HostSessionTest, NoPingAnsweredIsAFailedMeasurement) {
     ASSERT_NO_FATAL_FAILURE(ToBothReady());
     ASSERT_TRUE(FramesUntil([&] { return State() != int32_t(S::AwaitReady) && State() != int32_t(S::Synchronise); }));
     EXPECT_EQ(State(), int32_t(S::Idle));
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
-    EXPECT_FALSE(Sent(RaceMessageType::Latency));
+    const auto latency = Sent(RaceMessageType::Latency);
+    ASSERT_TRUE(latency);
+    EXPECT_GE(latency->Float1, RaceSession::SlowLatency);
 }
 
 TEST_F(HostSessionTest, TheOpponentLostDuringARaceCountsAsFailedAndTheSeriesEnds) {
@@ -629,6 +632,9 @@ TEST_F(HostSessionTest, EchoesHeldByAStallDoNotMakeTheLinkTooSlow) {
         if (c.tooSlow) {
             ASSERT_EQ(lost.size(), 1u);
             EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+            const auto latency = Sent(RaceMessageType::Latency);  // the guest told why
+            ASSERT_TRUE(latency);
+            EXPECT_GE(latency->Float1, RaceSession::SlowLatency);
             continue;
         }
         EXPECT_TRUE(lost.empty());
