@@ -529,13 +529,15 @@ void RaceSession::StepSynchronise(Quenby::Utilities::GameClock& clock) {
                 std::fprintf(stderr, "RaceSession: %d pings came back after more than %.1f s (a stall) and were not counted\n",
                              int(lateEchoes), LongestPingSeconds);
             if (PingCount > 0) Latency = Latency / float(2 * PingCount);
+            // The guest is told the latency either way: one too slow ends the match there for the same reason. Where
+            // no echo counted, the round trip took longer than the measurement: half of that at least.
+            RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
+            latency.Float1 = PingCount > 0 ? Latency : PingTimer / 2;
+            Send(latency, true);
             if (PingCount == 0 || Latency >= SlowLatency) {
                 LeaveFor(SlowConnectionReason);
                 return;
             }
-            RacePacket latency = RacePacket::Of(RaceMessageType::Latency);
-            latency.Float1 = Latency;
-            Send(latency, true);
             SyncDone = true;
         }
         PingTimer += clock.ElapsedSeconds();

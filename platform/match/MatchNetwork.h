@@ -16,10 +16,15 @@
 // it is there on the control channel), so a peer gone is reported within the time-out plus a poll, and a stall
 // shorter than it never ends the match.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
-// few frames of each other (Lockstep): each poll counts a frame to the peer and, when the peer is too far
-// behind, waits for it (a wall-clock wait, at most LockstepWaitMs, a second longer than the link's time-out: a
+// few frames of each other (Lockstep): each poll tells the peer its frame count, and how many of the peer's reliable
+// messages it has taken (also unsequenced, never held behind a message still to come: a lost count is made up for by
+// the next, and a side that waits says its own again every few milliseconds) and, when the peer is too far behind, or
+// has not taken a reliable message this side sent a few frames ago, waits for it (a wall-clock wait, at most
+// LockstepWaitMs, a second longer than the link's time-out: a
 // stalled peer holds this side until it comes back or is lost, so no time passes here meanwhile). A peer that lets
 // one wait run out is not waited for again (a log line says so): its frames no longer hold this side's.
+// A side that leaves lets what it sent reliably go first (for a moment at most): the peer hears why before it hears
+// the leaving.
 // What it does not do: no NAT traversal, no more than two players.
 #include <cstdint>
 #include <memory>
@@ -33,11 +38,11 @@ namespace Platform {
 
 class NetworkLink : public MatchLink {
 public:
-    static constexpr const char* HelloWord = "zell-match/2";
+    static constexpr const char* HelloWord = "zell-match/3";
     static constexpr int FrameSlack = 8;
-    // How long the other player may be silent before the match is lost: 30 s. Long enough that a phone held up for
-    // a while (a call taken, a notification, a busy moment, a level loading slowly) keeps its match, short enough that
-    // a player whose opponent has really gone is told within half a minute.
+    // How long the other player may be silent before the link is lost: 30 s, short enough that a player whose opponent
+    // has really gone is told within half a minute. (The race session's own waits, 15 s in most of its states, may end
+    // the match sooner.)
     static constexpr int TimeoutMs = 30000;
     static constexpr int LockstepWaitMs = TimeoutMs + 1000;
     // How long a side waits for the other's hello once connected: a hello lost on a poor link is sent again by ENet

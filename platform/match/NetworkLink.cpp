@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,11 @@ namespace {
 
 constexpr uint8_t ControlChannel = 2;
 constexpr size_t ChannelCount = 3;
-constexpr char FrameTick = 'F';
+// A side's frame count and how many reliable data messages of the peer's it has taken, "F<frames> <messages>", sent each
+// poll twice: reliably, in order (a steady flow that keeps ENet's round trips measured and its acknowledgements coming),
+// and unsequenced, and again so while it waits for the peer: a count that ENet holds behind a lost one, which it may
+// send again only seconds later, still comes.
+constexpr char FrameCount = 'F';
 // A side that has sent nothing for HeartbeatMs says it is there: the peer's clock of silence hears it.
 constexpr char Heartbeat = 'H';
 constexpr int HeartbeatMs = 500;
@@ -31,6 +36,10 @@ constexpr size_t WaitingSlots = 4;
 // each channel, not across channels, so its first race messages may overtake its hello.
 constexpr size_t EarlyMost = 256;
 constexpr int SearchWaitMs = 20;
+// How often a side waiting for its peer's frames says its own count again.
+constexpr int WaitTellMs = 50;
+// How long a side that leaves waits for the peer to take what it sent last.
+constexpr int LeaveWaitMs = 250;
 bool lockstep = false;
 int lockstepWaitMs = NetworkLink::LockstepWaitMs;
 int helloWaitMs = NetworkLink::HelloWaitMs;
@@ -80,6 +89,10 @@ struct NetworkLink::Impl {
     bool connected = false;
     bool ended = false;
     int64_t framesSent = 0, peerFrames = 0;
+    // Reliable data messages: those this side sent (each with the frame it went in) that the peer has not said it took;
+    // how many it sent, and how many of the peer's it took.
+    std::deque<std::pair<int64_t, int64_t>> untaken;
+    int64_t reliableSent = 0, reliableTaken = 0;
     int64_t dropped = 0;
     // The link's own clock: when the peer was last heard and this side last sent; the connecting side's time for the
     // waiting side's hello.
@@ -97,8 +110,8 @@ struct NetworkLink::Impl {
         std::erase_if(unnamed, [p](const auto& u) { return u.first == p; });
         std::erase_if(early, [p](const auto& e) { return e.first == p; });
     }
-    void SendControl(ENetPeer* p, const std::string& text, bool reliable) {
-        ENetPacket* packet = enet_packet_create(text.data(), text.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    void SendControl(ENetPeer* p, const std::string& text, enet_uint32 flags) {
+        ENetPacket* packet = enet_packet_create(text.data(), text.size(), flags);
         if (packet && enet_peer_send(p, ControlChannel, packet) != 0) enet_packet_destroy(packet);
         enet_host_flush(host);
         lastSent = Clock::now();
@@ -109,7 +122,8 @@ struct NetworkLink::Impl {
         // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
         // machine took every ping of the race's latency measurement.
         enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
-        SendControl(p, std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias, true);
+        SendControl(p, std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias,
+                    ENET_PACKET_FLAG_RELIABLE);
     }
 
     ~Impl() {
@@ -174,6 +188,8 @@ bool NetworkLink::Send(const uint8_t* data, size_t size, bool reliable) {
     }
     enet_host_flush(impl_->host);
     impl_->lastSent = Clock::now();
+    if (reliable && ++impl_->reliableSent && lockstep && !impl_->lockstepLeft)
+        impl_->untaken.emplace_back(impl_->reliableSent, impl_->framesSent);
     return true;
 }
 
@@ -212,8 +228,11 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                 if (event.peer == m.peer) m.lastHeard = Clock::now();
                 const std::string text(bytes, packet->dataLength);
                 const auto hello = m.named ? std::nullopt : ParseHello(text);
-                if (text.size() == 1 && text[0] == FrameTick && m.named) {
-                    ++m.peerFrames;
+                if (text.size() > 1 && text[0] == FrameCount && m.named) {
+                    char* rest = nullptr;
+                    m.peerFrames = std::max<int64_t>(m.peerFrames, std::strtoll(text.c_str() + 1, &rest, 10));
+                    const int64_t taken = std::strtoll(rest, nullptr, 10);
+                    while (!m.untaken.empty() && m.untaken.front().first <= taken) m.untaken.pop_front();
                 } else if (text.size() == 1 && text[0] == Heartbeat) {
                     // heard, which is all it says
                 } else if (!hello) {
@@ -230,19 +249,25 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                     for (auto& [from, early] : m.early)
                         if (from == m.peer) {
                             early.PlayerId = m.peerId;
+                            m.reliableTaken += early.Reliable;
                             out.push_back(std::move(early));
                         }
                     m.early.clear();
                 }
             } else if (packet->dataLength > MaxMessageBytes || (!m.named && m.early.size() >= EarlyMost)) {
                 ++m.dropped;
+                if (m.named && event.channelID == 0) ++m.reliableTaken;
             } else {
                 const auto* data = packet->data;
                 MatchEvent e{MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {},
                              event.channelID == 0, Seconds()};
                 if (event.peer == m.peer) m.lastHeard = Clock::now();
-                if (m.named) out.push_back(std::move(e));
-                else m.early.emplace_back(event.peer, std::move(e));
+                if (m.named) {
+                    m.reliableTaken += e.Reliable;
+                    out.push_back(std::move(e));
+                } else {
+                    m.early.emplace_back(event.peer, std::move(e));
+                }
             }
             enet_packet_destroy(event.packet);
             break;
@@ -290,7 +315,7 @@ void NetworkLink::Keep(std::vector<MatchEvent>& out) {
         enet_peer_disconnect_now(m.peer, SaidNothing);
         Lost(out, "the waiting player did not say who it is in time");
     } else if (m.named && now - m.lastSent >= std::chrono::milliseconds(HeartbeatMs)) {
-        m.SendControl(m.peer, std::string(1, Heartbeat), false);
+        m.SendControl(m.peer, std::string(1, Heartbeat), ENET_PACKET_FLAG_UNSEQUENCED);
     }
 }
 
@@ -314,18 +339,32 @@ std::vector<MatchEvent> NetworkLink::Poll() {
         }
     Keep(out);
     if (lockstep && m.named && m.connected) {
-        m.SendControl(m.peer, std::string(1, FrameTick), true);
         ++m.framesSent;
-        const auto behind = [&] { return m.connected && m.framesSent - m.peerFrames > FrameSlack; };
+        const auto tell = [&](enet_uint32 flags) {
+            m.SendControl(m.peer, FrameCount + std::to_string(m.framesSent) + " " + std::to_string(m.reliableTaken), flags);
+        };
+        tell(ENET_PACKET_FLAG_RELIABLE);
+        tell(ENET_PACKET_FLAG_UNSEQUENCED);
+        // Too far ahead of the peer's frames, or of a reliable message the peer has not taken yet (ENet may send a lost
+        // one again only seconds later): the frames wait for it, as a game's clock would in real time.
+        const auto behind = [&] {
+            return m.connected && (m.framesSent - m.peerFrames > FrameSlack ||
+                                   (!m.untaken.empty() && m.framesSent - m.untaken.front().second > FrameSlack));
+        };
         if (!m.lockstepLeft) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockstepWaitMs);
             while (behind() && std::chrono::steady_clock::now() < deadline) {
-                if (enet_host_service(m.host, &event, 50) > 0) Handle(out, &event);
+                if (enet_host_service(m.host, &event, WaitTellMs) > 0) Handle(out, &event);
+                if (m.connected && Clock::now() - m.lastSent >= std::chrono::milliseconds(WaitTellMs))
+                    tell(ENET_PACKET_FLAG_UNSEQUENCED);
                 Keep(out);
             }
             if (behind()) {
                 m.lockstepLeft = true;
-                std::fprintf(stderr, "match: the peer sent no frame for %d ms; its frames no longer hold this run's\n",
+                m.untaken.clear();
+                std::fprintf(stderr,
+                             "match: the peer told no frame (or of no message taken) for %d ms; its frames no longer hold "
+                             "this run's\n",
                              lockstepWaitMs);
             }
         }
@@ -366,7 +405,15 @@ void NetworkLink::Disconnect() {
     Impl& m = *impl_;
     if (!m.host) return;
     if (m.peer && m.connected) {
-        enet_peer_disconnect(m.peer, LeftOnPurpose);
+        // What was sent reliably before (the reason this side ends the match) goes first: the leaving follows once the
+        // peer has taken it, or at once after LeaveWaitMs (a peer that does not answer).
+        enet_peer_disconnect_later(m.peer, LeftOnPurpose);
+        const auto until = Clock::now() + std::chrono::milliseconds(LeaveWaitMs);
+        ENetEvent event;
+        while (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER && Clock::now() < until)
+            if (enet_host_service(m.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        if (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(m.peer, LeftOnPurpose);
         enet_host_flush(m.host);
     }
     enet_host_destroy(m.host);

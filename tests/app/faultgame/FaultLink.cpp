@@ -14,6 +14,7 @@ FaultLink::~FaultLink() { Disconnect(); }
 bool FaultLink::Send(const uint8_t* data, size_t size, bool reliable) {
     if (!inner_->IsConnected()) return false;
     MatchFault::Armed().Count(MatchFault::Way::Sending, data, size);
+    if (MatchFault::Armed().Loses(data, size)) return true;  // gone on the way
     if (!inner_->Send(data, size, reliable)) return false;
     MatchFault::Armed().Count(MatchFault::Way::Sent, data, size);
     return true;
@@ -29,7 +30,8 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
     auto events = inner_->Poll();
     for (const auto& e : events) {
         if (e.Type == Platform::MatchEvent::Kind::Disconnected)
-            std::fprintf(stderr, "match: link: the peer is gone (clock %.3f s): %s\n", MatchFault::MonotonicSeconds(), e.Reason.c_str());
+            std::fprintf(stderr, "match: link: the peer is gone (clock %s s): %s\n", MatchFault::MonotonicText().c_str(),
+                         e.Reason.c_str());
         if (e.Type == Platform::MatchEvent::Kind::Data) MatchFault::Armed().Count(MatchFault::Way::Received, e.Bytes.data(), e.Bytes.size());
     }
     return events;

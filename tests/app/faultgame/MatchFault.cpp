@@ -22,12 +22,15 @@ std::optional<MatchFault::Trigger> MatchFault::ParseTrigger(const std::string& t
     if (action == "stop") {
         if (!(in >> f.seconds) || !(f.seconds >= 0)) return std::nullopt;
         f.action = Action::Stop;
+    } else if (action == "lose") {
+        f.action = Action::Lose;
     } else if (action != "kill") {
         return std::nullopt;
     }
     static const std::map<std::string, Way> ways{
         {"sending", Way::Sending}, {"sent", Way::Sent}, {"received", Way::Received}, {"any", Way::Any}};
     if (!(in >> way >> f.type >> f.ordinal) || !ways.contains(way) || f.ordinal < 1) return std::nullopt;
+    if (f.action == Action::Lose && (way != "sending" || f.type < 0 || f.type >= CountedTypes)) return std::nullopt;
     std::string rest;
     if (in >> rest) return std::nullopt;
     f.way = ways.at(way);
@@ -87,9 +90,22 @@ double MatchFault::ParseLoss(const std::string& text, int32_t& fromType, int64_t
     return in >> rest ? 0 : loss;
 }
 
+namespace {
+// A data message's type: its first four bytes, little-endian; -1 when it has fewer.
+int32_t TypeOf(const uint8_t* data, size_t size) {
+    if (size < 4) return -1;
+    return int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+}
+}  // namespace
+
+bool MatchFault::Loses(const uint8_t* data, size_t size) const {
+    const int32_t t = TypeOf(data, size);
+    return t >= 0 && t < CountedTypes && losing_[t];
+}
+
 void MatchFault::Count(Way w, const uint8_t* data, size_t size) {
     if (size < 4) return;
-    const int32_t t = int32_t(uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24);
+    const int32_t t = TypeOf(data, size);
     if (t >= 0 && t < CountedTypes && w == Way::Sent) ++sentByType_[t];
     if (t >= 0 && t < CountedTypes && w == Way::Received) ++receivedByType_[t];
     if (w == Way::Received && t == lossFromType_ && lossSeen_ < lossFrom_ && ++lossSeen_ == lossFrom_)
@@ -106,12 +122,24 @@ double MatchFault::MonotonicSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+std::string MatchFault::MonotonicText() {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%09lld", (long long)(ns / 1'000'000'000), (long long)(ns % 1'000'000'000));
+    return text;
+}
+
 void MatchFault::Fire(Trigger& f, Way w) {
     f.fired = true;
     const char* at = w == Way::Sending ? "sending" : w == Way::Sent ? "sent" : "received";
+    if (f.action == Action::Lose) {
+        losing_[f.type] = true;
+        std::fprintf(stderr, "match: fault: lost every message %d from #%lld on\n", f.type, (long long)f.ordinal);
+        return;
+    }
     if (f.action == Action::Kill) {
-        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld (clock %.3f s)\n", at, f.type, (long long)f.ordinal,
-                     MonotonicSeconds());
+        std::fprintf(stderr, "match: fault: killed at %s message %d #%lld (clock %s s)\n", at, f.type, (long long)f.ordinal,
+                     MonotonicText().c_str());
         ::kill(::getpid(), SIGKILL);
     }
     std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", f.seconds, at, f.type, (long long)f.ordinal);

@@ -7,7 +7,9 @@
 // about to go out (sending), just after it went out (sent), or as it came in and before the game sees it
 // (received; any: sent or received, counting both ways). kill ends the process at once (SIGKILL); stop holds it
 // still for that many seconds, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
-// clock stands still. A log line says what fired (a kill's with the time on the machine's monotonic clock).
+// clock stands still. "lose sending TYPE N" drops that message and every later one of TYPE this game sends (as a link
+// that loses one kind of message would), counted as about to go out, never as gone. A log line says what fired (a
+// kill's with the time on the machine's monotonic clock).
 //   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams this game sends, from its first
 // one on, or from the N-th data message of TYPE received on. ZELL_MATCH_DELAY="MIN MAX" holds each datagram it
 // sends MIN to MAX milliseconds (so they overtake each other). ZELL_MATCH_SEED=N seeds both (the process id unset).
@@ -23,7 +25,7 @@ namespace FaultGame {
 
 class MatchFault {
 public:
-    enum class Action { Kill, Stop };
+    enum class Action { Kill, Stop, Lose };
     enum class Way { Sending, Sent, Received, Any };
     // One fault of a list; each fires once, at its own message.
     struct Trigger {
@@ -46,6 +48,8 @@ public:
     void Count(Way way, const uint8_t* data, size_t size);
     // One datagram goes out: whether the loss takes it.
     bool Lose();
+    // A data message about to go out (counted as sending): whether a fired "lose" takes it.
+    bool Loses(const uint8_t* data, size_t size) const;
     // How long the next datagram is held, in milliseconds (0: none).
     double Delay();
     bool Shapes() const { return loss_ > 0 || delayMost_ > 0; }
@@ -57,8 +61,11 @@ public:
     static bool ParseDelay(const std::string& text, double& least, double& most);
     // The data messages counted so far by type, as "sent T:N ..., received T:N ..." (types in order).
     std::string Counts() const;
-    // The machine's monotonic clock (steady_clock's), in seconds: the times the logs give, which a test compares.
+    // The machine's monotonic clock (steady_clock's), in seconds, as a test reads it.
     static double MonotonicSeconds();
+    // The same clock as the logs give it, which a test compares with its own readings: its nanoseconds written out
+    // whole ("S.NNNNNNNNN"), so the time written is the moment's to the clock's own tick, never rounded up past it.
+    static std::string MonotonicText();
 
     size_t TriggerCount() const { return triggerCount_; }
     const Trigger& TriggerAt(size_t i) const { return triggers_[i]; }
@@ -79,6 +86,7 @@ private:
     // goes at exit still reads them.
     static constexpr int32_t CountedTypes = 32;
     int64_t sentByType_[CountedTypes] = {}, receivedByType_[CountedTypes] = {};
+    bool losing_[CountedTypes] = {};
 };
 
 }  // namespace FaultGame

@@ -627,17 +627,21 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
         // The link's time-out ran out on the survivor, which was told then, within a second (and not before: a stall
         // shorter than it would have ended the match). Both times are the games' own, on the machine's monotonic clock:
         // the kill as it fired, the survivor's link as it told its game (not when this process saw either, which a
-        // loaded machine delays).
+        // loaded machine delays). The logs write that clock to its nanosecond, unrounded, so a time written is never
+        // later than this process's reading of the clock once it saw the line.
         const auto killedAt = ClockOf(pair->other.LogLines(), "match: fault: killed");
         const auto toldAt = ClockOf(pair->survivor.LogLines(), "match: link: the peer is gone");
         ASSERT_TRUE(killedAt) << pair->other.log;
         if (!Starting(pair->survivor.LogLines(), "match: " + pair->other.name + " left the match: ").empty()) {
             ASSERT_TRUE(toldAt) << pair->survivor.log;
-            EXPECT_LE(*killedAt, *pair->killSeenAt);
+            EXPECT_LE(*killedAt, *pair->killSeenAt) << "the kill's logged time " << 1000 * (*killedAt - *pair->killSeenAt)
+                                                     << " ms after this process saw it";
             ASSERT_TRUE(pair->toldSeenAt);
-            EXPECT_LE(*toldAt, *pair->toldSeenAt);
+            EXPECT_LE(*toldAt, *pair->toldSeenAt) << "the survivor's logged time " << 1000 * (*toldAt - *pair->toldSeenAt)
+                                                   << " ms after this process saw the line";
             const double told = *toldAt - *killedAt;
-            std::printf("%s: the survivor was told %.2f s after the kill\n", pair->moment.name, told);
+            std::printf("%s: the survivor was told %.2f s after the kill (its log line seen %.3f ms later)\n", pair->moment.name,
+                        told, 1000 * (*pair->toldSeenAt - *toldAt));
             EXPECT_GE(told, TimeoutSeconds - 1.0);
             EXPECT_LE(told, TimeoutSeconds + 1.0);
         }
@@ -961,7 +965,8 @@ struct FaultPair {
         std::string missing;
         for (int side = 0; side < 2; ++side) {
             const auto lines = (side == 0 ? asker : holder).LogLines();
-            const size_t fired = Starting(lines, "match: fault: killed").size() + Starting(lines, "match: fault: stopped").size();
+            const size_t fired = Starting(lines, "match: fault: killed").size() + Starting(lines, "match: fault: stopped").size() +
+                                 Starting(lines, "match: fault: lost").size();
             if (fired < size_t(c.armed[side]))
                 missing += std::string(side == 0 ? "the asker's " : "the holder's ") + std::to_string(c.armed[side] - int(fired)) +
                            " of " + c.faults[side] + "; ";
@@ -1156,10 +1161,53 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultMatrix, ::testing::Range(0, MatrixShards));
 
+// The host finds the link too slow for a race (none of the guest's echoes of its pings comes back) and leaves: both
+// games say so, the guest told it by the latency the host measured, not only that the other player left.
+TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
+    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-slow-" + std::to_string(::getpid()));
+    fs::remove_all(bundle);
+    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+    FaultCase slow;
+    slow.name = "the guest's echoes lost";
+    slow.faults[1] = "lose sending " + std::to_string(int(MessageType::Ping)) + " 1";
+    slow.armed[1] = 1;
+    FaultPair pair(slow, 2000);
+    const auto matchEnded = [](const Player& p) {
+        for (const auto& line : Starting(p.LogLines(), "alert \""))
+            if (line.rfind(std::string("alert \"") + ZellCore::VersusNames::RematchTitle + "\"", 0) != 0) return true;
+        return false;
+    };
+    WatchUntilDone({}, std::chrono::minutes(6), 500, [&] {
+        if (!pair.Started() && pair.slot.Take()) pair.Start(bundle);
+        return pair.Started() && ((matchEnded(pair.asker) && matchEnded(pair.holder)) || !pair.askerGame->Running() ||
+                                  !pair.holderGame->Running());
+    });
+    ASSERT_TRUE(pair.Started());
+    pair.askerGame.reset();
+    pair.holderGame.reset();
+    EXPECT_EQ(pair.Unfired(), "");
+    const std::string why = ZellCore::Multiplayer::RaceSession::SlowConnectionReason;
+    for (const auto& [self, other] : {std::pair{&pair.asker, &pair.holder}, std::pair{&pair.holder, &pair.asker}}) {
+        SCOPED_TRACE(self->log.string());
+        const auto lines = self->LogLines();
+        std::vector<std::string> shown;  // the alerts that came up (not the answers they refused)
+        for (const auto& line : Starting(lines, "alert \""))
+            if (line.ends_with("]")) shown.push_back(line);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], "alert \"" + other->name + " disconnected\": " + why + " The match is over. [OK]");
+        const auto ended = Starting(lines, "RaceSession: the match ends in state ");
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_TRUE(ended[0].ends_with(": " + why)) << ended[0];
+        ExpectNothingWasScored(*self, lines);
+    }
+    fs::remove_all(bundle);
+}
+
 // Match starts over a poor link from its first datagram on: each game loses a fifth of the datagrams it sends, or holds
-// each 100 to 150 ms (so they overtake each other). In every pair both games meet and set the series up, neither
-// ending the match (it would say so in an alert: the other sent what cannot be raced, did not answer in time); a pair
-// ends there. ZELL_START_PAIRS: how many pairs of each (4 unset).
+// each 100 to 150 ms (so they overtake each other). In every pair both games meet, set the series up and start its
+// first race (each level's load holds the other game still meanwhile), neither ending the match (it would say so in an
+// alert: the other sent what cannot be raced, did not answer in time); a pair ends there. ZELL_START_PAIRS: how many
+// pairs of each (4 unset).
 TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
     const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-starts-" + std::to_string(::getpid()));
     fs::remove_all(bundle);
@@ -1195,11 +1243,11 @@ TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
                 bool setUp = true;
                 for (const Player* p : {&pair->asker, &pair->holder}) {
                     const auto lines = p->LogLines();
-                    setUp = setUp && !Starting(lines, "RaceSession: series set up").empty();
+                    setUp = setUp && !Starting(lines, "RaceSession: round 1 starts").empty();
                     if (const auto alerts = Starting(lines, "alert \""); !alerts.empty()) pair->failure = p->name + ": " + alerts[0];
                 }
                 if (!pair->askerGame->Running() || !pair->holderGame->Running()) pair->failure = "a game ended";
-                if (!setUp && pair->failure.empty() && now - startedAt[pair.get()] > SetUpWithin) pair->failure = "no series set up in time";
+                if (!setUp && pair->failure.empty() && now - startedAt[pair.get()] > SetUpWithin) pair->failure = "no race started in time";
                 if (setUp || !pair->failure.empty()) {
                     pair->done = true;
                     pair->askerGame.reset();

@@ -198,13 +198,16 @@ TEST_F(HostSessionTest, ARaceThatRunsOutOfTimeLeavesOnceToo) {
     EXPECT_EQ(lost.size(), 1u);
 }
 
+// The guest is told why: a latency it judges too slow as well (half a second or more), before the host leaves.
 TEST_F(HostSessionTest, NoPingAnsweredIsAFailedMeasurement) {
     ASSERT_NO_FATAL_FAILURE(ToBothReady());
     ASSERT_TRUE(FramesUntil([&] { return State() != int32_t(S::AwaitReady) && State() != int32_t(S::Synchronise); }));
     EXPECT_EQ(State(), int32_t(S::Idle));
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
-    EXPECT_FALSE(Sent(RaceMessageType::Latency));
+    const auto latency = Sent(RaceMessageType::Latency);
+    ASSERT_TRUE(latency);
+    EXPECT_GE(latency->Float1, RaceSession::SlowLatency);
 }
 
 TEST_F(HostSessionTest, TheOpponentLostDuringARaceCountsAsFailedAndTheSeriesEnds) {
@@ -517,6 +520,55 @@ TEST_F(HostSessionTest, AFinishThatDoesNotFitTheRaceSeenHereOrTheCourseCountsAsO
     }
 }
 
+// This side at a low frame rate against a peer at 60, as in windows, not two games in step: each of this side's frames
+// moves the host clock on by the frame and runs that many fixed updates of a sixtieth (the race clock moving with
+// them), after one poll of the link; the peer's racer, started some time after this side's, sends a sample every
+// sixtieth of the host clock and its finish as it crosses the line at 10 s of its race. Its finish is taken when it
+// started within the start's slack: half a second and 16 of this side's frames as the host clock saw them (0.77 s at
+// 60 frames a second, 1.3 s at 20, 3.7 s at 5), however many fixed updates a frame ran.
+TEST_F(HostSessionTest, TheStartsSlackCountsThisSidesFramesAsTheHostClockSawThem) {
+    struct Case {
+        int updatesPerFrame;
+        float peerLater;  // seconds after this side's race the peer's started
+        bool taken;
+    };
+    const Case cases[] = {{1, 0.7f, true}, {1, 0.85f, false}, {3, 1.2f, true}, {3, 1.4f, false}, {12, 3.4f, true}, {12, 3.9f, false}};
+    constexpr int64_t Sixtieth = Platform::HostClock::TicksPerSecond / 60;
+    constexpr float FinishAt = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << 60 / c.updatesPerFrame << " frames a second, the peer " << std::lround(c.peerLater * 1000) << " ms later");
+        TearDown();
+        SetUp();
+        float raceHere = 0;
+        RaceSession::SetCourse(RaceSession::Course{0, 100, [&raceHere] { return raceHere; }});
+        ToRacing();
+        int64_t peerUpdates = 0;
+        bool finishSent = false;
+        for (int frame = 0; frame < 4000 && !RaceSession::RemoteFinished && !RaceSession::RemoteFailed; ++frame) {
+            // The peer's sixtieths while this frame took.
+            for (int u = 0; u < c.updatesPerFrame && !finishSent; ++u) {
+                const float peerRace = float(++peerUpdates) / 60 - c.peerLater;
+                if (peerRace <= 0) continue;
+                RacePacket p = RacePacket::Of(peerRace < FinishAt ? RaceMessageType::Sample : RaceMessageType::Finished);
+                p.Float1 = std::min(peerRace, FinishAt);
+                p.Float2 = 100 * p.Float1 / FinishAt;
+                finishSent = p.MessageType() == RaceMessageType::Finished;
+                Tell(p, finishSent);
+            }
+            Platform::HostClock::AdvanceTo(Platform::HostClock::NowTicks() + c.updatesPerFrame * Sixtieth);
+            GCMatchMaker::Poll();
+            for (int u = 0; u < c.updatesPerFrame; ++u) {
+                RaceSession::Update(clock);
+                clock.SetTotalSeconds(clock.TotalSeconds() + clock.ElapsedSeconds());
+                raceHere += clock.ElapsedSeconds();
+            }
+        }
+        ASSERT_TRUE(finishSent);
+        EXPECT_EQ(RaceSession::RemoteFinished, c.taken);
+        EXPECT_EQ(RaceSession::RemoteTime, c.taken ? FinishAt : 0.0f);
+    }
+}
+
 // The latency is the link's: each ping timed from its going to its echo's coming on the link's clock, however long
 // the frames take (a quarter second each here, the echo two frames later, the link's clock 10 ms on a frame).
 TEST_F(HostSessionTest, TheLatencyIsTimedOnTheLinksClockNotByFrames) {
@@ -580,6 +632,9 @@ TEST_F(HostSessionTest, EchoesHeldByAStallDoNotMakeTheLinkTooSlow) {
         if (c.tooSlow) {
             ASSERT_EQ(lost.size(), 1u);
             EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+            const auto latency = Sent(RaceMessageType::Latency);  // the guest told why
+            ASSERT_TRUE(latency);
+            EXPECT_GE(latency->Float1, RaceSession::SlowLatency);
             continue;
         }
         EXPECT_TRUE(lost.empty());

@@ -1,14 +1,19 @@
 #include <enet/enet.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/host/HostOptions.h"
 #include "platform/match/MatchLink.h"
 #include "platform/match/MatchNetwork.h"
+#include "tests/app/faultgame/DatagramShaper.h"
 #include "tests/app/faultgame/MatchFault.h"
 
 using namespace Platform;
@@ -85,8 +90,13 @@ TEST(MatchLinkTest, FaultParsing) {
     EXPECT_EQ(list->TriggerAt(0).ordinal, 2);
     EXPECT_EQ(list->TriggerAt(1).action, MatchFault::Action::Kill);
     EXPECT_EQ(list->TriggerAt(1).type, 4);
+    const auto lose = MatchFault::Parse("lose sending 4 1");
+    ASSERT_TRUE(lose);
+    EXPECT_EQ(lose->TriggerAt(0).action, MatchFault::Action::Lose);
+    EXPECT_EQ(lose->TriggerAt(0).type, 4);
     for (const char* bad : {"", "kill", "kill sent 9", "kill sent 9 0", "stop sent 9 1", "stop -3 sent 9 1",
-                            "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more", "; kill sent 9 1", "kill sent 9 1;; stop 3 sent 2 1"})
+                            "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more", "; kill sent 9 1", "kill sent 9 1;; stop 3 sent 2 1",
+                            "lose sent 4 1", "lose received 4 1", "lose sending 99 1"})
         EXPECT_FALSE(MatchFault::Parse(bad)) << bad;
     int32_t type = 0;
     int64_t from = 0;
@@ -115,6 +125,29 @@ TEST(MatchLinkTest, FaultCountsMessagesByTypeAndFiresEachOfAList) {
     EXPECT_TRUE(fault.TriggerAt(0).fired);
     EXPECT_TRUE(fault.TriggerAt(2).fired);
     EXPECT_EQ(fault.Counts(), "sent 7:2, received 9:1");
+
+    // A "lose" takes its message and every later one of its type, none before.
+    MatchFault losing = *MatchFault::Parse("lose sending 4 2");
+    const uint8_t ping[4] = {4, 0, 0, 0};
+    losing.Count(MatchFault::Way::Sending, ping, 4);
+    EXPECT_FALSE(losing.Loses(ping, 4));
+    for (int i = 0; i < 3; ++i) {
+        losing.Count(MatchFault::Way::Sending, ping, 4);
+        EXPECT_TRUE(losing.Loses(ping, 4));
+    }
+    EXPECT_FALSE(losing.Loses(sample, 4));
+}
+
+// The clock as the fault logs write it reads back no later than the clock read just after: a test that compares a
+// logged moment with its own later reading never finds the log ahead (one rounded to the millisecond is, about half
+// the time).
+TEST(MatchLinkTest, TheLogsClockIsNeverAheadOfALaterReading) {
+    int ahead = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double written = std::strtod(MatchFault::MonotonicText().c_str(), nullptr);
+        if (written > MatchFault::MonotonicSeconds()) ++ahead;
+    }
+    EXPECT_EQ(ahead, 0);
 }
 
 TEST(MatchLinkTest, AddressParsing) {
@@ -201,6 +234,137 @@ MetPair Meet(int portOffset) {
     std::vector<MatchEvent> ea, eb;
     if (pair.a && pair.b) PollBoth(*pair.a, *pair.b, ea, eb, [&] { return pair.a->IsConnected() && pair.b->IsConnected(); });
     return pair;
+}
+
+// What a side sends reliably just before it leaves (the reason it ends the match) reaches the other side, before
+// the leaving, which follows at once: the other side polls all the while, in a thread of its own, as another game
+// would.
+TEST(MatchLinkTest, ReliableMessagesSentJustBeforeLeavingComeBeforeTheLeaving) {
+    MetPair pair = Meet(808);
+    NetworkLink *a = pair.a.get(), *b = pair.b.get();
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    std::vector<MatchEvent> eb;
+    std::atomic<bool> gone{false};
+    std::thread other([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!gone && std::chrono::steady_clock::now() < until)
+            for (auto& e : b->Poll()) {
+                gone = gone || e.Type == Kind::Disconnected;
+                eb.push_back(std::move(e));
+            }
+    });
+    const uint8_t last[36] = {5, 0, 0, 0, 9};
+    EXPECT_TRUE(a->Send(Message, sizeof Message, true));
+    EXPECT_TRUE(a->Send(last, sizeof last, true));
+    a->Disconnect();
+    other.join();
+    ASSERT_EQ(eb.size(), 3u);
+    EXPECT_EQ(eb[0].Bytes, std::vector<uint8_t>(Message, Message + 36));
+    EXPECT_EQ(eb[1].Bytes, std::vector<uint8_t>(last, last + 36));
+    EXPECT_EQ(eb[2].Type, Kind::Disconnected);
+    EXPECT_EQ(eb[2].Reason, "the peer left");
+}
+
+// Two games held in step lose every datagram one of them sends for a moment, while the round trip ENet has measured
+// is long (the other side's datagrams held a second just before, as on a loaded path, so that ENet sends a lost message
+// again only after more than that): the frames the lost datagrams told are told again by the next ones, and neither
+// game waits for a retransmission meanwhile. Each polls in a thread of its own, as fast as its peer lets it.
+TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
+    NetworkLink::SetLockstep(true);
+    NetworkLink::SetLockstepWait(2000);  // a thread that stops first holds the other that long at most
+    MetPair pair = Meet(909);
+    NetworkLink *a = pair.a.get(), *b = pair.b.get();
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    const uint16_t waitingPort = uint16_t(20000 + (getpid() + 909) % 20000);  // a's
+    enum Shape { Clear, OthersHeld, FirstsLost };
+    std::atomic<int> shape{Clear};
+    FaultGame::SetDatagramRule([&](int socket, std::string_view) {
+        sockaddr_in at{};
+        socklen_t size = sizeof at;
+        const bool first = ::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0 && ntohs(at.sin_port) == waitingPort;
+        FaultGame::DatagramFate fate;
+        fate.lost = shape == FirstsLost && first;
+        fate.holdMs = shape == OthersHeld && !first ? 1000 : 0;
+        return fate;
+    });
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> frames[2] = {0, 0};
+    const auto run = [&](NetworkLink* link, std::atomic<int64_t>& count) {
+        return std::thread([&stop, link, &count] {
+            while (!stop && link->IsConnected()) {
+                link->Poll();
+                ++count;
+            }
+        });
+    };
+    std::thread ta = run(a, frames[0]), tb = run(b, frames[1]);
+    using std::chrono::milliseconds;
+    shape = OthersHeld;
+    std::this_thread::sleep_for(milliseconds(2500));
+    shape = FirstsLost;
+    std::this_thread::sleep_for(milliseconds(100));
+    shape = Clear;
+    const auto from = std::chrono::steady_clock::now();
+    const int64_t fromA = frames[0], fromB = frames[1];
+    while ((frames[0] < fromA + 40 || frames[1] < fromB + 40) && std::chrono::steady_clock::now() < from + std::chrono::seconds(5))
+        std::this_thread::sleep_for(milliseconds(1));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    stop = true;
+    ta.join();
+    tb.join();
+    FaultGame::SetDatagramRule(nullptr);
+    EXPECT_TRUE(a->IsConnected() && b->IsConnected());
+    EXPECT_LT(took, 0.25) << "both games took that long for 40 frames after the loss";
+    std::printf("40 frames of each in %.3f s after the loss\n", took);
+    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+    NetworkLink::SetLockstep(false);
+}
+
+// Two games held in step: a reliable message one sends is lost on the way, its first three sendings, and ENet sends it
+// again only later. Meanwhile neither game runs on more than a few frames past it (headless, a game's clock is its
+// frames: the message comes as late in its time as it would in a window's, not seconds of frames later).
+TEST(MatchLinkTest, GamesInStepWaitForAReliableMessageThePeerHasNotTaken) {
+    NetworkLink::SetLockstep(true);
+    NetworkLink::SetLockstepWait(2000);  // the other game, left waiting at the end, that long
+    MetPair pair = Meet(1010);
+    NetworkLink *a = pair.a.get(), *b = pair.b.get();
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    const std::string marker = "reliable message lost three times";
+    std::atomic<int> lost{0};
+    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = bytes.find(marker) != std::string_view::npos && lost < 3;
+        lost += fate.lost;
+        return fate;
+    });
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> frames[2] = {0, 0};
+    std::atomic<int64_t> takenAt{-1};  // b's frames when the message came
+    std::thread tb([&] {
+        while (!stop && b->IsConnected()) {
+            for (const auto& e : b->Poll())
+                if (e.Type == Kind::Data && std::string(e.Bytes.begin(), e.Bytes.end()) == marker) takenAt = frames[1].load();
+            ++frames[1];
+        }
+    });
+    for (int i = 0; i < 50; ++i, ++frames[0]) a->Poll();
+    const int64_t sentAt = frames[1];
+    EXPECT_TRUE(a->Send(reinterpret_cast<const uint8_t*>(marker.data()), marker.size(), true));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (takenAt < 0 && std::chrono::steady_clock::now() < until) {
+        a->Poll();
+        ++frames[0];
+    }
+    stop = true;
+    tb.join();
+    FaultGame::SetDatagramRule(nullptr);
+    EXPECT_EQ(lost, 3);
+    ASSERT_GE(takenAt, 0) << "the message never came";
+    // Each game may be the slack ahead of the other's frames, and the sender the slack past its message.
+    EXPECT_LE(takenAt - sentAt, 4 * NetworkLink::FrameSlack) << "frames the other game ran while the message was on its way";
+    std::printf("the other game ran %lld frames while the message was on its way\n", (long long)(takenAt - sentAt));
+    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+    NetworkLink::SetLockstep(false);
 }
 
 TEST(MatchLinkTest, OnlySearchesOfOnePlayerGroupMeet) {

@@ -1,19 +1,16 @@
-// The datagrams the tests' game program sends, lost or held as the environment arms (MatchFault: ZELL_MATCH_LOSS,
-// ZELL_MATCH_DELAY), from the first one on: this program's sendmsg stands in front of the C library's for every
-// datagram socket (the network library's among them), as a lossy, jittery network would. Held datagrams go from a
-// thread of their own once due, in the order they fall due.
+#include "tests/app/faultgame/DatagramShaper.h"
+
 #include <dlfcn.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <queue>
 #include <thread>
 #include <vector>
-
-#include "tests/app/faultgame/MatchFault.h"
 
 namespace {
 
@@ -88,15 +85,39 @@ bool IsDatagramSocket(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_DGRAM;
 }
 
+using Rule = std::function<FaultGame::DatagramFate(int, std::string_view)>;
+// Never destroyed: sends at exit still ask them.
+std::mutex& RuleMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::shared_ptr<Rule>& CurrentRule() {
+    static auto* rule = new std::shared_ptr<Rule>;
+    return *rule;
+}
+
 }  // namespace
 
+void FaultGame::SetDatagramRule(std::function<DatagramFate(int socket, std::string_view bytes)> rule) {
+    std::lock_guard lock(RuleMutex());
+    CurrentRule() = rule ? std::make_shared<Rule>(std::move(rule)) : nullptr;
+}
+
 extern "C" ssize_t sendmsg(int fd, const msghdr* message, int flags) {
-    auto& fault = FaultGame::MatchFault::Armed();
-    if (!fault.Shapes() || !IsDatagramSocket(fd)) return RealSend()(fd, message, flags);
-    size_t size = 0;
-    for (size_t i = 0; i < message->msg_iovlen; ++i) size += message->msg_iov[i].iov_len;
-    if (fault.Lose()) return ssize_t(size);
-    const double delay = fault.Delay();
+    std::shared_ptr<Rule> rule;
+    {
+        std::lock_guard lock(RuleMutex());
+        rule = CurrentRule();
+    }
+    if (!rule || !IsDatagramSocket(fd)) return RealSend()(fd, message, flags);
+    std::vector<char> bytes;
+    for (size_t i = 0; i < message->msg_iovlen; ++i) {
+        const char* part = static_cast<const char*>(message->msg_iov[i].iov_base);
+        bytes.insert(bytes.end(), part, part + message->msg_iov[i].iov_len);
+    }
+    const FaultGame::DatagramFate fate = (*rule)(fd, std::string_view(bytes.data(), bytes.size()));
+    if (fate.lost) return ssize_t(bytes.size());
+    const double delay = fate.holdMs;
     if (delay <= 0) return RealSend()(fd, message, flags);
     Held h{};
     h.due = Clock::now() + std::chrono::microseconds(int64_t(delay * 1000));
@@ -104,10 +125,8 @@ extern "C" ssize_t sendmsg(int fd, const msghdr* message, int flags) {
     h.flags = flags;
     h.toSize = message->msg_name && message->msg_namelen <= sizeof h.to ? message->msg_namelen : 0;
     if (h.toSize > 0) std::memcpy(&h.to, message->msg_name, h.toSize);
-    for (size_t i = 0; i < message->msg_iovlen; ++i) {
-        const char* part = static_cast<const char*>(message->msg_iov[i].iov_base);
-        h.bytes.insert(h.bytes.end(), part, part + message->msg_iov[i].iov_len);
-    }
+    const size_t size = bytes.size();
+    h.bytes = std::move(bytes);
     Holder::Shared().Hold(std::move(h));
     return ssize_t(size);
 }
