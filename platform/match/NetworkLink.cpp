@@ -40,6 +40,9 @@ constexpr int SearchWaitMs = 20;
 constexpr int WaitTellMs = 50;
 // How long a side that leaves waits for the peer to take what it sent last.
 constexpr int LeaveWaitMs = 250;
+// A side says its hello again, unsequenced, this often until the peer shows it has it (by any other message): ENet
+// sends a lost hello again only when its doubling timer fires, by then seconds later than the peer's hello wait.
+constexpr int HelloAgainMs = 250;
 bool lockstep = false;
 int lockstepWaitMs = NetworkLink::LockstepWaitMs;
 int helloWaitMs = NetworkLink::HelloWaitMs;
@@ -88,6 +91,7 @@ struct NetworkLink::Impl {
     bool lockstepLeft = false;
     bool connected = false;
     bool ended = false;
+    bool peerHasHello = false;  // the peer sent something besides its hello, so it heard this side's
     int64_t framesSent = 0, peerFrames = 0;
     // Reliable data messages: those this side sent (each with the frame it went in) that the peer has not said it took;
     // how many it sent, and how many of the peer's it took.
@@ -96,7 +100,7 @@ struct NetworkLink::Impl {
     int64_t dropped = 0;
     // The link's own clock: when the peer was last heard and this side last sent; the connecting side's time for the
     // waiting side's hello.
-    Clock::time_point lastHeard, lastSent, helloBy;
+    Clock::time_point lastHeard, lastSent, helloBy, lastHello;
     int timeoutMs = 0;  // the time-out of the link's search
     // The waiting side's connections that have not named themselves, with the time each must have by.
     std::vector<std::pair<ENetPeer*, Clock::time_point>> unnamed;
@@ -116,14 +120,32 @@ struct NetworkLink::Impl {
         enet_host_flush(host);
         lastSent = Clock::now();
     }
+    std::string HelloText() const {
+        return std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias;
+    }
     // Timeouts, no throttle, and this side's hello.
     void Greet(ENetPeer* p) {
         ApplyTimeout(p, timeoutMs);
         // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
         // machine took every ping of the race's latency measurement.
         enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
-        SendControl(p, std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias,
-                    ENET_PACKET_FLAG_RELIABLE);
+        SendControl(p, HelloText(), ENET_PACKET_FLAG_RELIABLE);
+        lastHello = lastSent;
+    }
+    // The hello again to each connection that may not have it yet.
+    void GreetAgain() {
+        const auto now = Clock::now();
+        if (now - lastHello < std::chrono::milliseconds(HelloAgainMs)) return;
+        bool said = false;
+        for (const auto& u : unnamed) {
+            SendControl(u.first, HelloText(), ENET_PACKET_FLAG_UNSEQUENCED);
+            said = true;
+        }
+        if (peer && connected && !peerHasHello) {
+            SendControl(peer, HelloText(), ENET_PACKET_FLAG_UNSEQUENCED);
+            said = true;
+        }
+        if (said) lastHello = now;
     }
 
     ~Impl() {
@@ -227,8 +249,13 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
             } else if (event.channelID == ControlChannel) {
                 if (event.peer == m.peer) m.lastHeard = Clock::now();
                 const std::string text(bytes, packet->dataLength);
-                const auto hello = m.named ? std::nullopt : ParseHello(text);
-                if (text.size() > 1 && text[0] == FrameCount && m.named) {
+                const auto hello = ParseHello(text);
+                if (m.named && event.peer == m.peer && !hello) m.peerHasHello = true;
+                if (hello && m.named) {
+                    // The peer's hello again: it has not heard this side since, so it hears it now.
+                    if (event.peer == m.peer) m.SendControl(m.peer, std::string(1, Heartbeat), ENET_PACKET_FLAG_UNSEQUENCED);
+                    else ++m.dropped;
+                } else if (text.size() > 1 && text[0] == FrameCount && m.named) {
                     char* rest = nullptr;
                     m.peerFrames = std::max<int64_t>(m.peerFrames, std::strtoll(text.c_str() + 1, &rest, 10));
                     const int64_t taken = std::strtoll(rest, nullptr, 10);
@@ -248,6 +275,7 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                     // What it sent before its hello, after it.
                     for (auto& [from, early] : m.early)
                         if (from == m.peer) {
+                            m.peerHasHello = true;
                             early.PlayerId = m.peerId;
                             m.reliableTaken += early.Reliable;
                             out.push_back(std::move(early));
@@ -263,6 +291,7 @@ void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
                              event.channelID == 0, Seconds()};
                 if (event.peer == m.peer) m.lastHeard = Clock::now();
                 if (m.named) {
+                    m.peerHasHello = true;
                     m.reliableTaken += e.Reliable;
                     out.push_back(std::move(e));
                 } else {
@@ -338,6 +367,7 @@ std::vector<MatchEvent> NetworkLink::Poll() {
             std::fprintf(stderr, "match: a connection that did not say who it is within %d ms was let go\n", helloWaitMs);
         }
     Keep(out);
+    if (!m.ended) m.GreetAgain();
     if (lockstep && m.named && m.connected) {
         ++m.framesSent;
         const auto tell = [&](enet_uint32 flags) {

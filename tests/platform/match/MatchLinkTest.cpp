@@ -500,6 +500,58 @@ TEST(MatchLinkTest, AConnectionThatSaysNothingIsLetGoAndNoneDisplacesALiveMatch)
     NetworkLink::SetLockstep(false);
 }
 
+// Whether a datagram carries the connecting side's hello.
+bool CarriesHello(std::string_view bytes) { return bytes.find("\nG:b\nBea") != std::string_view::npos; }
+// Polls both sides, a few milliseconds apart, until the predicate holds or the time is up.
+template <typename Done>
+void PollBothFor(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::vector<MatchEvent>& eb,
+                 std::chrono::milliseconds span, Done done) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        for (auto& e : a.Poll()) ea.push_back(std::move(e));
+        for (auto& e : b.Poll()) eb.push_back(std::move(e));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The connecting side's hello is lost its first four times on a path with a half-second round trip, where ENet
+// would send it again only seconds apart (doubling): the pair still meets well within the hello wait.
+TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
+    constexpr int HelloWait = 4000;
+    NetworkLink::SetHelloWait(HelloWait);
+    std::atomic<int> lost{0};
+    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = CarriesHello(bytes) && lost < 4;
+        lost += fate.lost;
+        fate.holdMs = fate.lost ? 0 : 250;
+        return fate;
+    });
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 1111) % 20000);
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(a && b) << error;
+    std::vector<MatchEvent> ea, eb;
+    const auto from = std::chrono::steady_clock::now();
+    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 2000),
+                [&] { return (a->IsConnected() && b->IsConnected()) || (!eb.empty() && eb.back().Type == Kind::Disconnected); });
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    FaultGame::SetDatagramRule(nullptr);
+    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+    EXPECT_EQ(lost, 4);
+    ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "" : eb.back().Reason);
+    EXPECT_EQ(ea.at(0).PlayerId, "G:b");
+    EXPECT_EQ(eb.at(0).PlayerId, "G:a");
+    EXPECT_LT(took, HelloWait * 0.75 / 1000);
+    std::printf("met %.3f s after the search, the hello lost four times\n", took);
+    // Once met, the hello said again is no message from outside the match.
+    testing::internal::CaptureStderr();
+    a->Disconnect();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+}
+
 // Two games on a machine that grows busy once they have met: each polls in a thread of its own, a few
 // milliseconds apart while they meet, then the other side answers only every 30 ms, so round trips grow. The
 // host sends an unreliable message each frame (as its pings go) and the other sends each back the same way: from
