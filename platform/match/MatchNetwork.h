@@ -8,8 +8,8 @@
 // second until the peer sends anything else (which it does only once it has the hello): a lost hello is made up
 // within the hello wait. Only searches of one player group meet: the side that waits at the address turns away a
 // peer of another group and waits on, the other side's search ends. The waiting side holds a few connections at
-// once until one names itself; one that says nothing within HelloWaitMs is let go, and once a match is made
-// every further connection is sent away; the connecting side
+// once until one names itself; one that says nothing within HelloWaitMs is let go (told reliably, so that it hears
+// why), and once a match is made every further connection is sent away; the connecting side
 // likewise gives up on a waiting side that does not say who it is. What the peer sends before its hello (on
 // channels 0 and 1, which ENet does not order with the control channel) is kept and delivered after its arrival.
 // Channel 0 is reliable and ordered, channel 1 unreliable (and never throttled).

@@ -43,6 +43,7 @@ constexpr int LeaveWaitMs = 250;
 // A side says its hello again, unsequenced, this often until the peer shows it has it (by any other message): ENet
 // sends a lost hello again only when its doubling timer fires, by then seconds later than the peer's hello wait.
 constexpr int HelloAgainMs = 250;
+constexpr int PartingMs = 5000;
 bool lockstep = false;
 int lockstepWaitMs = NetworkLink::LockstepWaitMs;
 int helloWaitMs = NetworkLink::HelloWaitMs;
@@ -146,6 +147,13 @@ struct NetworkLink::Impl {
             said = true;
         }
         if (said) lastHello = now;
+    }
+    // A connection that did not name itself in time is let go, and told so reliably: a parting sent once may be
+    // lost, and its side would wait the link's whole time-out. One that never takes it holds its slot PartingMs.
+    void LetGo(ENetPeer* p) {
+        ApplyTimeout(p, PartingMs);
+        enet_peer_disconnect(p, SaidNothing);
+        enet_host_flush(host);
     }
 
     ~Impl() {
@@ -341,7 +349,7 @@ void NetworkLink::Keep(std::vector<MatchEvent>& out) {
         enet_peer_disconnect_now(m.peer, TimedOut);
         Lost(out, "the connection timed out");
     } else if (!m.bound && !m.named && now >= m.helloBy) {
-        enet_peer_disconnect_now(m.peer, SaidNothing);
+        m.LetGo(m.peer);
         Lost(out, "the waiting player did not say who it is in time");
     } else if (m.named && now - m.lastSent >= std::chrono::milliseconds(HeartbeatMs)) {
         m.SendControl(m.peer, std::string(1, Heartbeat), ENET_PACKET_FLAG_UNSEQUENCED);
@@ -362,7 +370,7 @@ std::vector<MatchEvent> NetworkLink::Poll() {
     const auto now = Clock::now();
     for (const auto& [peer, by] : std::vector(m.unnamed))
         if (now >= by) {
-            enet_peer_disconnect_now(peer, SaidNothing);
+            m.LetGo(peer);
             m.Forget(peer);
             std::fprintf(stderr, "match: a connection that did not say who it is within %d ms was let go\n", helloWaitMs);
         }

@@ -500,8 +500,20 @@ TEST(MatchLinkTest, AConnectionThatSaysNothingIsLetGoAndNoneDisplacesALiveMatch)
     NetworkLink::SetLockstep(false);
 }
 
-// Whether a datagram carries the connecting side's hello.
+// Whether a datagram carries a connecting side's hello, or the waiting side's parting to one that said nothing
+// (ENet's disconnect command, channel 0xff, with its reason).
 bool CarriesHello(std::string_view bytes) { return bytes.find("\nG:b\nBea") != std::string_view::npos; }
+bool CarriesSaidNothing(std::string_view bytes) {
+    for (size_t i = 0; i + 8 <= bytes.size(); ++i)
+        if ((bytes[i] & 0x0f) == 4 && uint8_t(bytes[i + 1]) == 0xff && bytes.substr(i + 4, 4) == std::string_view("\0\0\0\4", 4))
+            return true;
+    return false;
+}
+bool FromPort(int socket, uint16_t port) {
+    sockaddr_in at{};
+    socklen_t size = sizeof at;
+    return ::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0 && ntohs(at.sin_port) == port;
+}
 // Polls both sides, a few milliseconds apart, until the predicate holds or the time is up.
 template <typename Done>
 void PollBothFor(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::vector<MatchEvent>& eb,
@@ -550,6 +562,46 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
     testing::internal::CaptureStderr();
     a->Disconnect();
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+}
+
+// A connecting side whose every hello is lost is let go by the waiting side after the hello wait, and hears why
+// soon after though that parting's first datagram is lost too, not only once the link's time-out has passed.
+TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
+    constexpr int HelloWait = 1000;
+    NetworkLink::SetHelloWait(HelloWait);
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 1212) % 20000);
+    std::atomic<int> partingsLost{0};
+    FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        const bool parting = FromPort(socket, address.Port) && CarriesSaidNothing(bytes);
+        fate.lost = CarriesHello(bytes) || (parting && partingsLost == 0);
+        partingsLost += parting && fate.lost;
+        return fate;
+    });
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(a && b) << error;
+    std::vector<MatchEvent> ea, eb;
+    const auto from = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 5000),
+                [&] { return !eb.empty() && eb.back().Type == Kind::Disconnected; });
+    const std::string log = testing::internal::GetCapturedStderr();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    FaultGame::SetDatagramRule(nullptr);
+    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+    EXPECT_NE(log.find("did not say who it is"), std::string::npos) << log;
+    EXPECT_EQ(partingsLost, 1);
+    EXPECT_TRUE(ea.empty());
+    EXPECT_TRUE(a->IsWaiting());
+    ASSERT_EQ(eb.size(), 2u);
+    EXPECT_EQ(eb[0].Type, Kind::Connected);  // the waiting side's hello came
+    EXPECT_EQ(eb[1].Type, Kind::Disconnected);
+    EXPECT_EQ(eb[1].Reason, "the waiting player did not hear this one say who it is in time");
+    EXPECT_LT(took, HelloWait / 1000.0 + 3);
+    std::printf("told %.3f s after the search\n", took);
 }
 
 // Two games on a machine that grows busy once they have met: each polls in a thread of its own, a few
