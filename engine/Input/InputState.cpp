@@ -118,6 +118,14 @@ void InputState::FollowStroke(const TouchLocation& touch, const StrokeSample* pr
         strokeTimed_ = timed;
         if (pressedAt) stroke_.push_back({timed ? pressedAt->Time : time_, pressedAt->Position});
     }
+    // The first move since the last reading, when this one moved: a finger that rested and then flicked within
+    // one slow frame moved only from about then.
+    Vector2 firstAt;
+    double firstTime = TouchLocation::NoTime;
+    if (timed && !stroke_.empty() && stroke_.back().Position != touch.Position() &&
+        touch.TryGetFirstMove(firstAt, firstTime) && firstTime > stroke_.back().Time && firstTime < reached &&
+        firstAt != stroke_.back().Position && firstAt != touch.Position())
+        stroke_.push_back({firstTime, firstAt});
     if (stroke_.empty() || stroke_.back().Position != touch.Position())
         stroke_.push_back({std::max(reached, stroke_.empty() ? reached : stroke_.back().Time), touch.Position()});
     strokeSeen_ = std::max(seen, stroke_.back().Time);

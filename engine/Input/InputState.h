@@ -126,7 +126,8 @@ private:
     double time_ = 0.0;
     double strokeSeen_ = 0.0;
     // The single touch's stroke: where it went down, then each reading where it had moved, with when the finger
-    // got there; on the host's clock when its readings are timed, else on the updates'.
+    // got there (and where the first move since the reading before took it); on the host's clock when its
+    // readings are timed, else on the updates'.
     std::vector<StrokeSample> stroke_;
     int strokeId_ = 0;
     bool strokeTimed_ = false;

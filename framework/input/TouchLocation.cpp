@@ -10,6 +10,19 @@ bool TouchLocation::TryGetPreviousLocation(TouchLocation& previous) const {
     return previousState_ != TouchLocationState::Invalid;
 }
 
+bool TouchLocation::TryGetFirstMove(Vector2& position, double& time) const {
+    position = firstMovePosition_;
+    time = firstMoveTime_;
+    return firstMoveTime_ >= 0.0;
+}
+
+TouchLocation TouchLocation::WithFirstMove(Vector2 position, double time) const {
+    TouchLocation with = *this;
+    with.firstMovePosition_ = time >= 0.0 ? position : Vector2();
+    with.firstMoveTime_ = time >= 0.0 ? time : NoTime;
+    return with;
+}
+
 bool TouchLocation::operator==(const TouchLocation& other) const {
     return id_ == other.id_ && state_ == other.state_ && previousState_ == other.previousState_ &&
            position_.X == other.position_.X && position_.Y == other.position_.Y &&

@@ -34,6 +34,11 @@ public:
     bool HasTime() const { return time_ >= 0.0; }
     // The touch as it was before its last change; false when it had no earlier state.
     bool TryGetPreviousLocation(TouchLocation& previous) const;
+    // Where and when the first move since the panel's last snapshot took the touch (the events between it and
+    // this reading are not kept); false when it has not moved since, or the host gave the move no time.
+    bool TryGetFirstMove(Vector2& position, double& time) const;
+    // This reading with that first move (NoTime: none).
+    TouchLocation WithFirstMove(Vector2 position, double time) const;
 
     // All five fields, positions compared exactly; the times are not compared.
     bool operator==(const TouchLocation& other) const;
@@ -49,6 +54,8 @@ private:
     Vector2 previousPosition_;
     double time_ = NoTime;
     double previousTime_ = NoTime;
+    Vector2 firstMovePosition_;
+    double firstMoveTime_ = NoTime;
 };
 
 }  // namespace Corbel::Framework::Input::Touch

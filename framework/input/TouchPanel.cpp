@@ -44,10 +44,14 @@ void TouchPanel::TouchMoved(int id, int x, int y, double time) {
     const int index = FindTouchIndex(id);
     if (index != -1) {
         const TouchLocation current = live_[index];
+        Vector2 firstAt;
+        double firstTime = TouchLocation::NoTime;
+        if (!current.TryGetFirstMove(firstAt, firstTime)) firstAt = At(x, y), firstTime = time;
         // A touch not yet seen pressed keeps its press position.
         if (current.State() != TouchLocationState::Pressed)
             live_[index] = TouchLocation(id, TouchLocationState::Moved, At(x, y), current.State(), current.Position(),
                                          time, current.Time());
+        live_[index] = live_[index].WithFirstMove(firstAt, firstTime);
     }
     if (primary_ == id) {
         Mouse::state_.X = x;
@@ -59,8 +63,12 @@ void TouchPanel::TouchReleased(int id, int x, int y, bool cancelled, double time
     const int index = FindTouchIndex(id);
     if (index != -1) {
         const TouchLocation current = live_[index];
+        Vector2 firstAt;
+        double firstTime = TouchLocation::NoTime;
+        current.TryGetFirstMove(firstAt, firstTime);
         live_[index] = TouchLocation(id, cancelled ? TouchLocationState::Invalid : TouchLocationState::Released,
-                                     At(x, y), current.State(), current.Position(), time, current.Time());
+                                     At(x, y), current.State(), current.Position(), time, current.Time())
+                           .WithFirstMove(firstAt, firstTime);
     }
     if (primary_ == id) {
         if (!cancelled) Mouse::state_.LeftButton = 0;
@@ -75,17 +83,29 @@ TouchCollection TouchPanel::GetState() {
     while (i < live_.Count()) {
         const TouchLocation entry = live_[i];
         switch (entry.State()) {
-        case TouchLocationState::Pressed:
+        case TouchLocationState::Pressed: {
+            // Moves made before the press was seen are read after it: the first of them is kept.
+            Vector2 firstAt;
+            double firstTime = TouchLocation::NoTime;
+            entry.TryGetFirstMove(firstAt, firstTime);
             live_[i] = TouchLocation(entry.Id(), TouchLocationState::Moved, entry.Position(),
-                                     TouchLocationState::Pressed, entry.Position(), entry.Time(), entry.Time());
+                                     TouchLocationState::Pressed, entry.Position(), entry.Time(), entry.Time())
+                           .WithFirstMove(firstAt, firstTime);
             ++i;
             break;
+        }
         case TouchLocationState::Released:
         case TouchLocationState::Invalid:
             live_.RemoveAt(i);  // the last entry moved into i: look at it next
             break;
-        default:
+        default: {
+            // Read: its first move goes, unless no move has come since the press was seen (then the moves before
+            // that are still to be read).
+            TouchLocation previous;
+            if (!entry.TryGetPreviousLocation(previous) || previous.State() != TouchLocationState::Pressed)
+                live_[i] = entry.WithFirstMove(Vector2(), TouchLocation::NoTime);
             ++i;
+        }
         }
     }
     return result;

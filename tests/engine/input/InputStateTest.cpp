@@ -187,9 +187,22 @@ TEST_F(InputStateTest, ALiftAfterTheLastMoveInOneReadingEndsTheStrokeWhereItStop
         Step();
         Step();
         EXPECT_EQ(input.IsSwipe(), swipe);
-        if (swipe) EXPECT_NEAR(input.SwipeVector.X, -120.0f, 0.5f);  // its last tenth of a second
+        if (swipe) EXPECT_NEAR(input.SwipeVector.X, -120.0f, 1.0f);  // its last tenth of a second, in whole units
         Step();
     }
+}
+
+// A finger seen pressed that rests 0.1 s and then moves 160 units in 0.1 s, lifted as it stops, all in the next
+// reading: the stroke moved from its first move on, not over the whole reading, so it is a swipe.
+TEST_F(InputStateTest, ARestBeforeTheMoveInOneReadingIsNoMove) {
+    TouchPanel::TouchPressed(1, 500, 100, 3.0);
+    Step();
+    for (int i = 1; i <= 12; ++i) TouchPanel::TouchMoved(1, 500 - 160 * i / 12, 100, 3.1 + 0.1 * i / 12);
+    TouchPanel::TouchReleased(1, 340, 100, false, 3.2);
+    Step();
+    Step();
+    EXPECT_TRUE(input.IsSwipe());
+    EXPECT_LT(input.SwipeVector.X, -140.0f);
 }
 
 // Pressed, moved and lifted between two updates: a stroke from its press to its lift, a swipe when long, a

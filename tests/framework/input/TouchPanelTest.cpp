@@ -106,6 +106,47 @@ TEST_F(TouchPanelTest, ReadingsKeepTheirEventTimes) {
               TouchLocation(3, S::Moved, Vector2(1, 1), S::Pressed, Vector2(1, 1)));
 }
 
+// A reading keeps where and when the first move since the last snapshot took the touch, through to its release;
+// the next snapshot forgets it. Moves before the press was seen are kept until a move after it is read.
+TEST_F(TouchPanelTest, AReadingKeepsTheFirstMoveSinceTheLastSnapshot) {
+    Vector2 at;
+    double time = 0.0;
+    Event([] {
+        TouchPanel::TouchPressed(1, 5, 5, 1.0);
+        TouchPanel::TouchMoved(1, 8, 5, 1.1);
+        TouchPanel::TouchMoved(1, 9, 5, 1.2);
+    });
+    const TouchLocation pressed = TouchPanel::GetState()[0];
+    EXPECT_EQ(pressed.Position().X, 5.0f);
+    ASSERT_TRUE(pressed.TryGetFirstMove(at, time));
+    EXPECT_EQ(at.X, 8.0f);
+    EXPECT_EQ(time, 1.1);
+    ASSERT_TRUE(TouchPanel::GetState()[0].TryGetFirstMove(at, time));
+    EXPECT_EQ(time, 1.1);
+    Event([] { TouchPanel::TouchMoved(1, 12, 5, 1.3); });
+    ASSERT_TRUE(TouchPanel::GetState()[0].TryGetFirstMove(at, time));
+    EXPECT_EQ(time, 1.1);
+    EXPECT_FALSE(TouchPanel::GetState()[0].TryGetFirstMove(at, time));
+
+    Event([] {
+        TouchPanel::TouchMoved(1, 20, 5, 1.5);
+        TouchPanel::TouchMoved(1, 40, 5, 1.51);
+        TouchPanel::TouchReleased(1, 41, 5, false, 1.52);
+    });
+    const TouchLocation released = TouchPanel::GetState()[0];
+    EXPECT_EQ(released.State(), S::Released);
+    ASSERT_TRUE(released.TryGetFirstMove(at, time));
+    EXPECT_EQ(at.X, 20.0f);
+    EXPECT_EQ(time, 1.5);
+
+    // Moves the host gave no time give none.
+    Event([] { TouchPanel::TouchPressed(2, 1, 1); });
+    TouchPanel::GetState();
+    Event([] { TouchPanel::TouchMoved(2, 3, 1); });
+    EXPECT_FALSE(TouchPanel::GetState()[0].TryGetFirstMove(at, time));
+    Event([] { TouchPanel::TouchReleased(2, 3, 1, false); });
+}
+
 TEST_F(TouchPanelTest, TapBetweenSnapshotsIsReportedOnceAsReleased) {
     Event([] {
         TouchPanel::TouchPressed(1, 3, 4);

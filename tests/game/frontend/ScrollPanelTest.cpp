@@ -314,20 +314,24 @@ TEST_F(CarouselTest, OneFingerPathTurnsTheCarouselAlikeAtFiveTwentyAndSixtyFrame
 
 // One finger path as a window delivers it at 5, 20 and 60 frames a second: the pointer's events, one every 8 ms
 // and each with the time the host took it, pile up while a frame runs and reach the touch panel as the next one
-// begins; then that frame's updates run (60 / fps of them). The finger goes down at x = 400 and moves left at a
-// steady speed, lifted as it stops; the stroke starts at eight points through a frame. Quick strokes turn the
-// carousel to the next world at every rate and from every start, slow ones at none.
+// begins; then that frame's updates run (60 / fps of them). The finger goes down at x = 400, rests there for a
+// while or not, and moves left at a steady speed, lifted as it stops; the stroke starts at eight points through a
+// frame. Quick strokes turn the carousel to the next world at every rate and from every start, slow ones at none.
 TEST_F(CarouselTest, AFingerPathByItsEventTimesTurnsTheCarouselAlikeAtFiveTwentyAndSixtyFramesASecond) {
     struct Path {
         const char* name;
         double length, seconds;
         bool turns;
+        double rest = 0.0;  // at the press point before it moves
     } paths[] = {
         {"fast: 160 in 100 ms", 160, 0.1, true},
         {"quick: 144 in 120 ms", 144, 0.12, true},
         {"long: 320 in 200 ms", 320, 0.2, true},
         {"slow: 267 a second", 160, 0.6, false},
         {"slow: 400 a second", 160, 0.4, false},
+        {"fast after a rest of 150 ms", 160, 0.1, true, 0.15},
+        {"quick after a rest of 60 ms", 144, 0.12, true, 0.06},
+        {"slow after a rest of 300 ms", 160, 0.4, false, 0.3},
     };
     struct Event {
         double time;
@@ -346,7 +350,8 @@ TEST_F(CarouselTest, AFingerPathByItsEventTimesTurnsTheCarouselAlikeAtFiveTwenty
                 std::vector<Event> events{{down, 400, false}};
                 for (double t = 0.008; t < path.seconds + 0.008; t += 0.008) {
                     const double at = std::min(t, path.seconds);
-                    events.push_back({down + at, int(std::lround(400 - path.length * at / path.seconds)), false});
+                    events.push_back(
+                        {down + path.rest + at, int(std::lround(400 - path.length * at / path.seconds)), false});
                 }
                 events.push_back({events.back().time, events.back().x, true});
                 size_t next = 0;
