@@ -396,6 +396,8 @@ std::vector<MatchEvent> NetworkLink::Poll() {
                 if (m.connected && Clock::now() - m.lastSent >= std::chrono::milliseconds(WaitTellMs))
                     tell(ENET_PACKET_FLAG_UNSEQUENCED);
                 Keep(out);
+                // The peer may still lack this side's hello, and tells no frames until it has it.
+                if (!m.ended) m.GreetAgain();
             }
             if (behind()) {
                 m.lockstepLeft = true;

@@ -564,6 +564,61 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
 }
 
+// Headless games in step, each polled in a thread of its own: the connecting side hears the waiting side's hello
+// and runs ahead to wait for its frames, while its own hello is lost six times. The waiting side, which has not
+// named it and so tells no frames, still hears it within the hello wait: the hello is said again while it waits.
+TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
+    constexpr int HelloWait = 4000;
+    NetworkLink::SetLockstep(true);
+    NetworkLink::SetLockstepWait(HelloWait + 1000);
+    NetworkLink::SetHelloWait(HelloWait);
+    std::atomic<int> lost{0};
+    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = CarriesHello(bytes) && lost < 6;
+        lost += fate.lost;
+        fate.holdMs = fate.lost ? 0 : 250;
+        return fate;
+    });
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 1313) % 20000);
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(a && b) << error;
+    std::atomic<bool> aNamed{false}, bEnded{false}, stop{false};
+    const auto from = std::chrono::steady_clock::now();
+    const auto until = from + std::chrono::milliseconds(HelloWait + 2000);
+    // Each side polls until both are done; the waiting side then leaves, which frees the other from its wait.
+    std::thread waiting([&] {
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            a->Poll();
+            aNamed = a->IsConnected();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        a->Disconnect();
+    });
+    std::thread connecting([&] {
+        while (!stop && std::chrono::steady_clock::now() < until)
+            for (auto& e : b->Poll()) bEnded = bEnded || e.Type == Kind::Disconnected;
+    });
+    while (!aNamed && !bEnded && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    stop = true;
+    waiting.join();
+    connecting.join();
+    FaultGame::SetDatagramRule(nullptr);
+    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+    NetworkLink::SetLockstep(false);
+    EXPECT_EQ(lost, 6);
+    EXPECT_TRUE(aNamed) << "the waiting side never heard the other's hello";
+    EXPECT_FALSE(bEnded);
+    EXPECT_LT(took, HelloWait * 0.75 / 1000);
+    std::printf("met %.3f s after the search, the hello lost six times\n", took);
+}
+
 // A connecting side whose every hello is lost is let go by the waiting side after the hello wait, and hears why
 // soon after though that parting's first datagram is lost too, not only once the link's time-out has passed.
 TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
