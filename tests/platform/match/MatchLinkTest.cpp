@@ -526,19 +526,25 @@ void PollBothFor(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::v
     }
 }
 
+// Every datagram held 250 ms (a half-second round trip), but the first `count` that carry the connecting side's
+// hello, which are lost.
+void LoseFirstHellos(std::atomic<int>& lost, int count) {
+    FaultGame::SetDatagramRule([&lost, count](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = CarriesHello(bytes) && lost < count;
+        lost += fate.lost;
+        fate.holdMs = fate.lost ? 0 : 250;
+        return fate;
+    });
+}
+
 // The connecting side's hello is lost its first four times on a path with a half-second round trip, where ENet
 // would send it again only seconds apart (doubling): the pair still meets well within the hello wait.
 TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
     constexpr int HelloWait = 4000;
     NetworkLink::SetHelloWait(HelloWait);
     std::atomic<int> lost{0};
-    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
-        FaultGame::DatagramFate fate;
-        fate.lost = CarriesHello(bytes) && lost < 4;
-        lost += fate.lost;
-        fate.holdMs = fate.lost ? 0 : 250;
-        return fate;
-    });
+    LoseFirstHellos(lost, 4);
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 1111) % 20000);
     std::string error;
@@ -573,13 +579,7 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
     NetworkLink::SetLockstepWait(HelloWait + 1000);
     NetworkLink::SetHelloWait(HelloWait);
     std::atomic<int> lost{0};
-    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
-        FaultGame::DatagramFate fate;
-        fate.lost = CarriesHello(bytes) && lost < 6;
-        lost += fate.lost;
-        fate.holdMs = fate.lost ? 0 : 250;
-        return fate;
-    });
+    LoseFirstHellos(lost, 6);
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 1313) % 20000);
     std::string error;
