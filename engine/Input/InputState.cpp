@@ -109,8 +109,8 @@ void InputState::FollowStroke(const TouchLocation& touch, const StrokeSample* pr
     const double seen = timed ? touch.Time() : time_;
     // The finger reached where it is read when it was read, or before when this reading left it where it was.
     TouchLocation before;
-    const bool stayed = timed && touch.TryGetPreviousLocation(before) && before.HasTime() &&
-                        before.Position() == touch.Position();
+    const bool hasBefore = touch.TryGetPreviousLocation(before);
+    const bool stayed = timed && hasBefore && before.HasTime() && before.Position() == touch.Position();
     const double reached = stayed ? before.Time() : seen;
     if (stroke_.empty() || touch.Id() != strokeId_ || previousPoints_.size() != 1 || timed != strokeTimed_) {
         stroke_.clear();
@@ -118,20 +118,36 @@ void InputState::FollowStroke(const TouchLocation& touch, const StrokeSample* pr
         strokeTimed_ = timed;
         if (pressedAt) stroke_.push_back({timed ? pressedAt->Time : time_, pressedAt->Position});
     }
-    // The first move since the last reading, when this one moved: a finger that rested and then flicked within
-    // one slow frame moved only from about then.
-    Vector2 firstAt;
-    double firstTime = TouchLocation::NoTime;
-    if (timed && !stroke_.empty() && stroke_.back().Position != touch.Position() &&
-        touch.TryGetFirstMove(firstAt, firstTime) && firstTime > stroke_.back().Time && firstTime < reached &&
-        firstAt != stroke_.back().Position && firstAt != touch.Position())
-        stroke_.push_back({firstTime, firstAt});
-    if (stroke_.empty() || stroke_.back().Position != touch.Position())
-        stroke_.push_back({std::max(reached, stroke_.empty() ? reached : stroke_.back().Time), touch.Position()});
+    // Where the finger got to, and when; where it went on to at the same moment, that place.
+    auto reach = [this](double when, Vector2 at) {
+        StrokeSample& last = stroke_.back();
+        if (at == last.Position) return;
+        if (stroke_.size() > 1 && when <= last.Time)
+            last.Position = at;
+        else
+            stroke_.push_back({std::max(when, last.Time), at});
+    };
+    // Each move since the last reading, where and when the host took it: however long a frame, the stroke is
+    // the path the finger took. A reading that still holds the finger at its press point leaves the moves made
+    // before the press was seen to the next one.
+    const bool atPress = touch.State() == TouchLocationState::Pressed ||
+                         (touch.State() == TouchLocationState::Moved && hasBefore &&
+                          before.State() == TouchLocationState::Pressed);
+    if (timed && !atPress && !stroke_.empty()) {
+        Vector2 at;
+        double when = TouchLocation::NoTime;
+        for (int i = 0; touch.TryGetMove(i, at, when); ++i) reach(when, at);
+    }
+    if (stroke_.empty())
+        stroke_.push_back({reached, touch.Position()});
+    else
+        reach(reached, touch.Position());
     strokeSeen_ = std::max(seen, stroke_.back().Time);
     // Only the last stretch is judged: what lies well before it goes.
     const double keep = double(SwipeTime) + 2.0 * double(TouchGapTime);
-    while (stroke_.size() > 2 && stroke_[1].Time < strokeSeen_ - keep) stroke_.erase(stroke_.begin());
+    size_t gone = 0;
+    while (stroke_.size() - gone > 2 && stroke_[gone + 1].Time < strokeSeen_ - keep) ++gone;
+    stroke_.erase(stroke_.begin(), stroke_.begin() + std::ptrdiff_t(gone));
 }
 
 // Where the finger was at that time: between two readings it moved evenly, over at most the longest gap

@@ -125,9 +125,9 @@ private:
     // Game seconds since construction, and when the single touch was last read.
     double time_ = 0.0;
     double strokeSeen_ = 0.0;
-    // The single touch's stroke: where it went down, then each reading where it had moved, with when the finger
-    // got there (and where the first move since the reading before took it); on the host's clock when its
-    // readings are timed, else on the updates'.
+    // The single touch's stroke: where it went down, then where each move the host timed took it and each
+    // reading where it had moved, with when the finger got there; on the host's clock when its readings are
+    // timed, else on the updates'.
     std::vector<StrokeSample> stroke_;
     int strokeId_ = 0;
     bool strokeTimed_ = false;

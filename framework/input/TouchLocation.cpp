@@ -1,5 +1,6 @@
 #include "framework/input/TouchLocation.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Corbel::Framework::Input::Touch {
@@ -10,16 +11,43 @@ bool TouchLocation::TryGetPreviousLocation(TouchLocation& previous) const {
     return previousState_ != TouchLocationState::Invalid;
 }
 
-bool TouchLocation::TryGetFirstMove(Vector2& position, double& time) const {
-    position = firstMovePosition_;
-    time = firstMoveTime_;
-    return firstMoveTime_ >= 0.0;
+bool TouchLocation::TryGetMove(int index, Vector2& position, double& time) const {
+    if (index < 0 || index >= moveCount_) {
+        position = Vector2();
+        time = NoTime;
+        return false;
+    }
+    position = moves_[size_t(index)].Position;
+    time = moves_[size_t(index)].Time;
+    return true;
 }
 
-TouchLocation TouchLocation::WithFirstMove(Vector2 position, double time) const {
+TouchLocation TouchLocation::WithMove(Vector2 position, double time) const {
     TouchLocation with = *this;
-    with.firstMovePosition_ = time >= 0.0 ? position : Vector2();
-    with.firstMoveTime_ = time >= 0.0 ? time : NoTime;
+    if (time < 0.0) return with;
+    if (with.moveCount_ == MovesKept) {
+        // The middle move whose neighbours lie closest in time goes: the new one is the last one's neighbour.
+        auto timeAt = [&](int i) { return i == MovesKept ? time : with.moves_[size_t(i)].Time; };
+        int gone = 1;
+        for (int i = 2; i < MovesKept; ++i)
+            if (timeAt(i + 1) - timeAt(i - 1) < timeAt(gone + 1) - timeAt(gone - 1)) gone = i;
+        std::copy(with.moves_.begin() + gone + 1, with.moves_.end(), with.moves_.begin() + gone);
+        --with.moveCount_;
+    }
+    with.moves_[size_t(with.moveCount_++)] = Move{position, time};
+    return with;
+}
+
+TouchLocation TouchLocation::WithMovesOf(const TouchLocation& other) const {
+    TouchLocation with = *this;
+    with.moves_ = other.moves_;
+    with.moveCount_ = other.moveCount_;
+    return with;
+}
+
+TouchLocation TouchLocation::WithoutMoves() const {
+    TouchLocation with = *this;
+    with.moveCount_ = 0;
     return with;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/math/Vector2.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -34,11 +35,21 @@ public:
     bool HasTime() const { return time_ >= 0.0; }
     // The touch as it was before its last change; false when it had no earlier state.
     bool TryGetPreviousLocation(TouchLocation& previous) const;
-    // Where and when the first move since the panel's last snapshot took the touch (the events between it and
-    // this reading are not kept); false when it has not moved since, or the host gave the move no time.
-    bool TryGetFirstMove(Vector2& position, double& time) const;
-    // This reading with that first move (NoTime: none).
-    TouchLocation WithFirstMove(Vector2 position, double time) const;
+    // The most moves a reading keeps.
+    static constexpr int MovesKept = 32;
+    // The moves since the panel's last snapshot that the host gave a time, oldest first: where and when each took
+    // the touch. At most MovesKept: past that, a middle one goes where the moves lie closest in time, so the
+    // ones kept still span them all, the first and the last among them.
+    int MoveCount() const { return moveCount_; }
+    // Move `index`, 0 the first; false outside 0 .. MoveCount() - 1.
+    bool TryGetMove(int index, Vector2& position, double& time) const;
+    // The first of them; false when it has not moved since, or the host gave no move a time.
+    bool TryGetFirstMove(Vector2& position, double& time) const { return TryGetMove(0, position, time); }
+    // This reading with one more move (none for a time of NoTime).
+    TouchLocation WithMove(Vector2 position, double time) const;
+    // This reading with another's moves in place of its own.
+    TouchLocation WithMovesOf(const TouchLocation& other) const;
+    TouchLocation WithoutMoves() const;
 
     // All five fields, positions compared exactly; the times are not compared.
     bool operator==(const TouchLocation& other) const;
@@ -54,8 +65,12 @@ private:
     Vector2 previousPosition_;
     double time_ = NoTime;
     double previousTime_ = NoTime;
-    Vector2 firstMovePosition_;
-    double firstMoveTime_ = NoTime;
+    struct Move {
+        Vector2 Position;
+        double Time = NoTime;
+    };
+    std::array<Move, MovesKept> moves_{};
+    std::int32_t moveCount_ = 0;
 };
 
 }  // namespace Corbel::Framework::Input::Touch

@@ -44,14 +44,14 @@ void TouchPanel::TouchMoved(int id, int x, int y, double time) {
     const int index = FindTouchIndex(id);
     if (index != -1) {
         const TouchLocation current = live_[index];
-        Vector2 firstAt;
-        double firstTime = TouchLocation::NoTime;
-        if (!current.TryGetFirstMove(firstAt, firstTime)) firstAt = At(x, y), firstTime = time;
-        // A touch not yet seen pressed keeps its press position.
-        if (current.State() != TouchLocationState::Pressed)
-            live_[index] = TouchLocation(id, TouchLocationState::Moved, At(x, y), current.State(), current.Position(),
-                                         time, current.Time());
-        live_[index] = live_[index].WithFirstMove(firstAt, firstTime);
+        // A touch not yet seen pressed keeps its press position; its moves are kept all the same.
+        const TouchLocation moved =
+            current.State() == TouchLocationState::Pressed
+                ? current
+                : TouchLocation(id, TouchLocationState::Moved, At(x, y), current.State(), current.Position(), time,
+                                current.Time())
+                      .WithMovesOf(current);
+        live_[index] = moved.WithMove(At(x, y), time);
     }
     if (primary_ == id) {
         Mouse::state_.X = x;
@@ -63,12 +63,9 @@ void TouchPanel::TouchReleased(int id, int x, int y, bool cancelled, double time
     const int index = FindTouchIndex(id);
     if (index != -1) {
         const TouchLocation current = live_[index];
-        Vector2 firstAt;
-        double firstTime = TouchLocation::NoTime;
-        current.TryGetFirstMove(firstAt, firstTime);
         live_[index] = TouchLocation(id, cancelled ? TouchLocationState::Invalid : TouchLocationState::Released,
                                      At(x, y), current.State(), current.Position(), time, current.Time())
-                           .WithFirstMove(firstAt, firstTime);
+                           .WithMovesOf(current);
     }
     if (primary_ == id) {
         if (!cancelled) Mouse::state_.LeftButton = 0;
@@ -84,13 +81,10 @@ TouchCollection TouchPanel::GetState() {
         const TouchLocation entry = live_[i];
         switch (entry.State()) {
         case TouchLocationState::Pressed: {
-            // Moves made before the press was seen are read after it: the first of them is kept.
-            Vector2 firstAt;
-            double firstTime = TouchLocation::NoTime;
-            entry.TryGetFirstMove(firstAt, firstTime);
+            // Moves made before the press was seen are read after it: they are kept.
             live_[i] = TouchLocation(entry.Id(), TouchLocationState::Moved, entry.Position(),
                                      TouchLocationState::Pressed, entry.Position(), entry.Time(), entry.Time())
-                           .WithFirstMove(firstAt, firstTime);
+                           .WithMovesOf(entry);
             ++i;
             break;
         }
@@ -99,11 +93,11 @@ TouchCollection TouchPanel::GetState() {
             live_.RemoveAt(i);  // the last entry moved into i: look at it next
             break;
         default: {
-            // Read: its first move goes, unless no move has come since the press was seen (then the moves before
-            // that are still to be read).
+            // Read: its moves go, unless no move has come since the press was seen (then the moves before that
+            // are still to be read).
             TouchLocation previous;
             if (!entry.TryGetPreviousLocation(previous) || previous.State() != TouchLocationState::Pressed)
-                live_[i] = entry.WithFirstMove(Vector2(), TouchLocation::NoTime);
+                live_[i] = entry.WithoutMoves();
             ++i;
         }
         }

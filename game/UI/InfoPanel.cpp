@@ -178,12 +178,14 @@ void VersusNoticePanel::DrawOpponentText(SpriteBatch& batch) {
     DrawChoice(batch, Figures.OpponentChoice.X);
 }
 
+// Inside the frame's dark box (106 above the centre to 80 below it): the time's row, the divider, and the
+// round's plate, or the waiting line in its place, in white as the box's figures are; the prize below the box.
 VersusStatusPanel::VersusStatusPanel(Vector2 panelCentre, bool local)
     : InfoPanel(panelCentre, local),
       coinIcon(panelCentre + Scaled(-60.0f, 125.0f)),
-      secondBarOffset(Scaled(0.0f, 130.0f)),
-      timeIconPosition(panelCentre + Scaled(-135.0f, -50.0f)),
-      badgePosition(panelCentre + Scaled(0.0f, 60.0f)) {}
+      secondBarPosition(panelCentre + Scaled(0.0f, -20.0f)),
+      timeIconPosition(panelCentre + Scaled(-135.0f, -85.0f)),
+      badgePosition(panelCentre + Scaled(0.0f, 30.0f)) {}
 
 void VersusStatusPanel::LoadContent(Quenby::Content::ContentCache& cache) {
     InfoPanel::LoadContent(cache);
@@ -195,14 +197,14 @@ void VersusStatusPanel::LoadContent(Quenby::Content::ContentCache& cache) {
 
 void VersusStatusPanel::DrawDecoration(SpriteBatch& batch) {
     InfoPanel::DrawDecoration(batch);
-    DrawAt(batch, bar, barPosition + secondBarOffset, barOrigin);
+    DrawAt(batch, bar, secondBarPosition, barOrigin);
     DrawAt(batch, timeIcon, timeIconPosition, Vector2(0.0f, 0.0f));
 }
 
 void VersusStatusPanel::DrawRound(SpriteBatch& batch, bool won, float time) {
     if (!ready) {
         if (font)
-            Quenby::Utilities::TextHelper::DrawString(batch, *font, WaitingText, centre + Scaled(0.0f, 50.0f), Color::Black, 1);
+            Quenby::Utilities::TextHelper::DrawString(batch, *font, WaitingText, badgePosition, Color::White, 1);
         return;
     }
     if (won) {
@@ -215,6 +217,18 @@ void VersusStatusPanel::DrawRound(SpriteBatch& batch, bool won, float time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", double(time));
     GlyphFont::DrawString(batch, text, timeIconPosition + Scaled(280.0f, 25.0f), Color::White, 0.9f, 2);
+}
+
+Quenby::Utilities::RectangleF VersusStatusPanel::BadgeBounds(bool won) const {
+    return won ? DrawnArea(winBadge.get(), badgePosition, winBadgeOrigin) : DrawnArea(loseBadge.get(), badgePosition, loseBadgeOrigin);
+}
+
+Corbel::Framework::Rectangle VersusStatusPanel::WaitingBounds() const {
+    if (!font) return Corbel::Framework::Rectangle(0, 0, 0, 0);
+    const Vector2 size = font->MeasureString(WaitingText);
+    const Vector2 corner = badgePosition - Quenby::Utilities::TextHelper::AlignOffset(size, 1);
+    return Corbel::Framework::Rectangle(int(std::floor(corner.X)), int(std::floor(corner.Y)), int(std::ceil(size.X)),
+                                        int(std::ceil(size.Y)));
 }
 
 namespace {
@@ -234,14 +248,19 @@ void VersusStatusPanel::DrawOpponentText(SpriteBatch& batch) {
     DrawRound(batch, WonRound(Figures.OpponentWon, Figures.RoundsPlayed), Figures.OpponentTime);
 }
 
+// Inside the frame's dark box (106 above the centre to 80 below it): the three rounds' rows, the divider,
+// and the verdict's plate a little smaller than the round card's; the coins below the box.
 VersusScorePanel::VersusScorePanel(Vector2 panelCentre, bool local)
     : InfoPanel(panelCentre, local),
-      secondBarOffset(Scaled(0.0f, 140.0f)),
-      rowsOrigin(panelCentre - Scaled(125.0f, 100.0f)),
-      rowStep(Scaled(180.0f, 40.0f)),
-      imagePosition(panelCentre + Scaled(0.0f, 60.0f)),
+      secondBarPosition(panelCentre + Scaled(0.0f, 6.0f)),
+      rowsOrigin(panelCentre - Scaled(125.0f, 102.0f)),
+      rowStep(Scaled(180.0f, 34.0f)),
+      imagePosition(panelCentre + Scaled(0.0f, 45.0f)),
       coinPosition(panelCentre + Scaled(-60.0f, 125.0f)) {
-    for (auto* image : {&winnerImage, &loserImage, &drawImage}) image->Position = imagePosition;
+    for (auto* image : {&winnerImage, &loserImage, &drawImage}) {
+        image->Position = imagePosition;
+        image->Scale = Vector2(VerdictScale, VerdictScale);
+    }
     coinIcon.Position = coinPosition;
 }
 
@@ -259,7 +278,7 @@ void VersusScorePanel::LoadContent(Quenby::Content::ContentCache& cache) {
 
 void VersusScorePanel::DrawDecoration(SpriteBatch& batch) {
     InfoPanel::DrawDecoration(batch);
-    DrawAt(batch, bar, barPosition + secondBarOffset, barOrigin);
+    DrawAt(batch, bar, secondBarPosition, barOrigin);
     const int rounds = std::clamp(Figures.RoundsPlayed, 0, 3);
     for (int i = 0; i < rounds; ++i)
         DrawAt(batch, roundLabels[size_t(i)], rowsOrigin + Vector2(0.0f, float(i) * rowStep.Y), Vector2(0.0f, 0.0f));
@@ -271,6 +290,10 @@ VersusScorePanel::Verdict VersusScorePanel::ShownVerdict() const {
     const int otherWins = isLocal ? Figures.OpponentRoundWins : Figures.LocalRoundWins;
     if (Multiplayer::SeriesRules::IsSeriesTied(wins, otherWins)) return Verdict::Tied;
     return wins > otherWins ? Verdict::Won : Verdict::Lost;
+}
+
+const Quenby::Display::QBAsset& VersusScorePanel::VerdictImage(Verdict verdict) const {
+    return verdict == Verdict::Won ? winnerImage : verdict == Verdict::Tied ? drawImage : loserImage;
 }
 
 int VersusScorePanel::ShownCoins() const { return isLocal ? std::max(Figures.LocalCoinsCredited, 0) : 0; }

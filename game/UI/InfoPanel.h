@@ -162,13 +162,18 @@ public:
     bool IsReady() const { return ready; }
     void SetReady(bool value) { ready = value; }
     void SetReady() { ready = true; }
+    // The round's won or lost plate: its picture and where it is drawn, and the waiting line's place, drawn
+    // where the plate comes; empty (none) before the content is loaded.
+    const Texture2D* BadgePicture(bool won) const { return won ? winBadge.get() : loseBadge.get(); }
+    Quenby::Utilities::RectangleF BadgeBounds(bool won) const;
+    Corbel::Framework::Rectangle WaitingBounds() const;
 
 private:
     void DrawRound(SpriteBatch& batch, bool won, float time);
 
     std::shared_ptr<Texture2D> timeIcon, winBadge, loseBadge;
     Quenby::Display::QBAsset coinIcon;
-    Vector2 secondBarOffset, timeIconPosition, badgePosition, winBadgeOrigin{0, 0}, loseBadgeOrigin{0, 0};
+    Vector2 secondBarPosition, timeIconPosition, badgePosition, winBadgeOrigin{0, 0}, loseBadgeOrigin{0, 0};
     bool ready = false;
 };
 
@@ -182,6 +187,7 @@ public:
     static constexpr const char* DrawImage = VersusNames::DrawImage;
 
     enum class Verdict { None, Won, Tied, Lost };
+    static constexpr float VerdictScale = 0.9f;
 
     VersusScorePanel(Vector2 centre, bool isLocal);
     // What the card shows below the rounds: the verdict once the series was settled (a match that ended
@@ -189,6 +195,8 @@ public:
     // anything (only the local player's is known).
     Verdict ShownVerdict() const;
     int ShownCoins() const;
+    // The picture drawn for a verdict (None: the loser's, which is never drawn).
+    const Quenby::Display::QBAsset& VerdictImage(Verdict verdict) const;
     void DrawOpponentText(SpriteBatch& batch) override;
     void DrawLocalText(SpriteBatch& batch) override;
     void DrawDecoration(SpriteBatch& batch) override;
@@ -200,7 +208,7 @@ private:
     std::array<std::shared_ptr<Texture2D>, 3> roundLabels;
     std::array<std::shared_ptr<Texture2D>, 2> roundMarks;
     Quenby::Display::QBAsset winnerImage, loserImage, drawImage, coinIcon;
-    Vector2 secondBarOffset, rowsOrigin, rowStep, imagePosition, coinPosition;
+    Vector2 secondBarPosition, rowsOrigin, rowStep, imagePosition, coinPosition;
 };
 
 }  // namespace ZellCore::UI

@@ -205,6 +205,43 @@ TEST_F(InputStateTest, ARestBeforeTheMoveInOneReadingIsNoMove) {
     EXPECT_LT(input.SwipeVector.X, -140.0f);
 }
 
+// A finger already moving slowly (267 units a second), then, all in the next reading of a slow frame (0.2 s),
+// a move every 8 ms ending in a flick, lifted as it stops: the stroke is judged by each of those moves, so the slow
+// part of the reading does not water the flick down.
+TEST_F(InputStateTest, AFlickAtTheEndOfOneReadingIsJudgedByEachMove) {
+    struct Case {
+        const char* name;
+        double slowSpeed, slowSeconds, flick;  // units a second, seconds; then `flick` units in the rest of 0.2 s
+        bool swipe;
+    } cases[] = {
+        {"slow for 140 ms, then 100 in 60 ms", -200, 0.14, -100, true},
+        {"80 back in 80 ms, then 144 in 120 ms", 1000, 0.08, -144, true},
+        {"slow all through", -267, 0.2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchPanel::TouchPressed(1, 500, 100, 3.0);
+        Step();
+        for (int i = 1; i <= 10; ++i) TouchPanel::TouchMoved(1, 500 - 8 * i, 100, 3.0 + 0.03 * i);
+        Step();  // the finger seen at 420, read at 3.3
+        double x = 420.0;
+        for (int i = 1; i <= 25; ++i) {
+            const double t = 0.008 * i;
+            const double at = t <= c.slowSeconds ? 420.0 + c.slowSpeed * t
+                                                 : 420.0 + c.slowSpeed * c.slowSeconds +
+                                                       c.flick * (t - c.slowSeconds) / (0.2 - c.slowSeconds);
+            x = std::round(at);
+            TouchPanel::TouchMoved(1, int(x), 100, 3.3 + t);
+        }
+        TouchPanel::TouchReleased(1, int(x), 100, false, 3.5);
+        Step();
+        Step();
+        EXPECT_EQ(input.IsSwipe(), c.swipe);
+        if (c.swipe) EXPECT_LT(input.SwipeVector.X, -90.0f);
+        Step();
+    }
+}
+
 // Pressed, moved and lifted between two updates: a stroke from its press to its lift, a swipe when long, a
 // tap when short.
 TEST_F(InputStateTest, ATouchBornAndLiftedBetweenUpdatesKeepsItsPress) {

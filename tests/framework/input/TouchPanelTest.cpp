@@ -147,6 +147,51 @@ TEST_F(TouchPanelTest, AReadingKeepsTheFirstMoveSinceTheLastSnapshot) {
     Event([] { TouchPanel::TouchReleased(2, 3, 1, false); });
 }
 
+// Every timed move since the last snapshot is kept, in order, through to the release; past MovesKept of them the
+// first and the last stay and the ones kept lie as evenly in time as the moves allow: a slow stretch of a move
+// every millisecond, then a fast one of a move every 8 ms, keeps moves of both.
+TEST_F(TouchPanelTest, AReadingKeepsEachMoveSinceTheLastSnapshot) {
+    Event([] { TouchPanel::TouchPressed(1, 0, 0, 1.0); });
+    TouchPanel::GetState();
+    TouchPanel::GetState();
+    Event([] {
+        for (int i = 1; i <= 10; ++i) TouchPanel::TouchMoved(1, i, 0, 1.0 + 0.01 * i);
+    });
+    const TouchLocation moved = TouchPanel::GetState()[0];
+    ASSERT_EQ(moved.MoveCount(), 10);
+    Vector2 at;
+    double time = 0.0;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(moved.TryGetMove(i, at, time));
+        EXPECT_EQ(at.X, float(i + 1));
+        EXPECT_DOUBLE_EQ(time, 1.0 + 0.01 * (i + 1));
+    }
+    EXPECT_FALSE(moved.TryGetMove(10, at, time));
+    EXPECT_EQ(TouchPanel::GetState()[0].MoveCount(), 0);
+
+    Event([] {
+        for (int i = 1; i <= 300; ++i) TouchPanel::TouchMoved(1, 100 + i, 0, 2.0 + 0.001 * i);
+        for (int i = 1; i <= 10; ++i) TouchPanel::TouchMoved(1, 400 + 10 * i, 0, 2.3 + 0.008 * i);
+        TouchPanel::TouchReleased(1, 500, 0, false, 2.39);
+    });
+    const TouchLocation released = TouchPanel::GetState()[0];
+    ASSERT_EQ(released.MoveCount(), TouchLocation::MovesKept);
+    ASSERT_TRUE(released.TryGetFirstMove(at, time));
+    EXPECT_EQ(at.X, 101.0f);
+    double last = time;
+    int fast = 0;
+    for (int i = 1; i < released.MoveCount(); ++i) {
+        ASSERT_TRUE(released.TryGetMove(i, at, time));
+        EXPECT_GT(time, last);
+        EXPECT_LE(time - last, 0.02) << "move " << i;
+        EXPECT_NEAR(at.X, time < 2.3 ? 100 + (time - 2.0) * 1000 : 400 + (time - 2.3) * 1250, 0.01);
+        fast += time > 2.3 ? 1 : 0;
+        last = time;
+    }
+    EXPECT_EQ(at.X, 500.0f);
+    EXPECT_GE(fast, 5);
+}
+
 TEST_F(TouchPanelTest, TapBetweenSnapshotsIsReportedOnceAsReleased) {
     Event([] {
         TouchPanel::TouchPressed(1, 3, 4);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -1265,6 +1266,144 @@ TEST_P(WholeScreenTest, ACardsRecordRowsLieInsideItsRecordBox) {
         ASSERT_NE(notice, nullptr);
         check(notice->LeftPanel());
         check(notice->RightPanel());
+    }
+}
+
+// The series as the session keeps it, put back as it was when the test is done with it.
+class SeriesFigures {
+public:
+    using RaceSession = ZellCore::Multiplayer::RaceSession;
+    SeriesFigures() {
+        std::copy(std::begin(RaceSession::LocalRoundWon), std::end(RaceSession::LocalRoundWon), localWon.begin());
+        std::copy(std::begin(RaceSession::RemoteRoundWon), std::end(RaceSession::RemoteRoundWon), remoteWon.begin());
+    }
+    ~SeriesFigures() {
+        RaceSession::RoundsPlayed = rounds;
+        RaceSession::LocalRoundWins = localWins, RaceSession::RemoteRoundWins = remoteWins;
+        std::copy(localWon.begin(), localWon.end(), RaceSession::LocalRoundWon);
+        std::copy(remoteWon.begin(), remoteWon.end(), RaceSession::RemoteRoundWon);
+        RaceSession::LocalTime = localTime, RaceSession::RemoteTime = remoteTime;
+        RaceSession::ResultsApplied = settled;
+    }
+    // Rounds won by the opponent alone, the first `rounds` of them; the series settled or not.
+    static void LostRounds(int rounds, bool settled) {
+        for (int i = 0; i < 3; ++i) RaceSession::LocalRoundWon[i] = false, RaceSession::RemoteRoundWon[i] = i < rounds;
+        RaceSession::RoundsPlayed = rounds;
+        RaceSession::LocalRoundWins = 0, RaceSession::RemoteRoundWins = rounds;
+        RaceSession::LocalTime = 88.88f, RaceSession::RemoteTime = 77.77f;
+        RaceSession::ResultsApplied = settled;
+    }
+
+private:
+    int32_t rounds = RaceSession::RoundsPlayed, localWins = RaceSession::LocalRoundWins,
+            remoteWins = RaceSession::RemoteRoundWins;
+    std::array<bool, 3> localWon{}, remoteWon{};
+    float localTime = RaceSession::LocalTime, remoteTime = RaceSession::RemoteTime;
+    bool settled = RaceSession::ResultsApplied;
+};
+
+// A colour's relative luminance (sRGB), and the contrast of two colours as the accessibility guidelines
+// measure it: 1 (alike) to 21 (black on white); text reads well from 4.5.
+double Luminance(const std::array<int, 3>& c) {
+    double sum = 0.0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double v = c[size_t(i)] / 255.0;
+        sum += weight[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+double Contrast(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The part of a picture drawn over `drawn` that shows: the bounds of its texels that are not wholly clear.
+Area Shown(const Corbel::Framework::Graphics::Texture2D* picture, const Area& drawn) {
+    if (!picture) return Area(Rectangle(0, 0, 0, 0));
+    std::vector<Corbel::Framework::Color> data;
+    picture->GetData(data);
+    const int w = picture->PixelWidth(), h = picture->PixelHeight();
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (data[size_t(y) * size_t(w) + size_t(x)].GetA() > 0)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    const double kx = (drawn.X1 - drawn.X0) / w, ky = (drawn.Y1 - drawn.Y0) / h;
+    Area shown = drawn;
+    shown.X0 = drawn.X0 + x0 * kx, shown.X1 = drawn.X0 + x1 * kx, shown.Y0 = drawn.Y0 + y0 * ky, shown.Y1 = drawn.Y0 + y1 * ky;
+    return shown;
+}
+
+// The two-player round card and series card: the round's won and lost plates and the series' verdict plate lie
+// inside the card's dark record box, and the round card's "Waiting ..." lies on that box in letters that read on
+// it (as the screen shows them: the colour of the line's letters against the box's colour around them).
+TEST_P(WholeScreenTest, TheRoundAndSeriesCardsPlatesLieInsideTheRecordBoxAndTheirWaitingLineReads) {
+    using namespace ZellCore::Screens;
+    using ZellCore::UI::VersusScorePanel;
+    const SeriesFigures saved;
+    SeriesFigures::LostRounds(1, false);
+    auto* round = Open<VersusRoundScreen>(ZellCore::ScreenNames::VersusRound);
+    ASSERT_NE(round, nullptr);
+    ASSERT_FALSE(round->IsReady());  // no peer: the other's result never comes
+    {
+        SCOPED_TRACE("waiting");
+        const auto pixels = Screenshot(Shot("versus-round-waiting"));
+        ASSERT_FALSE(pixels.empty());
+        const int k = PixelsPerPoint();
+        for (const auto* card : {&round->LeftPanel(), &round->RightPanel()}) {
+            SCOPED_TRACE(card->IsLocal() ? "left" : "right");
+            const Area box = RecordBox(*card);
+            const Rectangle line = card->WaitingBounds();
+            ASSERT_GT(line.Width, 0);
+            EXPECT_TRUE(Within(Area(line), box));
+            // The box's colour is the one most of the box beside the line shows; the letters' the one of the line
+            // that stands out from it most.
+            std::map<std::array<int, 3>, int> beside;
+            for (int y = line.Y * k; y < line.GetBottom() * k; ++y)
+                for (int x = int(box.X0 + 10) * k; x < int(box.X1 - 10) * k; ++x)
+                    if (x < line.X * k || x >= line.GetRight() * k) ++beside[Pixel(pixels, x, y)];
+            ASSERT_FALSE(beside.empty());
+            const auto boxColour = std::max_element(beside.begin(), beside.end(), [](const auto& a, const auto& b) {
+                                       return a.second < b.second;
+                                   })->first;
+            double most = 1.0;
+            for (int y = line.Y * k; y < line.GetBottom() * k; ++y)
+                for (int x = line.X * k; x < line.GetRight() * k; ++x) most = std::max(most, Contrast(Pixel(pixels, x, y), boxColour));
+            EXPECT_GE(most, 4.5) << "the letters on a box of " << boxColour[0] << ", " << boxColour[1] << ", " << boxColour[2];
+        }
+    }
+    {
+        SCOPED_TRACE("round lost");
+        round->OnResultsReady();
+        Fire(2);
+        Screenshot(Shot("versus-round-lost"));
+        for (const auto* card : {&round->LeftPanel(), &round->RightPanel()}) {
+            SCOPED_TRACE(card->IsLocal() ? "left" : "right");
+            const Area box = RecordBox(*card);
+            for (const bool won : {false, true}) {
+                ASSERT_GT(card->BadgeBounds(won).Width, 0.0f);
+                EXPECT_TRUE(Within(Shown(card->BadgePicture(won), Area(card->BadgeBounds(won))), box))
+                    << (won ? "the won plate" : "the lost plate");
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("series lost");
+        SeriesFigures::LostRounds(2, true);
+        auto* result = Open<VersusResultScreen>(ZellCore::ScreenNames::VersusResult);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->LeftPanel().ShownVerdict(), VersusScorePanel::Verdict::Lost);
+        Screenshot(Shot("versus-result-lost"));
+        for (const auto* card : {&result->LeftPanel(), &result->RightPanel()}) {
+            SCOPED_TRACE(card->IsLocal() ? "left" : "right");
+            const Area box = RecordBox(*card);
+            for (const auto verdict : {VersusScorePanel::Verdict::Won, VersusScorePanel::Verdict::Tied, VersusScorePanel::Verdict::Lost}) {
+                const auto& plate = card->VerdictImage(verdict);
+                ASSERT_GT(plate.Width(), 0);
+                EXPECT_TRUE(Within(Shown(plate.Texture.get(), Area(plate)), box)) << "verdict " << int(verdict);
+            }
+        }
     }
 }
 
