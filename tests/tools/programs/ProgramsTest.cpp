@@ -145,7 +145,8 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
 }
 
 // Every value that names where a program writes: empty, it would write into the folder the program was run in, or
-// below the root; it is refused like any bad value, before anything is written.
+// below the root; it is refused like any bad value, before anything is written. A path that names a folder by its
+// form where a file is written is refused too, not taken for the file beside it.
 TEST_F(ProgramsTest, AnEmptyOutputPathIsRefusedBeforeAnythingIsWritten) {
     const std::string empty = "an empty path names no place to write", font = ZELL_TRUETYPE_FONT;
     const std::string bundle = ZELL_GENERATED_CONTENT, sans = bundle + "/Fonts/Sans16";
@@ -176,6 +177,9 @@ TEST_F(ProgramsTest, AnEmptyOutputPathIsRefusedBeforeAnythingIsWritten) {
         {"soundmaker", {"click", ""}, 2, "TARGET: " + empty},
         {"soundmaker", {"game", ""}, 2, "TARGET: " + empty},
         {"thememaker", {".", "classic", ""}, 2, "OUT: " + empty},
+        {"zell", {"--headless", "--frames", "1", "--screenshot", ""}, 2, "--screenshot: needs a value"},
+        {"zell", {"--headless", "--frames", "1", "--screenshot", "x.png/"}, 2, "--screenshot: 'x.png/' names a folder, not a file"},
+        {"zell", {"--headless", "--frames", "1", "--screenshot-at", "1:x.png/"}, 2, "--screenshot-at: takes FRAME:FILE.png"},
     });
 }
 
@@ -233,8 +237,12 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         {"soundmaker", {"game", "/dev/null/shared"}, 1, "/dev/null/shared"},
         {"thememaker", {"/nonexistent/theme", "classic", "theme.zip"}, 1, "cannot read /nonexistent/theme: no such folder"},
         {"thememaker", {".", "classic", "/dev/null/theme.zip"}, 1, "cannot write /dev/null/theme.zip"},
-        // The game says its options' faults with status 2, files too, as its own tests ask.
+        // The game says its options' faults with status 2, files too, as its own tests ask; a folder it is to use
+        // that is not there is said as --content says it.
         {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
+        {"zell", {"--headless", "--frames", "1", "--content", "nocontent"}, 2, "/nocontent' is not a folder"},
+        {"zell", {"--headless", "--frames", "1", "--cloud", "nocloud"}, 2, "--cloud: 'nocloud' is not a folder"},
+        {"zell", {"--headless", "--frames", "1", "--pictures", "nopictures"}, 2, "--pictures: 'nopictures' is not a folder"},
     });
 }
 
