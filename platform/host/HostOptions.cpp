@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/match/MatchAddress.h"
 
@@ -41,10 +42,19 @@ bool ParseLocation(const std::string& text, std::pair<double, double>& out) {
     return true;
 }
 
+// A path whose form names a folder: it ends in a separator, ".", or "..". Made absolute it would lose that and name
+// the file beside.
+bool NamesAFolder(const std::string& path) {
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    return name.empty() || name == "." || name == "..";
+}
+
 bool ParseShot(const std::string& text, std::pair<int, std::string>& out) {
     const size_t colon = text.find(':');
     int frame = 0;
-    if (colon == std::string::npos || !ParseCount(text.substr(0, colon), frame) || colon + 1 == text.size()) return false;
+    if (colon == std::string::npos || !ParseCount(text.substr(0, colon), frame) || colon + 1 == text.size() ||
+        NamesAFolder(text.substr(colon + 1)))
+        return false;
     out = {frame, text.substr(colon + 1)};
     return true;
 }
@@ -62,6 +72,18 @@ std::string FolderOrAbsent(const std::string& value) {
     struct stat st {};
     if (::stat(value.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "'" + value + "' is not a folder";
     return {};
+}
+
+// A folder option for a folder that must be there, as --content's.
+std::string ExistingFolder(const std::string& value) {
+    struct stat st {};
+    if (::stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "'" + value + "' is not a folder";
+    return {};
+}
+
+// A file option: the path must name a file, not a folder by its form.
+std::string FileForm(const std::string& value) {
+    return NamesAFolder(value) ? "'" + value + "' names a folder, not a file" : std::string();
 }
 
 bool MatchAddressText(const std::string& text) { return MatchAddress::Parse(text).has_value(); }
@@ -86,7 +108,7 @@ void HostOptions::Define(CLI::App& app) {
             int n = 0;
             return ParseCount(v, n);
         }));
-    app.add_option("--screenshot", Screenshot)->check(NotEmpty);
+    app.add_option("--screenshot", Screenshot)->check(NotEmpty)->check(FileForm);
     app.add_option_function<std::vector<std::string>>("--screenshot-at",
                                                        [this](const std::vector<std::string>& shots) {
                                                            for (const auto& text : shots) {
@@ -95,7 +117,7 @@ void HostOptions::Define(CLI::App& app) {
                                                                ScreenshotsAt.push_back(shot);
                                                            }
                                                        })
-        ->check(Refuse("takes FRAME:FILE.png with a positive frame", [](const std::string& v) {
+        ->check(Refuse("takes FRAME:FILE.png with a positive frame and the path of a file", [](const std::string& v) {
             std::pair<int, std::string> shot;
             return ParseShot(v, shot);
         }));
@@ -110,8 +132,8 @@ void HostOptions::Define(CLI::App& app) {
         std::pair<double, double> at;
         return ParseLocation(v, at);
     }));
-    app.add_option("--cloud", Cloud)->check(NotEmpty)->check(FolderOrAbsent);
-    app.add_option("--pictures", Pictures)->check(NotEmpty)->check(FolderOrAbsent);
+    app.add_option("--cloud", Cloud)->check(NotEmpty)->check(ExistingFolder);
+    app.add_option("--pictures", Pictures)->check(NotEmpty)->check(ExistingFolder);
     app.add_option("--player", Player)->check([](const std::string& v) {
         bool printable = !v.empty() && v.size() <= 64;
         for (unsigned char c : v) printable = printable && c >= 0x20 && c != 0x7F;

@@ -19,8 +19,6 @@ namespace Format = LayerSystem::LevelFormat;
 
 namespace {
 
-constexpr const char* RootElement = "level";
-
 std::string Escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -41,6 +39,19 @@ void AppendDepth(std::string& text, float depth, const LayerSystem::RecordList& 
     text += std::string("  </") + Format::DepthElement + ">\n";
 }
 
+// Looks at what is in a layer file's place: true when it is a layer file, which stays. Anything else there is named
+// and kept aside (not a regular file, over the limit, not a level file); what cannot be read is named and left, and
+// nothing writes over it (AtomicFile::ReadKept).
+bool LayerFileThere(const std::string& file) {
+    const std::optional<std::string> bytes = ::Platform::AtomicFile::ReadKeptOrLog("Editor", file, Format::MaxLevelFileBytes);
+    if (!bytes) return false;
+    if (const std::string why = LayerSystem::LevelFile::Refusal(*bytes); !why.empty()) {
+        ::Platform::AtomicFile::SetAsideOrLog("Editor", file, why);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string EditedLevels::PathFor(const std::string& levelPath) {
@@ -55,22 +66,19 @@ std::string EditedLevels::PathFor(const std::string& levelPath) {
 std::string EditedLevels::Resolve(const std::string& levelPath, LayerSystem::LayerManager& manager) {
     const std::string edited = PathFor(levelPath);
     if (manager.Layers().empty()) return levelPath;
-    // Each file is looked at, so that anything in a file's place that cannot be taken (a folder, a FIFO, a
-    // device, a file over the limit) is named and kept aside, whichever layer comes first.
+    // Each file is looked at, so that anything in a file's place that is no layer file is named and kept aside,
+    // whichever layer comes first, also when another file is missing and the copy is not loaded.
     bool whole = true;
-    for (const auto& layer : manager.Layers()) {
-        const std::string file = edited + Format::FileSeparator + layer->GetName();
-        if (!::Platform::AtomicFile::ReadKeptOrLog("Editor", file, Format::MaxLevelFileBytes)) whole = false;
-    }
+    for (const auto& layer : manager.Layers())
+        if (!LayerFileThere(edited + Format::FileSeparator + layer->GetName())) whole = false;
     return whole ? edited : levelPath;
 }
 
 void EditedLevels::KeepAsideRefused(const std::string& levelPath, LayerSystem::LayerManager& manager, const std::string& why) {
     const std::string& file = manager.FailedFile();
     if (file.rfind(PathFor(levelPath) + Format::FileSeparator, 0) != 0) return;
-    // Read again: only what is there and read is damaged text; the rest is named (and set aside or left) here.
-    if (::Platform::AtomicFile::ReadKeptOrLog("Editor", file, Format::MaxLevelFileBytes))
-        ::Platform::AtomicFile::SetAsideOrLog("Editor", file, why);
+    // Looked at again: only a layer file still there is damaged as the loader says; the rest is dealt with here.
+    if (LayerFileThere(file)) ::Platform::AtomicFile::SetAsideOrLog("Editor", file, why);
 }
 
 std::string EditedLevels::Refusal(LayerSystem::LayerManager& manager) {
@@ -90,7 +98,7 @@ std::string EditedLevels::Refusal(LayerSystem::LayerManager& manager) {
 
 std::string EditedLevels::LayerFileText(LayerSystem::LayerManager& manager, LayerSystem::ILayer& layer,
                                         const std::string& sourceFile) {
-    std::string text = std::string("<") + RootElement + ">\n";
+    std::string text = std::string("<") + Format::RootElement + ">\n";
     text += std::string("  <") + Format::RevisionElement + " " + Format::RevisionAttribute + "=\"" +
             std::to_string(manager.GetRevision(&layer)) + "\"/>\n";
     for (float depth : manager.GetDepths()) {
@@ -104,7 +112,7 @@ std::string EditedLevels::LayerFileText(LayerSystem::LayerManager& manager, Laye
         visitor.Depth = [&](LayerSystem::LevelFile::DepthBlock& block) { AppendDepth(text, block.Depth, block.Records); };
         LayerSystem::LevelFile::Read(sourceFile, visitor);
     }
-    text += std::string("</") + RootElement + ">\n";
+    text += std::string("</") + Format::RootElement + ">\n";
     return text;
 }
 
@@ -128,7 +136,18 @@ bool EditedLevels::Save(LayerSystem::LayerManager& manager, const std::string& l
             saved = false;
             continue;
         }
-        if (!::Platform::AtomicFile::WriteOrLog("Editor", target, text)) saved = false;
+        // What is in the file's place and is not what the layers hold (a file of a copy that was not loaded, no
+        // layer file at all) is the player's: kept aside, never written over.
+        if (LayerFileThere(target) && !manager.HoldsFile(target)) {
+            const std::string said = ::Platform::AtomicFile::SetAsideSaying(
+                target, "'" + target + "' is not the layer on screen, which was loaded from '" + source + "'");
+            if (!said.empty()) std::fprintf(stderr, "Editor: %s\n", said.c_str());
+        }
+        if (!::Platform::AtomicFile::WriteOrLog("Editor", target, text)) {
+            saved = false;
+            continue;
+        }
+        manager.HoldFile(target);
     }
     if (saved) std::fprintf(stderr, "Editor: level saved to '%s'\n", folder.c_str());
     return saved;

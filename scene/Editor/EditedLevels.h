@@ -18,7 +18,8 @@ public:
     // ArgumentException (it would leave the Documents folder).
     static std::string PathFor(const std::string& levelPath);
     // The edited copy when it holds the file of every layer of the manager, else the level path itself. Anything
-    // in a layer file's place that cannot be taken (not a regular file, over the limit) is named and kept aside.
+    // in a layer file's place that is no layer file (not a regular file, over the limit, not well-formed, another
+    // root element) is named and kept aside, whether or not the copy is whole.
     static std::string Resolve(const std::string& levelPath, LayerSystem::LayerManager& manager);
     // After the edited copy of levelPath failed to load into the manager (why): the layer file it failed on is
     // the player's work, so it is named and kept aside as damaged before anything writes in its place. A file
@@ -28,7 +29,8 @@ public:
     // empty when it can.
     static std::string Refusal(LayerSystem::LayerManager& manager);
     // Writes every layer of the manager's loaded level; false (logged, the old files kept) when it is
-    // refused or a file cannot be written.
+    // refused or a file cannot be written. Whatever is in a file's place and is not a layer the manager holds
+    // (LayerManager::HoldsFile: one it loaded or a save wrote) is named and kept aside first.
     static bool Save(LayerSystem::LayerManager& manager, const std::string& levelPath);
     // One layer's file: its revision, then each depth it keeps records at; hidden depths come from the
     // source file when there is one.

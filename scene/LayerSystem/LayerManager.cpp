@@ -67,6 +67,7 @@ void LayerManager::SortDepths() {
 void LayerManager::LoadLevel(ContentCache* content, const std::string& levelName) {
     levelName_ = levelName;
     failedFile_.clear();
+    heldFiles_.clear();
     try {
         for (const auto& layer : layers_) {
             std::string path = levelName + LevelFormat::FileSeparator + layer->GetName();
@@ -79,6 +80,7 @@ void LayerManager::LoadLevel(ContentCache* content, const std::string& levelName
             failedFile_ = path;
             LoadLayerFile(content, *layer, path);
             failedFile_.clear();
+            heldFiles_.insert(path);
             layer->RegisterDepths(content);
             layer->SetModified(false);
         }
@@ -136,6 +138,7 @@ void LayerManager::Clear() {
     hiddenRanges_.clear();
     layers_.clear();
     revisions_.clear();
+    heldFiles_.clear();
     indexOfDepthOne_ = -1;
 }
 

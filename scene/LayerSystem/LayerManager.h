@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     // The layer file the last LoadLevel failed on (it could not be read, was no level file or held no records);
     // empty when the level loaded, or failed on no file of its own.
     const std::string& FailedFile() const { return failedFile_; }
+    // The layer files the layers' content stands for: each one the last LoadLevel read whole, and each one written
+    // from the layers since (HoldFile). A save writes over these; anything else in a layer file's place is not what
+    // the layers hold.
+    bool HoldsFile(const std::string& path) const { return heldFiles_.count(path) != 0; }
+    void HoldFile(const std::string& path) { heldFiles_.insert(path); }
 
     void CommitRevisions();
     void ClearModifiedFlags();
@@ -81,6 +87,7 @@ private:
     std::map<const ILayer*, int32_t> revisions_;
     std::string levelName_;
     std::string failedFile_;
+    std::set<std::string> heldFiles_;
     std::vector<float> depths_;
     int32_t indexOfDepthOne_ = -1;
 };

@@ -91,6 +91,13 @@ private:
     const LevelFile::Visitor& visitor_;
 };
 
+// Parses data into document: the line and the parser's words when it is not well-formed XML, else empty.
+std::string Parse(const std::string& data, const LineTable& lines, pugi::xml_document& document) {
+    const pugi::xml_parse_result result = document.load_buffer(data.data(), data.size());
+    if (result) return {};
+    return "line " + std::to_string(lines.LineOf(result.offset)) + ": " + result.description();
+}
+
 }  // namespace
 
 void LevelFile::SplitRecords(const std::string& text, int firstLine, RecordList& records, std::vector<int>& lines) {
@@ -115,13 +122,19 @@ void LevelFile::Read(const std::string& path, const Visitor& visitor) {
     LineTable lines(data);
 
     pugi::xml_document document;
-    pugi::xml_parse_result result = document.load_buffer(data.data(), data.size());
-    if (!result) {
-        throw ContentLoadException("Level file '" + path + "' line " + std::to_string(lines.LineOf(result.offset)) +
-                                   ": " + result.description());
-    }
+    if (const std::string why = Parse(data, lines, document); !why.empty())
+        throw ContentLoadException("Level file '" + path + "' " + why);
     Walker walker(path, lines, visitor);
     document.traverse(walker);
+}
+
+std::string LevelFile::Refusal(const std::string& data) {
+    pugi::xml_document document;
+    if (std::string why = Parse(data, LineTable(data), document); !why.empty()) return why;
+    const std::string root = document.document_element().name();
+    if (root != LevelFormat::RootElement)
+        return "not a level file: its root element is '" + root + "', not '" + LevelFormat::RootElement + "'";
+    return {};
 }
 
 }  // namespace Quenby::LayerSystem

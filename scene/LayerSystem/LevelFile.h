@@ -30,6 +30,10 @@ public:
     // logged and its element skipped.
     static void Read(const std::string& path, const Visitor& visitor);
 
+    // Why data is not a level file as a save writes one: not well-formed XML (the line and the parser's words), or
+    // a root element other than LevelFormat::RootElement; empty when it is one.
+    static std::string Refusal(const std::string& data);
+
     // The text of one depth element as records: the removed character taken out, split at line feeds,
     // pieces shorter than the minimum dropped, the rest trimmed. firstLine is the file line of the text.
     static void SplitRecords(const std::string& text, int firstLine, RecordList& records, std::vector<int>& lines);

@@ -14,7 +14,9 @@ inline constexpr unsigned long long MaxLevelFileBytes = 16ull << 20;
 // A parallax depth is a positive finite number: the views divide by it.
 inline bool IsDepth(float depth) { return depth > 0.0f && depth <= 3.4028235e38f; }
 
-// Container elements.
+// Container elements. Readers look at no root element; a save writes this one, and an edited level's file
+// with another is no layer file.
+inline constexpr const char* RootElement = "level";
 inline constexpr const char* RevisionElement = "info";
 inline constexpr const char* RevisionAttribute = "version";
 inline constexpr const char* DepthElement = "depth";

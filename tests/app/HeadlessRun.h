@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -57,7 +58,13 @@ inline void RunGameScript(const std::filesystem::path& documents, const std::fil
                                 " --documents \"" + documents.string() + "\" --input \"" + script.string() +
                                 "\" --screenshot \"" + png.string() + "\" " + options +
                                 (log.empty() ? std::string(" 2>/dev/null") : " 2>\"" + log.string() + "\"");
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const int status = std::system(command.c_str());
+    // 127: the shell ran nothing (no such program, or one its user may not reach), which every later check would
+    // only echo: said here, in one line.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        FAIL() << "the game did not start (status 127): '" << ZELL_EXECUTABLE << "' cannot be run"
+               << (launcher.empty() ? std::string() : " by `" + launcher + "`");
+    ASSERT_EQ(status, 0) << command;
 }
 
 // The same with a script of the app fixtures (tests/fixtures/app).

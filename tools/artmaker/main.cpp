@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Draws every picture of the game into the shared content folder, then writes a stamp file.",
                  "artmaker"};
     std::string sharedDir, stampFile;
-    app.add_option("SHARED_DIR", sharedDir, "the bundle's shared content folder")->required();
-    app.add_option("STAMP_FILE", stampFile, "written last, with the count of pictures")->required();
+    app.add_option("SHARED_DIR", sharedDir, "the bundle's shared content folder")->required()->check(CommandLine::OutputPath());
+    app.add_option("STAMP_FILE", stampFile, "written last, with the count of pictures")->required()->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
         const fs::path shared = sharedDir;
         std::error_code made;

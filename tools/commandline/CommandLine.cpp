@@ -82,6 +82,12 @@ int Parsed(CLI::App& app, int argc, char** argv, const std::function<int()>& bod
 const CLI::Validator WholeNumber = Digits("-?[1-9][0-9]*|0"),
                      RealNumber = Digits("-?([1-9][0-9]*|0)(\\.[0-9]+)?([eE][-+]?[0-9]+)?");
 
+CLI::Validator OutputPath(const std::string& name) {
+    return CLI::Validator(
+        [name](const std::string& value) { return value.empty() ? "an empty " + name + " names no place to write" : std::string(); },
+        "");
+}
+
 int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {
     const int status = Parsed(app, argc, argv, body);
     return OutputFlushed() || status != Succeeded ? status : Failed;

@@ -21,6 +21,10 @@ inline constexpr int Succeeded = 0, Failed = 1, Misused = 2;
 // WholeNumber: -?[1-9][0-9]* or 0. RealNumber: the same, then an optional .digits and e[+-]digits.
 extern const CLI::Validator WholeNumber, RealNumber;
 
+// The check of every value that names where a program writes, a file or a folder: an empty one, which would write
+// into the working folder or below the root, is refused ("an empty NAME names no place to write").
+CLI::Validator OutputPath(const std::string& name = "path");
+
 // Parses the command line into app, then runs body and returns its status. A CLI::ParseError that body throws (a
 // check of several options together) is a misuse like one of the parser's. Standard output is flushed and checked
 // before it returns.

@@ -64,7 +64,7 @@ bool SegmentLit(int digit, int x, int y) {
 int main(int argc, char** argv) {
     CLI::App app{"Writes the content the engine display demo loads.", "displaycontent"};
     std::string outDir, fontBase;
-    app.add_option("OUTPUT_DIR", outDir, "the demo's content folder")->required();
+    app.add_option("OUTPUT_DIR", outDir, "the demo's content folder")->required()->check(CommandLine::OutputPath());
     app.add_option("FONT_BASE", fontBase, "a generated font, its files FONT_BASE_fontpage.png and FONT_BASE_fontmetrics.bfont")
         ->required();
     return CommandLine::Run(app, argc, argv, [&] {

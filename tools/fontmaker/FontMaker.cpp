@@ -188,10 +188,13 @@ int main(int argc, char** argv) {
     int size = 0, spacing = 0;
     app.add_option("--font", fontPath, "the TrueType font")->type_name("FILE.ttf")->required();
     app.add_option("--size", size, "the pixel size")->type_name("PX")->required()->check(CommandLine::WholeNumber)->check(CLI::Range(1, 256));
-    app.add_option("--image", image, "the glyph image to write")->type_name("FILE.png")->required();
-    app.add_option("--data", data, "the font file to write")->type_name("FILE")->required();
-    auto* hiresImageOption = app.add_option("--hires-image", hiresImage, "the double-resolution glyph image")->type_name("FILE.png");
-    auto* hiresDataOption = app.add_option("--hires-data", hiresData, "the double-resolution font file")->type_name("FILE");
+    app.add_option("--image", image, "the glyph image to write")->type_name("FILE.png")->required()->check(CommandLine::OutputPath());
+    app.add_option("--data", data, "the font file to write")->type_name("FILE")->required()->check(CommandLine::OutputPath());
+    auto* hiresImageOption = app.add_option("--hires-image", hiresImage, "the double-resolution glyph image")
+                                 ->type_name("FILE.png")
+                                 ->check(CommandLine::OutputPath());
+    auto* hiresDataOption =
+        app.add_option("--hires-data", hiresData, "the double-resolution font file")->type_name("FILE")->check(CommandLine::OutputPath());
     hiresImageOption->needs(hiresDataOption);
     hiresDataOption->needs(hiresImageOption);
     app.add_option("--spacing", spacing, "the spacing between characters, in pixels")

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
                  "levelmaker"};
     std::string bundleRoot, stampFile;
     std::vector<std::string> course;
-    auto* root = app.add_option("BUNDLE_ROOT", bundleRoot, "the bundle's root folder");
-    auto* stamp = app.add_option("STAMP_FILE", stampFile, "written last, with the count of levels and scenes");
+    auto* root = app.add_option("BUNDLE_ROOT", bundleRoot, "the bundle's root folder")->check(CommandLine::OutputPath());
+    auto* stamp = app.add_option("STAMP_FILE", stampFile, "written last, with the count of levels and scenes")->check(CommandLine::OutputPath());
     app.add_option("--course", course, "a short course of RUN display units, its reference time in seconds, written below ROOT")
         ->expected(5)
         ->type_name("WORLD LEVEL RUN REFERENCE_TIME ROOT")
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
         ->check(Within("RUN", 100, 100000, " display units").application_index(2))
         ->check(CommandLine::RealNumber.application_index(3))
         ->check(Within("REFERENCE_TIME", 0.1, 3600, " s").application_index(3))
+        ->check(CommandLine::OutputPath("ROOT").application_index(4))
         ->excludes(root)
         ->excludes(stamp);
     bool endsInAPit = false;

@@ -56,8 +56,11 @@ int main(int argc, char** argv) {
     RaceSolver::Session::Options options;
     app.add_option("BUNDLE", bundle, "the generated bundle (build/content)")->required()->type_name("DIR");
     auto* times = app.add_option("--times", timesFile, "also write the reference times as the level maker's table to FILE")
-                      ->type_name("FILE");
-    app.add_option("--documents", documents, "keep the game's saves in DIR, a new or empty folder")->type_name("DIR");
+                      ->type_name("FILE")
+                      ->check(CommandLine::OutputPath());
+    app.add_option("--documents", documents, "keep the game's saves in DIR, a new or empty folder")
+        ->type_name("DIR")
+        ->check(CommandLine::OutputPath());
     app.add_option("--level", only, "race this world's level only (the table needs every level: not with --times)")
         ->excludes(times)
         ->type_name("WORLD LEVEL")

@@ -46,8 +46,8 @@ std::string Pem(const std::function<bool(BIO*)>& write) {
 int main(int argc, char** argv) {
     CLI::App app{"Makes the local SDK server's self-signed certificate for 127.0.0.1 and its key.", "sdkserver_makecert"};
     std::string certFile, keyFile;
-    app.add_option("CERT", certFile, "the certificate to write (PEM)")->required();
-    app.add_option("KEY", keyFile, "the private key to write (PEM, readable by the user only)")->required();
+    app.add_option("CERT", certFile, "the certificate to write (PEM)")->required()->check(CommandLine::OutputPath());
+    app.add_option("KEY", keyFile, "the private key to write (PEM, readable by the user only)")->required()->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
         const std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> keyOwner(EVP_RSA_gen(2048), EVP_PKEY_free);
         const std::unique_ptr<X509, void (*)(X509*)> certOwner(X509_new(), X509_free);

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     app.add_option("--key", key, "the certificate's private key (PEM)")->type_name("FILE")->capture_default_str();
     app.add_option("--keys", keys, "the SDK's keys (keys.env) the requests are checked with")->type_name("FILE")->capture_default_str();
     app.add_option("--record", record, "append each request received to FILE (a regular file), one JSON line each")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
         if (!std::filesystem::is_directory(fixtures))
             return CommandLine::CannotRead(fixtures, std::filesystem::exists(fixtures) ? "not a folder" : "no such folder");

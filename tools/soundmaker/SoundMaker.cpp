@@ -14,6 +14,7 @@ namespace SoundMaker {
 
 namespace {
 
+// The format the extension names; 0 for none.
 int FormatFor(const std::string& path) {
     const auto dot = path.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
@@ -21,7 +22,7 @@ int FormatFor(const std::string& path) {
     if (ext == "aiff" || ext == "aif") return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
     if (ext == "caf") return SF_FORMAT_CAF | SF_FORMAT_PCM_16;
     if (ext == "ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    throw std::runtime_error("unknown sound file type: " + path);
+    return 0;
 }
 
 }  // namespace
@@ -29,6 +30,8 @@ int FormatFor(const std::string& path) {
 void WriteWhole(const std::string& path, SF_INFO info, const std::function<bool(SNDFILE*)>& write) {
     Platform::OutputFile out(path);
     if (!out.Opened()) throw std::runtime_error("cannot write " + path + ": " + out.Error());
+    // Asked once the output is open, so that what stands at the path (a folder) is what is said of it.
+    if (!sf_format_check(&info)) throw std::runtime_error("unknown sound file type: " + path);
     errno = 0;
     SNDFILE* file = sf_open_fd(out.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file) {

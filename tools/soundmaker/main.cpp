@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
                  "soundmaker"};
     std::string kind, target;
     app.add_option("KIND", kind, "click, song or game")->required()->check(CLI::IsMember({"click", "song", "game"}));
-    app.add_option("TARGET", target, "the sound file (click, song) or the shared content folder (game)")->required();
+    app.add_option("TARGET", target, "the sound file (click, song) or the shared content folder (game)")
+        ->required()
+        ->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
         if (kind == "click")
             SoundMaker::WriteClick(target);

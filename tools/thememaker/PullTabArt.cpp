@@ -165,7 +165,7 @@ bool Write(const std::filesystem::path& folder, const std::string& name, double 
 int main(int argc, char** argv) {
     CLI::App app{"Draws the pull tab's pictures of the sample theme into FOLDER/images/.", "pulltabart"};
     std::string folder;
-    app.add_option("FOLDER", folder, "the theme folder")->required();
+    app.add_option("FOLDER", folder, "the theme folder")->required()->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
         const std::filesystem::path images = std::filesystem::path(folder) / "images";
         for (const auto& made : {images, images / "pulltab_bottom", images / "pulltab_top"}) {

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         },
         "NAME");
     app.add_option("ROOT", root, "the archive's root directory entry")->required()->check(usableRoot);
-    app.add_option("OUT", archive, "the archive to write (.vellumintheme)")->required();
+    app.add_option("OUT", archive, "the archive to write (.vellumintheme)")->required()->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
         if (!std::filesystem::is_directory(folder))
             return CommandLine::CannotRead(folder, std::filesystem::exists(folder) ? "not a folder" : "no such folder");

@@ -197,20 +197,33 @@ protected:
         AppTest::SeedDocuments(documents, [] { KeyValueStore::Set(N::LevelPath(1, 1) + N::StepsSeenSuffix, true); });
     }
     // A run as a player when the damage asks for one: the launcher, with the Documents folder and a home of the
-    // player's own (where the screenshot png then goes) handed to them. False when no player can be had.
-    static bool AsPlayer(const Damage& damage, const fs::path& documents, fs::path& png, std::string& launcher) {
-        if (!damage.AsPlayer) return true;
+    // player's own (where the screenshot png then goes) handed to them. Empty when it can be had, else why not: no
+    // player, or one who cannot reach the game, its content, the script or those folders (a checkout under a
+    // folder of mode 0700).
+    static std::string AsPlayer(const Damage& damage, const fs::path& documents, fs::path& png, std::string& launcher) {
+        if (!damage.AsPlayer) return {};
         const auto nobody = FoundationTest::Unprivileged::Find();
-        const auto words = nobody ? nobody->Launcher() : std::nullopt;
-        if (!words) return false;
+        if (!nobody) return "run as root, with no unprivileged user to run as";
         const fs::path home = documents.string() + "_home";
         fs::remove_all(home);
         fs::create_directories(home);
-        png = home / png.filename();
         nobody->Own(documents);
         nobody->Own(home);
+        const int folder = R_OK | W_OK | X_OK;
+        std::string why;
+        const auto words = nobody->Launcher({{ZELL_EXECUTABLE, X_OK},
+                                             {Bundle(), R_OK | X_OK},
+                                             {ZELL_GENERATED_CONTENT, R_OK | X_OK},
+                                             {ZELL_SHORT_COURSE, R_OK | X_OK},
+                                             {Script(), R_OK},
+                                             {fs::path(ZELL_SOURCE_DIR) / "tests" / "lsan.supp", R_OK},
+                                             {documents, folder},
+                                             {home, folder}},
+                                            why);
+        if (!words) return "cannot run the game as an unprivileged user here: " + why;
+        png = home / png.filename();
         launcher = "HOME=\"" + home.string() + "\" " + *words;
-        return true;
+        return {};
     }
 };
 
@@ -232,8 +245,9 @@ TEST_P(DamagedDocumentsRunTest, EveryKindOfFileDamagedSoTheGameStillReachesTheTi
     const fs::path log = fs::path(ZELL_RUN_DIR) / (std::string("run_") + damage.Name + ".log");
     fs::path png = fs::path(ZELL_RUN_DIR) / (std::string(damage.Name) + ".png");
     std::string launcher;
-    if (!AsPlayer(damage, documents, png, launcher)) GTEST_SKIP() << "run as root, with no unprivileged user to run as";
+    if (const std::string why = AsPlayer(damage, documents, png, launcher); !why.empty()) GTEST_SKIP() << why;
     AppTest::RunGameScript(documents, Script(), Frames, png, Options(), log, launcher);
+    if (HasFatalFailure()) return;  // a run that did not start is said once, where it failed
 
     // The race ran to its results: its time is recorded.
     KeyValueStore::DocumentsPath = documents.string();
@@ -318,9 +332,10 @@ TEST_F(UnreadableStoreRunTest, AStoreFileThePlayerMayNotReadIsLeftAndTheProgress
         fs::permissions(documents / kind.File, fs::perms::none);
         fs::path title = fs::path(ZELL_RUN_DIR) / (std::string("unreadable_") + kind.File + "_title.png");
         std::string launcher;
-        if (!AsPlayer(unreadable, documents, title, launcher)) GTEST_SKIP() << "run as root, with no unprivileged user to run as";
+        if (const std::string why = AsPlayer(unreadable, documents, title, launcher); !why.empty()) GTEST_SKIP() << why;
         const fs::path log = fs::path(ZELL_RUN_DIR) / (std::string("unreadable_") + kind.File + ".log");
         AppTest::RunGameScript(documents, Script(), 320, title, Options(), log, launcher);
+        if (HasFatalFailure()) return;
         EXPECT_TRUE(AppTest::LooksDrawn(AppTest::Decode(title)));
         const std::string said = ReadText(log);
         // Named at the start; each save then says it is not saved over it.

@@ -313,6 +313,8 @@ TEST_F(KeyValueStoreTest, AnUnreachableDocumentsFolderIsSaidUnreadableAndNothing
 TEST_F(KeyValueStoreTest, AFileOfThePairThatCannotBeReadIsLeftAsItIsAndNeverSavedOver) {
     const auto nobody = FoundationTest::Unprivileged::Find();
     if (!nobody) GTEST_SKIP() << "run as root, with no unprivileged user to read as";
+    // The store's folder is handed to the user; the folder it is in they must reach.
+    if (const auto cannot = nobody->CannotReach({{folder.parent_path(), X_OK}})) GTEST_SKIP() << *cannot;
     for (const fs::path& file : {KeyFile(), ValueFile()}) {
         SCOPED_TRACE(file.filename().string());
         fs::remove_all(folder);

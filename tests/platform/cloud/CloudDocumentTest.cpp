@@ -64,10 +64,12 @@ TEST_F(CloudDocumentTest, OpenSaveAndConflictVersions) {
 
 TEST(CloudHostOption, CloudTakesAFolder) {
     std::string error;
-    const char* argv[] = {"zell", "--cloud", "/tmp/c"};
+    const std::string folder = testing::TempDir() + "cloud_host_option";
+    std::filesystem::create_directories(folder);
+    const char* argv[] = {"zell", "--cloud", folder.c_str()};
     auto o = HostOptions::Parse(3, argv, error);
-    ASSERT_TRUE(o);
-    EXPECT_EQ(o->Cloud, "/tmp/c");
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->Cloud, folder);
     const char* missing[] = {"zell", "--cloud"};
     EXPECT_FALSE(HostOptions::Parse(2, missing, error));
 }

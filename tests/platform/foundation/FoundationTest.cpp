@@ -198,6 +198,8 @@ void WithNoDescriptorLeft(const std::function<void()>& what) {
 TEST(AtomicFile, AFileThatCannotBeReadIsLeftAsItIsAndNotWrittenOver) {
     const auto nobody = FoundationTest::Unprivileged::Find();
     if (!nobody) GTEST_SKIP() << "run as root, with no unprivileged user to read as";
+    // The files go in a folder of the user's own in the temporary folder, which they must reach.
+    if (const auto cannot = nobody->CannotReach({{std::filesystem::temp_directory_path(), X_OK}})) GTEST_SKIP() << *cannot;
     struct Case {
         const char* name;
         mode_t mode;

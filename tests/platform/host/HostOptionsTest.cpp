@@ -21,26 +21,34 @@ TEST(HostOptionsTest, ScreenshotsAtFramesOnTheWay) {
     const std::vector<std::vector<const char*>> bad = {
         {"zell", "--screenshot-at"},          {"zell", "--screenshot-at", "a.png"}, {"zell", "--screenshot-at", "0:a.png"},
         {"zell", "--screenshot-at", "-1:a.png"}, {"zell", "--screenshot-at", "12:"},   {"zell", "--screenshot-at", ":a.png"},
-        {"zell", "--frames", "20", "--screenshot-at", "21:a.png"}};
+        {"zell", "--frames", "20", "--screenshot-at", "21:a.png"}, {"zell", "--screenshot-at", "2:shots/"},
+        {"zell", "--screenshot-at", "2:."}};
     for (const auto& args : bad) {
         EXPECT_FALSE(HostOptions::Parse(int(args.size()), args.data(), error)) << args.back();
         EXPECT_NE(error.find("--screenshot-at"), std::string::npos) << error;
     }
 }
 
-// Misuses the parser refuses, each naming its option: a value given twice where one is taken, a file where a
-// folder is meant, an empty or bad value, an option it does not know.
+// Misuses the parser refuses, each naming its option: a value given twice where one is taken, a file or nothing
+// where a folder is meant, a folder where a file is meant, an empty or bad value, an option it does not know.
 TEST(HostOptionsTest, MisusesAreRefusedNamingTheOption) {
     namespace fs = std::filesystem;
     const fs::path file = fs::path(testing::TempDir()) / "host_options_file.txt";
     std::ofstream(file) << "a file";
     const std::string f = file.string();
+    const std::string none = (fs::path(testing::TempDir()) / "host_options_none").string();
+    fs::remove_all(none);
     const std::vector<std::pair<std::vector<const char*>, std::string>> bad = {
         {{"zell", "--frames", "5", "--frames", "6"}, "--frames"},
         {{"zell", "--frames=5", "--frames=5"}, "--frames"},
         {{"zell", "--device", "phone", "--device", "tablet"}, "--device"},
-        {{"zell", "--cloud", f.c_str()}, "--cloud"},
-        {{"zell", "--pictures", f.c_str()}, "--pictures"},
+        {{"zell", "--cloud", f.c_str()}, "--cloud: '" + f + "' is not a folder"},
+        {{"zell", "--pictures", f.c_str()}, "--pictures: '" + f + "' is not a folder"},
+        {{"zell", "--cloud", none.c_str()}, "--cloud: '" + none + "' is not a folder"},
+        {{"zell", "--pictures", none.c_str()}, "--pictures: '" + none + "' is not a folder"},
+        {{"zell", "--frames", "1", "--screenshot", "x.png/"}, "--screenshot: 'x.png/' names a folder, not a file"},
+        {{"zell", "--frames", "1", "--screenshot", "shots/."}, "--screenshot: 'shots/.' names a folder, not a file"},
+        {{"zell", "--frames", "1", "--screenshot", ".."}, "--screenshot: '..' names a folder, not a file"},
         {{"zell", "--documents", ""}, "--documents"},
         {{"zell", "--frames", "0"}, "--frames"},
         {{"zell", "--frames", "0x10"}, "--frames"},
@@ -54,9 +62,10 @@ TEST(HostOptionsTest, MisusesAreRefusedNamingTheOption) {
         EXPECT_FALSE(HostOptions::Parse(int(args.size()), args.data(), error)) << args.back();
         EXPECT_NE(error.find(option), std::string::npos) << args.back() << ": " << error;
     }
-    // A folder that is not there yet is fine; one that is, too.
+    // Folders that are there.
     std::string error;
     const std::string folder = (fs::path(testing::TempDir()) / "host_options_cloud").string();
+    fs::create_directories(folder);
     const std::string pictures = testing::TempDir();
     const char* good[] = {"zell", "--cloud", folder.c_str(), "--pictures", pictures.c_str(), "--frames", "3",
                           "--location", "51.5,-0.12", "--headless"};

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
 #include <vector>
 
 #include "../SceneContent.h"
@@ -19,6 +24,7 @@
 #include "scene/Editor/EditedLevels.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/LayerSystem/LayerManager.h"
+#include "scene/LayerSystem/LevelFile.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "tests/scene/TestKinds.h"
 
@@ -38,9 +44,16 @@ using GirderPhysics::Dynamics::PhysicsWorld;
 
 constexpr const char* LevelPath = "Levels/edit";
 
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // One screen's worth of layers over a level, with the editor on top.
 struct Scene {
-    // With items, a third layer of level objects.
+    // With items, a third layer of level objects; with no path, nothing loaded yet.
     explicit Scene(Quenby::Content::ContentCache& cache, const std::string& path, bool withItems = false)
         : camera(1.0f), manager(&camera), world(Vector2(0.0f, 23.0f)) {
         assets = std::make_shared<AssetLayer>("scenery");
@@ -52,7 +65,7 @@ struct Scene {
             items->RegisterKinds();
             manager.AddLayer(items);
         }
-        manager.LoadLevel(&cache, path);
+        if (!path.empty()) manager.LoadLevel(&cache, path);
         editor = std::make_unique<LevelEditor>([this](const std::string& word) { words.push_back(word); }, manager);
         editor->RegisterLayer(assets);
         editor->RegisterLayer(terrain);
@@ -459,6 +472,74 @@ TEST_F(LevelEditorTest, ALevelWithoutTerrainIsReadBackFromItsEditedCopy) {
     Scene withTerrain(*content.cache, LevelPath);
     EXPECT_EQ(EditedLevels::Resolve(LevelPath, withTerrain.manager), LevelPath);
     manager.Clear();
+}
+
+// A commit writes over a layer file only when it is what the layers hold; whatever else is in its place (another
+// kind of XML, damage in a copy the game did not load because a file beside it is missing, a whole layer of such a
+// copy) is named and kept aside first, as it was, once; a second commit keeps nothing more aside.
+TEST_F(LevelEditorTest, ACommitKeepsAsideWhatIsInALayerFilesPlaceAndIsNotALayerTheGameLoaded) {
+    const std::string terrain = ReadText(fs::path(content.root) / LevelPath / "terrain.xml");
+    const std::string assets = ReadText(fs::path(content.root) / LevelPath / "assets.xml");
+    std::mt19937 random(85);
+    std::string noise(600, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const std::string trip = "<trip><day>Rome</day></trip>", cut = assets.substr(0, assets.size() - 20);
+    using Text = std::optional<std::string>;  // none: no file
+    struct Case {
+        const char* name;
+        Text assetsText, terrainText;
+        std::set<std::string> asides;  // the files kept aside, each as it was
+        bool loadsTheCopy;
+    };
+    for (const Case& c : {Case{"another root element, both files there", trip, terrain, {"assets.xml", "terrain.xml"}, false},
+                          Case{"another root element in the terrain's place", assets, trip, {"terrain.xml", "assets.xml"}, false},
+                          Case{"random bytes, the terrain missing", noise, std::nullopt, {"assets.xml"}, false},
+                          Case{"cut short, the terrain missing", cut, std::nullopt, {"assets.xml"}, false},
+                          Case{"a whole layer, the terrain missing", assets, std::nullopt, {"assets.xml"}, false},
+                          Case{"the edited copy, whole", assets, terrain, {}, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documents);
+        const fs::path edited = documents / LevelPath;
+        fs::create_directories(edited);
+        std::map<std::string, std::string> before;
+        if (c.assetsText) before["assets.xml"] = *c.assetsText;
+        if (c.terrainText) before["terrain.xml"] = *c.terrainText;
+        for (const auto& [name, text] : before) std::ofstream(edited / name, std::ios::binary) << text;
+
+        testing::internal::CaptureStderr();
+        {
+            // A screen's road: the edited copy when it is whole, else (or when it fails to load) the bundle's level.
+            Scene scene(*content.cache, "");
+            try {
+                scene.manager.LoadLevel(content.cache.get(), EditedLevels::Resolve(LevelPath, scene.manager));
+            } catch (const Corbel::Framework::Exception& e) {
+                EditedLevels::KeepAsideRefused(LevelPath, scene.manager, e.what());
+                scene.manager.ClearAllLayers();
+                scene.manager.SetDepths({});
+                scene.manager.LoadLevel(content.cache.get(), LevelPath);
+            }
+            EXPECT_EQ(scene.manager.GetLevelName(), c.loadsTheCopy ? edited.string() : std::string(LevelPath));
+            scene.terrain->SetModified(true);
+            EXPECT_TRUE(EditedLevels::Save(scene.manager, LevelPath));
+            EXPECT_TRUE(EditedLevels::Save(scene.manager, LevelPath));
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::set<std::string> kept, expected;
+        for (const auto& entry : fs::directory_iterator(edited))
+            if (entry.path().filename().string().find(".damaged") != std::string::npos) kept.insert(entry.path().filename());
+        for (const std::string& name : c.asides) expected.insert(name + ".damaged");
+        EXPECT_EQ(kept, expected) << said;
+        for (const std::string& name : c.asides) {
+            const std::string file = (edited / name).string();
+            EXPECT_EQ(ReadText(file + ".damaged"), before[name]) << name;
+            EXPECT_NE(said.find("'" + file + "'"), std::string::npos) << said;
+            EXPECT_NE(said.find("kept aside as '" + file + ".damaged'"), std::string::npos) << said;
+        }
+        for (const char* name : {"assets.xml", "terrain.xml"})
+            EXPECT_TRUE(Quenby::LayerSystem::LevelFile::Refusal(ReadText(edited / name)).empty()) << name;
+        Scene probe(*content.cache, LevelPath);
+        EXPECT_EQ(EditedLevels::Resolve(LevelPath, probe.manager), edited.string());
+    }
 }
 
 }  // namespace

@@ -144,6 +144,45 @@ TEST_F(ProgramsTest, AMissingArgumentOrABadValueIsNamedAndRefused) {
     });
 }
 
+// Every value that names where a program writes: empty, it would write into the folder the program was run in, or
+// below the root; it is refused like any bad value, before anything is written. A path that names a folder by its
+// form where a file is written is refused too, not taken for the file beside it.
+TEST_F(ProgramsTest, AnEmptyOutputPathIsRefusedBeforeAnythingIsWritten) {
+    const std::string empty = "an empty path names no place to write", font = ZELL_TRUETYPE_FONT;
+    const std::string bundle = ZELL_GENERATED_CONTENT, sans = bundle + "/Fonts/Sans16";
+    auto fontmaker = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = {"--font", font, "--size", "12"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    };
+    Check({
+        {"artmaker", {"", "stamp"}, 2, "SHARED_DIR: " + empty},
+        {"artmaker", {"shared", ""}, 2, "STAMP_FILE: " + empty},
+        {"displaycontent", {"", sans}, 2, "OUTPUT_DIR: " + empty},
+        {"fontmaker", fontmaker({"--image", "", "--data", "a.bfont"}), 2, "--image: " + empty},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", ""}), 2, "--data: " + empty},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", "a.bfont", "--hires-image", "", "--hires-data", "b.bfont"}), 2,
+         "--hires-image: " + empty},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", "a.bfont", "--hires-image", "b.png", "--hires-data", ""}), 2,
+         "--hires-data: " + empty},
+        {"levelmaker", {"", "stamp"}, 2, "BUNDLE_ROOT: " + empty},
+        {"levelmaker", {"root", ""}, 2, "STAMP_FILE: " + empty},
+        {"levelmaker", {"--course", "1", "1", "3000", "3", ""}, 2, "--course: an empty ROOT names no place to write"},
+        {"pulltabart", {""}, 2, "FOLDER: " + empty},
+        {"racesolver", {bundle, "--times", ""}, 2, "--times: " + empty},
+        {"racesolver", {bundle, "--level", "1", "1", "--documents", ""}, 2, "--documents: " + empty},
+        {"sdkserver", {"--port", "0", "--record", ""}, 2, "--record: " + empty},
+        {"sdkserver_makecert", {"", "key.pem"}, 2, "CERT: " + empty},
+        {"sdkserver_makecert", {"cert.pem", ""}, 2, "KEY: " + empty},
+        {"soundmaker", {"click", ""}, 2, "TARGET: " + empty},
+        {"soundmaker", {"game", ""}, 2, "TARGET: " + empty},
+        {"thememaker", {".", "classic", ""}, 2, "OUT: " + empty},
+        {"zell", {"--headless", "--frames", "1", "--screenshot", ""}, 2, "--screenshot: needs a value"},
+        {"zell", {"--headless", "--frames", "1", "--screenshot", "x.png/"}, 2, "--screenshot: 'x.png/' names a folder, not a file"},
+        {"zell", {"--headless", "--frames", "1", "--screenshot-at", "1:x.png/"}, 2, "--screenshot-at: takes FRAME:FILE.png"},
+    });
+}
+
 TEST_F(ProgramsTest, ANumberIsReadInDecimalDigitsWithinItsRange) {
     const std::string font = ZELL_TRUETYPE_FONT;
     auto fontmaker = [&](const std::string& option, const std::string& value) {
@@ -198,8 +237,12 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         {"soundmaker", {"game", "/dev/null/shared"}, 1, "/dev/null/shared"},
         {"thememaker", {"/nonexistent/theme", "classic", "theme.zip"}, 1, "cannot read /nonexistent/theme: no such folder"},
         {"thememaker", {".", "classic", "/dev/null/theme.zip"}, 1, "cannot write /dev/null/theme.zip"},
-        // The game says its options' faults with status 2, files too, as its own tests ask.
+        // The game says its options' faults with status 2, files too, as its own tests ask; a folder it is to use
+        // that is not there is said as --content says it.
         {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
+        {"zell", {"--headless", "--frames", "1", "--content", "nocontent"}, 2, "/nocontent' is not a folder"},
+        {"zell", {"--headless", "--frames", "1", "--cloud", "nocloud"}, 2, "--cloud: 'nocloud' is not a folder"},
+        {"zell", {"--headless", "--frames", "1", "--pictures", "nopictures"}, 2, "--pictures: 'nopictures' is not a folder"},
     });
 }
 
@@ -442,6 +485,8 @@ TEST_F(ProgramsTest, AnOutputThatIsNotARegularFileIsWrittenInPlaceOrRefusedNever
                  {Stand::Null, {0, ""}},
                  {Stand::Full, {1, ": No space left on device"}},
                  {Stand::Folder, {1, ": Is a directory"}}});
+    // A sound's type is its extension's; a folder in its place is said to be one, whatever its name.
+    CheckStands(*this, {{"soundmaker", {"click", "afolder"}, "afolder"}}, {{Stand::Folder, {1, "cannot write afolder: Is a directory"}}});
     // The server's record is appended to for as long as it serves: only a regular file is taken.
     CheckStands(*this, {{"sdkserver", {"--port", "0", "--record", "record.jsonl"}, "record.jsonl"}},
                 {{Stand::Fifo, {1, "'record.jsonl' is a FIFO, not a regular file"}},
