@@ -154,73 +154,111 @@ void RemoveUnfinishedSaves(const std::string& documents) {
     }
 }
 
+namespace {
+
+// Whether anything is at path (a path the system cannot look at counts as there).
+bool There(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// Whether the earlier folder's files are still to come across: documents is not there, and earlier holds the store
+// pair or a move of them was cut short.
+bool MoveNeeded(const fs::path& from, const fs::path& to, const fs::path& staging) {
+    return !There(to) && (HoldsStorePair(from) || IsFolder(staging));
+}
+
+// What a move into the staging folder did.
+struct Staged {
+    std::vector<std::string> Moved;  // relative paths, in name order
+    std::set<fs::path> Emptied;      // the earlier folders they left
+    bool Stuck = false;              // one could not be moved (said)
+};
+
+// The first phase: each of the game's files in from into staging, said on standard error where one cannot be.
+Staged MoveIntoStaging(const fs::path& from, const fs::path& staging) {
+    Staged staged;
+    std::error_code ec;
+    fs::create_directories(staging, ec);
+    for (const std::string& name : Present(from.string())) {
+        const fs::path source = from / name, target = staging / name;
+        std::string failure;
+        if (There(target)) {
+            // Moved by a start that was cut short, and copied but not yet removed there.
+            if (SameBytes(source, target) && ::unlink(source.c_str()) == 0) {
+                staged.Moved.push_back(name);
+                staged.Emptied.insert(source.parent_path());
+                continue;
+            }
+            failure = "a different '" + target.string() + "' was moved before it";
+        } else if (Platform::AtomicFile::Move(source.string(), target.string(), MaxMovedBytes, &failure)) {
+            staged.Moved.push_back(name);
+            staged.Emptied.insert(source.parent_path());
+            continue;
+        }
+        staged.Stuck = true;
+        std::fprintf(stderr, "zell: '%s' cannot be moved (%s)\n", source.c_str(), failure.c_str());
+    }
+    return staged;
+}
+
+// After a file could not be moved: what came across (in this start or in one cut short) goes back, so that nothing
+// is half done and the earlier folder stays the one that holds the saves.
+void PutBack(const fs::path& staging, const fs::path& from) {
+    for (const std::string& name : Present(staging.string())) {
+        if (There(from / name)) continue;
+        std::string failure;
+        if (!Platform::AtomicFile::Move((staging / name).string(), (from / name).string(), MaxMovedBytes, &failure))
+            std::fprintf(stderr, "zell: '%s' cannot be put back (%s); it is kept there\n", (staging / name).c_str(), failure.c_str());
+    }
+}
+
+// The game's folders the move emptied go too (Levels/<level>, then Levels); a folder holding anything else stays.
+void RemoveEmptiedFolders(const std::set<fs::path>& emptied, const fs::path& from) {
+    for (auto it = emptied.rbegin(); it != emptied.rend(); ++it)
+        if (*it != from && ::rmdir(it->c_str()) == 0 && it->parent_path() != from) ::rmdir(it->parent_path().c_str());
+}
+
+// The last phase: the staging folder renamed into place, whole; false (with why) when it cannot be.
+bool PlaceStaging(const fs::path& staging, const fs::path& to, const std::string& earlier, std::string* why) {
+    SyncFolder(staging);
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (why)
+            *why = "the saves of an earlier version moved from '" + earlier + "' are in '" + staging.string() +
+                   "', which cannot be renamed '" + to.string() + "' (" + std::strerror(errno) + "); start again once that is mended";
+        return false;
+    }
+    SyncFolder(to.parent_path());
+    return true;
+}
+
+}  // namespace
+
 Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents, std::string* why) {
     const fs::path from(earlier), to(documents);
     const fs::path staging = to.string() + ".moving";
-    std::error_code ec;
-    auto there = [](const fs::path& path) {
-        struct stat st {};
-        return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-    };
-    if (there(to) || (!HoldsStorePair(from) && !IsFolder(staging))) return Moving::Nothing;
+    if (!MoveNeeded(from, to, staging)) return Moving::Nothing;
     // No earlier game may save in the folder while its files leave it.
     Platform::DocumentsLock lock(earlier);
     if (lock.State() == Platform::DocumentsLock::Result::HeldElsewhere) {
         if (why) *why = "the saves of an earlier version in '" + earlier + "' are in use: " + lock.Why();
         return Moving::HeldElsewhere;
     }
-    if (there(to) || (!HoldsStorePair(from) && !IsFolder(staging))) return Moving::Nothing;
+    if (!MoveNeeded(from, to, staging)) return Moving::Nothing;
 
-    fs::create_directories(staging, ec);
-    std::vector<std::string> moved, stuck;
-    std::set<fs::path> emptied;
-    for (const std::string& name : Present(earlier)) {
-        const fs::path source = from / name, target = staging / name;
-        std::string failure;
-        if (there(target)) {
-            // Moved by a start that was cut short, and copied but not yet removed there.
-            if (SameBytes(source, target) && ::unlink(source.c_str()) == 0) {
-                moved.push_back(name);
-                emptied.insert(source.parent_path());
-                continue;
-            }
-            failure = "a different '" + target.string() + "' was moved before it";
-        } else if (Platform::AtomicFile::Move(source.string(), target.string(), MaxMovedBytes, &failure)) {
-            moved.push_back(name);
-            emptied.insert(source.parent_path());
-            continue;
-        }
-        stuck.push_back(name);
-        std::fprintf(stderr, "zell: '%s' cannot be moved (%s)\n", source.c_str(), failure.c_str());
-    }
-    if (!stuck.empty()) {
-        // Nothing half done: what came across (in this start or in one cut short) goes back, and the earlier folder
-        // stays the one that holds the saves.
-        for (const std::string& name : Present(staging.string())) {
-            if (there(from / name)) continue;
-            std::string failure;
-            if (!Platform::AtomicFile::Move((staging / name).string(), (from / name).string(), MaxMovedBytes, &failure))
-                std::fprintf(stderr, "zell: '%s' cannot be put back (%s); it is kept there\n", (staging / name).c_str(), failure.c_str());
-        }
+    const Staged staged = MoveIntoStaging(from, staging);
+    if (staged.Stuck) {
+        PutBack(staging, from);
         if (why)
             *why = "the saves of an earlier version in '" + earlier + "' cannot all be moved to '" + documents +
                    "' (said above), so they stay there; start again once that is mended, or play on them with --documents '" +
                    earlier + "'";
         return Moving::Failed;
     }
-    // The game's folders it emptied go too (Levels/<level>, then Levels); a folder holding anything else stays.
-    for (auto it = emptied.rbegin(); it != emptied.rend(); ++it)
-        if (*it != from && ::rmdir(it->c_str()) == 0 && it->parent_path() != from) ::rmdir(it->parent_path().c_str());
-    SyncFolder(staging);
-    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        if (why)
-            *why = "the saves of an earlier version moved from '" + earlier + "' are in '" + staging.string() +
-                   "', which cannot be renamed '" + documents + "' (" + std::strerror(errno) + "); start again once that is mended";
-        return Moving::Failed;
-    }
-    SyncFolder(to.parent_path());
+    RemoveEmptiedFolders(staged.Emptied, from);
+    if (!PlaceStaging(staging, to, earlier, why)) return Moving::Failed;
     std::string names;
-    for (const std::string& name : moved) names += (names.empty() ? "" : ", ") + name;
+    for (const std::string& name : staged.Moved) names += (names.empty() ? "" : ", ") + name;
     std::fprintf(stderr, "zell: moved the saves of an earlier version from '%s' to '%s' (%s); nothing else there is touched\n",
                  earlier.c_str(), documents.c_str(), names.empty() ? "none left" : names.c_str());
     return Moving::Moved;
