@@ -1,7 +1,10 @@
 #include "platform/host/Folders.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +88,40 @@ std::optional<std::string> Folders::Absolute(const std::string& path, std::strin
 
 std::optional<std::string> Folders::ResolveDocuments(const std::string& given, std::string* why) {
     return given.empty() ? DefaultDocuments(why) : Absolute(given, why);
+}
+
+Folders::Making Folders::MakeFolders(const std::string& folder, std::string* why) {
+    auto say = [&](const std::string& path, const std::string& what) {
+        if (why) *why = "'" + path + "' " + what;
+    };
+    std::filesystem::path at;
+    for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+        if (part.empty()) continue;
+        at /= part;
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0) {
+            const int cause = errno;
+            if (cause != ENOENT) {
+                say(at.string(), std::string("cannot be reached: ") + std::strerror(cause));
+                return cause == ENOTDIR ? Making::NotAFolder : Making::Failed;
+            }
+            if (::mkdir(at.c_str(), 0700) == 0) continue;
+            const int made = errno;
+            if (made == EEXIST && ::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                say(at.string(), "is a link that reaches no folder");
+                return Making::NotAFolder;
+            }
+            if (made != EEXIST || ::stat(at.c_str(), &st) != 0) {
+                say(at.string(), std::string("cannot be made: ") + std::strerror(made));
+                return made == ENOTDIR || made == EEXIST ? Making::NotAFolder : Making::Failed;
+            }
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            say(at.string(), std::string("is ") + RegularFile::KindName(st.st_mode) + ", not a folder");
+            return Making::NotAFolder;
+        }
+    }
+    return Making::Made;
 }
 
 bool Folders::Within(const std::string& path, const std::string& folder) {

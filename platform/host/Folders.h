@@ -28,6 +28,12 @@ public:
     // The Documents folder the host is to use: the given one made absolute, else DefaultDocuments; nothing (with
     // the reason in why) when neither can be found.
     static std::optional<std::string> ResolveDocuments(const std::string& given, std::string* why = nullptr);
+    enum class Making { Made, NotAFolder, Failed };
+    // Makes folder and each missing folder above it, mode 0700 (the rule's mode for the folders an application
+    // makes for its files): Made when folder is a folder now; NotAFolder when it or one above it is something else
+    // (a file, a device, a link that reaches no folder); Failed when the system refuses (no permission, a read-only
+    // file system). why then says which path and why.
+    static Making MakeFolders(const std::string& folder, std::string* why = nullptr);
     // Whether path lies in folder or is folder (both made absolute, links followed where they exist).
     static bool Within(const std::string& path, const std::string& folder);
     // An empty path returns to the default.
