@@ -279,6 +279,18 @@ void RemoveUnfinishedSaves(const std::string& documents) {
     }
 }
 
+bool CanSaveIn(const std::string& documents, std::string* why) {
+    std::string name = (fs::path(documents) / (std::string(Store::KeyFileName) + ".tmp.XXXXXX")).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+
 namespace {
 
 // Whether anything is at path (a path the system cannot look at counts as there).

@@ -20,6 +20,10 @@ std::vector<std::string> Present(const std::string& folder);
 // standard error. Only while this game holds the folder.
 void RemoveUnfinishedSaves(const std::string& documents);
 
+// Whether the game can save in the folder: a file is made there and removed at once (named as a save's temporary
+// file, so that one a cut-short start leaves is removed as such). False with the system's reason in why.
+bool CanSaveIn(const std::string& documents, std::string* why);
+
 enum class Moving {
     Nothing,        // no files of an earlier version to move, or documents is there already
     Moved,          // moved (said on standard error)

@@ -1,5 +1,7 @@
 #include "app/ProgramMain.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +149,28 @@ std::optional<Platform::InputScript> LoadInputScript(const Platform::HostOptions
     }
 }
 
+// A status to end with when folder (the Documents folder, or the one it is made in) cannot be made (Folders::
+// MakeFolders): a place that is, or lies in, no folder is refused (status 2); where the system will not make it,
+// nothing could be saved, and the start ends (status 1).
+std::optional<int> MakeFolder(const std::string& folder, const std::string& documents) {
+    std::string why;
+    const Platform::Folders::Making made = Platform::Folders::MakeFolders(folder, &why);
+    if (made == Platform::Folders::Making::Made) return std::nullopt;
+    const std::string message = "no Documents folder can be had at '" + documents + "': " + why;
+    if (made == Platform::Folders::Making::NotAFolder) Refuse(message + "; give another with --documents DIR");
+    std::fprintf(stderr, "zell: %s, so nothing could be saved; give another with --documents DIR\n", message.c_str());
+    return 1;
+}
+
+// Before the earlier saves come across: something other than a folder in the game's own folder's place is refused,
+// and the folder that folder is made in is made (MakeFolder).
+std::optional<int> PrepareOwnFolder(const Platform::HostOptions& options, const std::string& documents) {
+    if (!options.Documents.empty()) return std::nullopt;
+    struct stat st {};
+    if (::lstat(documents.c_str(), &st) == 0) return MakeFolder(documents, documents);
+    return MakeFolder(std::filesystem::path(documents).parent_path().string(), documents);
+}
+
 // The game's own folder, on its first start: the saves an earlier version kept in ~/Documents come across. A
 // status to end with when they cannot.
 std::optional<int> MoveEarlierSaves(const Platform::HostOptions& options, const std::string& documents) {
@@ -165,12 +189,21 @@ std::optional<int> MoveEarlierSaves(const Platform::HostOptions& options, const 
     return std::nullopt;
 }
 
+// The Documents folder made (MakeFolder), and a file made in it and removed: a start with nowhere to save ends
+// before any screen (status 1).
+std::optional<int> MakeDocuments(const std::string& documents) {
+    if (const std::optional<int> status = MakeFolder(documents, documents)) return status;
+    std::string why;
+    if (ZellCore::DocumentsFiles::CanSaveIn(documents, &why)) return std::nullopt;
+    std::fprintf(stderr, "zell: nothing can be saved in the Documents folder '%s' (%s); give another with --documents DIR\n",
+                 documents.c_str(), why.c_str());
+    return 1;
+}
+
 // One game per Documents folder: a second one would lose the first one's saves, or its own. Taken last of the
-// checks, so that a misuse is named whoever holds the folder. (A folder that cannot be made or reached is said
-// so by the store, which then leaves it alone.) Only the holder removes what saves cut short left there.
+// checks, so that a misuse is named whoever holds the folder. Only the holder removes what saves cut short left
+// there.
 void HoldDocuments(const std::string& documents) {
-    std::error_code error;
-    std::filesystem::create_directories(documents, error);
     std::string why;
     const Platform::DocumentsLock::Result hold = Platform::DocumentsLock::HoldForProcess(documents, &why);
     if (hold == Platform::DocumentsLock::Result::HeldElsewhere)
@@ -321,7 +354,9 @@ int RunGame(Platform::HostOptions& options) {
     SetFolders(options, documents);
     SetUpStandIns(options);
     std::optional<Platform::InputScript> script = LoadInputScript(options);
+    if (const std::optional<int> status = PrepareOwnFolder(options, documents)) return *status;
     if (const std::optional<int> status = MoveEarlierSaves(options, documents)) return *status;
+    if (const std::optional<int> status = MakeDocuments(documents)) return *status;
     HoldDocuments(documents);
     EnterBundle();
     if (!OpenDisplay(options)) return 1;

@@ -585,4 +585,87 @@ TEST_F(DocumentsFolderRunTest, AMoveThatWasPutBackNeverBlocksALaterStart) {
     EXPECT_FALSE(fs::exists(earlier / KeyValueStore::KeyFileName));
 }
 
+// Who runs a game as a player (the unprivileged user, whom a folder's mode stops as it stops a player; it never
+// stops root), with the words that start it; nothing when no player can run the program here.
+std::optional<std::pair<FoundationTest::Unprivileged, std::string>> Player() {
+    const auto nobody = FoundationTest::Unprivileged::Find();
+    const auto words = nobody ? nobody->Launcher() : std::nullopt;
+    if (!words) return std::nullopt;
+    // The program and the folders on its way must be the player's to reach.
+    const std::string reach = *words + " \"" + ZELL_EXECUTABLE + "\" --help >/dev/null 2>&1";
+    if (std::system(reach.c_str()) != 0) return std::nullopt;
+    return std::make_pair(*nobody, *words);
+}
+
+// A start whose saves folder cannot be made or written is refused at once, before any screen, naming the path and
+// the reason (the system's, not each save's "cannot be moved"): status 2 for a path, given or
+// derived, that is or lies in no folder; 1 for a folder that cannot be made or written. The saves of an earlier
+// version in ~/Documents stay as they were.
+TEST_F(DocumentsFolderRunTest, ASavesFolderThatCannotBeMadeOrWrittenIsRefusedBeforeAnyScreen) {
+    const fs::path home = Dir() / "home", earlier = home / "Documents", shot = Dir() / "shot.png";
+    const std::string homeIs = "HOME=\"" + home.string() + "\" ";
+    const std::string frames = "--frames 30 --screenshot \"" + shot.string() + "\"";
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        std::string Line;
+        int Status;
+        std::string Said;
+        bool AsPlayer = false;
+    };
+    const fs::path file = Dir() / "a-file", own = home / ".local" / "share" / "zell", given = Dir() / "given";
+    auto makeFile = [](const fs::path& at) { PutFile(at, "a file\n"); };
+    const std::vector<Case> cases = {
+        {"XDG_DATA_HOME naming a file", [&] { makeFile(file); }, homeIs + "XDG_DATA_HOME=\"" + file.string() + "\" " + Zell(frames), 2,
+         "'" + file.string() + "' is a regular file, not a folder"},
+        {"XDG_DATA_HOME=/dev/null", [] {}, homeIs + "XDG_DATA_HOME=/dev/null " + Zell(frames), 2,
+         "'/dev/null' is a character device, not a folder"},
+        {"XDG_DATA_HOME a link that reaches nothing", [&] { fs::create_symlink(Dir() / "nowhere", Dir() / "dangling"); },
+         homeIs + "XDG_DATA_HOME=\"" + (Dir() / "dangling").string() + "\" " + Zell(frames), 2,
+         "'" + (Dir() / "dangling").string() + "' is a link that reaches no folder"},
+        {"the game's own folder a file", [&] { makeFile(own / "Documents"); }, "env -u XDG_DATA_HOME " + homeIs + Zell(frames), 2,
+         "'" + (own / "Documents").string() + "' is a regular file, not a folder"},
+        {"--documents /proc/zelldocs", [] {}, homeIs + Zell(frames + " --documents /proc/zelldocs"), 1,
+         "'/proc/zelldocs' cannot be made: No such file or directory"},
+        {"--documents DIR on a read-only file system", [&] { fs::create_directories(given); },
+         homeIs + ZellAcross(frames + " --documents \"" + given.string() + "\"", given), 1,
+         "'" + given.string() + "' (Read-only file system)"},
+        {"the default folder's parent on a read-only file system", [&] { fs::create_directories(Dir() / "data" / "zell"); },
+         DefaultStart() + ZellAcross(frames, Dir() / "data" / "zell"), 1, "Read-only file system"},
+        {"a read-only --documents DIR", [&] { fs::create_directories(given); },
+         homeIs + Zell(frames + " --documents \"" + given.string() + "\""), 1, "'" + given.string() + "' (Permission denied)", true},
+        {"a read-only parent of the default folder", [&] { fs::create_directories(Dir() / "data" / "zell"); },
+         DefaultStart() + Zell(frames), 1, "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Dir());
+        fs::create_directories(Dir());
+        SeedEarlier(earlier, 7);
+        const auto before = Contents(earlier);
+        c.Make();
+        std::string line = c.Line;
+        if (c.AsPlayer) {
+            const auto player = Player();
+            if (!player) {
+                std::printf("skipped: run as root, with no unprivileged user who can run the program\n");
+                continue;
+            }
+            // Hers are the home and the folders, each read-only where the case says.
+            player->first.Own(Dir());
+            fs::permissions(c.Line.find("--documents") != std::string::npos ? given : Dir() / "data" / "zell",
+                            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+            line.insert(line.find("\"" + std::string(ZELL_EXECUTABLE)), player->second + " ");
+        }
+        std::string said;
+        EXPECT_EQ(Run(line, said), c.Status) << said;
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        EXPECT_EQ(said.find("saving"), std::string::npos) << said;
+        EXPECT_EQ(said.find("cannot be moved"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(shot));
+        EXPECT_EQ(Contents(earlier), before);
+    }
+}
+
 }  // namespace
