@@ -99,9 +99,13 @@ std::string ResolvePaths(Platform::HostOptions& options) {
     std::string why;
     const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
     if (!documents) Refuse("no Documents folder: " + why + "; give one with --documents DIR");
-    // Mesa's shader cache and the theme store go under $XDG_CACHE_HOME: made absolute like the rest.
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && *cache != '/')
-        ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(cache).c_str(), 1);
+    // Mesa's shader cache and the theme store go under $XDG_CACHE_HOME: a value that is no absolute path is
+    // ignored, as the desktop's rule asks, and both are told ~/.cache in its place.
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache != '/') {
+        const std::optional<std::string> base = Platform::Folders::BaseFolder("XDG_CACHE_HOME", ".cache");
+        if (base) ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(*base).c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
+    }
     for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input})
         if (!path->empty()) *path = AbsoluteOrRefuse(*path);
     for (auto& shot : options.ScreenshotsAt) shot.second = AbsoluteOrRefuse(shot.second);

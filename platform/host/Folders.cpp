@@ -39,17 +39,21 @@ std::string Folders::Documents() {
     return DefaultDocuments().value_or(std::string(".") + DirectorySeparator + DocumentsName);
 }
 
-std::optional<std::string> Folders::DefaultDocuments(std::string* why) {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return Absolute(std::string(data) + DirectorySeparator + ApplicationName + DirectorySeparator + DocumentsName, why);
+std::optional<std::string> Folders::BaseFolder(const char* variable, const char* underHome, std::string* why) {
+    const char* base = std::getenv(variable);
+    if (base && *base == DirectorySeparator) return WithoutTrailingSeparators(base);
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
-        if (why) *why = "HOME is not set (nor XDG_DATA_HOME)";
+        if (why) *why = std::string("HOME is not set (nor ") + variable + " to an absolute path)";
         return std::nullopt;
     }
-    return Absolute(std::string(home) + DirectorySeparator + ".local" + DirectorySeparator + "share" + DirectorySeparator +
-                        ApplicationName + DirectorySeparator + DocumentsName,
-                    why);
+    return std::string(home) + DirectorySeparator + underHome;
+}
+
+std::optional<std::string> Folders::DefaultDocuments(std::string* why) {
+    const std::optional<std::string> data = BaseFolder("XDG_DATA_HOME", ".local/share", why);
+    if (!data) return std::nullopt;
+    return Absolute(*data + DirectorySeparator + ApplicationName + DirectorySeparator + DocumentsName, why);
 }
 
 std::optional<std::string> Folders::EarlierDocuments() {

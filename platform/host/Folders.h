@@ -16,9 +16,11 @@ public:
     // The folder set by the host (--documents), else DefaultDocuments ("./Documents" when there is none; the game
     // itself always sets one: see ResolveDocuments).
     static std::string Documents();
-    // $XDG_DATA_HOME/zell/Documents, or ~/.local/share/zell/Documents when XDG_DATA_HOME is not set; made absolute
-    // (a relative XDG_DATA_HOME is taken from the working folder, as every path is); nothing (with the reason in
-    // why) without either.
+    // A base folder of the desktop's rule for applications' files: the variable's value when it is an absolute path,
+    // else ~/underHome (an empty or relative value is ignored, as the rule asks); nothing (with the reason in why)
+    // without either. XDG_DATA_HOME and ".local/share", XDG_CACHE_HOME and ".cache".
+    static std::optional<std::string> BaseFolder(const char* variable, const char* underHome, std::string* why = nullptr);
+    // $XDG_DATA_HOME/zell/Documents (BaseFolder), made absolute; nothing (with the reason in why) without a base.
     static std::optional<std::string> DefaultDocuments(std::string* why = nullptr);
     // $HOME/Documents, made absolute: where earlier versions kept their files by default; nothing without a home.
     static std::optional<std::string> EarlierDocuments();

@@ -324,23 +324,33 @@ TEST_F(DocumentsFolderRunTest, AStartRemovesOnlyTheTemporaryFilesOfItsOwnSavesCu
     EXPECT_TRUE(fs::is_directory(documents / "values.data.tmp.Qw3rT6"));
 }
 
-// A relative XDG_CACHE_HOME is taken from the folder the game was started in, like every other path: the caches
-// (Mesa's shaders, the SDK's theme store) never land in the bundle.
-TEST_F(DocumentsFolderRunTest, ARelativeCacheFolderIsTakenFromTheWorkingFolder) {
+// An XDG_CACHE_HOME that is no absolute path (relative, empty, or "~/.cache" as some desktop files write it) is
+// ignored, as the desktop's rule asks: the caches (Mesa's shaders, the SDK's theme store) go to ~/.cache, never
+// to the working folder or the bundle.
+TEST_F(DocumentsFolderRunTest, ACacheFolderThatIsNoAbsolutePathIsIgnored) {
     const std::set<std::string> bundle = Listing(Bundle());
-    fs::create_directories(Dir() / "here");
-    std::string said;
-    EXPECT_EQ(Run("cd \"" + (Dir() / "here").string() + "\" && XDG_CACHE_HOME=cache " +
-                      Zell("--frames 300 --documents \"" + (Dir() / "documents").string() + "\""),
-                  said),
-              0)
-        << said;
-    EXPECT_EQ(Listing(Bundle()), bundle);
-    EXPECT_TRUE(fs::is_directory(Dir() / "here" / "cache" / "mesa_shader_cache")) << said;
+    const fs::path home = Dir() / "home", here = Dir() / "here";
+    for (const char* value : {"cache", "", "~/.cache"}) {
+        SCOPED_TRACE(std::string("XDG_CACHE_HOME=") + value);
+        fs::remove_all(home / ".cache");
+        fs::remove_all(here);
+        fs::create_directories(here);
+        std::string said;
+        EXPECT_EQ(Run("cd \"" + here.string() + "\" && HOME=\"" + home.string() + "\" XDG_CACHE_HOME=\"" + value + "\" " +
+                          Zell("--frames 300 --documents \"" + (Dir() / "documents").string() + "\""),
+                      said),
+                  0)
+            << said;
+        EXPECT_EQ(Listing(Bundle()), bundle);
+        EXPECT_EQ(Listing(here), std::set<std::string>{});
+        EXPECT_TRUE(fs::is_directory(home / ".cache" / "mesa_shader_cache")) << said;
+    }
 }
 
 // Without --documents the game keeps its files in a folder of its own where the desktop keeps applications' data,
-// made on the first start; the user's own ~/Documents, whatever its names look like, is not touched.
+// made on the first start, each folder of it the player's alone (mode 0700); an XDG_DATA_HOME that is no absolute
+// path is ignored, as the desktop's rule asks. The user's own ~/Documents, whatever its names look like, is not
+// touched.
 TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndTheUsersDocumentsStayUntouched) {
     const fs::path home = Dir() / "home";
     MakeFiles(home / "Documents", UsersFiles, "the user's");
@@ -356,8 +366,10 @@ TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndT
         {"XDG_DATA_HOME", homeIs + "XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" ", Dir() / "data" / "zell" / "Documents"},
         {"no XDG_DATA_HOME", "env -u XDG_DATA_HOME " + homeIs, home / ".local" / "share" / "zell" / "Documents"},
         {"an empty XDG_DATA_HOME", homeIs + "XDG_DATA_HOME= ", home / ".local" / "share" / "zell" / "Documents"},
-        {"a relative XDG_DATA_HOME, from the working folder", "cd \"" + (Dir() / "here").string() + "\" && " + homeIs + "XDG_DATA_HOME=data ",
-         Dir() / "here" / "data" / "zell" / "Documents"},
+        {"a relative XDG_DATA_HOME, ignored", "cd \"" + (Dir() / "here").string() + "\" && " + homeIs + "XDG_DATA_HOME=data ",
+         home / ".local" / "share" / "zell" / "Documents"},
+        {"XDG_DATA_HOME=~/.local/share, ignored", "cd \"" + (Dir() / "here").string() + "\" && " + homeIs + "XDG_DATA_HOME='~/.local/share' ",
+         home / ".local" / "share" / "zell" / "Documents"},
         {"no HOME", "env -u HOME XDG_DATA_HOME=\"" + (Dir() / "only").string() + "\" ", Dir() / "only" / "zell" / "Documents"},
     };
     for (const Case& c : cases) {
@@ -366,6 +378,10 @@ TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndT
         EXPECT_EQ(Run(c.Environment + Zell("--frames 30"), said), 0) << said;
         EXPECT_TRUE(fs::is_regular_file(c.Documents / KeyValueStore::KeyFileName)) << said;
         EXPECT_EQ(Contents(home / "Documents"), users);
+        EXPECT_EQ(Listing(Dir() / "here"), std::set<std::string>{});
+        // Every folder the game made on the way is the player's alone.
+        for (fs::path made = c.Documents; made != Dir() && made != home; made = made.parent_path())
+            EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
         fs::remove_all(c.Documents);  // the next case starts on a folder that is not there
     }
 }
