@@ -1,9 +1,12 @@
 #include "app/ProgramMain.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -74,47 +77,56 @@ bool HasDisplay() {
     return false;
 }
 
-// The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
-// another game holds) throws CLI::ValidationError.
-int RunGame(Platform::HostOptions& options) {
-    Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options.Device, options.OsVersion));
-    // Every path, given or implied, is made absolute against the folder the program was started in, before it
-    // changes into the bundle: none of them may come to name a place in the bundle.
-    auto refuse = [](const std::string& message) -> int { throw CLI::ValidationError(message); };
-    // A window where nobody can see it would run for ever.
+[[noreturn]] void Refuse(const std::string& message) { throw CLI::ValidationError(message); }
+
+// A window where nobody can see it would run for ever.
+void RefuseWithoutDisplay(const Platform::HostOptions& options) {
     if (!options.Headless && !HasDisplay())
-        return refuse("no display (DISPLAY and WAYLAND_DISPLAY are unset), so there is nowhere to show the window; run it "
-                      "from a desktop session, or pass --headless (with --frames N, --screenshot FILE.png) for a run without one");
+        Refuse("no display (DISPLAY and WAYLAND_DISPLAY are unset), so there is nowhere to show the window; run it "
+               "from a desktop session, or pass --headless (with --frames N, --screenshot FILE.png) for a run without one");
+}
+
+std::string AbsoluteOrRefuse(const std::string& path) {
+    std::string why;
+    const std::optional<std::string> absolute = Platform::Folders::Absolute(path, &why);
+    if (!absolute) Refuse(why);
+    return *absolute;
+}
+
+// Every path, given or implied, made absolute against the folder the program was started in, before it changes
+// into the bundle: none of them may come to name a place in the bundle. Returns the Documents folder.
+std::string ResolvePaths(Platform::HostOptions& options) {
     std::string why;
     const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
-    if (!documents) return refuse("no Documents folder: " + why + "; give one with --documents DIR");
-    // Mesa's shader cache and the theme store go under $XDG_CACHE_HOME: made absolute like the rest.
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && *cache != '/') {
-        const std::optional<std::string> absolute = Platform::Folders::Absolute(cache, &why);
-        if (!absolute) return refuse(why);
-        ::setenv("XDG_CACHE_HOME", absolute->c_str(), 1);
+    if (!documents) Refuse("no Documents folder: " + why + "; give one with --documents DIR");
+    // Mesa's shader cache and the theme store go under $XDG_CACHE_HOME: a value that is no absolute path is
+    // ignored, as the desktop's rule asks, and both are told ~/.cache in its place.
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache != '/') {
+        const std::optional<std::string> base = Platform::Folders::BaseFolder("XDG_CACHE_HOME", ".cache");
+        if (base) ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(*base).c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
     }
-    for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input}) {
-        if (path->empty()) continue;
-        const std::optional<std::string> absolute = Platform::Folders::Absolute(*path, &why);
-        if (!absolute) return refuse(why);
-        *path = *absolute;
-    }
-    for (auto& shot : options.ScreenshotsAt) {
-        const std::optional<std::string> absolute = Platform::Folders::Absolute(shot.second, &why);
-        if (!absolute) return refuse(why);
-        shot.second = *absolute;
-    }
-    std::error_code pathError;
+    for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input})
+        if (!path->empty()) *path = AbsoluteOrRefuse(*path);
+    for (auto& shot : options.ScreenshotsAt) shot.second = AbsoluteOrRefuse(shot.second);
+    return *documents;
+}
+
+// The bundle the options name, and a Documents folder outside it.
+void SetFolders(const Platform::HostOptions& options, const std::string& documents) {
+    std::error_code error;
     if (!options.Content.empty()) {
-        if (!std::filesystem::is_directory(options.Content, pathError))
-            return refuse("--content: '" + options.Content + "' is not a folder");
+        if (!std::filesystem::is_directory(options.Content, error)) Refuse("--content: '" + options.Content + "' is not a folder");
         Platform::Folders::SetBundle(options.Content);
     }
-    if (Platform::Folders::Within(*documents, Platform::Folders::Bundle()))
-        return refuse("the Documents folder '" + *documents + "' lies in the bundle '" + Platform::Folders::Bundle() +
-                      "', which the game never writes; give another with --documents DIR");
-    Platform::Folders::SetDocuments(*documents);
+    if (Platform::Folders::Within(documents, Platform::Folders::Bundle()))
+        Refuse("the Documents folder '" + documents + "' lies in the bundle '" + Platform::Folders::Bundle() +
+               "', which the game never writes; give another with --documents DIR");
+    Platform::Folders::SetDocuments(documents);
+}
+
+// The stand-ins' settings from the options.
+void SetUpStandIns(const Platform::HostOptions& options) {
     if (!options.Cloud.empty()) Platform::CloudContainer::SetFolder(options.Cloud);
     if (!options.Pictures.empty()) Platform::ImagePicker::SetFolder(options.Pictures);
     if (options.Location)
@@ -128,45 +140,90 @@ int RunGame(Platform::HostOptions& options) {
         auto address = *Platform::MatchAddress::Parse(options.SdkServer);
         VLProtocolServices::setServerAddress(address.Host, address.Port);
     }
-    std::optional<Platform::InputScript> script;
-    if (!options.Input.empty()) {
-        try {
-            script = Platform::InputScript::Load(options.Input, [](const std::string& name) {
-                return Corbel::Framework::Input::KeysFromName(name) != Corbel::Framework::Input::Keys::None;
-            });
-        } catch (const std::runtime_error& e) {
-            return refuse(e.what());
-        }
-    }
+}
 
-    // One game per Documents folder: a second one would lose the first one's saves, or its own. Taken last of the
-    // checks, so that a misuse is named whoever holds the folder. (A folder that cannot be made or reached is said
-    // so by the store, which then leaves it alone.)
-    if (options.Documents.empty()) {
-        // The game's own folder, on its first start: the saves an earlier version kept in ~/Documents come across.
-        using ZellCore::DocumentsFiles::Moving;
-        const std::optional<std::string> earlier = Platform::Folders::EarlierDocuments();
-        const Moving moving = earlier ? ZellCore::DocumentsFiles::MoveEarlierFiles(*earlier, *documents, &why) : Moving::Nothing;
-        if (moving == Moving::HeldElsewhere)
-            return refuse(why + "; end that game and start again (they are then moved to '" + *documents +
-                          "'), or give this game another folder with --documents DIR");
-        if (moving == Moving::Failed) {
-            std::fprintf(stderr, "zell: %s\n", why.c_str());
-            return 1;
-        }
+std::optional<Platform::InputScript> LoadInputScript(const Platform::HostOptions& options) {
+    if (options.Input.empty()) return std::nullopt;
+    try {
+        return Platform::InputScript::Load(options.Input, [](const std::string& name) {
+            return Corbel::Framework::Input::KeysFromName(name) != Corbel::Framework::Input::Keys::None;
+        });
+    } catch (const std::runtime_error& e) {
+        Refuse(e.what());
     }
-    std::filesystem::create_directories(*documents, pathError);
-    const Platform::DocumentsLock::Result hold = Platform::DocumentsLock::HoldForProcess(*documents, &why);
+}
+
+// A status to end with when folder (the Documents folder, or the one it is made in) cannot be made (Folders::
+// MakeFolders): a place that is, or lies in, no folder is refused (status 2); where the system will not make it,
+// nothing could be saved, and the start ends (status 1).
+std::optional<int> MakeFolder(const std::string& folder, const std::string& documents) {
+    std::string why;
+    const Platform::Folders::Making made = Platform::Folders::MakeFolders(folder, &why);
+    if (made == Platform::Folders::Making::Made) return std::nullopt;
+    const std::string message = "no Documents folder can be had at '" + documents + "': " + why;
+    if (made == Platform::Folders::Making::NotAFolder) Refuse(message + "; give another with --documents DIR");
+    std::fprintf(stderr, "zell: %s, so nothing could be saved; give another with --documents DIR\n", message.c_str());
+    return 1;
+}
+
+// Before the earlier saves come across: something other than a folder in the game's own folder's place is refused,
+// and the folder that folder is made in is made (MakeFolder).
+std::optional<int> PrepareOwnFolder(const Platform::HostOptions& options, const std::string& documents) {
+    if (!options.Documents.empty()) return std::nullopt;
+    struct stat st {};
+    if (::lstat(documents.c_str(), &st) == 0) return MakeFolder(documents, documents);
+    return MakeFolder(std::filesystem::path(documents).parent_path().string(), documents);
+}
+
+// The game's own folder, on its first start: the saves an earlier version kept in ~/Documents come across. A
+// status to end with when they cannot.
+std::optional<int> MoveEarlierSaves(const Platform::HostOptions& options, const std::string& documents) {
+    if (!options.Documents.empty()) return std::nullopt;
+    using ZellCore::DocumentsFiles::Moving;
+    std::string why;
+    const std::optional<std::string> earlier = Platform::Folders::EarlierDocuments();
+    const Moving moving = earlier ? ZellCore::DocumentsFiles::MoveEarlierFiles(*earlier, documents, &why) : Moving::Nothing;
+    if (moving == Moving::HeldElsewhere)
+        Refuse(why + "; end that game and start again (they are then moved to '" + documents +
+               "'), or give this game another folder with --documents DIR");
+    if (moving == Moving::Failed) {
+        std::fprintf(stderr, "zell: %s\n", why.c_str());
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// The Documents folder made (MakeFolder), and a file made in it and removed: a start with nowhere to save ends
+// before any screen (status 1).
+std::optional<int> MakeDocuments(const std::string& documents) {
+    if (const std::optional<int> status = MakeFolder(documents, documents)) return status;
+    std::string why;
+    if (ZellCore::DocumentsFiles::CanSaveIn(documents, &why)) return std::nullopt;
+    std::fprintf(stderr, "zell: nothing can be saved in the Documents folder '%s' (%s); give another with --documents DIR\n",
+                 documents.c_str(), why.c_str());
+    return 1;
+}
+
+// One game per Documents folder: a second one would lose the first one's saves, or its own. Taken last of the
+// checks, so that a misuse is named whoever holds the folder. Only the holder removes what saves cut short left
+// there.
+void HoldDocuments(const std::string& documents) {
+    std::string why;
+    const Platform::DocumentsLock::Result hold = Platform::DocumentsLock::HoldForProcess(documents, &why);
     if (hold == Platform::DocumentsLock::Result::HeldElsewhere)
-        return refuse("the Documents folder '" + *documents + "' is in use: " + why +
-                      "; give this game its own with --documents DIR");
-    if (hold == Platform::DocumentsLock::Result::Held) ZellCore::DocumentsFiles::RemoveUnfinishedSaves(*documents);
+        Refuse("the Documents folder '" + documents + "' is in use: " + why + "; give this game its own with --documents DIR");
+    if (hold == Platform::DocumentsLock::Result::Held) ZellCore::DocumentsFiles::RemoveUnfinishedSaves(documents);
+}
 
-    // Content names are relative to the bundle root, as on the device.
-    std::filesystem::current_path(Platform::Folders::Bundle(), pathError);
-    if (pathError)
-        std::fprintf(stderr, "zell: bundle root '%s' not found; content will be missing\n", Platform::Folders::Bundle().c_str());
+// Content names are relative to the bundle root, as on the device.
+void EnterBundle() {
+    std::error_code error;
+    std::filesystem::current_path(Platform::Folders::Bundle(), error);
+    if (error) std::fprintf(stderr, "zell: bundle root '%s' not found; content will be missing\n", Platform::Folders::Bundle().c_str());
+}
 
+// The window, or headless the off-screen buffer and a repeatable clock; false (said) when it cannot be had.
+bool OpenDisplay(const Platform::HostOptions& options) {
     try {
         if (options.Headless) {
             Platform::AudioOutput::SetMode(Platform::AudioOutput::Mode::Dummy);
@@ -184,56 +241,86 @@ int RunGame(Platform::HostOptions& options) {
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zell: %s\n", e.what());
-        return 1;
+        return false;
     }
+    return true;
+}
 
-    int firings = 0;
-    int status = 0;
-    int delivered = -1;
-    if (script) {
-        // Each frame's events go in before that frame tick's update; the first tick is frame 0.
-        auto previous = Platform::RunLoop::Main().EventSource;
-        Platform::RunLoop::Main().EventSource = [&, previous] {
-            if (previous && !previous()) return false;
-            if (delivered >= firings) return true;
-            delivered = firings;
-            Corbel::Framework::HostInput::DeliverFrame(*script, firings);
-            return true;
+// The frames of a run: counts the frame ticks (a firing of the game view, or a tick of a headless alert's wait),
+// writes the screenshots asked for, ends the run after --frames, and hands a script's events in before each
+// frame tick's update (the first tick is frame 0). The host's hooks call it while it is installed.
+class RunFrames {
+public:
+    RunFrames(const Platform::HostOptions& options, std::optional<Platform::InputScript> script)
+        : options_(options), script_(std::move(script)) {}
+    RunFrames(const RunFrames&) = delete;
+    RunFrames& operator=(const RunFrames&) = delete;
+
+    void Install() {
+        if (script_) {
+            previous_ = Platform::RunLoop::Main().EventSource;
+            Platform::RunLoop::Main().EventSource = [this] { return PumpEvents(); };
+        }
+        Platform::GLView::AfterFiring = [this](Platform::GLView& view) { Tick(view); };
+        // Headless, only the frames written out are filled: no one sees the others (a picture asked for after an
+        // unfilled firing, in an alert's wait, is drawn again by ReadPixels).
+        if (options_.Headless) Platform::GLView::FillsFiring = [this] { return Fills(); };
+        Platform::AlertView::WaitingTick = [this] {
+            if (auto* view = GraphicsDeviceManager::CurrentGameView) Tick(*view);
         };
     }
-    // A frame tick: one firing of the game view, or one tick of a headless alert's wait.
-    auto writeShot = [&](Platform::GLView& view, const std::string& file) {
-        std::string pngError;
-        auto pixels = view.ReadPixels();
-        if (!Platform::WritePng(file, view.RenderbufferWidth(), view.RenderbufferHeight(), pixels, &pngError)) {
-            std::fprintf(stderr, "zell: cannot write %s: %s\n", file.c_str(), pngError.c_str());
-            status = 1;
-        }
-    };
-    auto frameTick = [&](Platform::GLView& view) {
-        ++firings;
-        for (const auto& [frame, file] : options.ScreenshotsAt)
-            if (frame == firings) writeShot(view, file);
-        if (options.Frames > 0 && firings >= options.Frames) {
-            if (!options.Screenshot.empty()) writeShot(view, options.Screenshot);
+    static void Uninstall() {
+        Platform::GLView::AfterFiring = nullptr;
+        Platform::GLView::FillsFiring = nullptr;
+        Platform::AlertView::WaitingTick = nullptr;
+    }
+    // 1 when a screenshot could not be written.
+    int Status() const { return status_; }
+
+private:
+    bool PumpEvents() {
+        if (previous_ && !previous_()) return false;
+        if (delivered_ >= firings_) return true;
+        delivered_ = firings_;
+        Corbel::Framework::HostInput::DeliverFrame(*script_, firings_);
+        return true;
+    }
+    void Tick(Platform::GLView& view) {
+        ++firings_;
+        for (const auto& [frame, file] : options_.ScreenshotsAt)
+            if (frame == firings_) WriteShot(view, file);
+        if (options_.Frames > 0 && firings_ >= options_.Frames) {
+            if (!options_.Screenshot.empty()) WriteShot(view, options_.Screenshot);
             Platform::Application::Shared().Quit();
         }
-    };
-    Platform::GLView::AfterFiring = frameTick;
-    // Headless, only the frames written out are filled: no one sees the others (a picture asked for after an
-    // unfilled firing, in an alert's wait, is drawn again by ReadPixels).
-    if (options.Headless)
-        Platform::GLView::FillsFiring = [&] {
-            const int frame = firings + 1;
-            if (options.Frames > 0 && frame >= options.Frames && !options.Screenshot.empty()) return true;
-            for (const auto& shot : options.ScreenshotsAt)
-                if (shot.first == frame) return true;
-            return false;
-        };
-    Platform::AlertView::WaitingTick = [&] {
-        if (auto* view = GraphicsDeviceManager::CurrentGameView) frameTick(*view);
-    };
+    }
+    bool Fills() const {
+        const int frame = firings_ + 1;
+        if (options_.Frames > 0 && frame >= options_.Frames && !options_.Screenshot.empty()) return true;
+        for (const auto& shot : options_.ScreenshotsAt)
+            if (shot.first == frame) return true;
+        return false;
+    }
+    void WriteShot(Platform::GLView& view, const std::string& file) {
+        std::string why;
+        auto pixels = view.ReadPixels();
+        if (!Platform::WritePng(file, view.RenderbufferWidth(), view.RenderbufferHeight(), pixels, &why)) {
+            std::fprintf(stderr, "zell: cannot write %s: %s\n", file.c_str(), why.c_str());
+            status_ = 1;
+        }
+    }
 
+    const Platform::HostOptions& options_;
+    std::optional<Platform::InputScript> script_;
+    std::function<bool()> previous_;
+    int firings_ = 0;
+    int delivered_ = -1;
+    int status_ = 0;
+};
+
+// The game (or the demo) on the main run loop until it quits, then everything it left let go; the run's status.
+int RunUntilQuit(const Platform::HostOptions& options, RunFrames& frames) {
+    int status = 0;
     ZellCore::Demo::DemoApplication demo;
     ZellCore::Program game;
     Corbel::Framework::CorbelTouchApplication& delegate =
@@ -248,9 +335,7 @@ int RunGame(Platform::HostOptions& options) {
         status = 1;
     }
     if (app.CurrentState() != Platform::Application::State::Terminated) app.Quit();
-    Platform::GLView::AfterFiring = nullptr;
-    Platform::GLView::FillsFiring = nullptr;
-    Platform::AlertView::WaitingTick = nullptr;
+    RunFrames::Uninstall();
     Platform::AlertView::Reset();
     delegate.Game.reset();
     // The game let go of the SDK; calls still scheduled go too, and what they held, which may bring an SDK
@@ -261,7 +346,27 @@ int RunGame(Platform::HostOptions& options) {
     }
     app.SetDelegate(nullptr);
     Platform::HostDisplay::Close();
-    return status;
+    return frames.Status() != 0 ? frames.Status() : status;
+}
+
+// The game on the parsed options; a misuse found here (a path that cannot be resolved, a Documents folder
+// another game holds) throws CLI::ValidationError.
+int RunGame(Platform::HostOptions& options) {
+    Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options.Device, options.OsVersion));
+    RefuseWithoutDisplay(options);
+    const std::string documents = ResolvePaths(options);
+    SetFolders(options, documents);
+    SetUpStandIns(options);
+    std::optional<Platform::InputScript> script = LoadInputScript(options);
+    if (const std::optional<int> status = PrepareOwnFolder(options, documents)) return *status;
+    if (const std::optional<int> status = MoveEarlierSaves(options, documents)) return *status;
+    if (const std::optional<int> status = MakeDocuments(documents)) return *status;
+    HoldDocuments(documents);
+    EnterBundle();
+    if (!OpenDisplay(options)) return 1;
+    RunFrames frames(options, std::move(script));
+    frames.Install();
+    return RunUntilQuit(options, frames);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ extern const char ZELL_SOURCE_DIR[];
 extern const char ZELL_FIXTURES_DIR[];
 extern const char ZELL_GENERATED_CONTENT[];
 extern const char ZELL_EXECUTABLE[];
+// The game program with folders on file systems of their own (tests/app/documents/filesystems).
+extern const char ZELL_FILE_SYSTEMS_EXECUTABLE[];
 extern const char ZELL_RUN_DIR[];
 extern const char ZELL_SHORT_COURSE[];
 extern const char ZELL_SCREENSHOT_DIR[];

@@ -27,6 +27,16 @@ std::string AnalyticsClient::Path() {
     return Folders::Documents() + Folders::DirectorySeparator + FileName;
 }
 
+bool AnalyticsClient::Takes(const std::string& text) {
+    // Whole lines only: the last one may have been cut short by a crash.
+    size_t lines = 0;
+    for (size_t from = 0, to; (to = text.find('\n', from)) != std::string::npos; from = to + 1, ++lines) {
+        const nlohmann::json line = nlohmann::json::parse(text.begin() + from, text.begin() + to, nullptr, false);
+        if (!line.is_object() || (!line.contains("session") && !line.contains("event"))) return false;
+    }
+    return lines > 0;
+}
+
 void AnalyticsClient::SetAppVersion(const std::string& version) { version_ = version; }
 
 void AnalyticsClient::SetOption(const std::string& name, bool on) { options_[name] = on; }

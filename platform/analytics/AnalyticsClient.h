@@ -21,6 +21,9 @@ public:
     // new one begun.
     static constexpr std::uint64_t MaxFileBytes = 64 << 20;
 
+    // Whether text is such a file: lines of the objects above (a last line cut short aside).
+    static bool Takes(const std::string& text);
+
     static void SetAppVersion(const std::string& version);
     static void SetOption(const std::string& name, bool on);
     static void StartSession(const std::string& key);

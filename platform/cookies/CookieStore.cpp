@@ -79,6 +79,31 @@ CookieStore& CookieStore::Shared() {
     return store;
 }
 
+namespace {
+
+// The cookies of a cookie file's text, expired ones too; nothing (with why) for text that is not one.
+std::optional<std::vector<HttpCookie>> ParseCookies(const std::string& text, std::string* why) {
+    try {
+        std::vector<HttpCookie> cookies;
+        auto root = nlohmann::json::parse(text);
+        if (!root.is_object() || root.value("format", "") != "cookies" || !root["cookies"].is_array())
+            throw std::runtime_error("not a cookie file");
+        for (const auto& j : root["cookies"]) {
+            auto c = HttpCookie::FromProperties(j.get<HttpCookie::Properties>());
+            if (!c || c->isSessionOnly()) throw std::runtime_error("bad cookie");
+            cookies.push_back(*c);
+        }
+        return cookies;
+    } catch (const std::exception& e) {
+        if (why) *why = e.what();
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool CookieStore::Takes(const std::string& text) { return ParseCookies(text, nullptr).has_value(); }
+
 void CookieStore::EnsureLoaded() {
     std::string path = Folders::Documents() + Folders::DirectorySeparator + FileName;
     if (path == loadedFrom_) return;
@@ -86,20 +111,15 @@ void CookieStore::EnsureLoaded() {
     cookies_.clear();
     auto text = AtomicFile::ReadKeptOrLog("Cookies", path, MaxFileBytes);
     if (!text) return;
-    try {
-        auto root = nlohmann::json::parse(*text);
-        if (!root.is_object() || root.value("format", "") != "cookies" || !root["cookies"].is_array())
-            throw std::runtime_error("not a cookie file");
-        for (const auto& j : root["cookies"]) {
-            auto c = HttpCookie::FromProperties(j.get<HttpCookie::Properties>());
-            if (!c || c->isSessionOnly()) throw std::runtime_error("bad cookie");
-            if (!Expired(*c)) cookies_.push_back(*c);
-        }
-    } catch (const std::exception& e) {
+    std::string why;
+    const std::optional<std::vector<HttpCookie>> cookies = ParseCookies(*text, &why);
+    if (!cookies) {
         // A damaged file counts as no cookies; it is kept aside, not overwritten in place.
-        AtomicFile::SetAsideOrLog("Cookies", path, e.what());
-        cookies_.clear();
+        AtomicFile::SetAsideOrLog("Cookies", path, why);
+        return;
     }
+    for (const HttpCookie& c : *cookies)
+        if (!Expired(c)) cookies_.push_back(c);
 }
 
 void CookieStore::Save() {

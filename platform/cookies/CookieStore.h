@@ -44,6 +44,9 @@ public:
     // The cookies of the game's few servers are a few kilobytes: a file past this is no cookie file of this game's.
     static constexpr std::uint64_t MaxFileBytes = 4 << 20;
 
+    // Whether text is a cookie file the reader takes (one it does not set aside as damaged).
+    static bool Takes(const std::string& text);
+
     static CookieStore& Shared();
 
     // Replaces a cookie of the same name, domain and path. An expired cookie deletes that cookie.

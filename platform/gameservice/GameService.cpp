@@ -61,33 +61,52 @@ GameService::~GameService() { *alive_ = false; }
 
 std::string GameService::Path() const { return folder_ + Folders::DirectorySeparator + FileName; }
 
-void GameService::Read() {
-    const auto bytes = AtomicFile::ReadKeptOrLog("gameservice", Path(), MaxFileBytes);
-    if (!bytes) return;
+bool GameService::Parse(const std::string& text, std::string& playerId, std::map<std::string, Board>& boards,
+                        std::map<std::string, Achievement>& achievements, std::string* why) {
     try {
-        const auto doc = nlohmann::json::parse(*bytes);
+        const auto doc = nlohmann::json::parse(text);
         const std::string id = doc.at("player").get<std::string>();
-        std::map<std::string, Board> boards;
         for (const auto& [category, board] : doc.at("leaderboards").items()) {
             Board b;
             b.Reports = board.at("reports").get<int64_t>();
             for (const auto& [player, best] : board.at("best").items()) b.Best[player] = best.get<int64_t>();
             boards[category] = std::move(b);
         }
-        std::map<std::string, Achievement> achievements;
         for (const auto& [key, entry] : doc.at("achievements").items()) {
             Achievement a{entry.at("percent").get<double>(), entry.at("reports").get<int64_t>()};
             if (!std::isfinite(a.Percent)) throw std::runtime_error("a percent is not a number");
             achievements[key] = a;
         }
         if (id.empty()) throw std::runtime_error("no player id");
-        playerId_ = id;
-        boards_ = std::move(boards);
-        achievements_ = std::move(achievements);
+        playerId = id;
+        return true;
     } catch (const std::exception& e) {
-        // A damaged file is kept aside; the service starts empty with a new player id.
-        AtomicFile::SetAsideOrLog("gameservice", Path(), e.what());
+        if (why) *why = e.what();
+        return false;
     }
+}
+
+bool GameService::Takes(const std::string& text) {
+    std::string id;
+    std::map<std::string, Board> boards;
+    std::map<std::string, Achievement> achievements;
+    return Parse(text, id, boards, achievements, nullptr);
+}
+
+void GameService::Read() {
+    const auto bytes = AtomicFile::ReadKeptOrLog("gameservice", Path(), MaxFileBytes);
+    if (!bytes) return;
+    std::string id, why;
+    std::map<std::string, Board> boards;
+    std::map<std::string, Achievement> achievements;
+    if (!Parse(*bytes, id, boards, achievements, &why)) {
+        // A damaged file is kept aside; the service starts empty with a new player id.
+        AtomicFile::SetAsideOrLog("gameservice", Path(), why);
+        return;
+    }
+    playerId_ = id;
+    boards_ = std::move(boards);
+    achievements_ = std::move(achievements);
 }
 
 bool GameService::Write() const {

@@ -38,6 +38,9 @@ public:
     static void SetPlayerName(const std::string& name);
     static std::string PlayerName();
 
+    // Whether text is a service file the reader takes (one it does not set aside as damaged).
+    static bool Takes(const std::string& text);
+
     // Reads (or starts) the service file in the folder.
     GameService(std::string folder, std::string playerName);
     ~GameService();
@@ -81,6 +84,9 @@ private:
         double Percent = 0;
         int64_t Reports = 0;
     };
+    // The service file's text read into the three; false (with why) for text that is not one.
+    static bool Parse(const std::string& text, std::string& playerId, std::map<std::string, Board>& boards,
+                      std::map<std::string, Achievement>& achievements, std::string* why);
     void Read();
     bool Write() const;
     void Later(std::function<void()> call);

@@ -1,7 +1,10 @@
 #include "platform/host/Folders.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,17 +39,21 @@ std::string Folders::Documents() {
     return DefaultDocuments().value_or(std::string(".") + DirectorySeparator + DocumentsName);
 }
 
-std::optional<std::string> Folders::DefaultDocuments(std::string* why) {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return Absolute(std::string(data) + DirectorySeparator + ApplicationName + DirectorySeparator + DocumentsName, why);
+std::optional<std::string> Folders::BaseFolder(const char* variable, const char* underHome, std::string* why) {
+    const char* base = std::getenv(variable);
+    if (base && *base == DirectorySeparator) return WithoutTrailingSeparators(base);
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
-        if (why) *why = "HOME is not set (nor XDG_DATA_HOME)";
+        if (why) *why = std::string("HOME is not set (nor ") + variable + " to an absolute path)";
         return std::nullopt;
     }
-    return Absolute(std::string(home) + DirectorySeparator + ".local" + DirectorySeparator + "share" + DirectorySeparator +
-                        ApplicationName + DirectorySeparator + DocumentsName,
-                    why);
+    return std::string(home) + DirectorySeparator + underHome;
+}
+
+std::optional<std::string> Folders::DefaultDocuments(std::string* why) {
+    const std::optional<std::string> data = BaseFolder("XDG_DATA_HOME", ".local/share", why);
+    if (!data) return std::nullopt;
+    return Absolute(*data + DirectorySeparator + ApplicationName + DirectorySeparator + DocumentsName, why);
 }
 
 std::optional<std::string> Folders::EarlierDocuments() {
@@ -85,6 +92,40 @@ std::optional<std::string> Folders::Absolute(const std::string& path, std::strin
 
 std::optional<std::string> Folders::ResolveDocuments(const std::string& given, std::string* why) {
     return given.empty() ? DefaultDocuments(why) : Absolute(given, why);
+}
+
+Folders::Making Folders::MakeFolders(const std::string& folder, std::string* why) {
+    auto say = [&](const std::string& path, const std::string& what) {
+        if (why) *why = "'" + path + "' " + what;
+    };
+    std::filesystem::path at;
+    for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+        if (part.empty()) continue;
+        at /= part;
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0) {
+            const int cause = errno;
+            if (cause != ENOENT) {
+                say(at.string(), std::string("cannot be reached: ") + std::strerror(cause));
+                return cause == ENOTDIR ? Making::NotAFolder : Making::Failed;
+            }
+            if (::mkdir(at.c_str(), 0700) == 0) continue;
+            const int made = errno;
+            if (made == EEXIST && ::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                say(at.string(), "is a link that reaches no folder");
+                return Making::NotAFolder;
+            }
+            if (made != EEXIST || ::stat(at.c_str(), &st) != 0) {
+                say(at.string(), std::string("cannot be made: ") + std::strerror(made));
+                return made == ENOTDIR || made == EEXIST ? Making::NotAFolder : Making::Failed;
+            }
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            say(at.string(), std::string("is ") + RegularFile::KindName(st.st_mode) + ", not a folder");
+            return Making::NotAFolder;
+        }
+    }
+    return Making::Made;
 }
 
 bool Folders::Within(const std::string& path, const std::string& folder) {

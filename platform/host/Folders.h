@@ -16,9 +16,11 @@ public:
     // The folder set by the host (--documents), else DefaultDocuments ("./Documents" when there is none; the game
     // itself always sets one: see ResolveDocuments).
     static std::string Documents();
-    // $XDG_DATA_HOME/zell/Documents, or ~/.local/share/zell/Documents when XDG_DATA_HOME is not set; made absolute
-    // (a relative XDG_DATA_HOME is taken from the working folder, as every path is); nothing (with the reason in
-    // why) without either.
+    // A base folder of the desktop's rule for applications' files: the variable's value when it is an absolute path,
+    // else ~/underHome (an empty or relative value is ignored, as the rule asks); nothing (with the reason in why)
+    // without either. XDG_DATA_HOME and ".local/share", XDG_CACHE_HOME and ".cache".
+    static std::optional<std::string> BaseFolder(const char* variable, const char* underHome, std::string* why = nullptr);
+    // $XDG_DATA_HOME/zell/Documents (BaseFolder), made absolute; nothing (with the reason in why) without a base.
     static std::optional<std::string> DefaultDocuments(std::string* why = nullptr);
     // $HOME/Documents, made absolute: where earlier versions kept their files by default; nothing without a home.
     static std::optional<std::string> EarlierDocuments();
@@ -28,6 +30,12 @@ public:
     // The Documents folder the host is to use: the given one made absolute, else DefaultDocuments; nothing (with
     // the reason in why) when neither can be found.
     static std::optional<std::string> ResolveDocuments(const std::string& given, std::string* why = nullptr);
+    enum class Making { Made, NotAFolder, Failed };
+    // Makes folder and each missing folder above it, mode 0700 (the rule's mode for the folders an application
+    // makes for its files): Made when folder is a folder now; NotAFolder when it or one above it is something else
+    // (a file, a device, a link that reaches no folder); Failed when the system refuses (no permission, a read-only
+    // file system). why then says which path and why.
+    static Making MakeFolders(const std::string& folder, std::string* why = nullptr);
     // Whether path lies in folder or is folder (both made absolute, links followed where they exist).
     static bool Within(const std::string& path, const std::string& folder);
     // An empty path returns to the default.

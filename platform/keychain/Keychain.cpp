@@ -1,6 +1,7 @@
 #include "platform/keychain/Keychain.h"
 
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
@@ -22,14 +23,11 @@ std::set<std::string> g_refused;
 
 std::string CurrentPath() { return g_path.empty() ? Folders::Documents() + Folders::DirectorySeparator + Keychain::FileName : g_path; }
 
-
-// A file that is not a list of well-formed items counts as empty and is kept aside.
-std::vector<Item> Load() {
-    std::vector<Item> items;
-    auto text = AtomicFile::ReadKeptOrLog("Keychain", CurrentPath(), Keychain::MaxFileBytes);
-    if (!text) return items;
+// The items of a keychain file's text; nothing (with why) for text that is not one.
+std::optional<std::vector<Item>> ParseItems(const std::string& text, std::string* why) {
     try {
-        auto root = nlohmann::json::parse(*text);
+        std::vector<Item> items;
+        auto root = nlohmann::json::parse(text);
         if (!root.is_object() || root.value("format", "") != "keychain" || !root["items"].is_array())
             throw std::runtime_error("not a keychain file");
         for (const auto& j : root["items"]) {
@@ -38,11 +36,21 @@ std::vector<Item> Load() {
             items.push_back({j.at("account").get<std::string>(), j.at("service").get<std::string>(),
                              j.at("group").get<std::string>(), *data});
         }
+        return items;
     } catch (const std::exception& e) {
-        AtomicFile::SetAsideOrLog("Keychain", CurrentPath(), e.what());
-        items.clear();
+        if (why) *why = e.what();
+        return std::nullopt;
     }
-    return items;
+}
+
+// A file that is not a list of well-formed items counts as empty and is kept aside.
+std::vector<Item> Load() {
+    auto text = AtomicFile::ReadKeptOrLog("Keychain", CurrentPath(), Keychain::MaxFileBytes);
+    if (!text) return {};
+    std::string why;
+    if (auto items = ParseItems(*text, &why)) return std::move(*items);
+    AtomicFile::SetAsideOrLog("Keychain", CurrentPath(), why);
+    return {};
 }
 
 bool Save(const std::vector<Item>& items) {
@@ -61,6 +69,8 @@ bool Matches(const Item& i, const KeychainQuery& q) {
 bool Refused(const KeychainQuery& q) { return q.AccessGroup && g_refused.count(*q.AccessGroup); }
 
 }  // namespace
+
+bool Keychain::Takes(const std::string& text) { return ParseItems(text, nullptr).has_value(); }
 
 int32_t Keychain::CopyMatching(const KeychainQuery& query, std::string& data) {
     std::lock_guard lock(g_mutex);

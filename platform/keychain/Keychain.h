@@ -22,6 +22,9 @@ public:
     static constexpr const char* FileName = "Keychain";
     // A few small items (the SDK keeps an identifier or two): a file past this is no keychain of this game's.
     static constexpr std::uint64_t MaxFileBytes = 1 << 20;
+    // Whether text is a keychain file the reader takes (one it does not set aside as damaged).
+    static bool Takes(const std::string& text);
+
     static constexpr int32_t Success = 0;
     static constexpr int32_t Unimplemented = -4;
     static constexpr int32_t Param = -50;

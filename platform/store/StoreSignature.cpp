@@ -20,10 +20,13 @@ Key g_key(nullptr, EVP_PKEY_free);
 
 std::string CurrentPath() { return g_signaturePath.empty() ? Folders::Documents() + "/" + StoreSignature::FileName : g_signaturePath; }
 
+// The signing key of a key file's text: an Ed25519 private key; null for text that holds none.
 Key ReadKey(const std::string& pem) {
     Bio bio(BIO_new_mem_buf(pem.data(), int(pem.size())), BIO_free);
     if (!bio) return Key(nullptr, EVP_PKEY_free);
-    return Key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+    Key key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+    if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) key.reset();
+    return key;
 }
 
 std::string WriteKey(EVP_PKEY* key, bool privatePart) {
@@ -43,8 +46,7 @@ EVP_PKEY* CurrentKey() {
     const std::string path = CurrentPath();
     if (auto text = AtomicFile::ReadKeptOrLog("Store", path, StoreSignature::MaxFileBytes)) {
         g_key = ReadKey(*text);
-        if (g_key && EVP_PKEY_get_id(g_key.get()) == EVP_PKEY_ED25519) return g_key.get();
-        g_key.reset();
+        if (g_key) return g_key.get();
         AtomicFile::SetAsideOrLog("Store", path, "it holds no signing key; a new key is made");
     }
     EVP_PKEY* made = nullptr;
@@ -58,6 +60,8 @@ EVP_PKEY* CurrentKey() {
 }
 
 }  // namespace
+
+bool StoreSignature::Takes(const std::string& text) { return ReadKey(text) != nullptr; }
 
 std::string StoreSignature::Sign(const std::string& message) {
     EVP_PKEY* key = CurrentKey();

@@ -15,6 +15,8 @@ public:
     // One key in PEM text is a hundred-odd bytes: a file past this holds no key of this game's.
     static constexpr std::uint64_t MaxFileBytes = 64 << 10;
 
+    // Whether text is a key file the reader takes (one it does not set aside as holding no key).
+    static bool Takes(const std::string& text);
     // The signature (Base64) of a message; empty when the key cannot be made or read.
     static std::string Sign(const std::string& message);
     // The public half, as PEM text; empty when the key cannot be made or read.

@@ -38,6 +38,11 @@ void VLDataStore::releaseSharedInstance() {
 
 std::string VLDataStore::saveFilePath() { return Platform::Folders::Documents() + Platform::Folders::DirectorySeparator + FileName; }
 
+bool VLDataStore::takes(const std::string& bytes) {
+    const auto root = VLArchive::unarchiveObjectWithData(bytes);
+    return root && root->get<VLValue::Dictionary>();
+}
+
 void VLDataStore::readFromFile() {
     std::lock_guard lock(mutex_);
     dictionary_.clear();

@@ -39,6 +39,8 @@ public:
     // The store's file, in the Documents folder.
     static constexpr const char* FileName = "DataStore";
     static std::string saveFilePath();
+    // Whether bytes are a store file that readFromFile takes (one it does not set aside).
+    static bool takes(const std::string& bytes);
     // The SDK's few settings and counters are a kilobyte or two: past this the file is no store of this SDK's.
     static constexpr std::uint64_t MaxFileBytes = 16 << 20;
 

@@ -27,6 +27,11 @@ std::string VLQueueFile::serialise(const std::vector<std::shared_ptr<VLAbstractS
     return VLArchive::archivedDataWithRootObject(VLValue(std::move(entries)));
 }
 
+bool VLQueueFile::takes(const std::string& bytes) {
+    const auto root = VLArchive::unarchiveObjectWithData(bytes);
+    return root && root->get<VLValue::Array>();
+}
+
 std::optional<std::vector<std::shared_ptr<VLAbstractServerData>>> VLQueueFile::read(const std::string& path, size_t* dropped) {
     if (dropped) *dropped = 0;
     std::string said;

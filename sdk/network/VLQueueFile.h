@@ -21,6 +21,8 @@ struct VLQueueFile {
     // Every entry that decodes into an object with a URL; nothing for a missing or damaged file. A damaged file,
     // or anything else in its place, is named and kept aside, so that the next write loses none of it.
     static std::optional<std::vector<std::shared_ptr<VLAbstractServerData>>> read(const std::string& path, size_t* dropped);
+    // Whether bytes are a queue file that read takes (one it does not set aside).
+    static bool takes(const std::string& bytes);
 };
 
 class VLBackgroundWriter {

@@ -114,6 +114,11 @@ bool VLGameCenterPostManager::writeToFile() {
     return false;
 }
 
+bool VLGameCenterPostManager::takes(const std::string& bytes) {
+    const auto root = VLArchive::unarchiveObjectWithData(bytes);
+    return root && (root->get<VLValue::Dictionary>() || root->get<VLValue::Array>());
+}
+
 void VLGameCenterPostManager::readFromFile() {
     std::string said;
     auto bytes = Platform::AtomicFile::ReadKept(saveFilePath(), MaxFileBytes, &said);

@@ -39,6 +39,8 @@ public:
     // The queues' file, in the Documents folder.
     static constexpr const char* FileName = "GCPostManager";
     static std::string saveFilePath();
+    // Whether bytes are a queues file that readFromFile takes (one it does not set aside).
+    static bool takes(const std::string& bytes);
     // A queued score or achievement is some hundred bytes: past this the file is no queue of this SDK's.
     static constexpr std::uint64_t MaxFileBytes = 16 << 20;
     bool writeToFile();

@@ -2,7 +2,6 @@
 #include "sdk/themes/VLTheming.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 
 #include "sdk/data/VLJson.h"
@@ -46,8 +45,7 @@ void VLTheming::releaseSharedInstance() {
 std::string VLTheming::cachesFolder() {
     std::lock_guard lock(g_themingMutex);
     if (!g_caches.empty()) return g_caches;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/zell";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/zell";
+    if (const auto base = Platform::Folders::BaseFolder("XDG_CACHE_HOME", ".cache")) return *base + "/zell";
     return "./Caches";
 }
 

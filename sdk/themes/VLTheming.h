@@ -39,7 +39,8 @@ class VLTheming {
 public:
     static VLTheming& sharedInstance();
     static void releaseSharedInstance();
-    // The Caches folder the theme root lives in ($XDG_CACHE_HOME or ~/.cache, "zell" in it, by default).
+    // The Caches folder the theme root lives in ($XDG_CACHE_HOME when it is an absolute path, else ~/.cache; "zell" in
+    // it), by default.
     static std::string cachesFolder();
     static void setCachesFolder(const std::string& path);
     // The device resolution as the theme sees it (0: from the device facts).

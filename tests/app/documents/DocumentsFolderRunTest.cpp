@@ -6,22 +6,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/ContentNames.h"
 #include "engine/Storage/KeyValueStore.h"
+#include "game/Characters/RunFile.h"
 #include "platform/host/Folders.h"
+#include "scene/TerrainSystem/TerrainPiece.h"
+#include "sdk/data/VLArchive.h"
+#include "sdk/protocol/VLProtocolFormat.h"
 #include "services/Progress/ProgressKeys.h"
 #include "tests/app/HeadlessRun.h"
 #include "tests/app/ShortCourse.h"
+#include "tests/platform/foundation/Unprivileged.h"
 
 namespace {
 
@@ -48,6 +57,20 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
     return contents;
 }
 
+void PutFile(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every entry below folder with a fingerprint of its contents (its size and hash; a folder's "/"), links not
+// followed: files of tens of megabytes compared, and said when they differ, in a line.
+std::map<std::string, std::string> Hashes(const fs::path& folder) {
+    std::map<std::string, std::string> hashes;
+    for (const auto& [name, contents] : Contents(folder))
+        hashes[name] = contents == "/" ? contents : std::to_string(contents.size()) + ":" + std::to_string(std::hash<std::string>()(contents));
+    return hashes;
+}
+
 // Writes each file (relative to folder) with a text that tells it apart.
 void MakeFiles(const fs::path& folder, const std::vector<std::string>& files, const std::string& whose) {
     for (const std::string& file : files) {
@@ -55,6 +78,52 @@ void MakeFiles(const fs::path& folder, const std::vector<std::string>& files, co
         std::ofstream(folder / file) << whose << " " << file;
     }
 }
+
+// Files an earlier version of the game wrote in ~/Documents, as it wrote them (the save store's pair is seeded on
+// its own): a recorded run, an edited level's layer (one of the bundle's), the editor's templates, the cookie store
+// and the keychain.
+std::map<std::string, std::string> GamesFiles(const fs::path& bundle) {
+    using ZellCore::Characters::PartSpec;
+    const std::string run = ZellCore::Characters::RunFile::Write(
+        41.5f, "me", 1, {PartSpec(0.0f, {0.0f, 0.0f}, 0.0f, true), PartSpec(0.1f, {12.0f, 1.0f}, 0.05f, true)});
+    const Quenby::TerrainSystem::TerrainPiece piece(nullptr, {{-60.0f, -40.0f}, {60.0f, -40.0f}, {60.0f, 40.0f}, {-60.0f, 40.0f}});
+    return {
+        {"Runs/w1_1.xml", run},
+        {"Levels/w2-3/items.xml", ReadText(bundle / "Levels" / "w2-3" / "items.xml")},
+        {"Editor/terrain_templates.txt", piece.ToTemplateString() + "\n"},
+        {"Cookies", R"({"format":"cookies","version":1,"cookies":[{"Name":"id","Value":"7","Domain":"example.com","Path":"/",)"
+                    R"("Expires":"4102444800","Created":"1370088000"}]})"},
+        {"Keychain", R"({"format":"keychain","version":1,"items":[{"account":"ostrand","service":"uniqueid","group":"",)"
+                     R"("accessible":"this-device-only","data":"aWQ="}]})"},
+    };
+}
+
+// A person's own files in ~/Documents whose paths look like the game's: a recipes file "Cookies", a jogging log
+// of runs, trips' files in folders of no level of the game's, a trip in a level's place that is no layer, a video
+// editor's folder, other programs' files of the game's names.
+const std::map<std::string, std::string> LookAlikes = {
+    {"Cookies", "Chocolate chip cookies\n250 g butter, 200 g sugar, 2 eggs\n"},
+    {"Keychain", "spare house key: under the blue pot\n"},
+    {"Runs/w2_3.xml", "<runs><run date=\"2024-05-01\" km=\"5\">26:40</run></runs>\n"},
+    {"Runs/w1_2.xml", "<run best=\"fast\">\nstart 0\n</run>\n"},
+    {"Levels/Italy/terrain.xml", "<level><info version=\"1\"/><depth value=\"1\">Rome 1 2 3</depth></level>\n"},
+    {"Levels/Norway/items.xml", "<trip><day>Bergen</day></trip>\n"},
+    {"Levels/Title/particles.xml", "<trip><day>Rome</day></trip>\n"},
+    {"Editor/terrain_templates.txt", "wedding: fade in, titles, fade out\n"},
+    {"gameservice.json", R"({"player": "Anna", "games": ["chess"]})"},
+    {"StoreTransactions", "2024-03-01 groceries 41.20\n"},
+    {"analytics.jsonl", "{\"visits\": 3}\n"},
+    {"DataStore", "name,phone\nAnna,555-0100\n"},
+    {"PostManager", "Dear post office,\n"},
+};
+
+// Beside them, files of other names: a video editor's project, a PDF and dot-files.
+const std::map<std::string, std::string> OtherFiles = {
+    {"Editor/project.edl", "TITLE: holiday\n001  AX V C 00:00:00:00\n"},
+    {"taxes.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"},
+    {".profile", "export EDITOR=vi\n"},
+    {".config/app.ini", "[window]\nwidth=800\n"},
+};
 
 // A user's own files in ~/Documents: names that look like the temporary files of saves, a folder named like one
 // of the game's files, and files in folders named like the game's.
@@ -68,9 +137,31 @@ protected:
     static fs::path Bundle() { return fs::path(ZELL_RUN_DIR) / ("folders-bundle-" + std::to_string(getpid())); }
     static fs::path Dir() { return fs::path(ZELL_RUN_DIR) / ("folders-" + std::to_string(getpid())); }
     // The program's command with the sanitizers' options, run from its shell's working folder.
-    static std::string Zell(const std::string& options) {
-        return std::string("env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \"") + ZELL_EXECUTABLE +
-               "\" --headless --content \"" + Bundle().string() + "\" " + options;
+    static std::string Zell(const std::string& options, const char* program = ZELL_EXECUTABLE, const char* display = "--headless") {
+        return std::string("env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \"") + program + "\" " + display + " --content \"" +
+               Bundle().string() + "\" " + options;
+    }
+    // The same program with folders on file systems of their own: the data folder (Dir()/data) on another one, and
+    // readOnly, when given, on a read-only one.
+    static std::string ZellAcross(const std::string& options, const fs::path& readOnly = {}, const char* display = "--headless") {
+        std::string environment = "ZELL_TEST_OTHER_FILE_SYSTEM=\"" + (Dir() / "data").string() + "\" ";
+        if (!readOnly.empty()) environment += "ZELL_TEST_READ_ONLY=\"" + readOnly.string() + "\" ";
+        return environment + Zell(options, ZELL_FILE_SYSTEMS_EXECUTABLE, display);
+    }
+    // The start by default of a player whose home is Dir()/home, with the data folder Dir()/data.
+    static std::string DefaultStart() {
+        return "HOME=\"" + (Dir() / "home").string() + "\" XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" ";
+    }
+    // The game's own folder of a default start.
+    static fs::path OwnFolder() { return Dir() / "data" / "zell" / "Documents"; }
+    // Whether the save store in folder holds the key the earlier version's saves were seeded with, at value.
+    static bool StoreHolds(const fs::path& folder, int32_t value) {
+        KeyValueStore::DocumentsPath = folder.string();
+        KeyValueStore::Initialize();
+        return KeyValueStore::GetOr("earlier", int32_t(0)) == value;
+    }
+    static void SeedEarlier(const fs::path& earlier, int32_t value) {
+        AppTest::SeedDocuments(earlier, [value] { KeyValueStore::Set("earlier", value); });
     }
     // Runs a shell command line; its exit status, its standard error in said.
     static int Run(const std::string& line, std::string& said) {
@@ -233,23 +324,33 @@ TEST_F(DocumentsFolderRunTest, AStartRemovesOnlyTheTemporaryFilesOfItsOwnSavesCu
     EXPECT_TRUE(fs::is_directory(documents / "values.data.tmp.Qw3rT6"));
 }
 
-// A relative XDG_CACHE_HOME is taken from the folder the game was started in, like every other path: the caches
-// (Mesa's shaders, the SDK's theme store) never land in the bundle.
-TEST_F(DocumentsFolderRunTest, ARelativeCacheFolderIsTakenFromTheWorkingFolder) {
+// An XDG_CACHE_HOME that is no absolute path (relative, empty, or "~/.cache" as some desktop files write it) is
+// ignored, as the desktop's rule asks: the caches (Mesa's shaders, the SDK's theme store) go to ~/.cache, never
+// to the working folder or the bundle.
+TEST_F(DocumentsFolderRunTest, ACacheFolderThatIsNoAbsolutePathIsIgnored) {
     const std::set<std::string> bundle = Listing(Bundle());
-    fs::create_directories(Dir() / "here");
-    std::string said;
-    EXPECT_EQ(Run("cd \"" + (Dir() / "here").string() + "\" && XDG_CACHE_HOME=cache " +
-                      Zell("--frames 300 --documents \"" + (Dir() / "documents").string() + "\""),
-                  said),
-              0)
-        << said;
-    EXPECT_EQ(Listing(Bundle()), bundle);
-    EXPECT_TRUE(fs::is_directory(Dir() / "here" / "cache" / "mesa_shader_cache")) << said;
+    const fs::path home = Dir() / "home", here = Dir() / "here";
+    for (const char* value : {"cache", "", "~/.cache"}) {
+        SCOPED_TRACE(std::string("XDG_CACHE_HOME=") + value);
+        fs::remove_all(home / ".cache");
+        fs::remove_all(here);
+        fs::create_directories(here);
+        std::string said;
+        EXPECT_EQ(Run("cd \"" + here.string() + "\" && HOME=\"" + home.string() + "\" XDG_CACHE_HOME=\"" + value + "\" " +
+                          Zell("--frames 300 --documents \"" + (Dir() / "documents").string() + "\""),
+                      said),
+                  0)
+            << said;
+        EXPECT_EQ(Listing(Bundle()), bundle);
+        EXPECT_EQ(Listing(here), std::set<std::string>{});
+        EXPECT_TRUE(fs::is_directory(home / ".cache" / "mesa_shader_cache")) << said;
+    }
 }
 
 // Without --documents the game keeps its files in a folder of its own where the desktop keeps applications' data,
-// made on the first start; the user's own ~/Documents, whatever its names look like, is not touched.
+// made on the first start, each folder of it the player's alone (mode 0700); an XDG_DATA_HOME that is no absolute
+// path is ignored, as the desktop's rule asks. The user's own ~/Documents, whatever its names look like, is not
+// touched.
 TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndTheUsersDocumentsStayUntouched) {
     const fs::path home = Dir() / "home";
     MakeFiles(home / "Documents", UsersFiles, "the user's");
@@ -265,8 +366,10 @@ TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndT
         {"XDG_DATA_HOME", homeIs + "XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" ", Dir() / "data" / "zell" / "Documents"},
         {"no XDG_DATA_HOME", "env -u XDG_DATA_HOME " + homeIs, home / ".local" / "share" / "zell" / "Documents"},
         {"an empty XDG_DATA_HOME", homeIs + "XDG_DATA_HOME= ", home / ".local" / "share" / "zell" / "Documents"},
-        {"a relative XDG_DATA_HOME, from the working folder", "cd \"" + (Dir() / "here").string() + "\" && " + homeIs + "XDG_DATA_HOME=data ",
-         Dir() / "here" / "data" / "zell" / "Documents"},
+        {"a relative XDG_DATA_HOME, ignored", "cd \"" + (Dir() / "here").string() + "\" && " + homeIs + "XDG_DATA_HOME=data ",
+         home / ".local" / "share" / "zell" / "Documents"},
+        {"XDG_DATA_HOME=~/.local/share, ignored", "cd \"" + (Dir() / "here").string() + "\" && " + homeIs + "XDG_DATA_HOME='~/.local/share' ",
+         home / ".local" / "share" / "zell" / "Documents"},
         {"no HOME", "env -u HOME XDG_DATA_HOME=\"" + (Dir() / "only").string() + "\" ", Dir() / "only" / "zell" / "Documents"},
     };
     for (const Case& c : cases) {
@@ -275,6 +378,10 @@ TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndT
         EXPECT_EQ(Run(c.Environment + Zell("--frames 30"), said), 0) << said;
         EXPECT_TRUE(fs::is_regular_file(c.Documents / KeyValueStore::KeyFileName)) << said;
         EXPECT_EQ(Contents(home / "Documents"), users);
+        EXPECT_EQ(Listing(Dir() / "here"), std::set<std::string>{});
+        // Every folder the game made on the way is the player's alone.
+        for (fs::path made = c.Documents; made != Dir() && made != home; made = made.parent_path())
+            EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
         fs::remove_all(c.Documents);  // the next case starts on a folder that is not there
     }
 }
@@ -286,11 +393,12 @@ TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndT
 TEST_F(DocumentsFolderRunTest, AnEarlierVersionsSavesMoveAcrossOnceAndTheUsersFilesStay) {
     const fs::path home = Dir() / "home", earlier = home / "Documents", documents = Dir() / "data" / "zell" / "Documents";
     const std::string start = "HOME=\"" + home.string() + "\" XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" " + Zell("--frames 30");
+    const std::map<std::string, std::string> gamesFiles = GamesFiles(Bundle());
     const std::vector<std::string> games = {"Runs/w1_1.xml", "Levels/w2-3/items.xml", "Editor/terrain_templates.txt"};
     auto seed = [&] {
         AppTest::SeedDocuments(earlier, [] { KeyValueStore::Set("earlier", int32_t(7)); });
         MakeFiles(earlier, UsersFiles, "the user's");
-        MakeFiles(earlier, games, "the game's");
+        for (const std::string& file : games) PutFile(earlier / file, gamesFiles.at(file));
     };
     auto storeHolds = [&](const fs::path& folder) {
         KeyValueStore::DocumentsPath = folder.string();
@@ -345,24 +453,235 @@ TEST_F(DocumentsFolderRunTest, AnEarlierVersionsSavesMoveAcrossOnceAndTheUsersFi
     EXPECT_EQ(Contents(earlier), users);
     EXPECT_TRUE(storeHolds(documents));
 
-    // A file that cannot come across (another of its name is in the way): what was moved goes back, the start
-    // ends (status 1) naming it, and the saves stay whole where they were.
-    fs::remove_all(Dir() / "data");
-    seed();
-    MakeFiles(moving, {KeyValueStore::KeyFileName}, "moved before");
-    fs::remove(earlier / KeyValueStore::KeyFileName);
-    MakeFiles(moving, {"Runs/w1_1.xml"}, "another");
-    EXPECT_EQ(Run(start, said), 1) << said;
-    EXPECT_NE(said.find("'" + (earlier / "Runs/w1_1.xml").string() + "' cannot be moved"), std::string::npos) << said;
-    EXPECT_NE(said.find("--documents '" + earlier.string() + "'"), std::string::npos) << said;
-    EXPECT_FALSE(fs::exists(documents));
-    auto whole = before;
-    whole[KeyValueStore::KeyFileName] = "moved before " + std::string(KeyValueStore::KeyFileName);
-    whole.erase(KeyValueStore::ValueFileName);
-    auto now = Contents(earlier);
-    now.erase(KeyValueStore::ValueFileName);
-    EXPECT_EQ(now, whole);
-    EXPECT_EQ(ReadText(moving / "Runs/w1_1.xml"), "another Runs/w1_1.xml");
+}
+
+// The lines of a log that say a file was left as no file of the game's.
+bool SaidLeft(const std::string& said, const fs::path& file) {
+    return said.find("left '" + file.string() + "' where it is, as no file of the game's") != std::string::npos;
+}
+
+// Every entry below folder whose name says it was set aside as damaged.
+std::set<std::string> KeptAsideIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const std::string& name : Listing(folder))
+        if (name.find(".damaged") != std::string::npos || name.find(KeyValueStore::DamagedSuffix) != std::string::npos)
+            names.insert(name);
+    return names;
+}
+
+// A folder's contents less the files named, and less the folders that holding them alone leaves empty.
+std::map<std::string, std::string> Without(std::map<std::string, std::string> contents, const std::set<std::string>& files) {
+    for (const std::string& file : files) {
+        contents.erase(file);
+        for (fs::path folder = fs::path(file).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            const std::string prefix = folder.string() + "/";
+            const bool holds = std::any_of(contents.begin(), contents.end(),
+                                           [&](const auto& entry) { return entry.first.rfind(prefix, 0) == 0; });
+            if (holds) break;
+            contents.erase(folder.string());
+        }
+    }
+    return contents;
+}
+
+// The first start by default on a ~/Documents holding an earlier version's saves beside a person's files of the
+// game's names (look-alikes): the game's own files move, each as it was, and every look-alike stays where it was,
+// byte for byte, named in the log; the person's folders stay, and a folder the move emptied of the game's files
+// goes. The game then plays on what moved, with nothing of it set aside as damaged.
+TEST_F(DocumentsFolderRunTest, TheMoveTakesOnlyTheGamesOwnFilesAndLeavesEveryLookAlikeAsItWas) {
+    const fs::path earlier = Dir() / "home" / "Documents";
+    const std::map<std::string, std::string> games = GamesFiles(Bundle());
+    // Two homes: the look-alikes beside the game's files of other names, and the game's files all beside the
+    // look-alikes of other paths.
+    for (const bool allOfTheGames : {false, true}) {
+        SCOPED_TRACE(allOfTheGames ? "all of the game's files" : "every look-alike");
+        fs::remove_all(Dir() / "data");
+        SeedEarlier(earlier, 7);
+        std::set<std::string> moved = {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName}, left;
+        for (const auto& [file, bytes] : LookAlikes)
+            if (!allOfTheGames || !games.count(file)) PutFile(earlier / file, bytes), left.insert(file);
+        for (const auto& [file, bytes] : games)
+            if (allOfTheGames || !LookAlikes.count(file)) PutFile(earlier / file, bytes), moved.insert(file);
+        for (const auto& [file, bytes] : OtherFiles) PutFile(earlier / file, bytes);
+        const auto before = Contents(earlier);
+
+        std::string said;
+        ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+        EXPECT_NE(said.find("moved the saves of an earlier version from '" + earlier.string() + "'"), std::string::npos) << said;
+        EXPECT_EQ(Contents(earlier), Without(before, moved));
+        // Named, and not copied (a file the game makes of that name at its start is its own).
+        for (const std::string& file : left) {
+            EXPECT_TRUE(SaidLeft(said, earlier / file)) << file << "\n" << said;
+            EXPECT_NE(ReadText(OwnFolder() / file), LookAlikes.at(file)) << file;
+        }
+        for (const std::string& file : moved)
+            if (games.count(file) && file != "Keychain") EXPECT_EQ(ReadText(OwnFolder() / file), before.at(file)) << file;
+        EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+        EXPECT_EQ(KeptAsideIn(OwnFolder()), std::set<std::string>{});
+    }
+}
+
+// A post queue of the SDK's over 64 MiB, as a player who was long offline has, and files of 70 MiB of a person's:
+// a layer of a level the game has not, and one over its reader's limit.
+std::string LargePostQueue() {
+    const VLValue post(VLValue::Dictionary{{VLProtocolFormat::ArchivePostDataKey, VLValue(VLData{std::string((65u << 20) + 17, 'p')})}});
+    return VLArchive::archivedDataWithRootObject(VLValue(VLValue::Array{post}));
+}
+
+ino_t Inode(const fs::path& file) {
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Across file systems the move copies: a file of the game's as large as its reader takes comes across whole, as a
+// copy; a person's large look-alike is not copied at all. The start is one that cannot open its window, so it ends
+// right after the move and before the game runs: what is there is as the move left it.
+TEST_F(DocumentsFolderRunTest, AcrossFileSystemsTheGamesLargestFileComesAcrossAndLargeLookAlikesAreNotCopied) {
+    const fs::path earlier = Dir() / "home" / "Documents";
+    SeedEarlier(earlier, 7);
+    const std::string queue = LargePostQueue();
+    ASSERT_GT(queue.size(), std::size_t(64) << 20);
+    PutFile(earlier / VLProtocolFormat::PostQueueFile, queue);
+    const std::vector<std::string> large = {"Levels/Alps/terrain.xml", "Levels/w1-2/terrain.xml"};
+    for (const std::string& file : large) {
+        PutFile(earlier / file, "<level><info version=\"1\"/></level>\n<!--");
+        fs::resize_file(earlier / file, 70u << 20);
+    }
+    const auto before = Hashes(earlier);
+    const ino_t queueInode = Inode(earlier / VLProtocolFormat::PostQueueFile);
+    fs::create_directories(Dir() / "data");
+
+    std::string said;
+    EXPECT_EQ(Run("SDL_VIDEODRIVER=none-such " + DefaultStart() + ZellAcross("--frames 30", {}, ""), said), 1) << said;
+    EXPECT_NE(said.find("moved the saves of an earlier version"), std::string::npos) << said;
+    EXPECT_TRUE(ReadText(OwnFolder() / VLProtocolFormat::PostQueueFile) == queue);
+    EXPECT_NE(Inode(OwnFolder() / VLProtocolFormat::PostQueueFile), queueInode);  // a copy: the other file system's
+    EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+    EXPECT_EQ(Hashes(earlier), Without(before, {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName, VLProtocolFormat::PostQueueFile}));
+    for (const std::string& file : large) {
+        EXPECT_TRUE(SaidLeft(said, earlier / file)) << said;
+        EXPECT_FALSE(fs::exists(OwnFolder() / file)) << file;
+    }
+    EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+}
+
+// A move that could not finish puts back what it copied and leaves nothing in the way: across file systems, with
+// ~/Documents read-only, its files are copied but cannot be removed there, which is said as it is; after the person
+// played on ~/Documents, a default start moves the saves as they are now, even past a staging folder that a move put
+// back left with older copies in it.
+TEST_F(DocumentsFolderRunTest, AMoveThatWasPutBackNeverBlocksALaterStart) {
+    const fs::path earlier = Dir() / "home" / "Documents", moving = OwnFolder().string() + ".moving";
+    const std::map<std::string, std::string> games = GamesFiles(Bundle());
+    SeedEarlier(earlier, 7);
+    for (const auto& [file, bytes] : games) PutFile(earlier / file, bytes);
+    const auto before = Contents(earlier);
+    fs::create_directories(Dir() / "data");
+
+    std::string said;
+    EXPECT_EQ(Run(DefaultStart() + ZellAcross("--frames 30", earlier), said), 1) << said;
+    EXPECT_NE(said.find("copied, but cannot remove '" + (earlier / KeyValueStore::KeyFileName).string() + "': Read-only file system"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("No such file or directory"), std::string::npos) << said;
+    EXPECT_EQ(Contents(earlier), before);
+    EXPECT_FALSE(fs::exists(OwnFolder()));
+    EXPECT_FALSE(fs::exists(moving)) << "left in the way: " << ::testing::PrintToString(Listing(moving));
+
+    // Played on with --documents ~/Documents since; a move put back left the copies it made then.
+    for (const auto& [file, bytes] : before)
+        if (bytes != "/") PutFile(moving / file, bytes);
+    KeyValueStore::DocumentsPath = earlier.string();
+    KeyValueStore::Initialize();
+    KeyValueStore::Set("earlier", int32_t(8));
+    KeyValueStore::Save();
+    ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+    EXPECT_NE(said.find("moved the saves of an earlier version"), std::string::npos) << said;
+    EXPECT_TRUE(StoreHolds(OwnFolder(), 8));
+    EXPECT_FALSE(fs::exists(moving));
+    EXPECT_FALSE(fs::exists(earlier / KeyValueStore::KeyFileName));
+}
+
+// Who runs a game as a player (the unprivileged user, whom a folder's mode stops as it stops a player; it never
+// stops root), with the words that start it; nothing when no player can run the program here.
+std::optional<std::pair<FoundationTest::Unprivileged, std::string>> Player() {
+    const auto nobody = FoundationTest::Unprivileged::Find();
+    const auto words = nobody ? nobody->Launcher() : std::nullopt;
+    if (!words) return std::nullopt;
+    // The program and the folders on its way must be the player's to reach.
+    const std::string reach = *words + " \"" + ZELL_EXECUTABLE + "\" --help >/dev/null 2>&1";
+    if (std::system(reach.c_str()) != 0) return std::nullopt;
+    return std::make_pair(*nobody, *words);
+}
+
+// A start whose saves folder cannot be made or written is refused at once, before any screen, naming the path and
+// the reason (the system's, not each save's "cannot be moved"): status 2 for a path, given or
+// derived, that is or lies in no folder; 1 for a folder that cannot be made or written. The saves of an earlier
+// version in ~/Documents stay as they were.
+TEST_F(DocumentsFolderRunTest, ASavesFolderThatCannotBeMadeOrWrittenIsRefusedBeforeAnyScreen) {
+    const fs::path home = Dir() / "home", earlier = home / "Documents", shot = Dir() / "shot.png";
+    const std::string homeIs = "HOME=\"" + home.string() + "\" ";
+    const std::string frames = "--frames 30 --screenshot \"" + shot.string() + "\"";
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        std::string Line;
+        int Status;
+        std::string Said;
+        bool AsPlayer = false;
+    };
+    const fs::path file = Dir() / "a-file", own = home / ".local" / "share" / "zell", given = Dir() / "given";
+    auto makeFile = [](const fs::path& at) { PutFile(at, "a file\n"); };
+    const std::vector<Case> cases = {
+        {"XDG_DATA_HOME naming a file", [&] { makeFile(file); }, homeIs + "XDG_DATA_HOME=\"" + file.string() + "\" " + Zell(frames), 2,
+         "'" + file.string() + "' is a regular file, not a folder"},
+        {"XDG_DATA_HOME=/dev/null", [] {}, homeIs + "XDG_DATA_HOME=/dev/null " + Zell(frames), 2,
+         "'/dev/null' is a character device, not a folder"},
+        {"XDG_DATA_HOME a link that reaches nothing", [&] { fs::create_symlink(Dir() / "nowhere", Dir() / "dangling"); },
+         homeIs + "XDG_DATA_HOME=\"" + (Dir() / "dangling").string() + "\" " + Zell(frames), 2,
+         "'" + (Dir() / "dangling").string() + "' is a link that reaches no folder"},
+        {"the game's own folder a file", [&] { makeFile(own / "Documents"); }, "env -u XDG_DATA_HOME " + homeIs + Zell(frames), 2,
+         "'" + (own / "Documents").string() + "' is a regular file, not a folder"},
+        {"--documents /proc/zelldocs", [] {}, homeIs + Zell(frames + " --documents /proc/zelldocs"), 1,
+         "'/proc/zelldocs' cannot be made: No such file or directory"},
+        {"--documents DIR on a read-only file system", [&] { fs::create_directories(given); },
+         homeIs + ZellAcross(frames + " --documents \"" + given.string() + "\"", given), 1,
+         "'" + given.string() + "' (Read-only file system)"},
+        {"the default folder's parent on a read-only file system", [&] { fs::create_directories(Dir() / "data" / "zell"); },
+         DefaultStart() + ZellAcross(frames, Dir() / "data" / "zell"), 1, "Read-only file system"},
+        {"a read-only --documents DIR", [&] { fs::create_directories(given); },
+         homeIs + Zell(frames + " --documents \"" + given.string() + "\""), 1, "'" + given.string() + "' (Permission denied)", true},
+        {"a read-only parent of the default folder", [&] { fs::create_directories(Dir() / "data" / "zell"); },
+         DefaultStart() + Zell(frames), 1, "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Dir());
+        fs::create_directories(Dir());
+        SeedEarlier(earlier, 7);
+        const auto before = Contents(earlier);
+        c.Make();
+        std::string line = c.Line;
+        if (c.AsPlayer) {
+            const auto player = Player();
+            if (!player) {
+                std::printf("skipped: run as root, with no unprivileged user who can run the program\n");
+                continue;
+            }
+            // Hers are the home and the folders, each read-only where the case says.
+            player->first.Own(Dir());
+            fs::permissions(c.Line.find("--documents") != std::string::npos ? given : Dir() / "data" / "zell",
+                            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+            line.insert(line.find("\"" + std::string(ZELL_EXECUTABLE)), player->second + " ");
+        }
+        std::string said;
+        EXPECT_EQ(Run(line, said), c.Status) << said;
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        EXPECT_EQ(said.find("saving"), std::string::npos) << said;
+        EXPECT_EQ(said.find("cannot be moved"), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(shot));
+        EXPECT_EQ(Contents(earlier), before);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "tests/app/documents/filesystems/FileSystems.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* OtherFileSystem = "ZELL_TEST_OTHER_FILE_SYSTEM";
+constexpr const char* ReadOnlyFileSystem = "ZELL_TEST_READ_ONLY";
+
+std::string Normal(const std::string& path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+// path made absolute against the working folder, or the folder of descriptor at.
+std::string Absolute(int at, const char* path) {
+    if (path[0] == '/') return path;
+    char base[PATH_MAX];
+    if (at == AT_FDCWD) {
+        if (!::getcwd(base, sizeof base)) return path;
+    } else {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", at);
+        const ssize_t length = ::readlink(link, base, sizeof base - 1);
+        if (length < 0) return path;
+        base[length] = '\0';
+    }
+    return std::string(base) + "/" + path;
+}
+
+// The C library's function of that name (the next after this program's), called.
+template <typename Function, typename... Arguments>
+int Call(const char* name, Arguments... arguments) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name))(arguments...);
+}
+
+int Fail(int error) {
+    errno = error;
+    return -1;
+}
+
+bool ReadOnly(int at, const char* path) { return DocumentsTest::InFolderOf(ReadOnlyFileSystem, at, path); }
+
+// Whether a rename or link between the two paths goes into or out of the other file system.
+bool Crosses(int fromAt, const char* from, int toAt, const char* to) {
+    return DocumentsTest::InFolderOf(OtherFileSystem, fromAt, from) != DocumentsTest::InFolderOf(OtherFileSystem, toAt, to);
+}
+
+// What a rename or link between the two paths fails with here (EXDEV is said before EROFS, as the system does), or 0.
+int RefusedBetween(int fromAt, const char* from, int toAt, const char* to) {
+    if (Crosses(fromAt, from, toAt, to)) return EXDEV;
+    if (ReadOnly(fromAt, from) || ReadOnly(toAt, to)) return EROFS;
+    return 0;
+}
+
+bool Writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0; }
+
+// An open, its mode read from rest (which it ends), refused with EROFS when it would write in a read-only folder.
+int OpenChecked(int at, const char* path, int flags, va_list& rest) {
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(rest, unsigned)) : 0;
+    va_end(rest);
+    if (Writes(flags) && ReadOnly(at, path)) return Fail(EROFS);
+    return Call<int (*)(int, const char*, int, ...)>("openat", at, path, flags, mode);
+}
+
+}  // namespace
+
+bool DocumentsTest::InFolderOf(const char* variable, int at, const char* path) {
+    const char* folder = std::getenv(variable);
+    if (!folder || !*folder || !path || !*path) return false;
+    const std::string inside = Normal(Absolute(at, path)), of = Normal(folder);
+    return inside.compare(0, of.size(), of) == 0 && (inside.size() == of.size() || inside[of.size()] == '/');
+}
+
+extern "C" {
+
+// Each open goes to the C library's openat, the same call for a path relative to the working folder (AT_FDCWD).
+int open(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    return OpenChecked(AT_FDCWD, path, flags, rest);
+}
+int open64(const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    return OpenChecked(AT_FDCWD, path, flags, rest);
+}
+int openat(int at, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    return OpenChecked(at, path, flags, rest);
+}
+int openat64(int at, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    return OpenChecked(at, path, flags, rest);
+}
+
+int mkstemp(char* pattern) { return ReadOnly(AT_FDCWD, pattern) ? Fail(EROFS) : Call<int (*)(char*)>("mkstemp", pattern); }
+int mkostemp(char* pattern, int flags) {
+    return ReadOnly(AT_FDCWD, pattern) ? Fail(EROFS) : Call<int (*)(char*, int)>("mkostemp", pattern, flags);
+}
+int creat(const char* path, mode_t mode) {
+    return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*, mode_t)>("creat", path, mode);
+}
+int mkdir(const char* path, mode_t mode) {
+    return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*, mode_t)>("mkdir", path, mode);
+}
+int mkdirat(int at, const char* path, mode_t mode) {
+    return ReadOnly(at, path) ? Fail(EROFS) : Call<int (*)(int, const char*, mode_t)>("mkdirat", at, path, mode);
+}
+int rmdir(const char* path) { return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*)>("rmdir", path); }
+int unlink(const char* path) { return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*)>("unlink", path); }
+int unlinkat(int at, const char* path, int flags) {
+    return ReadOnly(at, path) ? Fail(EROFS) : Call<int (*)(int, const char*, int)>("unlinkat", at, path, flags);
+}
+int remove(const char* path) { return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*)>("remove", path); }
+
+int rename(const char* from, const char* to) {
+    const int error = RefusedBetween(AT_FDCWD, from, AT_FDCWD, to);
+    return error ? Fail(error) : Call<int (*)(const char*, const char*)>("rename", from, to);
+}
+int renameat(int fromAt, const char* from, int toAt, const char* to) {
+    const int error = RefusedBetween(fromAt, from, toAt, to);
+    return error ? Fail(error) : Call<int (*)(int, const char*, int, const char*)>("renameat", fromAt, from, toAt, to);
+}
+int renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags) {
+    const int error = RefusedBetween(fromAt, from, toAt, to);
+    return error ? Fail(error) : Call<int (*)(int, const char*, int, const char*, unsigned)>("renameat2", fromAt, from, toAt, to, flags);
+}
+int link(const char* from, const char* to) {
+    const int error = RefusedBetween(AT_FDCWD, from, AT_FDCWD, to);
+    return error ? Fail(error) : Call<int (*)(const char*, const char*)>("link", from, to);
+}
+int linkat(int fromAt, const char* from, int toAt, const char* to, int flags) {
+    const int error = RefusedBetween(fromAt, from, toAt, to);
+    return error ? Fail(error) : Call<int (*)(int, const char*, int, const char*, int)>("linkat", fromAt, from, toAt, to, flags);
+}
+
+}  // extern "C"

@@ -1,0 +1,17 @@
+#pragma once
+// Folders that stand, for this program, on file systems of their own, as mounts would (a test may mount none):
+//   ZELL_TEST_OTHER_FILE_SYSTEM=DIR  a rename or hard link between a path in DIR and one outside it fails with EXDEV,
+//                                    so a move between them copies, as across two file systems;
+//   ZELL_TEST_READ_ONLY=DIR          every call that would change DIR or what is in it (make, remove, rename or
+//                                    link an entry, open a file to write) fails with EROFS, as on a read-only one.
+// The calls are those the program makes through the C library (open, openat, creat, mkstemp, mkostemp, mkdir,
+// mkdirat, rmdir, unlink, unlinkat, remove, rename, renameat, renameat2, link, linkat), paths relative to the working
+// folder or to a folder's descriptor included. Links on the way are not followed: the tests name the folders as the program does.
+#include <string>
+
+namespace DocumentsTest {
+
+// Whether path (relative to the folder of descriptor at, or absolute) lies in the folder the variable names.
+bool InFolderOf(const char* variable, int at, const char* path);
+
+}  // namespace DocumentsTest
