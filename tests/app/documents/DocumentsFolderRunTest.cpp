@@ -602,14 +602,22 @@ TEST_F(DocumentsFolderRunTest, AMoveThatWasPutBackNeverBlocksALaterStart) {
 }
 
 // Who runs a game as a player (the unprivileged user, whom a folder's mode stops as it stops a player; it never
-// stops root), with the words that start it; nothing when no player can run the program here.
-std::optional<std::pair<FoundationTest::Unprivileged, std::string>> Player() {
+// stops root), with the words that start it, once they may reach the program, the bundle and folder (handed to
+// them); nothing when no player can run the program here, with why.
+std::optional<std::pair<FoundationTest::Unprivileged, std::string>> Player(const fs::path& bundle, const fs::path& folder, std::string& why) {
     const auto nobody = FoundationTest::Unprivileged::Find();
-    const auto words = nobody ? nobody->Launcher() : std::nullopt;
+    if (!nobody) {
+        why = "run as root, with no unprivileged user to run as";
+        return std::nullopt;
+    }
+    nobody->Own(folder);
+    const auto words = nobody->Launcher({{ZELL_EXECUTABLE, X_OK},
+                                         {bundle, R_OK | X_OK},
+                                         {ZELL_GENERATED_CONTENT, R_OK | X_OK},
+                                         {fs::path(ZELL_SOURCE_DIR) / "tests" / "lsan.supp", R_OK},
+                                         {folder, R_OK | W_OK | X_OK}},
+                                        why);
     if (!words) return std::nullopt;
-    // The program and the folders on its way must be the player's to reach.
-    const std::string reach = *words + " \"" + ZELL_EXECUTABLE + "\" --help >/dev/null 2>&1";
-    if (std::system(reach.c_str()) != 0) return std::nullopt;
     return std::make_pair(*nobody, *words);
 }
 
@@ -662,13 +670,13 @@ TEST_F(DocumentsFolderRunTest, ASavesFolderThatCannotBeMadeOrWrittenIsRefusedBef
         c.Make();
         std::string line = c.Line;
         if (c.AsPlayer) {
-            const auto player = Player();
+            std::string why;
+            const auto player = Player(Bundle(), Dir(), why);
             if (!player) {
-                std::printf("skipped: run as root, with no unprivileged user who can run the program\n");
+                std::printf("skipped: %s\n", why.c_str());
                 continue;
             }
             // Hers are the home and the folders, each read-only where the case says.
-            player->first.Own(Dir());
             fs::permissions(c.Line.find("--documents") != std::string::npos ? given : Dir() / "data" / "zell",
                             fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
