@@ -1,6 +1,6 @@
 // The game launched headless through its delegate on the virtual clock, in a match with a peer the test
 // plays over an in-process link: the connecting overlay, then a race of the match, which has no restart, no
-// editor and never an edited copy of its level.
+// editor and never an edited copy of its level; and the two-player menu's searches that end, each saying why.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +14,10 @@
 #include "game/ScreenNames.h"
 #include "game/Screens/GameplayScreen.h"
 #include "game/Screens/Frontend/TitleScreen.h"
+#include "game/Screens/Versus/VersusMenuScreen.h"
 #include "game/UI/RaceHudMarker.h"
 #include "game/ZellGame.h"
+#include "platform/alerts/AlertView.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/host/GLView.h"
 #include "platform/host/RunLoop.h"
@@ -65,12 +67,13 @@ protected:
         GCMatchMaker::SetLinkFactory(nullptr);
         CloseHost();
     }
-    // One frame tick of the game view (the match's polling timer runs beside it); the peer answers what the
-    // game sent: it echoes the setup and the pings and acknowledges the latency, and is ready as soon as the
-    // game is.
+    // One frame tick of the game view (the match's polling timer runs beside it), or less where an alert comes up and
+    // stops the frames; the peer answers what the game sent: it echoes the setup and the pings and acknowledges the
+    // latency, and is ready as soon as the game is.
     void Fire(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            for (const int64_t frame = firings; firings == frame;) ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+            for (const int64_t frame = firings; firings == frame && !Platform::AlertView::IsShown();)
+                ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
             if (!peer) continue;
             for (auto& e : peer->Poll()) {
                 if (e.Type != Platform::MatchEvent::Kind::Data) continue;
@@ -192,6 +195,72 @@ TEST_F(MatchRaceTest, ARaceOfTheMatchHasNoRestartNoEditorAndTheBundlesLevel) {
     Press(Keys::E);  // no editor
     EXPECT_FALSE(race->EditorActive());
     EXPECT_FALSE(race->GetEditor().IsEditing());
+}
+
+// A search's link that ends it after a few polls, for the reason given: the waiting side's, as two searches meet.
+class EndingSearch : public Platform::MatchLink {
+public:
+    explicit EndingSearch(std::string reason) : reason_(std::move(reason)) {}
+    bool Send(const uint8_t*, size_t, bool) override { return false; }
+    std::vector<Platform::MatchEvent> Poll() override {
+        if (++polls_ != 3) return {};
+        Platform::MatchEvent ended;
+        ended.Type = Platform::MatchEvent::Kind::Disconnected;
+        ended.Reason = reason_;
+        return {ended};
+    }
+    void Disconnect() override {}
+    bool IsConnected() const override { return false; }
+
+private:
+    std::string reason_;
+    int polls_ = 0;
+};
+
+// Every end of a search on the two-player menu shows its alert, saying why: a quick match whose link ends it as two
+// searches meet (the waiting side said nothing within its hello wait), one that cannot start, and the match-maker
+// view's search (which answers no callback). Before, the quick match's search only stopped.
+TEST_F(MatchRaceTest, EveryEndOfASearchOnTheTwoPlayerMenuSaysWhy) {
+    using ZellCore::Screens::VersusMenuScreen;
+    ZellCore::Services::GameCenterSession::SetSignedIn(true);
+    ASSERT_NO_FATAL_FAILURE(Go(ZellCore::ScreenNames::VersusMenu, std::nullopt));
+    ASSERT_NE(dynamic_cast<VersusMenuScreen*>(game->CurrentScreen()), nullptr);
+    Fire(30);
+    const struct {
+        const char* name;
+        int x, y;  // the button tapped: quick match, or the match-maker view
+        std::string reason;  // the link's; empty: the search cannot start
+        std::string shown;
+    } cases[] = {
+        {"two searches meet and the waiting one says nothing", 96, 96, "the waiting player did not say who it is in time",
+         "The waiting player did not say who it is in time."},
+        {"the search cannot start", 96, 96, "", "The match address is taken."},
+        {"the match-maker view's search ends", 96, 160, "the waiting player is in a match", "The waiting player is in a match."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GCMatchMaker::SetLinkFactory([reason = c.reason](std::string& error) -> std::unique_ptr<Platform::MatchLink> {
+            if (reason.empty()) {
+                error = "the match address is taken";
+                return nullptr;
+            }
+            return std::make_unique<EndingSearch>(reason);
+        });
+        auto* menu = dynamic_cast<VersusMenuScreen*>(game->CurrentScreen());
+        ASSERT_NE(menu, nullptr);
+        Tap(c.x, c.y);
+        for (int i = 0; i < 60 && !Platform::AlertView::IsShown(); ++i) Fire();
+        ASSERT_TRUE(Platform::AlertView::IsShown()) << "the search ended without a word";
+        EXPECT_EQ(Platform::AlertView::Current().Title, VersusMenuScreen::SearchEndedTitle);
+        EXPECT_EQ(Platform::AlertView::Current().Message, c.shown);
+        EXPECT_EQ(Platform::AlertView::ShownCount(), 1u);
+        EXPECT_FALSE(menu->IsSearching());
+        EXPECT_FALSE(menu->IsWaiting());
+        ASSERT_TRUE(Platform::AlertView::Answer(0));
+        Fire(30);
+        EXPECT_FALSE(Platform::AlertView::IsShown());  // said once
+        EXPECT_EQ(game->CurrentScreen(), menu);
+    }
 }
 
 }  // namespace
