@@ -236,11 +236,10 @@ void ZellGame::ShowMatchEndedAlert(const std::optional<std::string>& reason) {
     const bool over = RaceSession::State == int32_t(Multiplayer::RaceSessionState::Idle);
     const std::string message = (reason ? Screens::PanelScreen::AlertSentence(*reason) + " " : std::string()) +
                                 (over ? MatchEndedBeforeRound : MatchEndedInSeries);
-    // A series that ended on this side brings its result screen itself, and that screen stays.
+    // Nothing of the match waits on: OK leaves whatever screen of it shows (a race, its round), for the series' result
+    // where a round was scored, else the two-player menu. The result screen stays.
     const auto leave = [this](int button) {
-        if (RaceSession::State == int32_t(Multiplayer::RaceSessionState::Idle) &&
-            !dynamic_cast<Screens::VersusResultScreen*>(currentScreen.get()))
-            LeaveMatchScreens(button);
+        if (!dynamic_cast<Screens::VersusResultScreen*>(currentScreen.get())) LeaveMatchScreens(button);
     };
     Quenby::UI::Alerts::QBAlert::ShowSimple(leave,
                                             RaceSession::OpponentName + MatchEndedTitle, message, MatchEndedButton);
