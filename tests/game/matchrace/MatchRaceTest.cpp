@@ -30,6 +30,7 @@
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "services/GameKit/GCMatchMaker.h"
 #include "services/GameKit/GameCenterSession.h"
+#include "services/Progress/PlayerProgress.h"
 #include "services/Progress/ProgressKeys.h"
 #include "tests/app/ShortCourse.h"
 #include "tests/game/HeadlessGameFixture.h"
@@ -286,6 +287,8 @@ protected:
         bundle = fs::path(ZELL_RUN_DIR) / ("bundle-" + std::string(Course()) + "-" + std::to_string(::getpid()));
         fs::remove_all(bundle);
         AppTest::LinkOver(ZELL_GENERATED_CONTENT, fs::path(ZELL_SHORT_COURSE) / Course(), bundle);
+        // The two-player record lives in the process, not in the Documents: a player new to it.
+        ZellCore::PlayerProgress::VersusRating = ZellCore::PlayerProgress::VersusWins = ZellCore::PlayerProgress::VersusLosses = 0;
         SetUpIn(bundle);
         game->SwitchSteps = [this](std::string_view step) {
             if (step == "enter") entered.push_back(ScreenName());
