@@ -263,7 +263,9 @@ const Moment Moments[] = {
     // The survivor's first sample came: it races. The other's finish never comes, so round 1 counts for neither.
     {"mid-race, before this side's finish", "kill received 7 1", "RaceSession: round 1 starts", Series::EndsHere},
     {"after this side's finish, before its continue", "kill received 9 1", "RaceSession: round 1 finished in", Series::EndsHere},
-    {"in the intermission", "kill received 10 1", "RaceSession: round 1 scored", Series::EndsHere},
+    // The other killed as this side's continue reaches it: in the intermission where the other had finished and
+    // continued first; where it still raced, round 1 counts for neither.
+    {"after this side's continue", "kill received 10 1", "RaceSession: round 1 finished in", Series::EndsHere},
     // This side asked for a rematch on its result screen and waits; the other game shows the question.
     {"on the result screen, during the rematch question", "kill received 11 1", "alert \"Rematch\"", Series::WasOver, true},
 };
@@ -513,9 +515,7 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     // is scored. A round whose both ends were known here is scored.
     const bool leftUnscored = Starting(lines, "RaceSession: round 1 scored").empty();
     if (pair.moment.series == Series::EndsHere)
-        EXPECT_EQ(!leftUnscored, !Starting(lines, "RaceSession: round 1: the opponent finished in").empty() ||
-                                     pair.trigger.find("scored") != std::string::npos)
-            << p.log;
+        EXPECT_EQ(!leftUnscored, !Starting(lines, "RaceSession: round 1: the opponent finished in").empty()) << p.log;
     const auto gone = From(lines, leftLines.empty() ? timeouts[0] : leftLines[0]);
     // Killed as it joined, the other may be gone before its name came: the alert names the default opponent.
     std::string name = pair.other.name;
