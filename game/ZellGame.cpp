@@ -63,12 +63,6 @@ constexpr const char* ClassNames[ScreenNames::Count] = {
     "ZellCore.Screens.VersusNoticeScreen", "ZellCore.Screens.VersusRoundScreen", "ZellCore.Screens.VersusResultScreen",
     "ZellCore.Screens.LinksScreen"};
 
-// A reason as a sentence of the alert's message: a capital first letter and a full stop.
-std::string Sentence(std::string text) {
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
-    if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
-    return text;
-}
 }  // namespace
 
 std::map<std::string, int> ZellGame::ScreenKeys;
@@ -240,13 +234,12 @@ void ZellGame::ShowMatchEndedAlert(const std::optional<std::string>& reason) {
     using Multiplayer::RaceSession;
     // Left (before a round, or after the series) the match is over; otherwise the series ends on this side.
     const bool over = RaceSession::State == int32_t(Multiplayer::RaceSessionState::Idle);
-    const std::string message = (reason ? Sentence(*reason) + " " : std::string()) +
+    const std::string message = (reason ? Screens::PanelScreen::AlertSentence(*reason) + " " : std::string()) +
                                 (over ? MatchEndedBeforeRound : MatchEndedInSeries);
-    // A series that ended on this side brings its result screen itself, and that screen stays.
+    // Nothing of the match waits on: OK leaves whatever screen of it shows (a race, its round), for the series' result
+    // where a round was scored, else the two-player menu. The result screen stays.
     const auto leave = [this](int button) {
-        if (RaceSession::State == int32_t(Multiplayer::RaceSessionState::Idle) &&
-            !dynamic_cast<Screens::VersusResultScreen*>(currentScreen.get()))
-            LeaveMatchScreens(button);
+        if (!dynamic_cast<Screens::VersusResultScreen*>(currentScreen.get())) LeaveMatchScreens(button);
     };
     Quenby::UI::Alerts::QBAlert::ShowSimple(leave,
                                             RaceSession::OpponentName + MatchEndedTitle, message, MatchEndedButton);

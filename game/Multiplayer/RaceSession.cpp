@@ -123,7 +123,7 @@ void RaceSession::SendType10(Callback roundResult) {
     LocalNextReady = true;
     if (GCMatchMaker::InMatch) {
         Send(RacePacket::Of(RaceMessageType::NextRound), true);
-    } else {
+    } else if (State != int32_t(S::SeriesOver)) {  // a series the match's end settled keeps its times
         if (!RemoteFinished) RemoteTime = 0;
         RemoteNextReady = true;
     }
@@ -197,45 +197,38 @@ void RaceSession::EndMatch(const std::string& reason) {
     End(reason.empty() ? std::string(PeerLostReason) : reason, true);
 }
 
-// Whatever the moment, the match ends once, logged and with the match-ended callback. Before the first round
-// is scored the match is left. A series under way ends on this side with what it has: a race goes on when the
-// other player is gone or when its time ran out with an outcome of either side (the other player counts as out
-// unless its finish came, which is kept), a round whose results are awaited is scored at this player's continue,
-// an intermission runs out, and between rounds the series is over at once; its result, rating and coins are then
-// applied as at any series' end. After the series (also while a rematch is being agreed) the match is left and
-// the result screen stays.
+// Whatever the moment, the match ends once, logged and with the match-ended callback, and nothing of it waits on: the
+// player may leave at once. The round under way counts only when both its outcomes are known here (this side's own
+// and the other's that came): where one is missing, one side did not hear the other's end of it, and it counts for
+// neither (so that the two sides never both take it). Before the first round is scored the match is then left; a series
+// under way ends on this side with the rounds scored, its result, rating and coins applied as at any series' end. After
+// the series (also while a rematch is being agreed) the match is left and the result screen stays.
 void RaceSession::End(const std::string& reason, bool peerLost) {
     if (State == int32_t(S::Idle)) return;
-    // Told already: the other player went earlier and a state of the series running on here ran out of time.
+    // Told already: the match ended earlier and something of it (a message still queued) ends it again.
     const bool told = matchEndReported;
     // The match maker's log tells of the other player's leaving; this side's own reasons are told here.
     if (!peerLost && !told)
         std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer),
                      reason.c_str());
     matchEndReported = true;
-    const bool racing = State == int32_t(S::Racing);
-    const bool localOutcome = LocalFailed || LocalFinished;
-    // A race that ran out of time with no outcome of either side has nothing to score.
-    const bool raceGoesOn = racing && (localOutcome || RemoteFinished || (peerLost && !told));
-    const bool afterSeries = State == int32_t(S::SeriesOver) || Rematching();
-    if (raceGoesOn || State == int32_t(S::AwaitResults)) {
-        if (!RemoteFinished && !RemoteFailed) {
-            RemoteFailed = true;
-            RemoteTime = 0;
-            if (OnOpponentFailed) OnOpponentFailed();
-        }
-        RemoteNextReady = true;
-        GCMatchMaker::Disconnect();
-        // Nothing more is awaited from the other side; a race nobody ended keeps its own limit.
-        if (!racing || localOutcome || RemoteFinished) StateTimeLimit = NoLimit;
-    } else if (State == int32_t(S::Intermission)) {
-        GCMatchMaker::Disconnect();
-        StateTimeLimit = NoLimit;
-    } else if (!afterSeries && RoundsPlayed >= 1) {
-        GCMatchMaker::Disconnect();
-        ChangeState(int32_t(S::SeriesOver));
-    } else {
+    GCMatchMaker::Disconnect();
+    if (State == int32_t(S::SeriesOver) || Rematching()) {
         Leave();
+    } else {
+        if (In(State, {S::Racing, S::AwaitResults})) {
+            if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished))
+                ScoreRoundHere();
+            else
+                std::fprintf(stderr, "RaceSession: round %d counts for neither player: the match ended before both outcomes were known here\n",
+                             RoundsPlayed + 1);
+        }
+        if (RoundsPlayed >= 1) {
+            ChangeState(int32_t(S::SeriesOver));
+            ApplySeriesEnd();
+        } else {
+            Leave();
+        }
     }
     if (OnConnectionLost && !told) OnConnectionLost(reason);
 }
@@ -442,9 +435,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
             break;
         case S::AwaitResults:
             if (LocalNextReady && RemoteNextReady) {
-                ScoreRound();
-                ++RoundsPlayed;
-                if (RoundResultCallback) RoundResultCallback();
+                ScoreRoundHere();
                 IntermissionTimer = 0;
                 Go(int32_t(S::Intermission));
             }
@@ -556,6 +547,18 @@ void RaceSession::ApplySeriesEnd() {
     }
     std::fprintf(stderr, "RaceSession: series over: round wins %d-%d, rating change %d, coins %d\n", LocalRoundWins,
                  RemoteRoundWins, LastRatingChange, SeriesCoinsCredited);
+}
+
+// The round is scored and counted, and its screen told; a round scored before its screen came (the match ended as the
+// race's end showed) pays the screen's prize here.
+void RaceSession::ScoreRoundHere() {
+    ScoreRound();
+    ++RoundsPlayed;
+    if (LocalNextReady) {
+        if (RoundResultCallback) RoundResultCallback();
+    } else if (GetLocalFlag(RoundsPlayed - 1)) {
+        SeriesCoins = std::min(SeriesCoins + RoundPrize, MaxSeriesCoins);
+    }
 }
 
 void RaceSession::ScoreRound() {

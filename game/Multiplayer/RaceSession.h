@@ -12,9 +12,10 @@
 // starts or runs and their queue is capped. Where the race screen gave the course (SetCourse), a finish must also fit
 // this device's own race clock (never shorter than the race seen here, less the latency) and the course (the sender's
 // samples reached the finish line's half); a finish that does not fit counts as a race not finished. Each round takes one outcome of each side. A state that runs out
-// of time, or the other player gone, ends the match once, with a log line and the match-ended callback (a finish of
-// the other player that came is kept; one that never came counts as out of the race); a series
-// under way then ends on this side with the rounds it has (EndMatch). A rematch is agreed with no time limit, since the
+// of time, or the other player gone, ends the match once, with a log line and the match-ended callback, and at once:
+// the round under way counts only where both its outcomes were known here (a finish of the other player that came is
+// kept), for neither player otherwise, so that a lost link never gives a round to both; a series under way then ends
+// on this side with the rounds scored (EndMatch). A rematch is agreed with no time limit, since the
 // other player may still be answering its question (a request taken back is only taken back on its own side:
 // that side lets the rematch's setup go by until it asks again, and the host then sends it again).
 #include <cstdint>
@@ -69,6 +70,8 @@ public:
     static constexpr int32_t AlwaysOpenLevels = 4;
     static constexpr size_t MaxSamples = 256;
     static constexpr float SlowLatency = 0.5f;
+    // The coins a round won adds to the series' (the between-rounds screen's prize).
+    static constexpr int32_t RoundPrize = 10;
     static constexpr float SampleGapSeconds = 2.0f;
     // How far a finish may lie before the sender's last sample (a few frames).
     static constexpr float ClockSlackSeconds = 0.25f;
@@ -214,6 +217,7 @@ private:
     static void ReceiveOutcome(const RacePacket& packet);
     static bool AcceptLevel(int32_t world, int32_t level);
     static void ScoreRound();
+    static void ScoreRoundHere();
     static void ApplySeriesResult();
     static void LeaveForBadPeer();
     // Ends the match for a reason of this side: a state out of time, a peer that sent what cannot be raced, a

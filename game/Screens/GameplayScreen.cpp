@@ -474,7 +474,8 @@ void GameplayScreen::UpdateFinishing(GameClock& clock) {
     if (finishTimer < 2.0f) camera->SetVelocity(RacerVelocity());
     if (finishTimer > 4.5f) {
         if (inMatch) {
-            RequestScreen(Name(ScreenNames::VersusRound), std::nullopt);
+            // The match's end may have sent the player elsewhere already (its alert's OK): that stays.
+            if (!IsRequested()) RequestScreen(Name(ScreenNames::VersusRound), std::nullopt);
             state = Leaving;
         } else if (unlockedNewWorld) {
             KeyValueStore::Set(ProgressKeys::WorldUnlocked(world + 1), true);
@@ -505,11 +506,12 @@ void GameplayScreen::UpdateWaiting() {
     if (Multiplayer::RaceSession::IsRacing()) state = Intro;
 }
 
-// Out of the race, the camera follows the opponent until it is out or home, or the match ends.
+// Out of the race, the camera follows the opponent until it is out or home, or the match ends (whose alert's OK
+// sends the player on itself).
 void GameplayScreen::UpdateWatching(GameClock& clock) {
     RaceClock().Advance(clock.ElapsedSeconds());
     if (opponentOut || opponentFinished || !Gameplay::RaceServices::Current().InMatch()) {
-        RequestScreen(Name(ScreenNames::VersusRound), std::nullopt);
+        if (!IsRequested()) RequestScreen(Name(ScreenNames::VersusRound), std::nullopt);
         return;
     }
     camera->MoveTo(remoteRacer->GetDisplayPosition());

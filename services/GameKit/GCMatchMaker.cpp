@@ -41,12 +41,14 @@ void GCMatchMaker::Reset() {
     RemotePlayerId.clear();
     RemotePlayerAlias.clear();
     DepartureReason.clear();
+    SearchEndReason.clear();
 }
 
 void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group) {
     findMatchCallback = std::move(callback);
     playerGroup = group;
     RemotePlayerId.clear();
+    SearchEndReason.clear();
     Hold(nullptr);
     expectDisconnect = false;
     std::string error;
@@ -60,6 +62,7 @@ void GCMatchMaker::StartSearch(ZellCore::ServiceCallback callback, int32_t group
     }
     if (!link) {
         std::fprintf(stderr, "match: %s\n", error.c_str());
+        SearchEndReason = error;
         searching = false;
         if (findMatchCallback) findMatchCallback(-1);
         return;
@@ -180,6 +183,7 @@ void GCMatchMaker::Poll() {
             if (searching) {
                 searching = false;
                 std::fprintf(stderr, "match: search ended: %s\n", event.Reason.c_str());
+                SearchEndReason = event.Reason;
                 if (findMatchCallback) findMatchCallback(-1);
             }
             PeerLeft(event.Reason);

@@ -76,6 +76,8 @@ public:
     static inline std::string RemotePlayerAlias;
     // Why the other player was last reported gone ("the connection timed out", "the peer left", ...).
     static inline std::string DepartureReason;
+    // Why the last search ended without a match (it could not start, or the link ended it); empty while it runs.
+    static inline std::string SearchEndReason;
 
 private:
     static void StartSearch(ZellCore::ServiceCallback callback, int32_t group);

@@ -79,4 +79,10 @@ void PanelScreen::DimScreen(SpriteBatch& batch) {
                    Corbel::Framework::Color(0, 0, 0, 191));
 }
 
+std::string PanelScreen::AlertSentence(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+    if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+    return text;
+}
+
 }  // namespace ZellCore::Screens

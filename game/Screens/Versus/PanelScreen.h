@@ -29,6 +29,8 @@ public:
     static void AdvanceAchievements(const std::vector<std::string>& keys, bool submit = true);
     // Darkens the whole screen under a waiting or searching box.
     static void DimScreen(SpriteBatch& batch);
+    // A reason as a sentence of an alert's message: a capital first letter and a full stop.
+    static std::string AlertSentence(std::string reason);
 
     Quenby::Display::QBAsset& Background() { return background; }
     Quenby::Display::QBAsset& Title() { return title; }

@@ -104,15 +104,21 @@ bool VersusMenuScreen::MatchAllowed() {
     return false;
 }
 
+void VersusMenuScreen::ShowSearchEnded() {
+    const std::string& why = GCMatchMaker::SearchEndReason;
+    QBAlert::ShowSimple(nullptr, SearchEndedTitle, AlertSentence(why.empty() ? "the search ended" : why), V::Button);
+}
+
 void VersusMenuScreen::OnAutoMatch(std::any) {
     if (!MatchAllowed()) return;
     Analytics::LogEvent(V::AutoMatchEvent);
+    viewSearching = false;  // its search goes for this one
     std::weak_ptr<bool> token = alive;
     GCMatchMaker::FindAutoMatch(2, PlayerProgress::GetMatchPlayerGroup(), [this, token](std::optional<int32_t> result) {
         if (!token.expired()) OnSearchResult(result);
     });
     timer = 0.0f;
-    // A search that cannot start has already answered (a failure): the menu stays idle.
+    // A search that cannot start has already answered (a failure, with its alert): the menu stays idle.
     searching = GCMatchMaker::IsSearching();
     PlayMenuSound(ClickSound);
 }
@@ -121,6 +127,7 @@ void VersusMenuScreen::OnMatchmaker(std::any) {
     if (!MatchAllowed()) return;
     Analytics::LogEvent(V::MatchmakerEvent);
     GCMatchMaker::ShowMatchmakerUI(2);
+    viewSearching = true;
     PlayMenuSound(ClickSound);
 }
 
@@ -169,6 +176,8 @@ void VersusMenuScreen::OnSearchResult(std::optional<int32_t> result) {
         timer = 0.0f;
         waiting = true;
         Analytics::LogEvent(V::MatchFoundEvent);
+    } else {
+        ShowSearchEnded();
     }
     searching = false;
 }
@@ -179,6 +188,10 @@ void VersusMenuScreen::OnActivityCount(std::optional<int32_t> result) {
 
 void VersusMenuScreen::Update(GameClock& clock, InputState& input) {
     const float dt = clock.ElapsedSeconds();
+    if (viewSearching && !GCMatchMaker::IsSearching()) {
+        viewSearching = false;
+        if (!GCMatchMaker::InMatch && !GCMatchMaker::SearchEndReason.empty()) ShowSearchEnded();
+    }
     if (searching) {
         cancelButton->HandleInputAt(clock, input);
         if (timer > SearchTimeout) {

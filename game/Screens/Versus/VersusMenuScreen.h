@@ -3,7 +3,8 @@
 // the shop, a Facebook post and a tweet, the player's versus record, the coin balance and how many players
 // were lately active. A search dims the menu under a searching picture with only its cancel button alive,
 // for at most 20 s; a found match dims it under a waiting picture until the race session moves on, for at
-// most 14 s, after which the session is left. Offline or signed out, a search is refused with an alert.
+// most 14 s, after which the session is left. Offline or signed out, a search is refused with an alert; a
+// search that ends without a match (its own or the match-maker view's) says why in one.
 // Answers that arrive after the screen has gone are ignored.
 #include <any>
 #include <memory>
@@ -22,6 +23,8 @@ public:
     static constexpr float SearchTimeout = 20.0f;
     static constexpr float WaitTimeout = 14.0f;
     static constexpr float CoinTurn = 7.0f;  // radians a second
+    // The alert of a search that ended without a match (it could not start, or its link ended it): its message is why.
+    static constexpr const char* SearchEndedTitle = "No match";
 
     explicit VersusMenuScreen(GraphicsDevice* device);
     ~VersusMenuScreen() override;
@@ -59,6 +62,8 @@ public:
 private:
     // False (after the alert and the refusal sound) when offline or signed out.
     bool MatchAllowed();
+    // The alert of a search that ended, saying why.
+    static void ShowSearchEnded();
 
     Quenby::UI::WidgetPanel buttons;
     std::unique_ptr<UI::MainInfoPanel> infoPanel;
@@ -67,6 +72,8 @@ private:
     std::shared_ptr<Corbel::Framework::Graphics::SpriteFont> font;
     bool searching = false;
     bool waiting = false;
+    // The match-maker view's search runs (it answers no callback: its end is seen by the update).
+    bool viewSearching = false;
     float timer = 0.0f;
     int activityCount = 0;
     // Cleared when the screen goes: late service answers then do nothing.

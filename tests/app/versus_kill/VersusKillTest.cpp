@@ -260,10 +260,12 @@ struct Moment {
 
 const Moment Moments[] = {
     {"in the two-player menu, the match just found", "kill sent 0 1", nullptr, Series::NotBegun},
-    // The survivor's first sample came: it races.
+    // The survivor's first sample came: it races. The other's finish never comes, so round 1 counts for neither.
     {"mid-race, before this side's finish", "kill received 7 1", "RaceSession: round 1 starts", Series::EndsHere},
     {"after this side's finish, before its continue", "kill received 9 1", "RaceSession: round 1 finished in", Series::EndsHere},
-    {"in the intermission", "kill received 10 1", "RaceSession: round 1 scored", Series::EndsHere},
+    // The other killed as this side's continue reaches it: in the intermission where the other had finished and
+    // continued first; where it still raced, round 1 counts for neither.
+    {"after this side's continue", "kill received 10 1", "RaceSession: round 1 finished in", Series::EndsHere},
     // This side asked for a rematch on its result screen and waits; the other game shows the question.
     {"on the result screen, during the rematch question", "kill received 11 1", "alert \"Rematch\"", Series::WasOver, true},
 };
@@ -508,8 +510,12 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
         EXPECT_LE(std::stod(m[2]), limit + 0.1) << timeouts[0];
     }
     // The session's own time-out before a round was scored leaves the match (the other's link may outlast it,
-    // when the frames go fast): the match is over, and nothing is scored.
-    const bool leftUnscored = !timeouts.empty() && Starting(lines, "RaceSession: round 1 scored").empty();
+    // when the frames go fast), and so does the other gone in round 1 before its end came here: the round under way
+    // counts for neither player (this side's own end can no longer reach the other). The match is over, and nothing
+    // is scored. A round whose both ends were known here is scored.
+    const bool leftUnscored = Starting(lines, "RaceSession: round 1 scored").empty();
+    if (pair.moment.series == Series::EndsHere)
+        EXPECT_EQ(!leftUnscored, !Starting(lines, "RaceSession: round 1: the opponent finished in").empty()) << p.log;
     const auto gone = From(lines, leftLines.empty() ? timeouts[0] : leftLines[0]);
     // Killed as it joined, the other may be gone before its name came: the alert names the default opponent.
     std::string name = pair.other.name;
@@ -540,17 +546,19 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     EXPECT_EQ(coins, SeedCoins + credited);
     // Each time the survivor scored is its own, and the other's as the other game logged it, where it came.
     ExpectScoredByTheOthersFinishes(p, ReadSeries(p), ReadSeries(pair.other));
-    // The other player gone while a round was raced counts as out of it (no time of its own): the round is this
-    // side's. Where its finish time came before it went, the times decide.
-    if (pair.moment.series == Series::EndsHere && pair.trigger.find("scored") == std::string::npos) {
+    // The series that ends here with round 1 scored it by the two times (the other's came before it went): the faster
+    // won it.
+    if (pair.moment.series == Series::EndsHere) {
         const auto scored = Starting(lines, "RaceSession: round 1 scored: ");
         ASSERT_EQ(scored.size(), 1u) << p.log;
         std::smatch t;
         ASSERT_TRUE(std::regex_match(scored[0], t, std::regex(R"(.*own time ([0-9.]+), opponent time ([0-9.]+),.*)"))) << scored[0];
         const double ownTime = std::stod(t[1]), theirTime = std::stod(t[2]);
-        const bool ours = theirTime == 0 || ownTime < theirTime;
-        EXPECT_EQ(own, ours ? 1 : 0) << scored[0];
-        EXPECT_EQ(theirs, ours ? 0 : 1) << scored[0];
+        if (ownTime > 0 && theirTime > 0 && ownTime != theirTime) {
+            const bool ours = ownTime < theirTime;
+            EXPECT_EQ(own, ours ? 1 : 0) << scored[0];
+            EXPECT_EQ(theirs, ours ? 0 : 1) << scored[0];
+        }
     }
     if (own > theirs) {
         EXPECT_GT(credited, 0);
@@ -991,7 +999,8 @@ struct FaultPair {
         if (!alert) return false;
         const auto now = std::chrono::steady_clock::now();
         if (!alerted[side]) alerted[side] = now;
-        // A race still run here goes on to its finish, and the series ends after the intermission.
+        // Nothing of the match goes on after its alert; a game whose series did not end with it (left before a round was
+        // scored, or a race under way) is watched a while longer, so that a race that went on to a result would show.
         matchEnded[side] = over || Starting(lines, "RaceSession: round 1 starts").empty() || now - *alerted[side] > std::chrono::seconds(30);
         return matchEnded[side];
     }
@@ -1079,6 +1088,38 @@ void ExpectTheCountsTheMatrixTakes(const FaultPair& pair) {
         }
 }
 
+// Runs the pairs side by side until all are done or the time is up, each started as a slot of the machine is free (and
+// one at most every StartSpacing); false when a game could not start. took: the wall seconds it took.
+bool RunPairs(const std::vector<std::unique_ptr<FaultPair>>& pairs, const fs::path& bundle, std::chrono::minutes limit, double& took) {
+    bool started = true;
+    std::optional<std::chrono::steady_clock::time_point> lastStart;
+    took = WatchUntilDone({}, limit, 500, [&] {
+        bool all = true;
+        for (const auto& pair : pairs) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
+                lastStart = now;
+                pair->Start(bundle);
+                started = started && pair->askerGame->Started() && pair->holderGame->Started();
+            }
+            pair->Step();
+            all = all && pair->done;
+        }
+        return all || !started;
+    });
+    return started;
+}
+
+// Whatever became of the link, the two games never both won the first series: not in their logs, not on their wins
+// boards.
+void ExpectNeverTwoWinners(const FaultPair& pair) {
+    const SeriesLog a = ReadSeries(pair.asker), h = ReadSeries(pair.holder);
+    const auto won = [](const SeriesLog& log) { return !log.ends.empty() && log.ends[0].own > log.ends[0].theirs; };
+    EXPECT_FALSE(won(a) && won(h)) << "two winners: " << pair.asker.log << ", " << pair.holder.log;
+    EXPECT_FALSE(pair.asker.Score(Keys::VersusWinsBoard) > 0 && pair.holder.Score(Keys::VersusWinsBoard) > 0)
+        << "both saved a win: " << pair.asker.documents << ", " << pair.holder.documents;
+}
+
 class FaultMatrix : public ::testing::TestWithParam<int> {};
 
 // At every moment a series passes through, one game of a pair is killed or held still, at the first, a middle and
@@ -1105,23 +1146,8 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
             return true;
         });
 
-    bool started = true;
-    std::optional<std::chrono::steady_clock::time_point> lastStart;
-    const double took = WatchUntilDone({}, std::chrono::minutes(40), 500, [&] {
-        bool all = true;
-        for (const auto& pair : pairs) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
-                lastStart = now;
-                pair->Start(bundle);
-                started = started && pair->askerGame->Started() && pair->holderGame->Started();
-            }
-            pair->Step();
-            all = all && pair->done;
-        }
-        return all || !started;
-    });
-    ASSERT_TRUE(started);
+    double took = 0;
+    ASSERT_TRUE(RunPairs(pairs, bundle, std::chrono::minutes(40), took));
     double cpu = 0;
     for (const auto& pair : pairs)
         if (pair->Started()) cpu += pair->askerGame->CpuSeconds() + pair->holderGame->CpuSeconds();
@@ -1140,12 +1166,12 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
             EXPECT_EQ(a.ends[0].own, h.ends[0].theirs) << pair->asker.log << ", " << pair->holder.log;
             EXPECT_EQ(a.ends[0].theirs, h.ends[0].own) << pair->asker.log << ", " << pair->holder.log;
         }
+        ExpectNeverTwoWinners(*pair);
         if (pair->MatchGoesOn()) {
             // Nobody left: one series, one result on both, and the rematch agreed.
             ASSERT_FALSE(a.ends.empty()) << pair->asker.log;
             ASSERT_FALSE(h.ends.empty()) << pair->holder.log;
             EXPECT_TRUE(BothHeardEachOther(a, h)) << pair->asker.log << ", " << pair->holder.log;
-            EXPECT_FALSE(a.ends[0].own > a.ends[0].theirs && h.ends[0].own > h.ends[0].theirs) << "two winners";
             for (const Player* p : {&pair->asker, &pair->holder})
                 EXPECT_EQ(Starting(p->LogLines(), "RaceSession: series set up").size(), 2u) << p->log;
         }
@@ -1160,6 +1186,85 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultMatrix, ::testing::Range(0, MatrixShards));
+
+// A link lost in the middle of a round: the holder held still past the link's time-out mid-race in round 1 and in
+// round 2 (31 s, as a SIGSTOP would; round 1 lasts some 300 frames, each sending a sample), and at round 2's load (40 s
+// after its Ready). The round under way counts for neither game: both end the match with one result (in round 1 none,
+// nothing saved; in round 2 round 1's, won by both: a tie), never both winning, each saving it once. Before, each game
+// counted the other out of the round it did not see end, and both won the series (mid-race, once the link was lost,
+// each raced on to its finish).
+TEST(VersusKillTest, ALinkLostMidRoundGivesBothGamesOneResultAndNeverTwoWinners) {
+    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-lost-" + std::to_string(::getpid()));
+    fs::remove_all(bundle);
+    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+    const std::string sample = std::to_string(int(MessageType::Sample)), ready = std::to_string(int(MessageType::Ready));
+    const struct {
+        const char* name;
+        std::string fault;
+        int stop;
+        int round;
+        bool midRace;
+    } losses[] = {
+        {"mid-race in round 1", "stop 31 sent " + sample + " 150", 31, 1, true},
+        {"mid-race in round 2", "stop 31 sent " + sample + " 450", 31, 2, true},
+        {"at round 2's load", "stop 40 sent " + ready + " 2", 40, 2, false},
+    };
+    std::vector<FaultCase> cases;
+    for (const auto& loss : losses) {
+        FaultCase c;
+        c.name = std::string("the holder held ") + loss.name;
+        c.faults[1] = loss.fault;
+        c.armed[1] = 1;
+        c.stop = loss.stop;
+        cases.push_back(c);
+    }
+    std::vector<std::unique_ptr<FaultPair>> pairs;
+    for (size_t i = 0; i < cases.size(); ++i) pairs.push_back(std::make_unique<FaultPair>(cases[i], 3000 + int(i)));
+    double took = 0;
+    ASSERT_TRUE(RunPairs(pairs, bundle, std::chrono::minutes(12), took));
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const FaultPair& pair = *pairs[i];
+        SCOPED_TRACE(pair.c.name + ": " + pair.asker.log.string() + ", " + pair.holder.log.string());
+        EXPECT_TRUE(pair.done) << "still running at the deadline";
+        EXPECT_EQ(pair.failure, "");
+        if (!pair.done || !pair.failure.empty()) continue;
+        const SeriesLog a = ReadSeries(pair.asker), h = ReadSeries(pair.holder);
+        // The holder was held in the round asked for: mid-race, between its start and its end.
+        const auto held = From(pair.holder.LogLines(), "match: fault: stopped");
+        const std::string round = "RaceSession: round " + std::to_string(losses[i].round);
+        ASSERT_FALSE(held.empty());
+        EXPECT_FALSE(Starting(From(pair.holder.LogLines(), round + " on level"), "match: fault: stopped").empty());
+        if (losses[i].midRace) {
+            EXPECT_FALSE(Starting(From(pair.holder.LogLines(), round + " starts"), "match: fault: stopped").empty());
+            EXPECT_TRUE(Starting(held, round + " finished").empty());
+            EXPECT_TRUE(Starting(held, round + " out of").empty());
+        }
+        // Each game says the match ended, once.
+        for (const Player* p : {&pair.asker, &pair.holder}) {
+            size_t ended = 0;
+            for (const auto& line : Starting(p->LogLines(), "alert \""))
+                ended += line.find(" disconnected\": ") != std::string::npos && line.ends_with("]");
+            EXPECT_EQ(ended, 1u) << p->log;
+        }
+        ExpectScoredByTheOthersFinishes(pair.asker, a, h);
+        ExpectScoredByTheOthersFinishes(pair.holder, h, a);
+        ExpectNeverTwoWinners(pair);
+        ExpectCreditedOnce(pair.asker, a);
+        ExpectCreditedOnce(pair.holder, h);
+        if (losses[i].round == 1) {
+            EXPECT_TRUE(a.ends.empty());
+            EXPECT_TRUE(h.ends.empty());
+            continue;
+        }
+        ASSERT_EQ(a.ends.size(), 1u);
+        ASSERT_EQ(h.ends.size(), 1u);
+        EXPECT_EQ(a.ends[0].own, h.ends[0].theirs);
+        EXPECT_EQ(a.ends[0].theirs, h.ends[0].own);
+        EXPECT_EQ(a.ends[0].own + a.ends[0].theirs, 2) << "round 1 alone, won by both";
+        EXPECT_EQ(a.ends[0].change, h.ends[0].change);
+    }
+    fs::remove_all(bundle);
+}
 
 // The host finds the link too slow for a race (none of the guest's echoes of its pings comes back) and leaves: both
 // games say so, the guest told it by the latency the host measured, not only that the other player left.

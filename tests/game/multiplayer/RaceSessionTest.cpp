@@ -210,31 +210,13 @@ TEST_F(HostSessionTest, NoPingAnsweredIsAFailedMeasurement) {
     EXPECT_GE(latency->Float1, RaceSession::SlowLatency);
 }
 
-TEST_F(HostSessionTest, TheOpponentLostDuringARaceCountsAsFailedAndTheSeriesEnds) {
-    ToRacing();
-    int opponentFailed = 0;
-    RaceSession::SetRaceCallbacks([&] { ++opponentFailed; }, nullptr);
-    peer->Drop("timed out");
-    Frame();
-    EXPECT_TRUE(RaceSession::IsRacing());  // the local race goes on
-    EXPECT_TRUE(RaceSession::RemoteFailed);
-    EXPECT_EQ(opponentFailed, 1);
-    EXPECT_FALSE(GCMatchMaker::InMatch);
-    RaceSession::SendFinishTime(2, 25.0f);
-    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
-    RaceSession::SendType10(nullptr);  // outside a match: both sides are ready
-    ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }));
-    EXPECT_EQ(RaceSession::LocalRoundWins, 1);
-    EXPECT_TRUE(RaceSession::LocalWonSeries);
-}
-
-// The other game gone (or silent) at any moment of a series under way: this side ends the series with the rounds
-// it has, says why once, and applies the result, the rating and the series' coins as at any series' end. Round 1
-// is won here (20 s against 21 s, 3 coins) wherever the drop lets it be scored.
+// The other game gone (or silent) at any moment of a series under way once both outcomes of round 1 were known here:
+// this side ends the series at once with the rounds it has, says why once, and applies the result, the rating and the
+// series' coins as at any series' end. Round 1 is won here (20 s against 21 s, 3 coins); scored before this side's
+// continue (its round screen) came, it pays that screen's prize too.
 TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultAndCoins) {
-    enum class Moment { RacingAfterOwnContinue, BeforeOwnContinue, AfterOwnContinue, NeverContinues, Intermission, NextRaceLoading };
+    enum class Moment { BeforeOwnContinue, AfterOwnContinue, NeverContinues, Intermission, NextRaceLoading };
     const std::pair<const char*, Moment> cases[] = {
-        {"this side finished and continued, the other still racing", Moment::RacingAfterOwnContinue},
         {"both finished, before this side's continue", Moment::BeforeOwnContinue},
         {"both finished, waiting for the other's continue", Moment::AfterOwnContinue},
         {"the other never continues, the link still up", Moment::NeverContinues},
@@ -250,12 +232,6 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
         RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
         finished.Float1 = 21.0f;
         switch (moment) {
-            case Moment::RacingAfterOwnContinue:
-                PeerRaces(20.0f);
-                RaceSession::SendFinishTime(3, 20.0f);
-                RaceSession::SendType10(nullptr);
-                peer->Drop("timed out");
-                break;
             case Moment::BeforeOwnContinue:
             case Moment::AfterOwnContinue:
             case Moment::NeverContinues:
@@ -266,7 +242,10 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
                 if (moment != Moment::BeforeOwnContinue) RaceSession::SendType10(nullptr);
                 if (moment != Moment::NeverContinues) peer->Drop("timed out");
                 Frame();
-                if (moment == Moment::BeforeOwnContinue) RaceSession::SendType10(nullptr);
+                if (moment == Moment::BeforeOwnContinue) {
+                    EXPECT_EQ(State(), int32_t(S::SeriesOver));  // at once, the continue not awaited
+                    RaceSession::SendType10(nullptr);
+                }
                 break;
             case Moment::Intermission:
             case Moment::NextRaceLoading:
@@ -276,8 +255,8 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
                 peer->Drop("timed out");
                 break;
         }
-        // Within the awaited results' time limit (20 s) and the intermission (5 s), with nothing more from the other side.
-        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, 26 * 60));
+        // At once where the link drops; where it holds, within the awaited results' time limit (20 s).
+        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, moment == Moment::NeverContinues ? 21 * 60 : 1));
         Frames(60);
         EXPECT_EQ(State(), int32_t(S::SeriesOver));
         EXPECT_FALSE(GCMatchMaker::InMatch);
@@ -289,18 +268,17 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
         EXPECT_EQ(lost[0], moment == Moment::NeverContinues ? RaceSession::TimeoutReason : "lost");
         EXPECT_EQ(PlayerProgress::VersusWins, 1);
         EXPECT_EQ(PlayerProgress::VersusRating, 6);
-        EXPECT_EQ(PlayerProgress::GetCoins(), coins + 3);
-        EXPECT_EQ(RaceSession::SeriesCoinsCredited, 3);
+        const int32_t prize = moment == Moment::BeforeOwnContinue ? RaceSession::RoundPrize : 0;
+        EXPECT_EQ(PlayerProgress::GetCoins(), coins + 3 + prize);
+        EXPECT_EQ(RaceSession::SeriesCoinsCredited, 3 + prize);
     }
 }
 
-// The other player's finish (19 s, faster than this side's 20 s) came; whatever the link does afterwards, the round
-// is scored by the two times: lost here.
+// The other player's finish (19 s, faster than this side's 20 s) came, and this side's own finish went before the link
+// dropped; whatever the link does afterwards, the round is scored by the two times: lost here.
 TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards) {
-    enum class Moment { DropsAsItComes, DropWhileRacingHere, DropBeforeOwnContinue, DropAfterOwnContinue, NeverContinues };
+    enum class Moment { DropBeforeOwnContinue, DropAfterOwnContinue, NeverContinues };
     const std::pair<const char*, Moment> cases[] = {
-        {"the link drops as the finish comes, in one poll", Moment::DropsAsItComes},
-        {"the link drops while this side still races", Moment::DropWhileRacingHere},
         {"both finished, the link drops before this side's continue", Moment::DropBeforeOwnContinue},
         {"both finished, the link drops after this side's continue", Moment::DropAfterOwnContinue},
         {"the other never continues, the link still up", Moment::NeverContinues},
@@ -315,12 +293,7 @@ TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards)
         RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
         finished.Float1 = 19.0f;
         Tell(finished);
-        if (moment == Moment::DropsAsItComes) peer->Drop("timed out");
         Frame();
-        if (moment == Moment::DropWhileRacingHere) {
-            peer->Drop("timed out");
-            Frame();
-        }
         RaceSession::SendFinishTime(3, 20.0f);
         ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
         if (moment == Moment::DropBeforeOwnContinue) {
@@ -342,38 +315,91 @@ TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards)
     }
 }
 
-// The other game silent through a race (stopped): the race's time limit ends the match, the other player counts
-// as out, and the round this side raced is scored, the series with it.
-TEST_F(HostSessionTest, ARaceThisSideEndedIsScoredWhenItsTimeRunsOut) {
-    const struct {
-        const char* name;
-        float time;  // 0: out of the race
-        int32_t wins, losses, rating;
-    } cases[] = {{"finished", 20.0f, 1, 0, 6}, {"crashed", 0.0f, 0, 1, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ASSERT_NO_FATAL_FAILURE(ToRacing());
-        clock.SetElapsedSeconds(0.25f);
-        ASSERT_TRUE(FramesUntil([&] { return RaceSession::StateTimer >= 20.0f; }));
-        if (c.time > 0) RaceSession::SendFinishTime(3, c.time);
-        else RaceSession::SendType8();
-        ASSERT_TRUE(FramesUntil([&] { return !GCMatchMaker::InMatch; }, 800));
-        ASSERT_EQ(lost.size(), 1u);
-        EXPECT_EQ(lost[0], RaceSession::TimeoutReason);
-        EXPECT_TRUE(RaceSession::RemoteFailed);
-        RaceSession::SendType10(nullptr);
-        ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, 200));
-        EXPECT_EQ(RaceSession::RoundsPlayed, 1);
-        EXPECT_EQ(RaceSession::LocalRoundWins, c.wins);
-        EXPECT_EQ(RaceSession::RemoteRoundWins, 0);
-        EXPECT_EQ(PlayerProgress::VersusWins, c.wins);
-        EXPECT_EQ(PlayerProgress::VersusLosses, c.losses);
-        EXPECT_EQ(PlayerProgress::VersusRating, c.rating);
-        Frames(20);
-        EXPECT_EQ(lost.size(), 1u);
-    }
+// A round whose end one side did not hear from the other counts for neither player: the other's outcome never came
+// here, or this side's own came only once the link was gone, so that the other cannot hear it. (Each side counting the
+// other out of the round it did not see end, both took the series.) The match ends at once, said once, nothing of it
+// waiting on: in round 1 it is over with nothing saved; in round 2 the series ends with round 1 (won here, 20 s against
+// 21 s with 3 coins) and the coins of this side's races.
+TEST_F(HostSessionTest, ARoundWhoseEndOneSideDidNotHearCountsForNeither) {
+    enum class Moment { BothRacing, OwnFinish, OwnCrash, TheirFinish, TheirFinishWithTheDrop, RacesLimit };
+    const std::pair<const char*, Moment> cases[] = {
+        {"both still racing", Moment::BothRacing},
+        {"this side finished (2 coins) and continued, the other still racing", Moment::OwnFinish},
+        {"this side out of the race, the other still racing", Moment::OwnCrash},
+        {"the other's finish came, this side still racing", Moment::TheirFinish},
+        {"the other's finish and the drop in one poll, this side still racing", Moment::TheirFinishWithTheDrop},
+        {"this side finished (2 coins), the other silent with its link up until the race's limit", Moment::RacesLimit},
+    };
+    for (const int round : {1, 2})
+        for (const auto& [name, moment] : cases) {
+            SCOPED_TRACE("round " + std::to_string(round) + ": " + name);
+            TearDown();
+            SetUp();
+            const int32_t coins = PlayerProgress::GetCoins();
+            ASSERT_NO_FATAL_FAILURE(ToRacing());
+            if (round == 2) {
+                ASSERT_NO_FATAL_FAILURE(Finish(20.0f, 21.0f));
+                ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+                ASSERT_NO_FATAL_FAILURE(ToRaceStart());
+            }
+            int opponentFailed = 0;
+            RaceSession::SetRaceCallbacks([&] { ++opponentFailed; }, nullptr);
+            RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+            finished.Float1 = 19.0f;
+            int32_t raceCoins = 0;
+            switch (moment) {
+                case Moment::BothRacing:
+                    PeerRaces(5.0f);
+                    peer->Drop("timed out");
+                    break;
+                case Moment::OwnFinish:
+                    PeerRaces(20.0f);
+                    RaceSession::SendFinishTime(2, 20.0f);
+                    raceCoins = 2;
+                    RaceSession::SendType10(nullptr);
+                    peer->Drop("timed out");
+                    break;
+                case Moment::OwnCrash:
+                    PeerRaces(5.0f);
+                    RaceSession::SendType8();
+                    peer->Drop("timed out");
+                    break;
+                case Moment::TheirFinish:
+                case Moment::TheirFinishWithTheDrop:
+                    PeerRaces(19.0f);
+                    Tell(finished);
+                    if (moment == Moment::TheirFinish) Frame();
+                    peer->Drop("timed out");
+                    break;
+                case Moment::RacesLimit:
+                    PeerRaces(20.0f);
+                    RaceSession::SendFinishTime(2, 20.0f);
+                    raceCoins = 2;
+                    clock.SetElapsedSeconds(0.25f);
+                    ASSERT_TRUE(FramesUntil([&] { return !GCMatchMaker::InMatch; }, 800));
+                    clock.SetElapsedSeconds(1.0f / 60.0f);
+                    break;
+            }
+            Frame();
+            ASSERT_EQ(lost.size(), 1u);
+            EXPECT_EQ(lost[0], moment == Moment::RacesLimit ? RaceSession::TimeoutReason : "lost");
+            EXPECT_FALSE(GCMatchMaker::InMatch);
+            EXPECT_EQ(State(), int32_t(round == 1 ? S::Idle : S::SeriesOver));
+            EXPECT_EQ(opponentFailed, 0);  // not counted out
+            // Whatever this side does afterwards (its race's end, its continue) changes nothing.
+            if (moment == Moment::TheirFinish || moment == Moment::TheirFinishWithTheDrop) RaceSession::SendFinishTime(2, 20.0f);
+            RaceSession::SendType10(nullptr);
+            Frames(10 * 60);
+            EXPECT_EQ(lost.size(), 1u);
+            EXPECT_EQ(RaceSession::RoundsPlayed, round - 1);
+            EXPECT_EQ(RaceSession::LocalRoundWins, round - 1);
+            EXPECT_EQ(RaceSession::RemoteRoundWins, 0);
+            EXPECT_EQ(seriesOver, round - 1);
+            EXPECT_EQ(PlayerProgress::VersusWins, round - 1);
+            EXPECT_EQ(PlayerProgress::VersusLosses, 0);
+            EXPECT_EQ(PlayerProgress::VersusRating, round == 2 ? 6 : 0);
+            EXPECT_EQ(PlayerProgress::GetCoins(), round == 2 ? coins + 3 + raceCoins : coins);
+        }
 }
 
 // The other player's finish (19 s on its race clock) comes late, in the very frame this side's race runs out of
