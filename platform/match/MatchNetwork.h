@@ -73,8 +73,20 @@ public:
 
 private:
     struct Impl;
+    struct Hello {
+        std::string group, id, alias;
+    };
     explicit NetworkLink(std::unique_ptr<Impl> impl);
+    static std::optional<Hello> ParseHello(const std::string& text);
+    // What comes from the network, one function a kind (events and peers are ENet's).
     void Handle(std::vector<MatchEvent>& out, void* event);
+    void Connected(void* peer);
+    void Received(std::vector<MatchEvent>& out, void* event);
+    void TakeHello(std::vector<MatchEvent>& out, void* peer, const Hello& hello, bool fromUnnamed);
+    void HelloAgain(void* peer);
+    void TakeFrameCount(const std::string& text);
+    void TakeData(std::vector<MatchEvent>& out, void* event);
+    void Departed(std::vector<MatchEvent>& out, void* peer, uint32_t data);
     void Lost(std::vector<MatchEvent>& out, const std::string& reason);
     void Keep(std::vector<MatchEvent>& out);
     void Adopt(void* peer);
