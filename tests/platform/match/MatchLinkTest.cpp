@@ -538,36 +538,44 @@ void LoseFirstHellos(std::atomic<int>& lost, int count) {
     });
 }
 
-// The connecting side's hello is lost its first four times on a path with a half-second round trip, where ENet
-// would send it again only seconds apart (doubling): the pair still meets well within the hello wait.
+// The connecting side's hello is lost its first times on a path with a half-second round trip, where ENet would send
+// it again only seconds apart (doubling): the pair still meets well within the hello wait. Meanwhile the connecting
+// side hears the waiting side's hello, again and again, as that side has not named it: a hello of the peer's is no sign
+// that it heard this side's, so this side goes on saying its own until the peer sends anything else (twelve losses
+// outlast every sending but the quarter-second ones).
 TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
-    constexpr int HelloWait = 4000;
-    NetworkLink::SetHelloWait(HelloWait);
-    std::atomic<int> lost{0};
-    LoseFirstHellos(lost, 4);
-    MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1111) % 20000);
-    std::string error;
-    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
-    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
-    ASSERT_TRUE(a && b) << error;
-    std::vector<MatchEvent> ea, eb;
-    const auto from = std::chrono::steady_clock::now();
-    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 2000),
-                [&] { return (a->IsConnected() && b->IsConnected()) || (!eb.empty() && eb.back().Type == Kind::Disconnected); });
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    FaultGame::SetDatagramRule(nullptr);
-    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
-    EXPECT_EQ(lost, 4);
-    ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "" : eb.back().Reason);
-    EXPECT_EQ(ea.at(0).PlayerId, "G:b");
-    EXPECT_EQ(eb.at(0).PlayerId, "G:a");
-    EXPECT_LT(took, HelloWait * 0.75 / 1000);
-    std::printf("met %.3f s after the search, the hello lost four times\n", took);
-    // Once met, the hello said again is no message from outside the match.
-    testing::internal::CaptureStderr();
-    a->Disconnect();
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+    const struct {
+        int lost, helloWait, port;
+    } cases[] = {{4, 4000, 1111}, {12, NetworkLink::HelloWaitMs, 1414}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lost) + " hellos lost");
+        NetworkLink::SetHelloWait(c.helloWait);
+        std::atomic<int> lost{0};
+        LoseFirstHellos(lost, c.lost);
+        MatchAddress address;
+        address.Port = uint16_t(20000 + (getpid() + c.port) % 20000);
+        std::string error;
+        auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+        auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+        ASSERT_TRUE(a && b) << error;
+        std::vector<MatchEvent> ea, eb;
+        const auto from = std::chrono::steady_clock::now();
+        PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(c.helloWait + 2000),
+                    [&] { return (a->IsConnected() && b->IsConnected()) || (!eb.empty() && eb.back().Type == Kind::Disconnected); });
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        FaultGame::SetDatagramRule(nullptr);
+        NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+        EXPECT_EQ(lost, c.lost);
+        ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "" : eb.back().Reason);
+        EXPECT_EQ(ea.at(0).PlayerId, "G:b");
+        EXPECT_EQ(eb.at(0).PlayerId, "G:a");
+        EXPECT_LT(took, c.helloWait * 0.75 / 1000);
+        std::printf("met %.3f s after the search, the hello lost %d times\n", took, c.lost);
+        // Once met, the hello said again is no message from outside the match.
+        testing::internal::CaptureStderr();
+        a->Disconnect();
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+    }
 }
 
 // Headless games in step, each polled in a thread of its own: the connecting side hears the waiting side's hello
