@@ -25,8 +25,9 @@
 // LockstepWaitMs, a second longer than the link's time-out: a
 // stalled peer holds this side until it comes back or is lost, so no time passes here meanwhile). A peer that lets
 // one wait run out is not waited for again (a log line says so): its frames no longer hold this side's.
-// A side that leaves lets what it sent reliably go first (for a moment at most): the peer hears why before it hears
-// the leaving.
+// A side that leaves lets what it sent reliably go first (for a moment at most), and says why in its parting (the
+// disconnection's own data, which comes with it however what went before fares), sent again until the peer takes it
+// within that moment.
 // What it does not do: no NAT traversal, no more than two players.
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,7 @@ public:
 
     bool Send(const uint8_t* data, size_t size, bool reliable) override;
     std::vector<MatchEvent> Poll() override;
-    void Disconnect() override;
+    void Leave(const Parting& why) override;
     bool IsConnected() const override;
 
     bool IsWaiting() const { return listening_; }  // bound the address and waits for a peer

@@ -29,6 +29,9 @@ constexpr uint32_t OtherGroup = 2;
 constexpr uint32_t InAMatch = 3;
 constexpr uint32_t SaidNothing = 4;
 constexpr uint32_t TimedOut = 5;
+constexpr uint32_t TooSlow = 6;
+// The low byte; the seconds waited above it.
+constexpr uint32_t HeardNothing = 7;
 // The waiting side holds a few connections that have not said their hello yet, so one that says nothing keeps
 // no other out; each is let go after the hello time.
 constexpr size_t WaitingSlots = 4;
@@ -38,7 +41,7 @@ constexpr size_t EarlyMost = 256;
 constexpr int SearchWaitMs = 20;
 // How often a side waiting for its peer's frames says its own count again.
 constexpr int WaitTellMs = 50;
-// How long a side that leaves waits for the peer to take what it sent last.
+// How long a side that leaves waits for the peer to take what it sent last, and its parting.
 constexpr int LeaveWaitMs = 250;
 // A side says its hello again, unsequenced, this often until the peer shows it has it (by any other message): ENet
 // sends a lost hello again only when its doubling timer fires, by then seconds later than the peer's hello wait.
@@ -57,6 +60,16 @@ bool InitialiseEnet() {
         return true;
     }();
     return ok;
+}
+
+// A parting as a disconnection's data, which ENet delivers with it.
+uint32_t PartingData(const Parting& why) {
+    switch (why.Reason) {
+        case Parting::Why::TooSlow: return TooSlow;
+        case Parting::Why::HeardNothing: return HeardNothing | uint32_t(std::clamp(why.Seconds, 0, 0xffffff)) << 8;
+        case Parting::Why::Left: break;
+    }
+    return LeftOnPurpose;
 }
 
 // ENet lets a peer go once nothing it sent was answered for the link's time-out, neither sooner (its least) nor later
@@ -347,17 +360,21 @@ void NetworkLink::TakeData(std::vector<MatchEvent>& out, void* raw) {
     }
 }
 
-// A connection gone: the match's peer is lost, for the reason its parting gave; one that left before naming itself
-// leaves the wait going on.
+// A connection gone: the match's peer is lost, for the reason its parting gave (said from this side: the waiting side
+// and the one that connects to it each have their own words for the hello it did not hear); one that left before naming
+// itself leaves the wait going on.
 void NetworkLink::Departed(std::vector<MatchEvent>& out, void* peer, uint32_t data) {
     Impl& m = *impl_;
     m.Forget(static_cast<ENetPeer*>(peer));
     if (peer != m.peer) return;
     m.peer = nullptr;  // ENet let it go already
-    Lost(out, data == LeftOnPurpose ? "the peer left"
+    Lost(out, data == LeftOnPurpose ? Parting{}.Told()
+              : data == TooSlow     ? Parting{Parting::Why::TooSlow}.Told()
+              : (data & 0xff) == HeardNothing ? Parting{Parting::Why::HeardNothing, int32_t(data >> 8)}.Told()
               : data == OtherGroup  ? "the waiting player is of another player group"
               : data == InAMatch    ? "the waiting player is in a match"
-              : data == SaidNothing ? "the waiting player did not hear this one say who it is in time"
+              : data == SaidNothing ? (m.bound ? "the player who joined did not hear this one say who it is in time"
+                                               : "the waiting player did not hear this one say who it is in time")
                                     : "the connection timed out");
 }
 
@@ -478,19 +495,24 @@ void NetworkLink::TurnAway(std::vector<MatchEvent>& out, void* raw) {
     out.push_back({MatchEvent::Kind::Disconnected, "", {}, {}, "the waiting player is of another player group"});
 }
 
-void NetworkLink::Disconnect() {
+void NetworkLink::Leave(const Parting& why) {
     Impl& m = *impl_;
     if (!m.host) return;
     if (m.peer && m.connected) {
-        // What was sent reliably before (the reason this side ends the match) goes first: the leaving follows once the
-        // peer has taken it, or at once after LeaveWaitMs (a peer that does not answer).
-        enet_peer_disconnect_later(m.peer, LeftOnPurpose);
+        // What was sent reliably before (the reason this side ends the match) goes first, and the parting once the peer
+        // has taken it, or at once after LeaveWaitMs (a peer that does not answer). The parting says why itself, in case
+        // what went before is lost or comes with it (ENet drops what comes with a disconnection), and is sent again
+        // until the peer takes it, within the same LeaveWaitMs.
+        const uint32_t data = PartingData(why);
+        enet_peer_disconnect_later(m.peer, data);
         const auto until = Clock::now() + std::chrono::milliseconds(LeaveWaitMs);
         ENetEvent event;
-        while (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER && Clock::now() < until)
-            if (enet_host_service(m.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
-        if (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(m.peer, LeftOnPurpose);
+        while (m.peer->state != ENET_PEER_STATE_DISCONNECTED && Clock::now() < until) {
+            if (enet_host_service(m.host, &event, 5) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == m.peer) break;  // the parting was taken
+        }
+        if (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(m.peer, data);
         enet_host_flush(m.host);
     }
     enet_host_destroy(m.host);
