@@ -28,7 +28,9 @@
 // A side that leaves lets what it sent reliably go first (for a moment at most), and says why in its parting (the
 // disconnection's own data, which comes with it however what went before fares), sent again until the peer takes it
 // within that moment.
-// What it does not do: no NAT traversal, no more than two players.
+// What it does not do: no NAT traversal, no following a peer whose address or port changes mid-match (ENet knows a peer
+// by its address: a datagram from another is another host's, and taking it for the peer's would let anyone who can
+// guess the few bits of ENet's header take the match over), no more than two players.
 #include <cstdint>
 #include <memory>
 #include <optional>
