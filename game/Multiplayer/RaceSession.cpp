@@ -261,10 +261,14 @@ void RaceSession::SetCourse(std::optional<Course> raced) { course = std::move(ra
 void RaceSession::LeaveForBadPeer() {
     ++droppedMessages;
     ++droppedSinceLog;
-    LeaveFor(BadPeerReason);
+    LeaveFor(BadPeerReason, {});
 }
 
-void RaceSession::LeaveFor(const char* reason) { End(reason, false); }
+void RaceSession::LeaveFor(const char* reason, const Platform::Parting& told) {
+    GCMatchMaker::TellOnLeaving(told);
+    End(reason, false);
+    GCMatchMaker::TellOnLeaving({});
+}
 
 void RaceSession::ChangeState(int32_t state) {
     LeaveState(State);
@@ -526,7 +530,7 @@ void RaceSession::StepSynchronise(Quenby::Utilities::GameClock& clock) {
             latency.Float1 = PingCount > 0 ? Latency : PingTimer / 2;
             Send(latency, true);
             if (PingCount == 0 || Latency >= SlowLatency) {
-                LeaveFor(SlowConnectionReason);
+                LeaveFor(SlowConnectionReason, {Platform::Parting::Why::TooSlow});
                 return;
             }
             SyncDone = true;
@@ -614,10 +618,11 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
         EnterState(State);
     }
     // A time-out ends the match once: the state is left, or waits for nothing more from the other side. What came
-    // before it is taken first.
+    // before it is taken first. The other side (held still meanwhile, it may be) is told that this one heard nothing
+    // from it for the state's time.
     if (StateTimer > StateTimeLimit) {
         ReceiveQueued();
-        LeaveFor(TimeoutReason);
+        LeaveFor(TimeoutReason, {Platform::Parting::Why::HeardNothing, int32_t(std::lround(StateTimeLimit))});
     }
     StateTimer += clock.ElapsedSeconds();
     ReceiveQueued();
@@ -678,7 +683,7 @@ void RaceSession::Receive(const RacePacket& p) {
         case RaceMessageType::Latency:
             if (IsHost || !In(State, {S::AwaitReady, S::Synchronise})) return Drop();
             if (!std::isfinite(p.Float1) || p.Float1 < 0 || p.Float1 >= SlowLatency) {
-                LeaveFor(SlowConnectionReason);
+                LeaveFor(SlowConnectionReason, {Platform::Parting::Why::TooSlow});
                 return;
             }
             Latency = p.Float1;

@@ -30,6 +30,7 @@
 #include "engine/Display/QBAsset.h"
 #include "framework/math/Point.h"
 #include "game/Multiplayer/RacePacket.h"
+#include "platform/match/MatchLink.h"
 
 namespace Corbel::Framework::Graphics {
 class SpriteBatch;
@@ -221,8 +222,8 @@ private:
     static void ApplySeriesResult();
     static void LeaveForBadPeer();
     // Ends the match for a reason of this side: a state out of time, a peer that sent what cannot be raced, a
-    // connection too slow.
-    static void LeaveFor(const char* reason);
+    // connection too slow. The other side is told `told` with the leaving, in its own words.
+    static void LeaveFor(const char* reason, const Platform::Parting& told);
     // Ends the match (see EndMatch); peerLost: the other player is gone, rather than this side ending it.
     static void End(const std::string& reason, bool peerLost);
     // Leaves the current state for another, with both states' actions.

@@ -14,6 +14,16 @@ double MatchLink::Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+std::string Parting::Told() const {
+    switch (Reason) {
+        case Why::TooSlow: return "the connection is too slow for a race";
+        case Why::HeardNothing:
+            return "the other game heard nothing from this one for " + std::to_string(Seconds) + " s and let it go";
+        case Why::Left: break;
+    }
+    return "the peer left";
+}
+
 double LoopbackLink::Seconds() const { return shared_ ? shared_->seconds : 0; }
 
 void LoopbackLink::SetSeconds(double seconds) {
@@ -61,11 +71,11 @@ std::vector<MatchEvent> LoopbackLink::Poll() {
     return out;
 }
 
-void LoopbackLink::Disconnect() {
+void LoopbackLink::Leave(const Parting& why) {
     if (!IsConnected()) return;
     shared_->connected = false;
     if (LoopbackLink* other = shared_->side[1 - side_])
-        other->inbox_.push_back({MatchEvent::Kind::Disconnected, selfId_, {}, {}, "the peer left"});
+        other->inbox_.push_back({MatchEvent::Kind::Disconnected, selfId_, {}, {}, why.Told()});
     shared_->side[side_] = nullptr;
 }
 

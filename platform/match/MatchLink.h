@@ -24,6 +24,20 @@ struct MatchEvent {
     double ReceivedAt = 0;  // Data: when the link took it, in Seconds
 };
 
+// Why a side leaves the match. The peer hears it in its disconnection's reason: it comes with the leaving itself, so it
+// is never lost, nor too late to be taken, apart from the leaving (as a message sent just before may be).
+struct Parting {
+    enum class Why : uint8_t {
+        Left,          // the player left
+        TooSlow,       // this side found the connection too slow for a race
+        HeardNothing,  // this side waited for the peer in vain, Seconds long
+    };
+    Why Reason = Why::Left;
+    int32_t Seconds = 0;
+    // The reason the peer is told, in the link's words ("the peer left", ...).
+    std::string Told() const;
+};
+
 class MatchLink {
 public:
     virtual ~MatchLink() = default;
@@ -31,8 +45,9 @@ public:
     virtual bool Send(const uint8_t* data, size_t size, bool reliable) = 0;
     // Everything that arrived since the last poll, in arrival order.
     virtual std::vector<MatchEvent> Poll() = 0;
-    // Leaves the match; the peer hears a disconnection. Later sends fail, polls return nothing.
-    virtual void Disconnect() = 0;
+    // Leaves the match; the peer hears a disconnection, for the reason given. Later sends fail, polls return nothing.
+    virtual void Leave(const Parting& why) = 0;
+    void Disconnect() { Leave({}); }
     virtual bool IsConnected() const = 0;
     // The link's clock, in seconds from some start: the steady clock, whatever the game's clock does.
     virtual double Seconds() const;
@@ -47,7 +62,7 @@ public:
     ~LoopbackLink() override;
     bool Send(const uint8_t* data, size_t size, bool reliable) override;
     std::vector<MatchEvent> Poll() override;
-    void Disconnect() override;
+    void Leave(const Parting& why) override;
     bool IsConnected() const override;
 
     void Inject(MatchEvent event) { inbox_.push_back(std::move(event)); }

@@ -25,9 +25,12 @@
 // LockstepWaitMs, a second longer than the link's time-out: a
 // stalled peer holds this side until it comes back or is lost, so no time passes here meanwhile). A peer that lets
 // one wait run out is not waited for again (a log line says so): its frames no longer hold this side's.
-// A side that leaves lets what it sent reliably go first (for a moment at most): the peer hears why before it hears
-// the leaving.
-// What it does not do: no NAT traversal, no more than two players.
+// A side that leaves lets what it sent reliably go first (for a moment at most), and says why in its parting (the
+// disconnection's own data, which comes with it however what went before fares), sent again until the peer takes it
+// within that moment.
+// What it does not do: no NAT traversal, no following a peer whose address or port changes mid-match (ENet knows a peer
+// by its address: a datagram from another is another host's, and taking it for the peer's would let anyone who can
+// guess the few bits of ENet's header take the match over), no more than two players.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,7 +63,7 @@ public:
 
     bool Send(const uint8_t* data, size_t size, bool reliable) override;
     std::vector<MatchEvent> Poll() override;
-    void Disconnect() override;
+    void Leave(const Parting& why) override;
     bool IsConnected() const override;
 
     bool IsWaiting() const { return listening_; }  // bound the address and waits for a peer
@@ -73,8 +76,20 @@ public:
 
 private:
     struct Impl;
+    struct Hello {
+        std::string group, id, alias;
+    };
     explicit NetworkLink(std::unique_ptr<Impl> impl);
+    static std::optional<Hello> ParseHello(const std::string& text);
+    // What comes from the network, one function a kind (events and peers are ENet's).
     void Handle(std::vector<MatchEvent>& out, void* event);
+    void Connected(void* peer);
+    void Received(std::vector<MatchEvent>& out, void* event);
+    void TakeHello(std::vector<MatchEvent>& out, void* peer, const Hello& hello, bool fromUnnamed);
+    void HelloAgain(void* peer);
+    void TakeFrameCount(const std::string& text);
+    void TakeData(std::vector<MatchEvent>& out, void* event);
+    void Departed(std::vector<MatchEvent>& out, void* peer, uint32_t data);
     void Lost(std::vector<MatchEvent>& out, const std::string& reason);
     void Keep(std::vector<MatchEvent>& out);
     void Adopt(void* peer);

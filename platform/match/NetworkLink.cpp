@@ -29,6 +29,9 @@ constexpr uint32_t OtherGroup = 2;
 constexpr uint32_t InAMatch = 3;
 constexpr uint32_t SaidNothing = 4;
 constexpr uint32_t TimedOut = 5;
+constexpr uint32_t TooSlow = 6;
+// The low byte; the seconds waited above it.
+constexpr uint32_t HeardNothing = 7;
 // The waiting side holds a few connections that have not said their hello yet, so one that says nothing keeps
 // no other out; each is let go after the hello time.
 constexpr size_t WaitingSlots = 4;
@@ -38,7 +41,7 @@ constexpr size_t EarlyMost = 256;
 constexpr int SearchWaitMs = 20;
 // How often a side waiting for its peer's frames says its own count again.
 constexpr int WaitTellMs = 50;
-// How long a side that leaves waits for the peer to take what it sent last.
+// How long a side that leaves waits for the peer to take what it sent last, and its parting.
 constexpr int LeaveWaitMs = 250;
 // A side says its hello again, unsequenced, this often until the peer shows it has it (by any other message): ENet
 // sends a lost hello again only when its doubling timer fires, by then seconds later than the peer's hello wait.
@@ -50,21 +53,6 @@ int helloWaitMs = NetworkLink::HelloWaitMs;
 int timeoutMs = NetworkLink::TimeoutMs;
 using Clock = std::chrono::steady_clock;
 
-struct Hello {
-    std::string group, id, alias;
-};
-
-// A side's first message: the word, its player group, its id and its name, a line each.
-std::optional<Hello> ParseHello(const std::string& text) {
-    if (text.size() >= NetworkLink::MaxMessageBytes || text.rfind(std::string(NetworkLink::HelloWord) + "\n", 0) != 0)
-        return std::nullopt;
-    const size_t groupStart = std::strlen(NetworkLink::HelloWord) + 1;
-    const size_t idStart = text.find('\n', groupStart) + 1;
-    const size_t idEnd = idStart == 0 ? std::string::npos : text.find('\n', idStart);
-    if (idEnd == std::string::npos || idEnd <= idStart) return std::nullopt;
-    return Hello{text.substr(groupStart, idStart - 1 - groupStart), text.substr(idStart, idEnd - idStart), text.substr(idEnd + 1)};
-}
-
 bool InitialiseEnet() {
     static const bool ok = [] {
         if (enet_initialize() != 0) return false;
@@ -72,6 +60,16 @@ bool InitialiseEnet() {
         return true;
     }();
     return ok;
+}
+
+// A parting as a disconnection's data, which ENet delivers with it.
+uint32_t PartingData(const Parting& why) {
+    switch (why.Reason) {
+        case Parting::Why::TooSlow: return TooSlow;
+        case Parting::Why::HeardNothing: return HeardNothing | uint32_t(std::clamp(why.Seconds, 0, 0xffffff)) << 8;
+        case Parting::Why::Left: break;
+    }
+    return LeftOnPurpose;
 }
 
 // ENet lets a peer go once nothing it sent was answered for the link's time-out, neither sooner (its least) nor later
@@ -167,6 +165,16 @@ void NetworkLink::SetHelloWait(int milliseconds) { helloWaitMs = milliseconds; }
 void NetworkLink::SetTimeout(int milliseconds) { timeoutMs = milliseconds; }
 bool NetworkLink::InLockstep() const { return lockstep && !impl_->lockstepLeft; }
 
+// A side's first message: the word, its player group, its id and its name, a line each.
+std::optional<NetworkLink::Hello> NetworkLink::ParseHello(const std::string& text) {
+    if (text.size() >= MaxMessageBytes || text.rfind(std::string(HelloWord) + "\n", 0) != 0) return std::nullopt;
+    const size_t groupStart = std::strlen(HelloWord) + 1;
+    const size_t idStart = text.find('\n', groupStart) + 1;
+    const size_t idEnd = idStart == 0 ? std::string::npos : text.find('\n', idStart);
+    if (idEnd == std::string::npos || idEnd <= idStart) return std::nullopt;
+    return Hello{text.substr(groupStart, idStart - 1 - groupStart), text.substr(idStart, idEnd - idStart), text.substr(idEnd + 1)};
+}
+
 NetworkLink::NetworkLink(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 NetworkLink::~NetworkLink() { Disconnect(); }
@@ -223,105 +231,151 @@ bool NetworkLink::Send(const uint8_t* data, size_t size, bool reliable) {
     return true;
 }
 
+// What the network brings, by kind: a connection, a message, a departure.
 void NetworkLink::Handle(std::vector<MatchEvent>& out, void* raw) {
     ENetEvent& event = *static_cast<ENetEvent*>(raw);
-    Impl& m = *impl_;
     switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT:
-            if (m.bound) {
-                // A live match keeps its peer: another connection is sent away at once.
-                if (m.named || m.ended) {
-                    enet_peer_disconnect_now(event.peer, InAMatch);
-                    break;
-                }
-                m.unnamed.emplace_back(event.peer, Clock::now() + std::chrono::milliseconds(helloWaitMs));
-                m.Greet(event.peer);
-                break;
-            }
-            if (m.peer != event.peer) {
-                enet_peer_reset(event.peer);
-                break;
-            }
-            m.connected = true;
-            listening_ = false;
-            m.lastHeard = Clock::now();
-            m.helloBy = m.lastHeard + std::chrono::milliseconds(helloWaitMs);
-            m.Greet(m.peer);
-            break;
-        case ENET_EVENT_TYPE_RECEIVE: {
-            const ENetPacket* packet = event.packet;
-            const char* bytes = reinterpret_cast<const char*>(packet->data);
-            const bool unnamed = m.bound && !m.named && m.IsUnnamed(event.peer);
-            if (!unnamed && (event.peer != m.peer || !m.connected)) {
-                ++m.dropped;
-            } else if (event.channelID == ControlChannel) {
-                if (event.peer == m.peer) m.lastHeard = Clock::now();
-                const std::string text(bytes, packet->dataLength);
-                const auto hello = ParseHello(text);
-                if (m.named && event.peer == m.peer && !hello) m.peerHasHello = true;
-                if (hello && m.named) {
-                    // The peer's hello again: it has not heard this side since, so it hears it now.
-                    if (event.peer == m.peer) m.SendControl(m.peer, std::string(1, Heartbeat), ENET_PACKET_FLAG_UNSEQUENCED);
-                    else ++m.dropped;
-                } else if (text.size() > 1 && text[0] == FrameCount && m.named) {
-                    char* rest = nullptr;
-                    m.peerFrames = std::max<int64_t>(m.peerFrames, std::strtoll(text.c_str() + 1, &rest, 10));
-                    const int64_t taken = std::strtoll(rest, nullptr, 10);
-                    while (!m.untaken.empty() && m.untaken.front().first <= taken) m.untaken.pop_front();
-                } else if (text.size() == 1 && text[0] == Heartbeat) {
-                    // heard, which is all it says
-                } else if (!hello) {
-                    ++m.dropped;
-                } else if (hello->group != std::to_string(m.group)) {
-                    TurnAway(out, event.peer);
-                } else {
-                    if (unnamed) Adopt(event.peer);
-                    m.peerId = hello->id;
-                    m.named = true;
-                    m.lastHeard = Clock::now();
-                    out.push_back({MatchEvent::Kind::Connected, m.peerId, hello->alias, {}, {}});
-                    // What it sent before its hello, after it.
-                    for (auto& [from, early] : m.early)
-                        if (from == m.peer) {
-                            m.peerHasHello = true;
-                            early.PlayerId = m.peerId;
-                            m.reliableTaken += early.Reliable;
-                            out.push_back(std::move(early));
-                        }
-                    m.early.clear();
-                }
-            } else if (packet->dataLength > MaxMessageBytes || (!m.named && m.early.size() >= EarlyMost)) {
-                ++m.dropped;
-                if (m.named && event.channelID == 0) ++m.reliableTaken;
-            } else {
-                const auto* data = packet->data;
-                MatchEvent e{MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(data, data + packet->dataLength), {},
-                             event.channelID == 0, Seconds()};
-                if (event.peer == m.peer) m.lastHeard = Clock::now();
-                if (m.named) {
-                    m.peerHasHello = true;
-                    m.reliableTaken += e.Reliable;
-                    out.push_back(std::move(e));
-                } else {
-                    m.early.emplace_back(event.peer, std::move(e));
-                }
-            }
+        case ENET_EVENT_TYPE_CONNECT: Connected(event.peer); break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            Received(out, &event);
             enet_packet_destroy(event.packet);
             break;
-        }
-        case ENET_EVENT_TYPE_DISCONNECT:
-            m.Forget(event.peer);  // one that left before naming itself: the wait goes on
-            if (event.peer != m.peer) break;
-            m.peer = nullptr;  // ENet let it go already
-            Lost(out, event.data == LeftOnPurpose ? "the peer left"
-                      : event.data == OtherGroup  ? "the waiting player is of another player group"
-                      : event.data == InAMatch    ? "the waiting player is in a match"
-                      : event.data == SaidNothing ? "the waiting player did not hear this one say who it is in time"
-                                                  : "the connection timed out");
-            break;
-        default:
-            break;
+        case ENET_EVENT_TYPE_DISCONNECT: Departed(out, event.peer, event.data); break;
+        default: break;
     }
+}
+
+// A connection made: the waiting side holds it until it names itself (none once a match is made); the connecting side
+// has reached the address and says its hello.
+void NetworkLink::Connected(void* raw) {
+    Impl& m = *impl_;
+    auto* peer = static_cast<ENetPeer*>(raw);
+    if (m.bound) {
+        // A live match keeps its peer: another connection is sent away at once.
+        if (m.named || m.ended) {
+            enet_peer_disconnect_now(peer, InAMatch);
+            return;
+        }
+        m.unnamed.emplace_back(peer, Clock::now() + std::chrono::milliseconds(helloWaitMs));
+        m.Greet(peer);
+        return;
+    }
+    if (m.peer != peer) {
+        enet_peer_reset(peer);
+        return;
+    }
+    m.connected = true;
+    listening_ = false;
+    m.lastHeard = Clock::now();
+    m.helloBy = m.lastHeard + std::chrono::milliseconds(helloWaitMs);
+    m.Greet(m.peer);
+}
+
+// A message, heard from the match's peer or from a connection the waiting side holds until it names itself (anything
+// else is dropped). On the control channel it is a hello, a frame count or a heartbeat; on the others, race data.
+void NetworkLink::Received(std::vector<MatchEvent>& out, void* raw) {
+    const ENetEvent& event = *static_cast<const ENetEvent*>(raw);
+    Impl& m = *impl_;
+    const bool fromUnnamed = m.bound && !m.named && m.IsUnnamed(event.peer);
+    if (!fromUnnamed && (event.peer != m.peer || !m.connected)) {
+        ++m.dropped;
+        return;
+    }
+    if (event.channelID != ControlChannel) {
+        TakeData(out, raw);
+        return;
+    }
+    if (event.peer == m.peer) m.lastHeard = Clock::now();
+    const std::string text(reinterpret_cast<const char*>(event.packet->data), event.packet->dataLength);
+    if (const auto hello = ParseHello(text)) {
+        if (m.named) HelloAgain(event.peer);
+        else TakeHello(out, event.peer, *hello, fromUnnamed);
+        return;
+    }
+    // Anything but its hello: the peer has this side's.
+    if (m.named && event.peer == m.peer) m.peerHasHello = true;
+    if (m.named && text.size() > 1 && text[0] == FrameCount) TakeFrameCount(text);
+    else if (!(text.size() == 1 && text[0] == Heartbeat)) ++m.dropped;  // a heartbeat is heard, which is all it says
+}
+
+// The first hello of a connection: one of another player group is turned away; otherwise it is the match's peer, and
+// what it sent before its hello follows its arrival.
+void NetworkLink::TakeHello(std::vector<MatchEvent>& out, void* peer, const Hello& hello, bool fromUnnamed) {
+    Impl& m = *impl_;
+    if (hello.group != std::to_string(m.group)) {
+        TurnAway(out, peer);
+        return;
+    }
+    if (fromUnnamed) Adopt(peer);
+    m.peerId = hello.id;
+    m.named = true;
+    m.lastHeard = Clock::now();
+    out.push_back({MatchEvent::Kind::Connected, m.peerId, hello.alias, {}, {}});
+    for (auto& [from, early] : m.early)
+        if (from == m.peer) {
+            m.peerHasHello = true;
+            early.PlayerId = m.peerId;
+            m.reliableTaken += early.Reliable;
+            out.push_back(std::move(early));
+        }
+    m.early.clear();
+}
+
+// The peer's hello again: it has not heard this side since, so it hears it now. (Its hello is no sign that it has
+// this side's.)
+void NetworkLink::HelloAgain(void* peer) {
+    Impl& m = *impl_;
+    if (peer == m.peer) m.SendControl(m.peer, std::string(1, Heartbeat), ENET_PACKET_FLAG_UNSEQUENCED);
+    else ++m.dropped;
+}
+
+// "F<frames> <messages>": how far the peer's frames are, and how many of this side's reliable messages it took.
+void NetworkLink::TakeFrameCount(const std::string& text) {
+    Impl& m = *impl_;
+    char* rest = nullptr;
+    m.peerFrames = std::max<int64_t>(m.peerFrames, std::strtoll(text.c_str() + 1, &rest, 10));
+    const int64_t taken = std::strtoll(rest, nullptr, 10);
+    while (!m.untaken.empty() && m.untaken.front().first <= taken) m.untaken.pop_front();
+}
+
+// Race data (channels 0 and 1): delivered once its sender is named, kept until then.
+void NetworkLink::TakeData(std::vector<MatchEvent>& out, void* raw) {
+    const ENetEvent& event = *static_cast<const ENetEvent*>(raw);
+    Impl& m = *impl_;
+    const ENetPacket& packet = *event.packet;
+    if (packet.dataLength > MaxMessageBytes || (!m.named && m.early.size() >= EarlyMost)) {
+        ++m.dropped;
+        if (m.named && event.channelID == 0) ++m.reliableTaken;
+        return;
+    }
+    MatchEvent e{MatchEvent::Kind::Data, m.peerId, {}, std::vector<uint8_t>(packet.data, packet.data + packet.dataLength), {},
+                 event.channelID == 0, Seconds()};
+    if (event.peer == m.peer) m.lastHeard = Clock::now();
+    if (m.named) {
+        m.peerHasHello = true;
+        m.reliableTaken += e.Reliable;
+        out.push_back(std::move(e));
+    } else {
+        m.early.emplace_back(event.peer, std::move(e));
+    }
+}
+
+// A connection gone: the match's peer is lost, for the reason its parting gave (said from this side: the waiting side
+// and the one that connects to it each have their own words for the hello it did not hear); one that left before naming
+// itself leaves the wait going on.
+void NetworkLink::Departed(std::vector<MatchEvent>& out, void* peer, uint32_t data) {
+    Impl& m = *impl_;
+    m.Forget(static_cast<ENetPeer*>(peer));
+    if (peer != m.peer) return;
+    m.peer = nullptr;  // ENet let it go already
+    Lost(out, data == LeftOnPurpose ? Parting{}.Told()
+              : data == TooSlow     ? Parting{Parting::Why::TooSlow}.Told()
+              : (data & 0xff) == HeardNothing ? Parting{Parting::Why::HeardNothing, int32_t(data >> 8)}.Told()
+              : data == OtherGroup  ? "the waiting player is of another player group"
+              : data == InAMatch    ? "the waiting player is in a match"
+              : data == SaidNothing ? (m.bound ? "the player who joined did not hear this one say who it is in time"
+                                               : "the waiting player did not hear this one say who it is in time")
+                                    : "the connection timed out");
 }
 
 // The match's peer is gone, for the reason given (one that never connected: no answer from the address).
@@ -441,19 +495,24 @@ void NetworkLink::TurnAway(std::vector<MatchEvent>& out, void* raw) {
     out.push_back({MatchEvent::Kind::Disconnected, "", {}, {}, "the waiting player is of another player group"});
 }
 
-void NetworkLink::Disconnect() {
+void NetworkLink::Leave(const Parting& why) {
     Impl& m = *impl_;
     if (!m.host) return;
     if (m.peer && m.connected) {
-        // What was sent reliably before (the reason this side ends the match) goes first: the leaving follows once the
-        // peer has taken it, or at once after LeaveWaitMs (a peer that does not answer).
-        enet_peer_disconnect_later(m.peer, LeftOnPurpose);
+        // What was sent reliably before (the reason this side ends the match) goes first, and the parting once the peer
+        // has taken it, or at once after LeaveWaitMs (a peer that does not answer). The parting says why itself, in case
+        // what went before is lost or comes with it (ENet drops what comes with a disconnection), and is sent again
+        // until the peer takes it, within the same LeaveWaitMs.
+        const uint32_t data = PartingData(why);
+        enet_peer_disconnect_later(m.peer, data);
         const auto until = Clock::now() + std::chrono::milliseconds(LeaveWaitMs);
         ENetEvent event;
-        while (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER && Clock::now() < until)
-            if (enet_host_service(m.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
-        if (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(m.peer, LeftOnPurpose);
+        while (m.peer->state != ENET_PEER_STATE_DISCONNECTED && Clock::now() < until) {
+            if (enet_host_service(m.host, &event, 5) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            else if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == m.peer) break;  // the parting was taken
+        }
+        if (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(m.peer, data);
         enet_host_flush(m.host);
     }
     enet_host_destroy(m.host);

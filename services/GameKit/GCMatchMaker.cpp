@@ -37,6 +37,7 @@ void GCMatchMaker::Reset() {
     onMatchStarted = onPlayerDisconnected = findMatchCallback = nullptr;
     answer_ = nullptr;
     InMatch = expectDisconnect = initialised = searching = autoMatched = false;
+    leaving = {};
     playerGroup = 0;
     RemotePlayerId.clear();
     RemotePlayerAlias.clear();
@@ -101,9 +102,10 @@ void GCMatchMaker::CancelMatchmaking() {
 
 void GCMatchMaker::Disconnect() {
     if (auto& match = CurrentMatch()) {
-        match->Disconnect();
+        match->Leave(leaving);
         Hold(nullptr);
     }
+    leaving = {};
     searching = false;
     InMatch = false;
     // The link is gone, so no departure will come to use up the flag: the next match's would be ignored.

@@ -15,11 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/match/MatchLink.h"
 #include "services/ServiceCallback.h"
-
-namespace Platform {
-class MatchLink;
-}
 
 namespace Quenby::APIs::GameKit {
 
@@ -49,6 +46,9 @@ public:
     static void CancelMatchmaking();
     static void ShowMatchmakerUI(int maxPlayers);
     static void Disconnect();
+    // Why the next Disconnect leaves, which the other player is told with the leaving (a plain leaving unless set;
+    // each Disconnect clears it).
+    static void TellOnLeaving(const ::Platform::Parting& why) { leaving = why; }
     static void ExpectDisconnect() { expectDisconnect = true; }
     static bool SendData(const std::vector<uint8_t>& data, int mode);
     static bool HasReceivedData() { return initialised && !receivedQueue.empty(); }
@@ -88,6 +88,7 @@ private:
     static inline ZellCore::ServiceCallback onMatchStarted, onPlayerDisconnected, findMatchCallback;
     static inline Answer answer_;
     static inline bool expectDisconnect = false;
+    static inline ::Platform::Parting leaving;
     static inline bool initialised = false;
     static inline bool searching = false;
     static inline bool autoMatched = false;

@@ -1,5 +1,7 @@
 // The game program of the two-player tests: the shipped program, its match links made by this program with the faults
 // the environment arms (FaultLink; its datagrams lost or held, DatagramShaper). The shipped program holds none of this.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "app/ProgramMain.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
             return fate;
         });
     GCMatchMaker::SetLinkFactory([](std::string& error) -> std::unique_ptr<Platform::MatchLink> {
+        if (const char* timeout = std::getenv("ZELL_MATCH_TIMEOUT_MS"))
+            Platform::NetworkLink::SetTimeout(std::max(1, std::atoi(timeout)));
         auto& service = Platform::GameService::Shared();
         auto link = Platform::NetworkLink::Search(Platform::MatchAddress::Configured(), service.LocalPlayerId(),
                                                   service.LocalPlayerAlias(), GCMatchMaker::PlayerGroup(), error);

@@ -1,8 +1,13 @@
 #include "tests/app/faultgame/FaultLink.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "platform/host/HostClock.h"
+#include "platform/match/MatchNetwork.h"
 
 #include "tests/app/faultgame/MatchFault.h"
 
@@ -27,8 +32,23 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
         if (lastPollTicks_ > 0) Platform::HostClock::AdvanceTo(lastPollTicks_ + ticks);
         lastPollTicks_ = Platform::HostClock::NowTicks();
     }
+    // Met without the lockstep, the frames go as a window's do: at most 60 a second on the wall clock.
+    static const bool unstepped = [] {
+        const char* lockstep = std::getenv("ZELL_MATCH_LOCKSTEP");
+        return lockstep && std::string(lockstep) == "off";
+    }();
+    if (unstepped && met_) {
+        std::this_thread::sleep_until(lastPollWall_ + std::chrono::microseconds(16'667));
+        lastPollWall_ = std::chrono::steady_clock::now();
+    }
     auto events = inner_->Poll();
     for (const auto& e : events) {
+        // Met: from here on the frames are not held in step, where the environment asks for it (a search is paced in
+        // step, as in every headless run).
+        if (e.Type == Platform::MatchEvent::Kind::Connected && unstepped) {
+            Platform::NetworkLink::SetLockstep(false);
+            met_ = true;
+        }
         if (e.Type == Platform::MatchEvent::Kind::Disconnected)
             std::fprintf(stderr, "match: link: the peer is gone (clock %s s): %s\n", MatchFault::MonotonicText().c_str(),
                          e.Reason.c_str());
@@ -37,8 +57,8 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
     return events;
 }
 
-void FaultLink::Disconnect() {
-    inner_->Disconnect();
+void FaultLink::Leave(const Platform::Parting& why) {
+    inner_->Leave(why);
     if (told_) return;
     told_ = true;
     std::fprintf(stderr, "match: messages by type %s\n", MatchFault::Armed().Counts().c_str());

@@ -24,6 +24,8 @@ std::optional<MatchFault::Trigger> MatchFault::ParseTrigger(const std::string& t
         f.action = Action::Stop;
     } else if (action == "lose") {
         f.action = Action::Lose;
+    } else if (action == "hold") {
+        f.action = Action::Hold;
     } else if (action != "kill") {
         return std::nullopt;
     }
@@ -142,8 +144,13 @@ void MatchFault::Fire(Trigger& f, Way w) {
                      MonotonicText().c_str());
         ::kill(::getpid(), SIGKILL);
     }
-    std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", f.seconds, at, f.type, (long long)f.ordinal);
-    std::this_thread::sleep_for(std::chrono::duration<double>(f.seconds));
+    if (f.action == Action::Hold) {
+        std::fprintf(stderr, "match: fault: stopped until continued at %s message %d #%lld\n", at, f.type, (long long)f.ordinal);
+        ::raise(SIGSTOP);
+    } else {
+        std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", f.seconds, at, f.type, (long long)f.ordinal);
+        std::this_thread::sleep_for(std::chrono::duration<double>(f.seconds));
+    }
     std::fprintf(stderr, "match: fault: resumed\n");
 }
 

@@ -9,12 +9,15 @@
 // still for that many seconds, as a stopped process is held: nothing is sent, taken or answered, and a virtual game
 // clock stands still. "lose sending TYPE N" drops that message and every later one of TYPE this game sends (as a link
 // that loses one kind of message would), counted as about to go out, never as gone. A log line says what fired (a
-// kill's with the time on the machine's monotonic clock).
+// kill's with the time on the machine's monotonic clock). "hold WAY TYPE N" stops the process there (SIGSTOP) until
+// the test continues it (SIGCONT), as a stopped process is held, with the same log lines as a stop's.
 //   ZELL_MATCH_LOSS="FRACTION [TYPE N]" drops that share (0 to 1) of the datagrams this game sends, from its first
 // one on, or from the N-th data message of TYPE received on. ZELL_MATCH_DELAY="MIN MAX" holds each datagram it
 // sends MIN to MAX milliseconds (so they overtake each other). ZELL_MATCH_SEED=N seeds both (the process id unset).
 //   ZELL_FRAME_SECONDS=S (headless, while a match link is polled): each poll moves the virtual clock on to S seconds
 // after the last, so the game runs at 1/S frames a second of its own time, as a slow device does.
+//   ZELL_MATCH_LOCKSTEP=off: once met, this game's frames are not held in step with the other's but go as a window's,
+// at most 60 a second on the wall clock (the search is paced as in every headless run). ZELL_MATCH_TIMEOUT_MS=N: the link's time-out for this game's searches (NetworkLink::TimeoutMs unset).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,7 +28,7 @@ namespace FaultGame {
 
 class MatchFault {
 public:
-    enum class Action { Kill, Stop, Lose };
+    enum class Action { Kill, Stop, Lose, Hold };
     enum class Way { Sending, Sent, Received, Any };
     // One fault of a list; each fires once, at its own message.
     struct Trigger {

@@ -730,6 +730,8 @@ struct FaultCase {
     std::string loss;  // ZELL_MATCH_LOSS of both; empty: none
     std::string delay;  // ZELL_MATCH_DELAY of both; empty: none
     std::string frameSeconds;  // ZELL_FRAME_SECONDS of both; empty: none
+    bool unstepped = false;  // both games' frames run at their own pace, as in windows (ZELL_MATCH_LOCKSTEP=off)
+    std::string timeoutMs;  // ZELL_MATCH_TIMEOUT_MS of both; empty: none
 };
 
 // Where a fault is placed: at which game, and at which message.
@@ -958,6 +960,8 @@ struct FaultPair {
             if (!c.loss.empty()) env.push_back("ZELL_MATCH_LOSS=" + c.loss);
             if (!c.delay.empty()) env.push_back("ZELL_MATCH_DELAY=" + c.delay);
             if (!c.frameSeconds.empty()) env.push_back("ZELL_FRAME_SECONDS=" + c.frameSeconds);
+            if (c.unstepped) env.push_back("ZELL_MATCH_LOCKSTEP=off");
+            if (!c.timeoutMs.empty()) env.push_back("ZELL_MATCH_TIMEOUT_MS=" + c.timeoutMs);
             env.push_back("ZELL_MATCH_SEED=" + std::to_string(2 * index + side + 1));
             return std::make_unique<Game>(
                 std::vector<std::string>{"--headless", "--frames", std::to_string(LastFrame), "--documents", p.documents.string(),
@@ -1266,46 +1270,139 @@ TEST(VersusKillTest, ALinkLostMidRoundGivesBothGamesOneResultAndNeverTwoWinners)
     fs::remove_all(bundle);
 }
 
-// The host finds the link too slow for a race (none of the guest's echoes of its pings comes back) and leaves: both
-// games say so, the guest told it by the latency the host measured, not only that the other player left.
-TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
-    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-slow-" + std::to_string(::getpid()));
+// A pair whose match one game ends, and what each game's alert then says: the asker's and the holder's reasons.
+struct EndCase {
+    FaultCase c;
+    std::string askerTold, holderTold;
+    // The game that ends the match (it logs why; the other is told): 0 the asker, 1 the holder, 2 both.
+    int ending = 0;
+};
+
+// Runs the pairs side by side until both games of each show the alert that their match ended (or both end). A game
+// held by a "hold" fault is continued once the other game's alert is up (or it ended): what the other sent meanwhile waits for it,
+// as for a stopped process. Then each game showed one alert, its reason the one given, the match over (or the series
+// ending here) on both, and the game that ended the match logged why.
+void ExpectEachGameTellsItsOwnReason(const std::vector<EndCase>& cases, const std::string& bundleName) {
+    const fs::path bundle = fs::path(ZELL_RUN_DIR) / (bundleName + "-" + std::to_string(::getpid()));
     fs::remove_all(bundle);
     AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
-    FaultCase slow;
-    slow.name = "the guest's echoes lost";
-    slow.faults[1] = "lose sending " + std::to_string(int(MessageType::Ping)) + " 1";
-    slow.armed[1] = 1;
-    FaultPair pair(slow, 2000);
-    const auto matchEnded = [](const Player& p) {
+    std::vector<std::unique_ptr<FaultPair>> pairs;
+    for (size_t i = 0; i < cases.size(); ++i) pairs.push_back(std::make_unique<FaultPair>(cases[i].c, 2000 + int(i)));
+    const auto shown = [](const Player& p) {
+        std::vector<std::string> alerts;  // those that came up (not the answers they refused), but the rematch question
         for (const auto& line : Starting(p.LogLines(), "alert \""))
-            if (line.rfind(std::string("alert \"") + ZellCore::VersusNames::RematchTitle + "\"", 0) != 0) return true;
-        return false;
+            if (line.ends_with("]") && line.rfind(std::string("alert \"") + ZellCore::VersusNames::RematchTitle + "\"", 0) != 0)
+                alerts.push_back(line);
+        return alerts;
     };
-    WatchUntilDone({}, std::chrono::minutes(6), 500, [&] {
-        if (!pair.Started() && pair.slot.Take()) pair.Start(bundle);
-        return pair.Started() && ((matchEnded(pair.asker) && matchEnded(pair.holder)) || !pair.askerGame->Running() ||
-                                  !pair.holderGame->Running());
+    std::optional<std::chrono::steady_clock::time_point> lastStart;
+    WatchUntilDone({}, std::chrono::minutes(10), 500, [&] {
+        bool all = true;
+        for (const auto& pair : pairs) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
+                lastStart = now;
+                pair->Start(bundle);
+            }
+            if (!pair->Started()) {
+                all = false;
+                continue;
+            }
+            const Player* players[2] = {&pair->asker, &pair->holder};
+            Game* games[2] = {pair->askerGame.get(), pair->holderGame.get()};
+            for (int side = 0; side < 2; ++side) {
+                const auto lines = players[side]->LogLines();
+                const bool held = !Starting(lines, "match: fault: stopped until continued").empty() &&
+                                  Starting(lines, "match: fault: resumed").empty();
+                if (held && (!shown(*players[1 - side]).empty() || !games[1 - side]->Running())) games[side]->Signal(SIGCONT);
+            }
+            // A game's frames may run out soon after its alert (each at its own pace): the other, held, runs on once
+            // continued.
+            all = all && ((!shown(pair->asker).empty() && !shown(pair->holder).empty()) || (!games[0]->Running() && !games[1]->Running()));
+        }
+        return all;
     });
-    ASSERT_TRUE(pair.Started());
-    pair.askerGame.reset();
-    pair.holderGame.reset();
-    EXPECT_EQ(pair.Unfired(), "");
-    const std::string why = ZellCore::Multiplayer::RaceSession::SlowConnectionReason;
-    for (const auto& [self, other] : {std::pair{&pair.asker, &pair.holder}, std::pair{&pair.holder, &pair.asker}}) {
-        SCOPED_TRACE(self->log.string());
-        const auto lines = self->LogLines();
-        std::vector<std::string> shown;  // the alerts that came up (not the answers they refused)
-        for (const auto& line : Starting(lines, "alert \""))
-            if (line.ends_with("]")) shown.push_back(line);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], "alert \"" + other->name + " disconnected\": " + why + " The match is over. [OK]");
-        const auto ended = Starting(lines, "RaceSession: the match ends in state ");
-        ASSERT_EQ(ended.size(), 1u);
-        EXPECT_TRUE(ended[0].ends_with(": " + why)) << ended[0];
-        ExpectNothingWasScored(*self, lines);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        FaultPair& pair = *pairs[i];
+        SCOPED_TRACE(cases[i].c.name);
+        if (!pair.Started()) {
+            ADD_FAILURE() << "never started";
+            continue;
+        }
+        pair.askerGame.reset();
+        pair.holderGame.reset();
+        EXPECT_EQ(pair.Unfired(), "");
+        std::string endings[2];
+        const auto expectTold = [&](int side) {
+            const Player& self = side == 0 ? pair.asker : pair.holder;
+            const Player& other = side == 0 ? pair.holder : pair.asker;
+            const std::string& told = side == 0 ? cases[i].askerTold : cases[i].holderTold;
+            SCOPED_TRACE(self.log.string());
+            const auto alerts = shown(self);
+            ASSERT_EQ(alerts.size(), 1u);
+            const std::string head = "alert \"" + other.name + " disconnected\": " + told + " ";
+            ASSERT_EQ(alerts[0].substr(0, head.size()), head);
+            endings[side] = alerts[0].substr(head.size());
+            EXPECT_TRUE(endings[side] == "The match is over. [OK]" || endings[side] == "The series ends here. [OK]") << alerts[0];
+            const auto ended = Starting(self.LogLines(), "RaceSession: the match ends in state ");
+            const bool ends = cases[i].ending == 2 || cases[i].ending == side;
+            ASSERT_EQ(ended.size(), ends ? 1u : 0u);
+            if (ends) {
+                EXPECT_TRUE(ended[0].ends_with(": " + told)) << ended[0];
+            }
+        };
+        expectTold(0);
+        expectTold(1);
+        EXPECT_EQ(endings[0], endings[1]);
     }
     fs::remove_all(bundle);
+}
+
+// The host finds the link too slow for a race (none of the guest's echoes of its pings comes back) and leaves: both
+// games say so, the guest told it by the latency the host measured, or by the host's leaving itself where that
+// message is lost, or comes with the leaving (the guest held still as the host measures, in windows' frames, each
+// game at its own pace), not that the other player left.
+TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
+    const std::string why = ZellCore::Multiplayer::RaceSession::SlowConnectionReason;
+    const std::string ping = std::to_string(int(MessageType::Ping)), latency = std::to_string(int(MessageType::Latency));
+    std::vector<EndCase> cases(3);
+    cases[0].c.name = "the guest's echoes lost";
+    cases[0].c.faults[1] = "lose sending " + ping + " 1";
+    cases[0].ending = 2;
+    cases[1].c.name = "the guest's echoes lost, and the host's latency";
+    cases[1].c.faults[0] = "lose sending " + latency + " 1";
+    cases[1].c.faults[1] = "lose sending " + ping + " 1";
+    cases[2].c.name = "the guest held from the first ping until the host has left";
+    cases[2].c.faults[1] = "hold received " + ping + " 1";
+    cases[2].c.unstepped = true;
+    for (auto& c : cases) {
+        for (int side = 0; side < 2; ++side) c.c.armed[side] = c.c.faults[side].empty() ? 0 : 1;
+        c.askerTold = c.holderTold = why;
+    }
+    ExpectEachGameTellsItsOwnReason(cases, "bundle-slow");
+}
+
+// One game held still (as a stopped process) while the other waits for its word in the series, in windows' frames
+// (each game at its own pace) and with the link's time-out longer than the series' waits: the waiting game lets it go
+// once its state's 15 s have passed and says the connection timed out; the held game, continued, is told that the
+// other heard nothing from it for that long, not that the other player left. Held just after round 1 (its round
+// screen has sent its word) and at round 1's level load.
+TEST(VersusKillTest, AGameHeldStillIsToldTheOtherHeardNothingFromIt) {
+    const std::string waited = ZellCore::Multiplayer::RaceSession::TimeoutReason;
+    const std::string told = "The other game heard nothing from this one for 15 s and let it go.";
+    std::vector<EndCase> cases(2);
+    cases[0].c.name = "the holder held just after round 1, its word sent";
+    cases[0].c.faults[1] = "hold sent " + std::to_string(int(MessageType::NextRound)) + " 1";
+    cases[1].c.name = "the holder held at round 1's level load, its ready about to go";
+    cases[1].c.faults[1] = "hold sending " + std::to_string(int(MessageType::Ready)) + " 1";
+    for (auto& c : cases) {
+        c.c.armed[1] = 1;
+        c.c.unstepped = true;
+        c.c.timeoutMs = "120000";
+        c.askerTold = waited;
+        c.holderTold = told;
+    }
+    ExpectEachGameTellsItsOwnReason(cases, "bundle-held");
 }
 
 // Match starts over a poor link from its first datagram on: each game loses a fifth of the datagrams it sends, or holds

@@ -224,7 +224,7 @@ public:
         ended.Reason = reason_;
         return {ended};
     }
-    void Disconnect() override {}
+    void Leave(const Platform::Parting&) override {}
     bool IsConnected() const override { return false; }
 
 private:

@@ -174,6 +174,8 @@ TEST_F(HostSessionTest, TheFifteenLevelsAlwaysOpen) {
     EXPECT_FALSE(RaceSession::IsCommonLevel(0, 0));
 }
 
+// This side says the connection timed out; the other, which may have been held still meanwhile, is told in its own
+// words what happened to it.
 TEST_F(HostSessionTest, ATimeOutLeavesTheMatchAndIsReportedOnceAndLogged) {
     StartMatch("Z");  // the peer never says hello
     testing::internal::CaptureStderr();
@@ -182,6 +184,7 @@ TEST_F(HostSessionTest, ATimeOutLeavesTheMatchAndIsReportedOnceAndLogged) {
     EXPECT_EQ(State(), int32_t(S::Idle));
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0], RaceSession::TimeoutReason);
+    EXPECT_EQ(partings, std::vector<std::string>{"the other game heard nothing from this one for 15 s and let it go"});
     // This side's log says why its match ended, as the other side's says that this one left.
     EXPECT_NE(log.find("RaceSession: the match ends in state 2 after 15.0 s: " + std::string(RaceSession::TimeoutReason)),
               std::string::npos)
@@ -196,6 +199,7 @@ TEST_F(HostSessionTest, ARaceThatRunsOutOfTimeLeavesOnceToo) {
     Frames(181 * 60);
     EXPECT_EQ(State(), int32_t(S::Idle));
     EXPECT_EQ(lost.size(), 1u);
+    EXPECT_EQ(partings, std::vector<std::string>{"the other game heard nothing from this one for 180 s and let it go"});
 }
 
 // The guest is told why: a latency it judges too slow as well (half a second or more), before the host leaves.
@@ -208,6 +212,8 @@ TEST_F(HostSessionTest, NoPingAnsweredIsAFailedMeasurement) {
     const auto latency = Sent(RaceMessageType::Latency);
     ASSERT_TRUE(latency);
     EXPECT_GE(latency->Float1, RaceSession::SlowLatency);
+    // Its leaving says so too, should the latency not reach the guest.
+    EXPECT_EQ(partings, std::vector<std::string>{"the connection is too slow for a race"});
 }
 
 // The other game gone (or silent) at any moment of a series under way once both outcomes of round 1 were known here:
@@ -745,6 +751,7 @@ TEST_F(GuestSessionTest, ALatencyOfHalfASecondOrMoreIsTooSlow) {
         EXPECT_EQ(RaceSession::StartSignalled, !slow);
         ASSERT_EQ(lost.size(), slow ? 1u : 0u);
         if (slow) EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+        EXPECT_EQ(partings, slow ? std::vector<std::string>{"the connection is too slow for a race"} : std::vector<std::string>{});
     }
 }
 

@@ -67,6 +67,7 @@ protected:
         lost.clear();
         started.clear();
         fromSession.clear();
+        partings.clear();
         setupDone = seriesOver = 0;
     }
     void TearDown() override {
@@ -85,9 +86,11 @@ protected:
         GCMatchMaker::Poll();
         RaceSession::Update(clock);
         clock.SetTotalSeconds(clock.TotalSeconds() + clock.ElapsedSeconds());
-        for (auto& e : peer->Poll())
+        for (auto& e : peer->Poll()) {
+            if (e.Type == Platform::MatchEvent::Kind::Disconnected) partings.push_back(e.Reason);
             if (e.Type == Platform::MatchEvent::Kind::Data)
                 if (auto p = RacePacket::Decode(e.Bytes.data(), e.Bytes.size())) fromSession.push_back(*p);
+        }
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
@@ -168,6 +171,8 @@ protected:
     int setupDone = 0, seriesOver = 0;
     std::vector<Corbel::Framework::Point> started;
     std::vector<std::string> lost;
+    // Why the session's leaving was, as the peer heard it.
+    std::vector<std::string> partings;
 };
 
 }  // namespace ZellCore::Multiplayer::Testing

@@ -34,7 +34,7 @@ class SilentLink : public Platform::MatchLink {
 public:
     bool Send(const uint8_t*, size_t, bool) override { return false; }
     std::vector<Platform::MatchEvent> Poll() override { return {}; }
-    void Disconnect() override {}
+    void Leave(const Platform::Parting&) override {}
     bool IsConnected() const override { return false; }
 };
 

@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/host/HostOptions.h"
@@ -94,9 +96,13 @@ TEST(MatchLinkTest, FaultParsing) {
     ASSERT_TRUE(lose);
     EXPECT_EQ(lose->TriggerAt(0).action, MatchFault::Action::Lose);
     EXPECT_EQ(lose->TriggerAt(0).type, 4);
+    const auto hold = MatchFault::Parse("hold sent 10 1");
+    ASSERT_TRUE(hold);
+    EXPECT_EQ(hold->TriggerAt(0).action, MatchFault::Action::Hold);
+    EXPECT_EQ(hold->TriggerAt(0).type, 10);
     for (const char* bad : {"", "kill", "kill sent 9", "kill sent 9 0", "stop sent 9 1", "stop -3 sent 9 1",
                             "pause 3 sent 9 1", "kill later 9 1", "kill sent 9 1 more", "; kill sent 9 1", "kill sent 9 1;; stop 3 sent 2 1",
-                            "lose sent 4 1", "lose received 4 1", "lose sending 99 1"})
+                            "lose sent 4 1", "lose received 4 1", "lose sending 99 1", "hold 5 sent 10 1"})
         EXPECT_FALSE(MatchFault::Parse(bad)) << bad;
     int32_t type = 0;
     int64_t from = 0;
@@ -500,15 +506,18 @@ TEST(MatchLinkTest, AConnectionThatSaysNothingIsLetGoAndNoneDisplacesALiveMatch)
     NetworkLink::SetLockstep(false);
 }
 
-// Whether a datagram carries a connecting side's hello, or the waiting side's parting to one that said nothing
-// (ENet's disconnect command, channel 0xff, with its reason).
+// Whether a datagram carries a connecting side's hello, or a parting (ENet's disconnect command, channel 0xff, with its
+// reason where one is given): the waiting side's to one that said nothing.
 bool CarriesHello(std::string_view bytes) { return bytes.find("\nG:b\nBea") != std::string_view::npos; }
-bool CarriesSaidNothing(std::string_view bytes) {
+bool CarriesParting(std::string_view bytes, std::optional<uint32_t> reason = std::nullopt) {
+    const char data[4] = {char(reason.value_or(0) >> 24), char(reason.value_or(0) >> 16), char(reason.value_or(0) >> 8),
+                          char(reason.value_or(0))};
     for (size_t i = 0; i + 8 <= bytes.size(); ++i)
-        if ((bytes[i] & 0x0f) == 4 && uint8_t(bytes[i + 1]) == 0xff && bytes.substr(i + 4, 4) == std::string_view("\0\0\0\4", 4))
+        if ((bytes[i] & 0x0f) == 4 && uint8_t(bytes[i + 1]) == 0xff && (!reason || bytes.substr(i + 4, 4) == std::string_view(data, 4)))
             return true;
     return false;
 }
+bool CarriesSaidNothing(std::string_view bytes) { return CarriesParting(bytes, 4); }
 bool FromPort(int socket, uint16_t port) {
     sockaddr_in at{};
     socklen_t size = sizeof at;
@@ -538,36 +547,44 @@ void LoseFirstHellos(std::atomic<int>& lost, int count) {
     });
 }
 
-// The connecting side's hello is lost its first four times on a path with a half-second round trip, where ENet
-// would send it again only seconds apart (doubling): the pair still meets well within the hello wait.
+// The connecting side's hello is lost its first times on a path with a half-second round trip, where ENet would send
+// it again only seconds apart (doubling): the pair still meets well within the hello wait. Meanwhile the connecting
+// side hears the waiting side's hello, again and again, as that side has not named it: a hello of the peer's is no sign
+// that it heard this side's, so this side goes on saying its own until the peer sends anything else (twelve losses
+// outlast every sending but the quarter-second ones).
 TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
-    constexpr int HelloWait = 4000;
-    NetworkLink::SetHelloWait(HelloWait);
-    std::atomic<int> lost{0};
-    LoseFirstHellos(lost, 4);
-    MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1111) % 20000);
-    std::string error;
-    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
-    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
-    ASSERT_TRUE(a && b) << error;
-    std::vector<MatchEvent> ea, eb;
-    const auto from = std::chrono::steady_clock::now();
-    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 2000),
-                [&] { return (a->IsConnected() && b->IsConnected()) || (!eb.empty() && eb.back().Type == Kind::Disconnected); });
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    FaultGame::SetDatagramRule(nullptr);
-    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
-    EXPECT_EQ(lost, 4);
-    ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "" : eb.back().Reason);
-    EXPECT_EQ(ea.at(0).PlayerId, "G:b");
-    EXPECT_EQ(eb.at(0).PlayerId, "G:a");
-    EXPECT_LT(took, HelloWait * 0.75 / 1000);
-    std::printf("met %.3f s after the search, the hello lost four times\n", took);
-    // Once met, the hello said again is no message from outside the match.
-    testing::internal::CaptureStderr();
-    a->Disconnect();
-    EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+    const struct {
+        int lost, helloWait, port;
+    } cases[] = {{4, 4000, 1111}, {12, NetworkLink::HelloWaitMs, 1414}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lost) + " hellos lost");
+        NetworkLink::SetHelloWait(c.helloWait);
+        std::atomic<int> lost{0};
+        LoseFirstHellos(lost, c.lost);
+        MatchAddress address;
+        address.Port = uint16_t(20000 + (getpid() + c.port) % 20000);
+        std::string error;
+        auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+        auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+        ASSERT_TRUE(a && b) << error;
+        std::vector<MatchEvent> ea, eb;
+        const auto from = std::chrono::steady_clock::now();
+        PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(c.helloWait + 2000),
+                    [&] { return (a->IsConnected() && b->IsConnected()) || (!eb.empty() && eb.back().Type == Kind::Disconnected); });
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        FaultGame::SetDatagramRule(nullptr);
+        NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+        EXPECT_EQ(lost, c.lost);
+        ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "" : eb.back().Reason);
+        EXPECT_EQ(ea.at(0).PlayerId, "G:b");
+        EXPECT_EQ(eb.at(0).PlayerId, "G:a");
+        EXPECT_LT(took, c.helloWait * 0.75 / 1000);
+        std::printf("met %.3f s after the search, the hello lost %d times\n", took, c.lost);
+        // Once met, the hello said again is no message from outside the match.
+        testing::internal::CaptureStderr();
+        a->Disconnect();
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("dropped"), std::string::npos);
+    }
 }
 
 // Headless games in step, each polled in a thread of its own: the connecting side hears the waiting side's hello
@@ -657,6 +674,114 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     EXPECT_EQ(eb[1].Reason, "the waiting player did not hear this one say who it is in time");
     EXPECT_LT(took, HelloWait / 1000.0 + 3);
     std::printf("told %.3f s after the search\n", took);
+}
+
+// The other way round: every hello of the waiting side is lost, so the connecting side, which the waiting side has
+// named, lets it go after its hello wait. Each side says so in its own words.
+TEST(MatchLinkTest, AWaitingSideLetGoIsToldSoInItsOwnWords) {
+    constexpr int HelloWait = 1000;
+    NetworkLink::SetHelloWait(HelloWait);
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 1818) % 20000);
+    FaultGame::SetDatagramRule([](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = bytes.find("\nG:a\nAda") != std::string_view::npos;
+        return fate;
+    });
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(a && b) << error;
+    std::vector<MatchEvent> ea, eb;
+    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 5000),
+                [&] { return !eb.empty() && !ea.empty() && ea.back().Type == Kind::Disconnected; });
+    FaultGame::SetDatagramRule(nullptr);
+    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Type, Kind::Disconnected);
+    EXPECT_EQ(eb[0].Reason, "the waiting player did not say who it is in time");
+    ASSERT_EQ(ea.size(), 2u);
+    EXPECT_EQ(ea[0].Type, Kind::Connected);  // the connecting side's hello came
+    EXPECT_EQ(ea[1].Type, Kind::Disconnected);
+    EXPECT_EQ(ea[1].Reason, "the player who joined did not hear this one say who it is in time");
+}
+
+// A side that leaves says why in its parting, which comes with the leaving itself: the other side is told the reason
+// however the link treats what was sent just before it (the message lost; or come with the parting, which ENet drops
+// then, the other side held still meanwhile) or the parting's own first datagram (lost: it is sent again, and the
+// leaving side waits a moment for the other to take it). The other side polls in a thread of its own, as another game
+// would; a parting that never comes is a time-out there, a few seconds on.
+TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkTreatsIt) {
+    enum class Fate { OtherHeld, LastMessageLost, PartingLostOnce };
+    const struct {
+        Fate fate;
+        const char* name;
+        Parting why;
+        int port;
+    } cases[] = {
+        {Fate::OtherHeld, "the other side held still as the side leaves", {Parting::Why::HeardNothing, 15}, 1515},
+        {Fate::LastMessageLost, "the message before the parting lost", {Parting::Why::TooSlow}, 1616},
+        {Fate::PartingLostOnce, "the parting's first datagram lost", {Parting::Why::HeardNothing, 20}, 1717},
+    };
+    const std::string marker = "the last message before the parting";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkLink::SetTimeout(3000);
+        MetPair pair = Meet(c.port);
+        NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+        NetworkLink *a = pair.a.get(), *b = pair.b.get();
+        ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+        // A few messages each way first, as a match has sent before it ends: the round trips are measured.
+        std::vector<MatchEvent> ea, eb;
+        for (int i = 0; i < 20; ++i) {
+            a->Send(Message, sizeof Message, true);
+            b->Send(Message, sizeof Message, true);
+            PollBoth(*a, *b, ea, eb, [&] { return ea.size() > size_t(i) && eb.size() > size_t(i); });
+        }
+        eb.clear();
+        const uint16_t leaving = uint16_t(20000 + (getpid() + c.port) % 20000);  // a waits at the address
+        std::atomic<int> lost{0};
+        FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+            FaultGame::DatagramFate fate;
+            fate.lost = c.fate == Fate::LastMessageLost ? bytes.find(marker) != std::string_view::npos
+                        : c.fate == Fate::PartingLostOnce ? FromPort(socket, leaving) && CarriesParting(bytes) && lost == 0
+                                                          : false;
+            lost += fate.lost;
+            return fate;
+        });
+        std::atomic<bool> left{false};
+        std::thread other([&] {
+            while (c.fate == Fate::OtherHeld && !left) std::this_thread::yield();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            bool gone = false;
+            while (!gone && std::chrono::steady_clock::now() < until)
+                for (auto& e : b->Poll()) {
+                    gone = gone || e.Type == Kind::Disconnected;
+                    eb.push_back(std::move(e));
+                }
+        });
+        EXPECT_TRUE(a->Send(reinterpret_cast<const uint8_t*>(marker.data()), marker.size(), true));
+        const auto leftFrom = std::chrono::steady_clock::now();
+        a->Leave(c.why);
+        const double leaveTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - leftFrom).count();
+        left = true;
+        other.join();
+        FaultGame::SetDatagramRule(nullptr);
+        if (c.fate != Fate::OtherHeld) {
+            EXPECT_GE(lost, 1);
+        }
+        ASSERT_FALSE(eb.empty());
+        EXPECT_EQ(eb.back().Type, Kind::Disconnected);
+        EXPECT_EQ(eb.back().Reason, c.why.Told());
+        const bool came = std::any_of(eb.begin(), eb.end(), [&](const MatchEvent& e) {
+            return e.Type == Kind::Data && std::string(e.Bytes.begin(), e.Bytes.end()) == marker;
+        });
+        if (c.fate != Fate::OtherHeld) {
+            EXPECT_EQ(came, c.fate == Fate::PartingLostOnce);
+        }
+        std::printf("%s: told \"%s\"; the last message %s; the leaving took %.3f s\n", c.name, eb.back().Reason.c_str(),
+                    came ? "came" : "did not come", leaveTook);
+    }
 }
 
 // Two games on a machine that grows busy once they have met: each polls in a thread of its own, a few
