@@ -27,6 +27,13 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
         if (lastPollTicks_ > 0) Platform::HostClock::AdvanceTo(lastPollTicks_ + ticks);
         lastPollTicks_ = Platform::HostClock::NowTicks();
     }
+    // Every few seconds of the game's own clock, a line with it beside the machine's: how far the game got in its own
+    // time, whatever share of the machine it had.
+    if (const int64_t now = Platform::HostClock::NowTicks(); now >= nextClockLineTicks_) {
+        std::fprintf(stderr, "match: game clock %.3f s (clock %s s)\n", double(now) / double(Platform::HostClock::TicksPerSecond),
+                     MatchFault::MonotonicText().c_str());
+        nextClockLineTicks_ = now + ClockLineSeconds * Platform::HostClock::TicksPerSecond;
+    }
     auto events = inner_->Poll();
     for (const auto& e : events) {
         if (e.Type == Platform::MatchEvent::Kind::Disconnected)
