@@ -912,7 +912,9 @@ public:
         const size_t byCores = count * PairsACore, byMemory = size_t(std::max<int64_t>(totalKb / 1'000'000, 1));
         return std::clamp<size_t>(std::min(byCores, byMemory), 1, 32);
     }
-    // count: how many slots the pair takes (all or none); one that runs flat out from its start takes a core's worth.
+    // Whether the pair holds count slots. One that runs flat out from its start takes a core's worth: it keeps those it
+    // has taken while it waits for the rest, which pairs of one slot would otherwise take as each comes free (so at
+    // most one such pair of a run waits at a time).
     bool Take(size_t count = 1) {
         count = std::min(count, OnThisMachine());
         for (size_t k = 0; k < OnThisMachine() && fds_.size() < count; ++k) {
@@ -921,8 +923,7 @@ public:
             if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) fds_.push_back(fd);
             else if (fd >= 0) ::close(fd);
         }
-        if (fds_.size() < count) Release();
-        return !fds_.empty();
+        return fds_.size() >= count;
     }
     void Release() {
         for (const int fd : fds_) ::close(fd);
@@ -1272,14 +1273,17 @@ TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
     std::optional<std::chrono::steady_clock::time_point> lastStart;
     bool started = true;
     const double all = WatchUntilDone({}, std::chrono::minutes(30), 500, [&] {
-        bool done = true;
+        bool done = true, waiting = false;
         for (const auto& pair : pairs) {
             const auto now = std::chrono::steady_clock::now();
-            if (!pair->done && !pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) &&
-                pair->slot.Take(PairSlot::PairsACore)) {
-                lastStart = startedAt[pair.get()] = now;
-                pair->Start(bundle);
-                started = started && pair->askerGame->Started() && pair->holderGame->Started();
+            // One pair at a time gathers its slots; the next waits its turn.
+            if (!pair->done && !pair->Started() && !waiting && (!lastStart || now - *lastStart >= StartSpacing)) {
+                waiting = !pair->slot.Take(PairSlot::PairsACore);
+                if (!waiting) {
+                    lastStart = startedAt[pair.get()] = now;
+                    pair->Start(bundle);
+                    started = started && pair->askerGame->Started() && pair->holderGame->Started();
+                }
             }
             if (pair->Started() && !pair->done) {
                 bool setUp = true;
