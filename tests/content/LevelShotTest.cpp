@@ -28,7 +28,7 @@ using Corbel::Framework::Graphics::Texture2D;
 
 namespace {
 
-std::string ShotFolder() { return Bundle() + "/../screenshots"; }
+std::string ShotFolder() { return ZELL_SCREENSHOT_DIR; }
 
 // The share of the commonest colour and the number of colours of a frame.
 std::pair<double, size_t> ColourSpread(const std::vector<uint8_t>& pixels) {

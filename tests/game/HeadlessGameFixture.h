@@ -114,7 +114,7 @@ protected:
         ASSERT_NE(game->CurrentScreen(), before) << "no switch to " << ScreenNames::Name(screen);
         Fire();
     }
-    // The next frame the game view draws, also written to screenshots/<name>.png beside the bundle.
+    // The next frame the game view draws, also written to <name>.png in the test program's screenshots folder.
     std::vector<uint8_t> Screenshot(const std::string& name) {
         namespace fs = std::filesystem;
         Platform::GLView* view = nullptr;
@@ -129,7 +129,7 @@ protected:
         }
         const auto pixels = view->ReadPixels();
         const int w = view->RenderbufferWidth(), h = view->RenderbufferHeight();
-        const std::string out = std::string(ZELL_GENERATED_CONTENT) + "/../screenshots/" + name + ".png";
+        const std::string out = std::string(ZELL_SCREENSHOT_DIR) + "/" + name + ".png";
         fs::create_directories(fs::path(out).parent_path());
         std::string error;
         EXPECT_TRUE(Platform::WritePng(out, w, h, pixels, &error)) << error;

@@ -41,6 +41,13 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
         std::this_thread::sleep_until(lastPollWall_ + std::chrono::microseconds(16'667));
         lastPollWall_ = std::chrono::steady_clock::now();
     }
+    // Every few seconds of the game's own clock, a line with it beside the machine's: how far the game got in its own
+    // time, whatever share of the machine it had.
+    if (const int64_t now = Platform::HostClock::NowTicks(); now >= nextClockLineTicks_) {
+        std::fprintf(stderr, "match: game clock %.3f s (clock %s s)\n", double(now) / double(Platform::HostClock::TicksPerSecond),
+                     MatchFault::MonotonicText().c_str());
+        nextClockLineTicks_ = now + ClockLineSeconds * Platform::HostClock::TicksPerSecond;
+    }
     auto events = inner_->Poll();
     for (const auto& e : events) {
         // Met: from here on the frames are not held in step, where the environment asks for it (a search is paced in

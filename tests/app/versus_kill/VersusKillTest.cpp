@@ -11,11 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -161,24 +162,43 @@ constexpr int32_t SeedCoins = 500;
 const std::string KeptLevel = Keys::LevelScore(2, 9);
 constexpr int32_t KeptLevelScore = 7;
 
-// The players' files of this run: a folder of the process's own in the run folder, so that two runs of the program at
-// once (a shard of the suite and a developer's run) never write each other's logs and Documents.
-const fs::path& PlayersFolder() {
-    static const fs::path folder = [] {
-        // Earlier runs' folders go once their process has: the last run's stay for a look.
+// The players' files of the test under way: a folder of its own for each test and run, under the run folder's runs/,
+// so that two runs at once (a shard of the suite and a developer's run) never write each other's logs and Documents,
+// and the logs a failure names stay where it says. No other run removes it; the test removes it as it ends, once it
+// has passed.
+struct RunFolders : ::testing::EmptyTestEventListener {
+    std::map<const ::testing::TestInfo*, fs::path> made;
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        const auto found = made.find(&test);
+        if (found == made.end()) return;
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(ZELL_RUN_DIR, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (!name.starts_with("players-")) continue;
-            const long pid = std::strtol(name.c_str() + 8, nullptr, 10);
-            if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
-        }
-        const fs::path dir = fs::path(ZELL_RUN_DIR) / ("players-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        return dir;
-    }();
-    return folder;
+        if (test.result()->Passed()) fs::remove_all(found->second, ec);
+        made.erase(found);
+    }
+    static RunFolders& Shared() {
+        static RunFolders* folders = [] {
+            auto* listener = new RunFolders;  // the listeners' list owns it
+            ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+            return listener;
+        }();
+        return *folders;
+    }
+};
+[[maybe_unused]] const RunFolders& registered = RunFolders::Shared();
+
+const fs::path& PlayersFolder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto& made = RunFolders::Shared().made;
+    if (const auto found = made.find(test); found != made.end()) return found->second;
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    char started[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(started, sizeof started, "%Y%m%d-%H%M%S", std::localtime(&now));
+    const fs::path dir = fs::path(ZELL_RUN_DIR) / "runs" / (name + "-" + started + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return made[test] = dir;
 }
 
 struct Player {
@@ -604,9 +624,9 @@ double WatchUntilDone(const std::vector<fs::path>& folders, std::chrono::minutes
 // pairs running at once; the other game is killed at a message of the moment, and the survivor is stopped once its
 // menu searched again.
 TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenSayingWhyWithItsCoins) {
-    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-" + std::to_string(::getpid()));
-    fs::remove_all(bundle);
-    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+    // The short courses over the game's bundle, in the test's folder.
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
 
     std::vector<std::unique_ptr<Pair>> pairs;
     for (size_t i = 0; i < std::size(Moments); ++i) pairs.push_back(std::make_unique<Pair>(Moments[i], int(i), bundle));
@@ -654,7 +674,6 @@ TEST(VersusKillTest, TheOtherGameKilledAtEachMomentLeavesThisOneOnAUsableScreenS
             EXPECT_LE(told, TimeoutSeconds + 1.0);
         }
     }
-    fs::remove_all(bundle);
 }
 
 // ---- the fault matrix: every message of the series, at both its ends, under each fault
@@ -732,6 +751,7 @@ struct FaultCase {
     std::string frameSeconds;  // ZELL_FRAME_SECONDS of both; empty: none
     bool unstepped = false;  // both games' frames run at their own pace, as in windows (ZELL_MATCH_LOCKSTEP=off)
     std::string timeoutMs;  // ZELL_MATCH_TIMEOUT_MS of both; empty: none
+    int lastFrame = LastFrame;  // where both games' runs end
 };
 
 // Where a fault is placed: at which game, and at which message.
@@ -884,39 +904,45 @@ std::vector<FaultCase> Matrix() {
 // The shards (ctest tests) the matrix is split into, each running its share of the pairs side by side.
 constexpr int MatrixShards = 4;
 
-// A pair holds one of the machine's pair slots while it runs: lock files that every shard of the test shares, so
+// A pair holds some of the machine's pair slots while it runs (most pairs one): lock files that every shard of the test shares, so
 // that the pairs at once stay within the machine's cores and memory (a game of the test build takes about a third
 // of a gigabyte) whatever else ctest runs beside them.
 class PairSlot {
 public:
+    // Three pairs a core: a pair of the fault matrix waits most of its time (on a stopped game, on the link's
+    // time-out, a game held still once done).
+    static constexpr size_t PairsACore = 3;
     static size_t OnThisMachine() {
         const size_t count = UsableCores();
         std::ifstream in("/proc/meminfo");
         int64_t totalKb = 0;
         for (std::string key; in >> key && key != "MemTotal:";) in.ignore(1 << 10, '\n');
         in >> totalKb;
-        // Three pairs a core: a pair waits most of its time (on a stopped game, on the link's time-out, a game
-        // held still once done), and a game takes about a third of a gigabyte.
-        const size_t byCores = count * 3, byMemory = size_t(std::max<int64_t>(totalKb / 1'000'000, 1));
+        // A game takes about a third of a gigabyte.
+        const size_t byCores = count * PairsACore, byMemory = size_t(std::max<int64_t>(totalKb / 1'000'000, 1));
         return std::clamp<size_t>(std::min(byCores, byMemory), 1, 32);
     }
-    bool Take() {
-        for (size_t k = 0; k < OnThisMachine() && fd_ < 0; ++k) {
+    // Whether the pair holds count slots. One that runs flat out from its start takes a core's worth: it keeps those it
+    // has taken while it waits for the rest, which pairs of one slot would otherwise take as each comes free (so at
+    // most one such pair of a run waits at a time).
+    bool Take(size_t count = 1) {
+        count = std::min(count, OnThisMachine());
+        for (size_t k = 0; k < OnThisMachine() && fds_.size() < count; ++k) {
             const fs::path file = fs::path(ZELL_RUN_DIR) / ("pair-slot-" + std::to_string(k));
             const int fd = ::open(file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
-            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) fd_ = fd;
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) fds_.push_back(fd);
             else if (fd >= 0) ::close(fd);
         }
-        return fd_ >= 0;
+        return fds_.size() >= count;
     }
     void Release() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+        for (const int fd : fds_) ::close(fd);
+        fds_.clear();
     }
     ~PairSlot() { Release(); }
 
 private:
-    int fd_ = -1;
+    std::vector<int> fds_;
 };
 // A shard starts a pair at most this often: a game takes its memory and much of a core in its first seconds.
 constexpr auto StartSpacing = std::chrono::seconds(2);
@@ -964,7 +990,7 @@ struct FaultPair {
             if (!c.timeoutMs.empty()) env.push_back("ZELL_MATCH_TIMEOUT_MS=" + c.timeoutMs);
             env.push_back("ZELL_MATCH_SEED=" + std::to_string(2 * index + side + 1));
             return std::make_unique<Game>(
-                std::vector<std::string>{"--headless", "--frames", std::to_string(LastFrame), "--documents", p.documents.string(),
+                std::vector<std::string>{"--headless", "--frames", std::to_string(c.lastFrame), "--documents", p.documents.string(),
                                          "--input", p.script.string(), "--player", p.name, "--match-address",
                                          "127.0.0.1:" + std::to_string(port), "--content", bundle.string()},
                 p.log, env);
@@ -1134,9 +1160,9 @@ class FaultMatrix : public ::testing::TestWithParam<int> {};
 // A shard's pairs run side by side.
 TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringByTheTimesThatCame) {
     const int shard = GetParam();
-    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-matrix-" + std::to_string(::getpid()) + "-" + std::to_string(shard));
-    fs::remove_all(bundle);
-    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+    // The short courses over the game's bundle, in the test's folder.
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
 
     static const std::vector<FaultCase> cases = Matrix();
     std::vector<std::unique_ptr<FaultPair>> pairs;
@@ -1186,7 +1212,6 @@ TEST_P(FaultMatrix, AGameKilledOrStalledAtAMessageOfTheSeriesLeavesBothScoringBy
         ExpectCreditedOnce(pair->asker, a);
         ExpectCreditedOnce(pair->holder, h);
     }
-    fs::remove_all(bundle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FaultMatrix, ::testing::Range(0, MatrixShards));
@@ -1198,9 +1223,9 @@ INSTANTIATE_TEST_SUITE_P(Shards, FaultMatrix, ::testing::Range(0, MatrixShards))
 // counted the other out of the round it did not see end, and both won the series (mid-race, once the link was lost,
 // each raced on to its finish).
 TEST(VersusKillTest, ALinkLostMidRoundGivesBothGamesOneResultAndNeverTwoWinners) {
-    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-lost-" + std::to_string(::getpid()));
-    fs::remove_all(bundle);
-    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+    // The short courses over the game's bundle, in the test's folder.
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
     const std::string sample = std::to_string(int(MessageType::Sample)), ready = std::to_string(int(MessageType::Ready));
     const struct {
         const char* name;
@@ -1267,7 +1292,6 @@ TEST(VersusKillTest, ALinkLostMidRoundGivesBothGamesOneResultAndNeverTwoWinners)
         EXPECT_EQ(a.ends[0].own + a.ends[0].theirs, 2) << "round 1 alone, won by both";
         EXPECT_EQ(a.ends[0].change, h.ends[0].change);
     }
-    fs::remove_all(bundle);
 }
 
 // A pair whose match one game ends, and what each game's alert then says: the asker's and the holder's reasons.
@@ -1282,10 +1306,10 @@ struct EndCase {
 // held by a "hold" fault is continued once the other game's alert is up (or it ended): what the other sent meanwhile waits for it,
 // as for a stopped process. Then each game showed one alert, its reason the one given, the match over (or the series
 // ending here) on both, and the game that ended the match logged why.
-void ExpectEachGameTellsItsOwnReason(const std::vector<EndCase>& cases, const std::string& bundleName) {
-    const fs::path bundle = fs::path(ZELL_RUN_DIR) / (bundleName + "-" + std::to_string(::getpid()));
-    fs::remove_all(bundle);
-    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+void ExpectEachGameTellsItsOwnReason(const std::vector<EndCase>& cases) {
+    // The short courses over the game's bundle, in the test's folder.
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
     std::vector<std::unique_ptr<FaultPair>> pairs;
     for (size_t i = 0; i < cases.size(); ++i) pairs.push_back(std::make_unique<FaultPair>(cases[i].c, 2000 + int(i)));
     const auto shown = [](const Player& p) {
@@ -1355,7 +1379,6 @@ void ExpectEachGameTellsItsOwnReason(const std::vector<EndCase>& cases, const st
         expectTold(1);
         EXPECT_EQ(endings[0], endings[1]);
     }
-    fs::remove_all(bundle);
 }
 
 // The host finds the link too slow for a race (none of the guest's echoes of its pings comes back) and leaves: both
@@ -1379,7 +1402,7 @@ TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
         for (int side = 0; side < 2; ++side) c.c.armed[side] = c.c.faults[side].empty() ? 0 : 1;
         c.askerTold = c.holderTold = why;
     }
-    ExpectEachGameTellsItsOwnReason(cases, "bundle-slow");
+    ExpectEachGameTellsItsOwnReason(cases);
 }
 
 // One game held still (as a stopped process) while the other waits for its word in the series, in windows' frames
@@ -1402,20 +1425,36 @@ TEST(VersusKillTest, AGameHeldStillIsToldTheOtherHeardNothingFromIt) {
         c.askerTold = waited;
         c.holderTold = told;
     }
-    ExpectEachGameTellsItsOwnReason(cases, "bundle-held");
+    ExpectEachGameTellsItsOwnReason(cases);
+}
+
+// The game's own clock (seconds) at its last line giving it (the fault program's link gives it every few seconds of
+// the game's time, from the search on); -1: none yet.
+double GameClock(const Player& p) {
+    const std::string prefix = "match: game clock ";
+    const auto lines = Starting(p.LogLines(), prefix);
+    return lines.empty() ? -1 : std::strtod(lines.back().c_str() + prefix.size(), nullptr);
 }
 
 // Match starts over a poor link from its first datagram on: each game loses a fifth of the datagrams it sends, or holds
 // each 100 to 150 ms (so they overtake each other). In every pair both games meet, set the series up and start its
 // first race (each level's load holds the other game still meanwhile), neither ending the match (it would say so in an
-// alert: the other sent what cannot be raced, did not answer in time); a pair ends there. ZELL_START_PAIRS: how many
-// pairs of each (4 unset).
+// alert: the other sent what cannot be raced, did not answer in time); a pair ends there. A pair is judged by its games'
+// own clocks, not by the machine's, which a busy machine gives them little of: each game runs StartFrames frames, long
+// past every wait of the game's own before a race (the search's, the two-player menu's for the race to begin, each
+// set-up state's 15 s), any of which ends in an alert; a start that was lost leaves a game on its menu, and it runs on
+// to its last frame without a race. A pair runs flat out from its games' start to their race (a pair of the fault
+// matrix mostly waits), so it takes a core's worth of the machine's pair slots: a busy machine slows its games' frames
+// less, and a level's load, a frame in which a game cannot answer its link, stays well within the link's 30 s of
+// silence (twelve such games on two busy cores took over 30 s for a load of under a second, and the match was lost).
+// ZELL_START_PAIRS: how many pairs of each (4 unset).
 TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
-    const fs::path bundle = fs::path(ZELL_RUN_DIR) / ("bundle-starts-" + std::to_string(::getpid()));
-    fs::remove_all(bundle);
-    AppTest::LinkOver(ZELL_GENERATED_CONTENT, ZELL_SHORT_COURSE, bundle);
+    // The short courses over the game's bundle, in the test's folder.
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
     const char* wanted = std::getenv("ZELL_START_PAIRS");
     const int count = wanted ? std::max(1, std::atoi(wanted)) : 4;
+    constexpr int StartSeconds = 120, StartFrames = SearchFrame + StartSeconds * 60;
     std::vector<FaultCase> cases;
     for (int i = 0; i < count; ++i) {
         FaultCase lossy, jittery;
@@ -1423,23 +1462,29 @@ TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
         lossy.loss = "0.2";
         jittery.name = "each datagram held 100 to 150 ms, start " + std::to_string(i + 1);
         jittery.delay = "100 150";
+        for (FaultCase* c : {&lossy, &jittery}) c->lastFrame = StartFrames;
         cases.push_back(lossy);
         cases.push_back(jittery);
     }
     std::vector<std::unique_ptr<FaultPair>> pairs;
     for (size_t i = 0; i < cases.size(); ++i) pairs.push_back(std::make_unique<FaultPair>(cases[i], 1000 + int(i)));
-    constexpr auto SetUpWithin = std::chrono::seconds(150);
+    // When each pair started on the machine's clock, and how long its start took on it and on its games' own.
     std::map<FaultPair*, std::chrono::steady_clock::time_point> startedAt;
+    std::map<FaultPair*, std::string> took;
     std::optional<std::chrono::steady_clock::time_point> lastStart;
     bool started = true;
-    const double took = WatchUntilDone({}, std::chrono::minutes(30), 500, [&] {
-        bool all = true;
+    const double all = WatchUntilDone({}, std::chrono::minutes(30), 500, [&] {
+        bool done = true, waiting = false;
         for (const auto& pair : pairs) {
             const auto now = std::chrono::steady_clock::now();
-            if (!pair->done && !pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
-                lastStart = startedAt[pair.get()] = now;
-                pair->Start(bundle);
-                started = started && pair->askerGame->Started() && pair->holderGame->Started();
+            // One pair at a time gathers its slots; the next waits its turn.
+            if (!pair->done && !pair->Started() && !waiting && (!lastStart || now - *lastStart >= StartSpacing)) {
+                waiting = !pair->slot.Take(PairSlot::PairsACore);
+                if (!waiting) {
+                    lastStart = startedAt[pair.get()] = now;
+                    pair->Start(bundle);
+                    started = started && pair->askerGame->Started() && pair->holderGame->Started();
+                }
             }
             if (pair->Started() && !pair->done) {
                 bool setUp = true;
@@ -1448,29 +1493,34 @@ TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
                     setUp = setUp && !Starting(lines, "RaceSession: round 1 starts").empty();
                     if (const auto alerts = Starting(lines, "alert \""); !alerts.empty()) pair->failure = p->name + ": " + alerts[0];
                 }
-                if (!pair->askerGame->Running() || !pair->holderGame->Running()) pair->failure = "a game ended";
-                if (!setUp && pair->failure.empty() && now - startedAt[pair.get()] > SetUpWithin) pair->failure = "no race started in time";
+                for (const auto& [game, p] : {std::pair{pair->askerGame.get(), &pair->asker}, std::pair{pair->holderGame.get(), &pair->holder}})
+                    if (!setUp && pair->failure.empty() && !game->Running())
+                        pair->failure = p->name + " ended (" + game->Ending() + ") with no race started, its own clock at " +
+                                        std::to_string(GameClock(*p)) + " s (it runs " + std::to_string(StartFrames) + " frames)";
                 if (setUp || !pair->failure.empty()) {
+                    took[pair.get()] = std::to_string(std::chrono::duration<double>(now - startedAt[pair.get()]).count()) +
+                                       " s of the machine's time, the games' own clocks at " + std::to_string(GameClock(pair->asker)) +
+                                       " and " + std::to_string(GameClock(pair->holder)) + " s";
                     pair->done = true;
                     pair->askerGame.reset();
                     pair->holderGame.reset();
                     pair->slot.Release();
                 }
             }
-            all = all && pair->done;
+            done = done && pair->done;
         }
-        return all || !started;
+        return done || !started;
     });
     ASSERT_TRUE(started);
     int lossyStarts = 0, jitteryStarts = 0;
     for (const auto& pair : pairs) {
-        EXPECT_TRUE(pair->done) << pair->c.name;
+        EXPECT_TRUE(pair->done) << pair->c.name << ": still starting at the deadline: " << pair->asker.log << ", " << pair->holder.log;
         EXPECT_EQ(pair->failure, "") << pair->c.name << ": " << pair->asker.log << ", " << pair->holder.log;
+        if (pair->done) std::printf("%s: %s after %s\n", pair->c.name.c_str(), pair->failure.empty() ? "started" : "failed", took[pair.get()].c_str());
         if (pair->done && pair->failure.empty()) ++(pair->c.loss.empty() ? jitteryStarts : lossyStarts);
     }
-    std::printf("match starts in %.0f s: %d of %d with a fifth of the datagrams lost, %d of %d with each held 100 to 150 ms\n", took,
+    std::printf("match starts in %.0f s: %d of %d with a fifth of the datagrams lost, %d of %d with each held 100 to 150 ms\n", all,
                 lossyStarts, count, jitteryStarts, count);
-    fs::remove_all(bundle);
 }
 
 }  // namespace

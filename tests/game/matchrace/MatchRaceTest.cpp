@@ -133,7 +133,7 @@ protected:
         width = view->RenderbufferWidth();
         height = view->RenderbufferHeight();
         auto pixels = view->ReadPixels();
-        const std::string out = std::string(ZELL_GENERATED_CONTENT) + "/../screenshots/match-connecting.png";
+        const std::string out = std::string(ZELL_SCREENSHOT_DIR) + "/match-connecting.png";
         fs::create_directories(fs::path(out).parent_path());
         std::string error;
         EXPECT_TRUE(Platform::WritePng(out, width, height, pixels, &error)) << error;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <set>
 
 #include "engine/Display/Camera.h"
@@ -97,8 +96,7 @@ TEST(SampleLevelShotTest, TheSampleLevelDrawsThroughItsLayersWithParallax) {
         content.batch->End();
     }
     const std::vector<uint8_t> pixels = content.gl->ReadPixels();
-    const std::string out = std::string(ZELL_GENERATED_CONTENT) + "/screenshots/sample-level.png";
-    std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+    const std::string out = std::string(ZELL_SCREENSHOT_DIR) + "/sample-level.png";
     std::string error;
     ASSERT_TRUE(Platform::WritePng(out, Width, Height, pixels, &error)) << error;
 

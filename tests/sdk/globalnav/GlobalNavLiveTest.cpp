@@ -34,7 +34,7 @@ void WriteScreenshot(const std::string& name) {
     int width = 0, height = 0;
     auto rgba = Platform::UI::Compositor::RenderRgba(2, width, height);
     auto png = Platform::UI::Image::FromRgba(width, height, rgba.data(), 2)->PngData();
-    std::ofstream(std::string(ZELL_GLOBALNAV_DIR) + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(std::string(ZELL_SCREENSHOT_DIR) + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
 // The frame of a view in the window's points.

@@ -40,7 +40,7 @@ void WriteScreenshot(const std::string& name) {
     int width = 0, height = 0;
     auto rgba = Platform::UI::Compositor::RenderRgba(2, width, height);
     auto png = Platform::UI::Image::FromRgba(width, height, rgba.data(), 2)->PngData();
-    std::ofstream(std::string(ZELL_VIEWS_THEME_DIR) + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(std::string(ZELL_DIALOGS_OUTPUT_DIR) + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 }
 
 struct Popups : VLPageUI::VLModalPopupObserver {
