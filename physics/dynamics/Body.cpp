@@ -60,7 +60,7 @@ Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any use
     fixtureList_.push_back(fixture);
     if (engine_) {
         if (Locked())
-            world_->Defer([this, fixture] {
+            world_->Defer(this, [this, fixture] {
                 if (engine_ && !fixture->engine_ &&
                     std::find(fixtureList_.begin(), fixtureList_.end(), fixture) != fixtureList_.end())
                     fixture->Realise(engine_, fixture->Density());
@@ -79,7 +79,7 @@ void Body::DestroyFixture(Fixture* fixture) {
     if (def_.type == b2_dynamicBody) RequireHoldable(nullptr, fixture, def_.fixedRotation, "fixture");
     if (Locked()) {
         fixture->leaving_ = true;
-        world_->Defer([this, fixture] { RetireFixture(fixture); });
+        world_->Defer(this, [this, fixture] { RetireFixture(fixture); });
         return;
     }
     RetireFixture(fixture);
@@ -189,7 +189,7 @@ void Body::SetBodyType(BodyType type) {
     if (type == BodyType::Static) StopPending();
     if (!engine_) return;
     if (Locked())
-        world_->Defer([this, type] {
+        world_->Defer(this, [this, type] {
             if (engine_) SetEngineType(b2BodyType(type));
         });
     else
@@ -218,7 +218,7 @@ void Body::SetTransform(Vector2 position, float angle) {
     Domain::Require(position, Domain::Coordinate, "position");
     Domain::Require(angle, Domain::Angle, "angle");
     if (Locked()) {
-        world_->Defer([this, position, angle] { SetTransform(position, angle); });
+        world_->Defer(this, [this, position, angle] { SetTransform(position, angle); });
         return;
     }
     if (engine_) {
@@ -324,7 +324,7 @@ void Body::SetSleepingAllowed(bool flag) {
 bool Body::Enabled() const { return engine_ ? engine_->IsEnabled() : def_.enabled; }
 void Body::SetEnabled(bool flag) {
     if (Locked()) {
-        world_->Defer([this, flag] { SetEnabled(flag); });
+        world_->Defer(this, [this, flag] { SetEnabled(flag); });
         return;
     }
     if (engine_) {
@@ -340,7 +340,7 @@ void Body::SetFixedRotation(bool flag) {
     def_.fixedRotation = flag;
     if (!engine_) return;
     if (Locked())
-        world_->Defer([this, flag] {
+        world_->Defer(this, [this, flag] {
             if (engine_) engine_->SetFixedRotation(flag);
         });
     else

@@ -232,7 +232,7 @@ void PhysicsWorld::Discard(Body* body) {
     body->discarded_ = true;
     discarded_.push_back(std::move(*it));
     ownedBodies_.erase(it);
-    if (!Busy()) discarded_.clear();
+    FreeDiscarded();
 }
 
 void PhysicsWorld::Withdraw(Body* body) {
@@ -287,7 +287,6 @@ void PhysicsWorld::ProcessChanges() {
         EngineCall inside(*this);
         ApplyChanges();
     }
-    discarded_.clear();
     Settle();
     if (changeError_) std::rethrow_exception(std::exchange(changeError_, nullptr));
 }
@@ -721,11 +720,25 @@ void PhysicsWorld::Settle() {
 }
 
 void PhysicsWorld::RunDeferred() {
-    while (!deferred_.empty()) {
-        std::vector<std::function<void()>> actions = std::move(deferred_);
-        deferred_.clear();
-        for (auto& action : actions) action();
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    };
+    {
+        Running running(runningDeferred_);
+        while (!deferred_.empty()) {
+            std::vector<PutOff> calls = std::move(deferred_);
+            deferred_.clear();
+            for (PutOff& call : calls)
+                if (!call.body->discarded_) call.action();
+        }
     }
+    FreeDiscarded();
+}
+
+void PhysicsWorld::FreeDiscarded() {
+    if (!Busy() && deferred_.empty() && runningDeferred_ == 0) discarded_.clear();
 }
 
 Vector2 PhysicsWorld::Gravity() const {

@@ -45,7 +45,7 @@ public:
     // world, one a joint names (queued, joined or removed: a removed joint may be added back), the main body of
     // a listed shatterable body, one a listed controller acts on, one held (BodyHold) by a call that hands its
     // new fixture to the handlers or by a reader filling it. Discarded while the world steps or takes its
-    // changes, the body goes once they are made.
+    // changes, the body goes once they are made; a call put off for it that has not run by then never runs.
     void Discard(Body* body);
     // Takes back a body made by a call that fails: discarded when nothing names it, else removed at the next
     // step, with what named it (a joint a handler made to it joins and leaves with it).
@@ -185,11 +185,14 @@ private:
     void JudgeEngineJoints();
     // Takes the joint's engine joint out of the engine, and first those of the joints built on it.
     void LeaveOut(Joints::Joint* joint);
-    // Runs after the step, the query or the change what could not be done while the engine was in its call.
-    void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
+    // Runs after the step, the query or the change what could not be done to the body while the engine was in its
+    // call; dropped when the body is discarded before then.
+    void Defer(Body* body, std::function<void()> action) { deferred_.push_back({body, std::move(action)}); }
     void RunDeferred();
     // Runs what waits, unless the world is still busy.
     void Settle();
+    // Frees the discarded bodies once the world is not busy and no call put off for one of them waits or runs.
+    void FreeDiscarded();
     void ApplyChanges();
     // The engine's query, with no handler of the user's.
     void Query(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
@@ -228,11 +231,17 @@ private:
     std::vector<Body*> movers_;
     std::vector<Body*> restoring_;
     bool groundToRestore_ = false;
-    std::vector<std::function<void()>> deferred_;
+    struct PutOff {
+        Body* body;
+        std::function<void()> action;
+    };
+    std::vector<PutOff> deferred_;
+    // How many runs of what waits are under way (one may start another).
+    int runningDeferred_ = 0;
     std::unordered_map<const b2Contact*, Refusal> refused_;
     std::exception_ptr handlerError_;
     std::exception_ptr changeError_;
-    // Bodies discarded while the changes were made, freed once they are.
+    // Bodies discarded while the world was busy, freed once it is not and nothing put off for them is left.
     std::vector<std::unique_ptr<Body>> discarded_;
     int inEngine_ = 0;
     long stepCount_ = 0;
