@@ -380,6 +380,17 @@ void PhysicsWorld::Step(float dt) {
         explicit Stepping(bool& f) : flag(f) { flag = true; }
         ~Stepping() { flag = false; }
     } stepping(stepping_);
+    try {
+        Advance(dt);
+    } catch (...) {
+        // Nothing put off during the step waits once it is over, also when an error ends it.
+        RunDeferred();
+        throw;
+    }
+    RunDeferred();
+}
+
+void PhysicsWorld::Advance(float dt) {
     engine_->SetWarmStarting(Settings::EnableWarmstarting);
     engine_->SetContinuousPhysics(Settings::ContinuousPhysics);
     Joints::SolverStep step{dt, 1.0f / dt, invDt0_ * dt, Settings::EnableWarmstarting};
@@ -389,11 +400,7 @@ void PhysicsWorld::Step(float dt) {
     JudgeEngineJoints();
     NoteKinematicMotion();
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
-    if (handlerError_) {
-        std::exception_ptr error = std::exchange(handlerError_, nullptr);
-        RunDeferred();
-        std::rethrow_exception(error);
-    }
+    if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
     LeaveOutRunawayJoints(step.invDt);
     RestoreNonFiniteBodies(dt);
@@ -403,7 +410,8 @@ void PhysicsWorld::Step(float dt) {
     RunDeferred();
     // The engine has cleared its own forces already.
     if (engine_->GetAutoClearForces()) ForgetForces();
-    // A breaking body leaves the list during its own update.
+    // A breaking body leaves the list during its own update. What its handlers' queries put off waits for the
+    // step's end.
     std::vector<ShatterableBody*> shatterables = shatterables_;
     for (ShatterableBody* body : shatterables) body->Update();
     if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));

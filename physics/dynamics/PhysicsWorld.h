@@ -193,6 +193,8 @@ private:
     void Settle();
     // Frees the discarded bodies once the world is not busy and no call put off for one of them waits or runs.
     void FreeDiscarded();
+    // The step's work once the changes are made, between its start and the last of what it puts off.
+    void Advance(float dt);
     void ApplyChanges();
     // The engine's query, with no handler of the user's.
     void Query(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
