@@ -702,7 +702,12 @@ bool GearJoint::EngineCanStep(b2Body*) const {
     // The engine makes a gear only on joints whose driven bodies are dynamic.
     b2Joint* a = jointA_->Engine();
     b2Joint* b = jointB_->Engine();
-    return a && b && a->GetBodyB()->GetType() == b2_dynamicBody && b->GetBodyB()->GetType() == b2_dynamicBody;
+    if (!a || !b || a->GetBodyB()->GetType() != b2_dynamicBody || b->GetBodyB()->GetType() != b2_dynamicBody)
+        return false;
+    // It steps the gear while both driven bodies are enabled, reading the bodies the joints hold them to by their
+    // places in the island, which a disabled body does not have.
+    const bool stepped = a->GetBodyB()->IsEnabled() && b->GetBodyB()->IsEnabled();
+    return !stepped || (a->GetBodyA()->IsEnabled() && b->GetBodyA()->IsEnabled());
 }
 
 void GearJoint::SetRatio(float ratio) {

@@ -276,7 +276,8 @@ protected:
     b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
     Vector2 AnchorOnBody(bool first) const override;
     bool DependsOn(const Joint* joint) const override { return joint == jointA_ || joint == jointB_; }
-    // While both coupled joints have engine joints the engine can couple, their driven bodies dynamic.
+    // While both coupled joints have engine joints the engine can couple, their driven bodies dynamic, and no body
+    // of theirs is disabled while the engine steps the gear (its driven bodies enabled).
     bool EngineCanStep(b2Body* ground) const override;
 
 private:
