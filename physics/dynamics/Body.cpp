@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/FiniteChecks.h"
@@ -33,6 +37,22 @@ void RequireDamping(float damping) { Domain::Require(damping, Domain::Damping, "
 void RequireMotion(b2Vec2 v, float w) {
     Domain::Require(Vector2(v.x, v.y), Domain::Speed, "impulse");
     Domain::Require(w, Domain::Spin, "impulse");
+}
+
+// What to add to a float so that the sum is the target to the last bit: the difference, or a neighbour of it when
+// the sum's rounding misses; the difference when none hits.
+float AddendFor(float target, float added) {
+    const float first = target - added;
+    float up = first, down = first;
+    for (int i = 0; i < 4; ++i) {
+        for (float v : {up, down}) {
+            const float sum = v + added;
+            if (std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(target)) return v;
+        }
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+    }
+    return first;
 }
 
 }  // namespace
@@ -106,6 +126,18 @@ void Body::Realise(b2World& world) {
     lastAngle_ = def_.angle;
     // The engine would move a static body made with a velocity.
     if (def_.type == b2_staticBody) StopPending();
+    // Giving a body a velocity wakes it, so one that joins asleep has the velocity it is made with: the origin's,
+    // which the engine turns into the centre's by adding the spin times the centre's move from the origin. The
+    // centre's velocity given beforehand is reached by making the body with the one that lands on it.
+    const bool asleep = !def_.awake && def_.type != b2_staticBody;
+    if (centreVelocityGiven_ && asleep) {
+        b2Vec2 added(0, 0);
+        if (def_.type == b2_dynamicBody) {
+            const b2Vec2 centre = b2Mul(b2Transform(def_.position, b2Rot(def_.angle)), PendingMass().center);
+            added = b2Cross(def_.angularVelocity, centre - def_.position);
+        }
+        def_.linearVelocity.Set(AddendFor(centreVelocity_.x, added.x), AddendFor(centreVelocity_.y, added.y));
+    }
     engine_ = world.CreateBody(&def_);
     world_->NoteType(this);
     // A dynamic body's fixtures join without density and get it afterwards, so that the engine works the mass
@@ -116,7 +148,7 @@ void Body::Realise(b2World& world) {
         for (Fixture* f : fixtureList_) f->engine_->SetDensity(f->Density());
         engine_->ResetMassData();
     }
-    if (centreVelocityGiven_) engine_->SetLinearVelocity(centreVelocity_);
+    if (centreVelocityGiven_ && !asleep) engine_->SetLinearVelocity(centreVelocity_);
     centreVelocityGiven_ = false;
     // The engine moves the origin's velocity to the centre with the spin; a centre far out turns it into a speed
     // beyond the domain, which is held at its edge, as a step holds it.
