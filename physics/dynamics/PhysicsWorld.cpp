@@ -559,6 +559,12 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
         // Made again before the next step, with no impulse stored.
         LeaveOut(joint);
     }
+    // The layer's own joints start afresh instead.
+    for (Joint* joint : activeLayerJoints_) {
+        const Vector2 f = joint->GetReactionForce(invDt);
+        if (!(std::fabs(f.X) <= Most && std::fabs(f.Y) <= Most && std::fabs(joint->GetReactionTorque(invDt)) <= Most))
+            joint->ForgetImpulse();
+    }
 }
 
 bool PhysicsWorld::BodiesInWorld(const Joint* joint) {
@@ -633,8 +639,13 @@ void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
         JudgeStaticNeighbours(body);
     }
     // Putting a static body back ends its contacts, so it waits until every list has been looked at.
-    for (Body* body : restoring_)
-        if (!Holds(body->engine_)) Restore(body, dt);
+    for (Body* body : restoring_) {
+        if (Holds(body->engine_)) continue;
+        Restore(body, dt);
+        // The impulses of the layer's joints on it come from the step it is put back from.
+        for (Joint* joint : body->jointList_)
+            if (joint->SolvedByLayer()) joint->ForgetImpulse();
+    }
     if (groundToRestore_) {
         ground_->SetTransform(b2Vec2(0, 0), 0);
         ground_->SetType(b2_kinematicBody);

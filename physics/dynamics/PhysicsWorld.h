@@ -157,7 +157,7 @@ private:
     void BreakEngineJoints(float invDt);
     // After the step: a body whose state is not finite, or that left the domain's positions, goes back to where
     // it last was with a finite state inside the domain, at rest (a kinematic one pushed beyond float goes on
-    // with its own motion), and is logged the first time; every other
+    // with its own motion), and is logged the first time, its layer-solved joints starting afresh; every other
     // body's state is kept as its last good one. The engine moves only bodies that are not static; a static
     // body changes only when the solver pushes it with one it touches or is joined to, and then with a push that
     // leaves that body non-finite too, so only those are looked at.
@@ -172,7 +172,8 @@ private:
     void Restore(Body* body, float dt);
     // Keeps the list of bodies that are not static in step with the body's engine type.
     void NoteType(Body* body);
-    // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs.
+    // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs; the
+    // layer's own such joints start the next step afresh.
     void LeaveOutRunawayJoints(float invDt);
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
     void Validate(Joints::Joint* joint, Vector2 reactionForce);

@@ -1,5 +1,8 @@
 #include "physics/dynamics/joints/Joint.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "framework/core/Exceptions.h"
 #include "physics/dynamics/Body.h"
 
@@ -21,8 +24,8 @@ void Joint::WakeBodies() const {
 }
 
 void Joint::Validate(Vector2 reactionForce) {
-    if (!enabled_) return;
-    float force = reactionForce.Length();
+    if (!enabled_ || !std::isfinite(reactionForce.X) || !std::isfinite(reactionForce.Y)) return;
+    const float force = std::min(reactionForce.Length(), Settings::MaxFloat);
     if (!(force > BreakForce)) return;
     enabled_ = false;
     JointBroken.Raise(this, force);

@@ -105,6 +105,9 @@ protected:
     virtual void InitVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual void SolveVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual bool SolvePositionConstraints(SolverBody*, SolverBody*) { return true; }
+    // Drops what a layer-solved kind keeps from its last step (its impulse and direction), so that it starts the
+    // next one afresh and reports no force meanwhile.
+    virtual void ForgetImpulse() {}
     // True when this joint is built on the other one and must leave the world with it.
     virtual bool DependsOn(const Joint*) const { return false; }
     // Whether the engine joint can take part in the next step, judged on the bodies as they are now. The world
@@ -120,7 +123,8 @@ private:
     friend class Dynamics::PhysicsWorld;
     friend class Dynamics::Body;
 
-    // Disables the joint and raises JointBroken when the force exceeds BreakForce.
+    // Disables the joint and raises JointBroken when the force exceeds BreakForce. A force the solver ran beyond
+    // float is not judged: the world takes such a joint back after the step.
     void Validate(Vector2 reactionForce);
 
     JointType type_;

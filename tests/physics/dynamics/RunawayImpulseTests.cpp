@@ -19,6 +19,7 @@
 #include "physics/common/WorldXmlReader.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "physics/dynamics/joints/EngineJoints.h"
+#include "physics/dynamics/joints/RangeJoint.h"
 #include "tests/physics/dynamics/WorldState.h"
 
 using namespace GirderPhysics;
@@ -205,6 +206,34 @@ TEST(RunawayImpulses, TheGuardLeavesKinematicAndStaticBodiesTheirOwnMotion) {
     EXPECT_NEAR(slab->Position().X, slabAt.X + 0.5f * PhysicsTest::Dt, 1e-6f);
     EXPECT_NEAR(slab->Position().Y, slabAt.Y, 1e-6f);
     EXPECT_NEAR(slab->Rotation(), slabAngle + 0.25f * PhysicsTest::Dt, 1e-6f);
+}
+
+// Stacked chains of light and heavy bodies (densities 2^-18 to 2^-4 beside 2^4 to 2^28), each link a joint of
+// one kind, motors at their bounds: one that a seeded generator of such worlds ran beyond float at its fourth
+// step. The guard puts four bodies back; the range joint between two of them, which the engine does not solve,
+// is put back with them and reports no force, and nothing the world hands out is beyond float.
+TEST(RunawayImpulses, AJointTheGuardPutsBackReportsNoForce) {
+    std::ifstream file(std::string(ZELL_FIXTURES_DIR) + "/physics/stacked-chains-world.xml");
+    ASSERT_TRUE(file.good());
+    std::unique_ptr<PhysicsWorld> world = Common::WorldXmlReader::Deserialize(file);
+    world->ProcessChanges();
+    RangeJoint* range = nullptr;
+    for (Joint* joint : world->JointList())
+        if (joint->GetJointType() == JointType::Range) range = static_cast<RangeJoint*>(joint);
+    ASSERT_NE(range, nullptr);
+
+    Watch watch(*world);
+    watch.Steps(0, PhysicsTest::Dt);
+    for (watch.step = 1; watch.step <= 10 && watch.Guard().empty(); ++watch.step) {
+        world->Step(PhysicsTest::Dt);
+        if (!PhysicsTest::AllFinite(*world, 1 / PhysicsTest::Dt)) watch.Bad("the world's state");
+    }
+    ASSERT_NE(watch.Guard(), "") << "the guard had nothing to put back";
+    EXPECT_EQ(watch.firstBad, "");
+    EXPECT_EQ(range->GetReactionForce(1 / PhysicsTest::Dt), Vector2::Zero);
+    EXPECT_EQ(range->Impulse(), 0.0f);
+    watch.Steps(300, PhysicsTest::Dt);
+    EXPECT_EQ(watch.firstBad, "");
 }
 
 }  // namespace
