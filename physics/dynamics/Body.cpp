@@ -82,11 +82,15 @@ Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any use
         if (Locked())
             world_->Defer(this, [this, fixture] {
                 if (engine_ && !fixture->engine_ &&
-                    std::find(fixtureList_.begin(), fixtureList_.end(), fixture) != fixtureList_.end())
+                    std::find(fixtureList_.begin(), fixtureList_.end(), fixture) != fixtureList_.end()) {
                     fixture->Realise(engine_, fixture->Density());
+                    NoteEngineMass();
+                }
             });
-        else
+        else {
             fixture->Realise(engine_, fixture->Density());
+            NoteEngineMass();
+        }
     }
     // The handlers may not discard the body of the fixture returned here.
     BodyHold hold(this);
@@ -116,6 +120,7 @@ void Body::RetireFixture(Fixture* fixture) {
     fixtureList_.erase(std::find(fixtureList_.begin(), fixtureList_.end(), fixture));
     if (engine_ && engineFixture) {
         engine_->DestroyFixture(engineFixture);
+        NoteEngineMass();
         world_->Settle();
     }
 }
@@ -158,6 +163,47 @@ void Body::Realise(b2World& world) {
         engine_->ApplyForceToCenter(force_, true);
         engine_->ApplyTorque(torque_, true);
     }
+    NoteEngineMass();
+}
+
+void Body::NoteEngineMass() {
+    engineMass_ = WeighEngine();
+    engineMass_.version = ++world_->massVersions_;
+    RejudgeJoints();
+}
+
+bool Body::EngineMassNoted() const {
+    const EngineMass now = WeighEngine();
+    return std::bit_cast<uint32_t>(now.inverseMass) == std::bit_cast<uint32_t>(engineMass_.inverseMass) &&
+           std::bit_cast<uint32_t>(now.inverseInertia) == std::bit_cast<uint32_t>(engineMass_.inverseInertia) &&
+           now.localCenter == engineMass_.localCenter &&
+           std::bit_cast<uint32_t>(now.halfOverturningImpulse) ==
+               std::bit_cast<uint32_t>(engineMass_.halfOverturningImpulse) &&
+           std::bit_cast<uint32_t>(now.halfOverturningAngularImpulse) ==
+               std::bit_cast<uint32_t>(engineMass_.halfOverturningAngularImpulse);
+}
+
+EngineMass Body::WeighEngine() const {
+    EngineMass m;
+    m.localCenter = engine_->GetLocalCenter();
+    if (engine_->GetType() == b2_dynamicBody) {
+        // Weighed as the judges of the joints and of their impulses weigh the engine's numbers.
+        const float mass = engine_->GetMass();
+        const float inertia = engine_->GetInertia() - mass * b2Dot(m.localCenter, m.localCenter);
+        if (mass > 0) {
+            m.inverseMass = 1.0f / mass;
+            m.halfOverturningImpulse = 0.5f * Domain::Speed.High * mass;
+            if (inertia > 0) m.halfOverturningAngularImpulse = 0.5f * Domain::Spin.High * inertia;
+        }
+        if (!engine_->IsFixedRotation() && inertia > 0) m.inverseInertia = 1.0f / inertia;
+    }
+    return m;
+}
+
+void Body::RejudgeJoints() {
+    if (jointList_.empty()) return;
+    for (Joints::Joint* joint : jointList_) joint->judged_ = false;
+    world_->judging_ = true;
 }
 
 void Body::Release(b2World& world) {
@@ -236,6 +282,7 @@ void Body::StopPending() {
 
 void Body::SetEngineType(b2BodyType type) {
     engine_->SetType(type);
+    NoteEngineMass();
     world_->NoteType(this);
     // The contacts it ended may have had handlers.
     world_->Settle();
@@ -257,6 +304,7 @@ void Body::SetTransform(Vector2 position, float angle) {
         engine_->SetTransform(ToB2(position), angle);
         lastPosition_ = ToB2(position);
         lastAngle_ = angle;
+        RejudgeJoints();
     } else {
         def_.position = ToB2(position);
         def_.angle = angle;
@@ -361,6 +409,7 @@ void Body::SetEnabled(bool flag) {
     }
     if (engine_) {
         engine_->SetEnabled(flag);
+        RejudgeJoints();
         world_->Settle();
     } else {
         def_.enabled = flag;
@@ -373,10 +422,14 @@ void Body::SetFixedRotation(bool flag) {
     if (!engine_) return;
     if (Locked())
         world_->Defer(this, [this, flag] {
-            if (engine_) engine_->SetFixedRotation(flag);
+            if (!engine_) return;
+            engine_->SetFixedRotation(flag);
+            NoteEngineMass();
         });
-    else
+    else {
         engine_->SetFixedRotation(flag);
+        NoteEngineMass();
+    }
 }
 bool Body::IsBullet() const { return engine_ ? engine_->IsBullet() : def_.bullet; }
 void Body::SetIsBullet(bool flag) {
