@@ -23,6 +23,8 @@ PAIRS = [
     ("BM_SpriteBatchTinted10k/1/process_time", "BM_BareGLTinted10k/1/process_time"),
     ("BM_SpriteBatchTinted10k/0/process_time", "BM_BareGLTinted10k/0/process_time"),
     ("LayerStep", "RawBox2DStep"),
+    # Twenty hanging chains of ten revolute links with light boxes dropped through: the per-joint checks.
+    ("LayerChainsStep", "RawBox2DChainsStep"),
     ("BM_RaceUpdate", "BM_PhysicsStepOnly"),
     ("QuadTreeQuery", "DynamicTreeQuery"),
     ("QuadBroadPhasePairs", "Box2DBroadPhasePairs"),

@@ -23,6 +23,7 @@
 #include "physics/common/FixtureBuilder.h"
 #include "physics/common/JointBuilder.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
+#include "bench/physics/PairedStepping.h"
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Common;
@@ -182,34 +183,10 @@ struct RawWorld : b2ContactListener {
     }
 };
 
-bool SameWork() {
-    static const bool same = [] {
-        LayerWorld layer;
-        RawWorld raw;
-        layer.Run();
-        raw.Run();
-        return layer.Result() == raw.Result();
-    }();
-    return same;
-}
-
 template <typename World>
 void Stepping(benchmark::State& state) {
-    if (!SameWork()) {
-        state.SkipWithError("the layer and raw Box2D worlds diverged");
-        return;
-    }
     int hits = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto world = std::make_unique<World>();
-        state.ResumeTiming();
-        world->Run();
-        state.PauseTiming();
-        hits = world->hits;
-        world.reset();
-        state.ResumeTiming();
-    }
+    PhysicsBench::Stepping<World, LayerWorld, RawWorld>(state, [&](const World& world) { hits = world.hits; });
     state.counters["pieces"] = double(Pieces().size());
     state.counters["sensor_hits"] = hits;
 }

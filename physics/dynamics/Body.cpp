@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/FiniteChecks.h"
@@ -35,6 +39,22 @@ void RequireMotion(b2Vec2 v, float w) {
     Domain::Require(w, Domain::Spin, "impulse");
 }
 
+// What to add to a float so that the sum is the target to the last bit: the difference, or a neighbour of it when
+// the sum's rounding misses; the difference when none hits.
+float AddendFor(float target, float added) {
+    const float first = target - added;
+    float up = first, down = first;
+    for (int i = 0; i < 4; ++i) {
+        for (float v : {up, down}) {
+            const float sum = v + added;
+            if (std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(target)) return v;
+        }
+        up = std::nextafter(up, std::numeric_limits<float>::infinity());
+        down = std::nextafter(down, -std::numeric_limits<float>::infinity());
+    }
+    return first;
+}
+
 }  // namespace
 
 Body::Body(Token, PhysicsWorld* world, std::any userData)
@@ -60,13 +80,17 @@ Fixture* Body::CreateFixture(const Collision::Shapes::Shape& shape, std::any use
     fixtureList_.push_back(fixture);
     if (engine_) {
         if (Locked())
-            world_->Defer([this, fixture] {
+            world_->Defer(this, [this, fixture] {
                 if (engine_ && !fixture->engine_ &&
-                    std::find(fixtureList_.begin(), fixtureList_.end(), fixture) != fixtureList_.end())
+                    std::find(fixtureList_.begin(), fixtureList_.end(), fixture) != fixtureList_.end()) {
                     fixture->Realise(engine_, fixture->Density());
+                    NoteEngineMass();
+                }
             });
-        else
+        else {
             fixture->Realise(engine_, fixture->Density());
+            NoteEngineMass();
+        }
     }
     // The handlers may not discard the body of the fixture returned here.
     BodyHold hold(this);
@@ -79,7 +103,7 @@ void Body::DestroyFixture(Fixture* fixture) {
     if (def_.type == b2_dynamicBody) RequireHoldable(nullptr, fixture, def_.fixedRotation, "fixture");
     if (Locked()) {
         fixture->leaving_ = true;
-        world_->Defer([this, fixture] { RetireFixture(fixture); });
+        world_->Defer(this, [this, fixture] { RetireFixture(fixture); });
         return;
     }
     RetireFixture(fixture);
@@ -96,6 +120,7 @@ void Body::RetireFixture(Fixture* fixture) {
     fixtureList_.erase(std::find(fixtureList_.begin(), fixtureList_.end(), fixture));
     if (engine_ && engineFixture) {
         engine_->DestroyFixture(engineFixture);
+        NoteEngineMass();
         world_->Settle();
     }
 }
@@ -106,6 +131,18 @@ void Body::Realise(b2World& world) {
     lastAngle_ = def_.angle;
     // The engine would move a static body made with a velocity.
     if (def_.type == b2_staticBody) StopPending();
+    // Giving a body a velocity wakes it, so one that joins asleep has the velocity it is made with: the origin's,
+    // which the engine turns into the centre's by adding the spin times the centre's move from the origin. The
+    // centre's velocity given beforehand is reached by making the body with the one that lands on it.
+    const bool asleep = !def_.awake && def_.type != b2_staticBody;
+    if (centreVelocityGiven_ && asleep) {
+        b2Vec2 added(0, 0);
+        if (def_.type == b2_dynamicBody) {
+            const b2Vec2 centre = b2Mul(b2Transform(def_.position, b2Rot(def_.angle)), PendingMass().center);
+            added = b2Cross(def_.angularVelocity, centre - def_.position);
+        }
+        def_.linearVelocity.Set(AddendFor(centreVelocity_.x, added.x), AddendFor(centreVelocity_.y, added.y));
+    }
     engine_ = world.CreateBody(&def_);
     world_->NoteType(this);
     // A dynamic body's fixtures join without density and get it afterwards, so that the engine works the mass
@@ -116,7 +153,7 @@ void Body::Realise(b2World& world) {
         for (Fixture* f : fixtureList_) f->engine_->SetDensity(f->Density());
         engine_->ResetMassData();
     }
-    if (centreVelocityGiven_) engine_->SetLinearVelocity(centreVelocity_);
+    if (centreVelocityGiven_ && !asleep) engine_->SetLinearVelocity(centreVelocity_);
     centreVelocityGiven_ = false;
     // The engine moves the origin's velocity to the centre with the spin; a centre far out turns it into a speed
     // beyond the domain, which is held at its edge, as a step holds it.
@@ -126,6 +163,47 @@ void Body::Realise(b2World& world) {
         engine_->ApplyForceToCenter(force_, true);
         engine_->ApplyTorque(torque_, true);
     }
+    NoteEngineMass();
+}
+
+void Body::NoteEngineMass() {
+    engineMass_ = WeighEngine();
+    engineMass_.version = ++world_->massVersions_;
+    RejudgeJoints();
+}
+
+bool Body::EngineMassNoted() const {
+    const EngineMass now = WeighEngine();
+    return std::bit_cast<uint32_t>(now.inverseMass) == std::bit_cast<uint32_t>(engineMass_.inverseMass) &&
+           std::bit_cast<uint32_t>(now.inverseInertia) == std::bit_cast<uint32_t>(engineMass_.inverseInertia) &&
+           now.localCenter == engineMass_.localCenter &&
+           std::bit_cast<uint32_t>(now.halfOverturningImpulse) ==
+               std::bit_cast<uint32_t>(engineMass_.halfOverturningImpulse) &&
+           std::bit_cast<uint32_t>(now.halfOverturningAngularImpulse) ==
+               std::bit_cast<uint32_t>(engineMass_.halfOverturningAngularImpulse);
+}
+
+EngineMass Body::WeighEngine() const {
+    EngineMass m;
+    m.localCenter = engine_->GetLocalCenter();
+    if (engine_->GetType() == b2_dynamicBody) {
+        // Weighed as the judges of the joints and of their impulses weigh the engine's numbers.
+        const float mass = engine_->GetMass();
+        const float inertia = engine_->GetInertia() - mass * b2Dot(m.localCenter, m.localCenter);
+        if (mass > 0) {
+            m.inverseMass = 1.0f / mass;
+            m.halfOverturningImpulse = 0.5f * Domain::Speed.High * mass;
+            if (inertia > 0) m.halfOverturningAngularImpulse = 0.5f * Domain::Spin.High * inertia;
+        }
+        if (!engine_->IsFixedRotation() && inertia > 0) m.inverseInertia = 1.0f / inertia;
+    }
+    return m;
+}
+
+void Body::RejudgeJoints() {
+    if (jointList_.empty()) return;
+    for (Joints::Joint* joint : jointList_) joint->judged_ = false;
+    world_->judging_ = true;
 }
 
 void Body::Release(b2World& world) {
@@ -189,7 +267,7 @@ void Body::SetBodyType(BodyType type) {
     if (type == BodyType::Static) StopPending();
     if (!engine_) return;
     if (Locked())
-        world_->Defer([this, type] {
+        world_->Defer(this, [this, type] {
             if (engine_) SetEngineType(b2BodyType(type));
         });
     else
@@ -204,6 +282,7 @@ void Body::StopPending() {
 
 void Body::SetEngineType(b2BodyType type) {
     engine_->SetType(type);
+    NoteEngineMass();
     world_->NoteType(this);
     // The contacts it ended may have had handlers.
     world_->Settle();
@@ -218,13 +297,14 @@ void Body::SetTransform(Vector2 position, float angle) {
     Domain::Require(position, Domain::Coordinate, "position");
     Domain::Require(angle, Domain::Angle, "angle");
     if (Locked()) {
-        world_->Defer([this, position, angle] { SetTransform(position, angle); });
+        world_->Defer(this, [this, position, angle] { SetTransform(position, angle); });
         return;
     }
     if (engine_) {
         engine_->SetTransform(ToB2(position), angle);
         lastPosition_ = ToB2(position);
         lastAngle_ = angle;
+        RejudgeJoints();
     } else {
         def_.position = ToB2(position);
         def_.angle = angle;
@@ -324,11 +404,12 @@ void Body::SetSleepingAllowed(bool flag) {
 bool Body::Enabled() const { return engine_ ? engine_->IsEnabled() : def_.enabled; }
 void Body::SetEnabled(bool flag) {
     if (Locked()) {
-        world_->Defer([this, flag] { SetEnabled(flag); });
+        world_->Defer(this, [this, flag] { SetEnabled(flag); });
         return;
     }
     if (engine_) {
         engine_->SetEnabled(flag);
+        RejudgeJoints();
         world_->Settle();
     } else {
         def_.enabled = flag;
@@ -340,11 +421,15 @@ void Body::SetFixedRotation(bool flag) {
     def_.fixedRotation = flag;
     if (!engine_) return;
     if (Locked())
-        world_->Defer([this, flag] {
-            if (engine_) engine_->SetFixedRotation(flag);
+        world_->Defer(this, [this, flag] {
+            if (!engine_) return;
+            engine_->SetFixedRotation(flag);
+            NoteEngineMass();
         });
-    else
+    else {
         engine_->SetFixedRotation(flag);
+        NoteEngineMass();
+    }
 }
 bool Body::IsBullet() const { return engine_ ? engine_->IsBullet() : def_.bullet; }
 void Body::SetIsBullet(bool flag) {

@@ -15,6 +15,7 @@
 #include "physics/common/physicslogic/PhysicsLogicIgnoreMask.h"
 #include "physics/controllers/ControllerIgnoreMask.h"
 #include "physics/dynamics/Fixture.h"
+#include "physics/dynamics/EngineMass.h"
 #include "physics/dynamics/Handlers.h"
 
 namespace GirderPhysics::Dynamics {
@@ -139,6 +140,7 @@ private:
     friend class PhysicsWorld;
     friend class Fixture;
     friend class BodyHold;
+    friend class Joints::Joint;
     struct Token {};
 
 public:
@@ -152,6 +154,14 @@ private:
     void RetireFixture(Fixture* fixture);
     bool Locked() const;
     void SetEngineType(b2BodyType type);
+    // After a change of the engine body's mass, type or fixed rotation.
+    void NoteEngineMass();
+    EngineMass WeighEngine() const;
+    // Whether the mass noted is the engine body's now.
+    bool EngineMassNoted() const;
+    // After a change of the engine body's place or mass that the engine did not make: the joints on it are judged
+    // again before the next step (PhysicsWorld::JudgeEngineJoints).
+    void RejudgeJoints();
     // Drops the velocities the body would join the world with.
     void StopPending();
     void Realise(b2World& world);
@@ -199,6 +209,9 @@ private:
     int layerIndex_ = -1;
     // The body's place in the world's list of bodies that are not static (-1: none).
     int moverIndex_ = -1;
+    EngineMass engineMass_;
+    // Counted among the world's kinematic bodies.
+    bool kinematicNoted_ = false;
 };
 
 // Names a body for as long as it lives, so that the world's Discard refuses the body meanwhile: held by a call

@@ -111,7 +111,7 @@ void Fixture::Refilter() {
     if (!engine_) return;
     // The broad phase forgets a proxy touched while it reports its pairs.
     if (body_->Locked())
-        body_->world_->Defer([this] {
+        body_->world_->Defer(body_, [this] {
             if (engine_) engine_->Refilter();
         });
     else

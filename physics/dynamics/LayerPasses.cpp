@@ -111,6 +111,7 @@ void PhysicsWorld::SolveLayerPositions() {
         if (s.c == before[i].first && s.a == before[i].second) continue;
         b2Vec2 origin = s.c - b2Mul(b2Rot(s.a), s.localCenter);
         body->engine_->SetTransform(origin, s.a);
+        body->RejudgeJoints();
     }
 }
 

@@ -105,6 +105,7 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override {
+        if (world->refused_.empty() && !world->contactManager_.PreSolve) return;
         Guard([&] { Presolve(contact, oldManifold); return 0; }, 0);
     }
 
@@ -150,6 +151,17 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     // by a joint on a short lever and touching on a long one (a long edge on a small box) fed its contacts a
     // thousandfold a step, the joint's and the contacts' impulses undoing each other's turn.
     static bool RunsAway(const b2Contact* contact, const b2ContactImpulse* impulse) {
+        // Surely not when the impulses' sum, finite, lies within what the test below allows.
+        float sum = 0;
+        for (int i = 0; i < impulse->count; ++i)
+            sum += std::fabs(impulse->normalImpulses[i]) + std::fabs(impulse->tangentImpulses[i]);
+        auto holds = [sum](const b2Body* body) {
+            return body->GetType() != b2_dynamicBody || !(body->GetMass() > 0) ||
+                   sum <= Common::Domain::Speed.High * body->GetMass();
+        };
+        if (sum <= Settings::MaxFloat && holds(contact->GetFixtureA()->GetBody()) &&
+            holds(contact->GetFixtureB()->GetBody()))
+            return false;
         if (!FiniteImpulse(impulse)) return true;
         float most = 0;
         for (int i = 0; i < impulse->count; ++i)
@@ -232,7 +244,7 @@ void PhysicsWorld::Discard(Body* body) {
     body->discarded_ = true;
     discarded_.push_back(std::move(*it));
     ownedBodies_.erase(it);
-    if (!Busy()) discarded_.clear();
+    FreeDiscarded();
 }
 
 void PhysicsWorld::Withdraw(Body* body) {
@@ -287,7 +299,6 @@ void PhysicsWorld::ProcessChanges() {
         EngineCall inside(*this);
         ApplyChanges();
     }
-    discarded_.clear();
     Settle();
     if (changeError_) std::rethrow_exception(std::exchange(changeError_, nullptr));
 }
@@ -381,6 +392,17 @@ void PhysicsWorld::Step(float dt) {
         explicit Stepping(bool& f) : flag(f) { flag = true; }
         ~Stepping() { flag = false; }
     } stepping(stepping_);
+    try {
+        Advance(dt);
+    } catch (...) {
+        // Nothing put off during the step waits once it is over, also when an error ends it.
+        RunDeferred();
+        throw;
+    }
+    RunDeferred();
+}
+
+void PhysicsWorld::Advance(float dt) {
     engine_->SetWarmStarting(Settings::EnableWarmstarting);
     engine_->SetContinuousPhysics(Settings::ContinuousPhysics);
     Joints::SolverStep step{dt, 1.0f / dt, invDt0_ * dt, Settings::EnableWarmstarting};
@@ -390,11 +412,7 @@ void PhysicsWorld::Step(float dt) {
     JudgeEngineJoints();
     NoteKinematicMotion();
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
-    if (handlerError_) {
-        std::exception_ptr error = std::exchange(handlerError_, nullptr);
-        RunDeferred();
-        std::rethrow_exception(error);
-    }
+    if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
     LeaveOutRunawayJoints(step.invDt);
     RestoreNonFiniteBodies(dt);
@@ -404,7 +422,8 @@ void PhysicsWorld::Step(float dt) {
     RunDeferred();
     // The engine has cleared its own forces already.
     if (engine_->GetAutoClearForces()) ForgetForces();
-    // A breaking body leaves the list during its own update.
+    // A breaking body leaves the list during its own update. What its handlers' queries put off waits for the
+    // step's end.
     std::vector<ShatterableBody*> shatterables = shatterables_;
     for (ShatterableBody* body : shatterables) body->Update();
     if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
@@ -506,6 +525,7 @@ void PhysicsWorld::AskRefusedSensors() {
 }
 
 void PhysicsWorld::BreakEngineJoints(float invDt) {
+    if (!breakable_) return;
     for (Joint* joint : jointList_) {
         if (!joint->engine_ || !joint->enabled_ || !(joint->BreakForce < Settings::MaxFloat)) continue;
         b2Vec2 f = joint->engine_->GetReactionForce(invDt);
@@ -528,29 +548,72 @@ void PhysicsWorld::Validate(Joint* joint, Vector2 reactionForce) {
     }
 }
 
-void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
-    // The most a joint needs to hold is about the largest mass at the largest speed in the shortest step, 2^76;
-    // joints that fight each other (a pin and a rod to different points) pile up impulse step after step. Such a
+namespace {
+
+// The most a joint needs to hold is about the largest mass at the largest speed in the shortest step, 2^76.
+constexpr float MostReaction = 0x1p90f;
+
+}  // namespace
+
+bool PhysicsWorld::RunsAway(const b2Body* a, const b2Body* b, b2Vec2 f, float t, float invDt) {
+    // Joints that fight each other (a pin and a rod to different points) pile up impulse step after step. Such a
     // joint is known by the impulse of its step: it would change a body's speed or spin by more than any a body
     // may have (a long lever on a light body fed the fight ten thousandfold a step).
-    constexpr float Most = 0x1p90f;
+    const float impulse = f.Length() / invDt, angularImpulse = std::fabs(t) / invDt;
+    auto overturns = [&](const b2Body* body) {
+        const float mass = body->GetMass();
+        if (body->GetType() != b2_dynamicBody || !(mass > 0)) return false;
+        const float inertia = body->GetInertia() - mass * b2Dot(body->GetLocalCenter(), body->GetLocalCenter());
+        return !(impulse / mass <= Common::Domain::Speed.High) ||
+               (inertia > 0 && !(angularImpulse / inertia <= Common::Domain::Spin.High));
+    };
+    return !(std::fabs(f.x) <= MostReaction && std::fabs(f.y) <= MostReaction && std::fabs(t) <= MostReaction) ||
+           overturns(a) || overturns(b);
+}
+
+void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
+    constexpr float Most = MostReaction;
+    // Float squares what lies below this, as a reaction's length does, without running out.
+    constexpr float Squarable = 0x1p63f;
+    bool breakable = false, judging = judging_;
     for (Joint* joint : jointList_) {
-        if (!joint->engine_) continue;
-        const b2Vec2 f = joint->engine_->GetReactionForce(invDt);
-        const float t = joint->engine_->GetReactionTorque(invDt);
-        const float impulse = f.Length() / invDt, angular = std::fabs(t) / invDt;
-        auto overturns = [&](const b2Body* body) {
-            const float mass = body->GetMass();
-            if (body->GetType() != b2_dynamicBody || !(mass > 0)) return false;
-            const float inertia = body->GetInertia() - mass * b2Dot(body->GetLocalCenter(), body->GetLocalCenter());
-            return !(impulse / mass <= Common::Domain::Speed.High) ||
-                   (inertia > 0 && !(angular / inertia <= Common::Domain::Spin.High));
-        };
-        if (std::fabs(f.x) <= Most && std::fabs(f.y) <= Most && std::fabs(t) <= Most &&
-            !overturns(joint->engine_->GetBodyA()) && !overturns(joint->engine_->GetBodyB()))
+        b2Joint* engine = joint->engine_;
+        if (!engine) continue;
+        breakable = breakable || joint->BreakForce < Settings::MaxFloat;
+        const b2Body* ba = engine->GetBodyA();
+        const b2Body* bb = engine->GetBodyB();
+        // A joint whose bodies sleep after the step was not solved since it was last looked at (or was solved into
+        // rest): unless their masses or the step changed meanwhile, the test finds what it found then. (Bounds
+        // worked out again for new masses are for no step yet.)
+        Joint::Bounds& k = joint->BoundsOf(ba, bb, massVersions_);
+        if (!ba->IsAwake() && !bb->IsAwake() && k.invDt == invDt) continue;
+        const b2Vec2 f = engine->GetReactionForce(invDt);
+        const float t = joint->withoutTorque_ ? 0.0f : engine->GetReactionTorque(invDt);
+        if (k.invDt != invDt) {
+            k.invDt = invDt;
+            k.calmForce = std::min(Squarable, invDt * k.halfOverturningImpulse);
+            k.calmTorque = std::min(Most, invDt * k.halfOverturningAngularImpulse);
+        }
+        // Well within what the test allows, or not beyond it.
+        if ((std::fabs(f.x) + std::fabs(f.y) <= k.calmForce && std::fabs(t) <= k.calmTorque) ||
+            !RunsAway(ba, bb, f, t, invDt)) {
+            // A joint the engine moved that keeps its engine joint is judged for the next step on the places it
+            // leaves; one the quick judgement cannot pass is judged in full before the step.
+            joint->judged_ = Joint::SurelySteps(k, ba, bb);
+            judging = judging || !joint->judged_;
             continue;
+        }
         // Made again before the next step, with no impulse stored.
         LeaveOut(joint);
+        judging = true;
+    }
+    breakable_ = breakable;
+    judging_ = judging;
+    // The layer's own joints start afresh instead.
+    for (Joint* joint : activeLayerJoints_) {
+        const Vector2 f = joint->GetReactionForce(invDt);
+        if (!(std::fabs(f.X) <= Most && std::fabs(f.Y) <= Most && std::fabs(joint->GetReactionTorque(invDt)) <= Most))
+            joint->ForgetImpulse();
     }
 }
 
@@ -575,48 +638,80 @@ bool PhysicsWorld::Holds(const b2Body* e) {
 }
 
 void PhysicsWorld::NoteType(Body* body) {
+    const bool kinematic = body->engine_ && body->engine_->GetType() == b2_kinematicBody;
+    if (kinematic != body->kinematicNoted_) {
+        kinematicBodies_ += kinematic ? 1 : -1;
+        body->kinematicNoted_ = kinematic;
+    }
     const bool moving = body->engine_ && body->engine_->GetType() != b2_staticBody;
     if (moving == (body->moverIndex_ >= 0)) return;
     if (moving) {
         body->moverIndex_ = int(movers_.size());
-        movers_.push_back(body);
+        movers_.push_back(Mover{body, body->engine_, false});
         return;
     }
-    Body* last = movers_.back();
+    const Mover last = movers_.back();
     movers_[size_t(body->moverIndex_)] = last;
-    last->moverIndex_ = body->moverIndex_;
+    last.body->moverIndex_ = body->moverIndex_;
     movers_.pop_back();
     body->moverIndex_ = -1;
 }
 
 void PhysicsWorld::NoteKinematicMotion() {
-    for (Body* body : movers_) {
-        const b2Body* e = body->engine_;
+    if (kinematicBodies_ == 0) return;
+    for (const Mover& mover : movers_) {
+        const b2Body* e = mover.engine;
         if (e->GetType() != b2_kinematicBody) continue;
+        Body* body = mover.body;
         body->lastVelocity_ = e->GetLinearVelocity();
         body->lastSpin_ = e->GetAngularVelocity();
     }
 }
 
 void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
+    namespace Domain = Common::Domain;
+    static_assert(Domain::Coordinate.Low == -Domain::Coordinate.High && Domain::Angle.Low == -Domain::Angle.High &&
+                  Domain::Speed.Low == -Domain::Speed.High && Domain::Spin.Low == -Domain::Spin.High);
     restoring_.clear();
     groundToRestore_ = false;
-    for (Body* body : movers_) {
-        b2Body* e = body->engine_;
+    // A body asleep since it was last looked at has not moved. One can fall asleep in the step that woke it only
+    // in a step as long as the engine's time to sleep.
+    const bool all = dt >= b2_timeToSleep;
+    for (Mover& mover : movers_) {
+        b2Body* e = mover.engine;
+        const bool awake = e->IsAwake();
+        if (!awake && !mover.awakeWhenLooked && !all) continue;
+        Body* body = mover.body;
+        if (awake != mover.awakeWhenLooked) {
+            mover.awakeWhenLooked = awake;
+            // It moved in this step and rests from now on.
+            if (!awake) body->RejudgeJoints();
+        }
+        const b2Vec2& p = e->GetPosition();
+        const b2Vec2& v = e->GetLinearVelocity();
+        const float a = e->GetAngle(), w = e->GetAngularVelocity();
+        // Each part of the state as a share of its bound (a power of two: exactly), summed: at most 1 when all lie
+        // inside the domain; NaN and infinity stay in the sum.
+        const float share =
+            (std::fabs(p.x) + std::fabs(p.y)) * (1 / Domain::Coordinate.High) + std::fabs(a) * (1 / Domain::Angle.High) +
+            (std::fabs(v.x) + std::fabs(v.y)) * (1 / Domain::Speed.High) + std::fabs(w) * (1 / Domain::Spin.High);
+        if (share <= 1) {
+            body->lastPosition_ = p;
+            body->lastAngle_ = a;
+            continue;
+        }
         const bool holds = Holds(e);
         if (holds) {
             body->lastPosition_ = e->GetPosition();
             body->lastAngle_ = e->GetAngle();
             // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps;
             // such a spin, and a speed, is held at the domain's edge. Static and sleeping bodies do not move.
-            if (e->GetType() == b2_staticBody || !e->IsAwake()) continue;
-            namespace Domain = Common::Domain;
-            const Vector2 v(e->GetLinearVelocity().x, e->GetLinearVelocity().y);
-            if (!Domain::Within(v, Domain::Speed)) {
-                const Vector2 held = Domain::Clamped(v, Domain::Speed);
+            if (e->GetType() == b2_staticBody || !awake) continue;
+            const Vector2 speed(v.x, v.y);
+            if (!Domain::Within(speed, Domain::Speed)) {
+                const Vector2 held = Domain::Clamped(speed, Domain::Speed);
                 e->SetLinearVelocity(b2Vec2(held.X, held.Y));
             }
-            const float w = e->GetAngularVelocity();
             if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(Domain::Clamped(w, Domain::Spin));
             continue;
         }
@@ -626,12 +721,20 @@ void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
         JudgeStaticNeighbours(body);
     }
     // Putting a static body back ends its contacts, so it waits until every list has been looked at.
-    for (Body* body : restoring_)
-        if (!Holds(body->engine_)) Restore(body, dt);
+    for (Body* body : restoring_) {
+        if (Holds(body->engine_)) continue;
+        Restore(body, dt);
+        // The impulses of the layer's joints on it come from the step it is put back from.
+        for (Joint* joint : body->jointList_)
+            if (joint->SolvedByLayer()) joint->ForgetImpulse();
+    }
     if (groundToRestore_) {
         ground_->SetTransform(b2Vec2(0, 0), 0);
         ground_->SetType(b2_kinematicBody);
         ground_->SetType(b2_staticBody);
+        for (Joint* joint : jointList_)
+            if (joint->IsWorldAnchored()) joint->judged_ = false;
+        judging_ = true;
     }
 }
 
@@ -658,6 +761,7 @@ void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
 
 void PhysicsWorld::Restore(Body* body, float dt) {
     b2Body* e = body->engine_;
+    body->RejudgeJoints();
     // The solver moves no kinematic body; one it pushed beyond float goes on with its own motion.
     const bool ownMotion = e->GetType() == b2_kinematicBody && !FiniteState(e);
     if (!std::exchange(body->restored_, true))
@@ -685,23 +789,47 @@ void PhysicsWorld::Restore(Body* body, float dt) {
 }
 
 void PhysicsWorld::JudgeEngineJoints() {
+    // A joint judged able to step stays so until its bodies change: the end of each step judges again the joints
+    // the engine moved, and the layer's own changes of a body, and its falling asleep after it moved, call for a
+    // new judgement. A gear's rests on the joints it couples as well.
+    if (!judging_) return;
+    bool waiting = false, gears = false;
     for (Joint* joint : jointList_) {
-        if (!joint->enabled_ || !joint->engine_) continue;
-        if (!joint->EngineCanStep(ground_)) LeaveOut(joint);
+        if (!joint->enabled_) continue;
+        b2Joint* engine = joint->engine_;
+        if (!engine) {
+            waiting = waiting || joint->leftOut_;
+            continue;
+        }
+        const bool gear = joint->type_ == Joints::JointType::Gear;
+        gears = gears || gear;
+        if (joint->judged_ && !gear) continue;
+        joint->judged_ = joint->SurelySteps(engine->GetBodyA(), engine->GetBodyB()) || joint->EngineCanStep(ground_);
+        if (joint->judged_) continue;
+        LeaveOut(joint);
+        waiting = true;
     }
     // A joint comes back once it fits; one built on another (a gear on its pins) may come back in the same pass
     // as the joint it is built on, whatever their order in the list.
-    for (bool again = true; again;) {
+    for (bool again = waiting; again;) {
         again = false;
         for (Joint* joint : jointList_) {
             if (!joint->enabled_ || !joint->leftOut_ || !BodiesInWorld(joint) || !joint->EngineCanStep(ground_)) continue;
             RealiseEngineJoint(joint);
+            joint->judged_ = joint->engine_ != nullptr;
             again = again || joint->engine_;
         }
     }
+    // Left-out joints are tried again before every step, and gears judged.
+    judging_ = gears;
+    for (const Joint* joint : jointList_) judging_ = judging_ || (waiting && joint->enabled_ && joint->leftOut_);
 }
 
 void PhysicsWorld::RealiseEngineJoint(Joint* joint) {
+    // Its definition may have changed while it was out of the world.
+    joint->judged_ = false;
+    judging_ = true;
+    joint->bounds_.known = false;
     joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
     if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
     // An engine kind the engine could not take now is tried again before each step.
@@ -709,6 +837,7 @@ void PhysicsWorld::RealiseEngineJoint(Joint* joint) {
 }
 
 void PhysicsWorld::LeaveOut(Joint* joint) {
+    judging_ = true;
     for (Joint* other : jointList_)
         if (other->engine_ && other->DependsOn(joint)) LeaveOut(other);
     engine_->DestroyJoint(joint->engine_);
@@ -721,11 +850,25 @@ void PhysicsWorld::Settle() {
 }
 
 void PhysicsWorld::RunDeferred() {
-    while (!deferred_.empty()) {
-        std::vector<std::function<void()>> actions = std::move(deferred_);
-        deferred_.clear();
-        for (auto& action : actions) action();
+    struct Running {
+        int& count;
+        explicit Running(int& c) : count(c) { ++count; }
+        ~Running() { --count; }
+    };
+    {
+        Running running(runningDeferred_);
+        while (!deferred_.empty()) {
+            std::vector<PutOff> calls = std::move(deferred_);
+            deferred_.clear();
+            for (PutOff& call : calls)
+                if (!call.body->discarded_) call.action();
+        }
     }
+    FreeDiscarded();
+}
+
+void PhysicsWorld::FreeDiscarded() {
+    if (!Busy() && deferred_.empty() && runningDeferred_ == 0) discarded_.clear();
 }
 
 Vector2 PhysicsWorld::Gravity() const {

@@ -45,7 +45,7 @@ public:
     // world, one a joint names (queued, joined or removed: a removed joint may be added back), the main body of
     // a listed shatterable body, one a listed controller acts on, one held (BodyHold) by a call that hands its
     // new fixture to the handlers or by a reader filling it. Discarded while the world steps or takes its
-    // changes, the body goes once they are made.
+    // changes, the body goes once they are made; a call put off for it that has not run by then never runs.
     void Discard(Body* body);
     // Takes back a body made by a call that fails: discarded when nothing names it, else removed at the next
     // step, with what named it (a joint a handler made to it joins and leaves with it).
@@ -157,10 +157,11 @@ private:
     void BreakEngineJoints(float invDt);
     // After the step: a body whose state is not finite, or that left the domain's positions, goes back to where
     // it last was with a finite state inside the domain, at rest (a kinematic one pushed beyond float goes on
-    // with its own motion), and is logged the first time; every other
-    // body's state is kept as its last good one. The engine moves only bodies that are not static; a static
-    // body changes only when the solver pushes it with one it touches or is joined to, and then with a push that
-    // leaves that body non-finite too, so only those are looked at.
+    // with its own motion), and is logged the first time, its layer-solved joints starting afresh; every other
+    // body's state is kept as its last good one. The engine moves only bodies that are not static, and of those
+    // only the awake ones (and the ones that fall asleep in the step); a static body changes only when the solver
+    // pushes it with one it touches or is joined to, and then with a push that leaves that body non-finite too, so
+    // only those are looked at.
     void RestoreNonFiniteBodies(float dt);
     // Keeps the kinematic bodies' motion for the guard.
     void NoteKinematicMotion();
@@ -172,7 +173,12 @@ private:
     void Restore(Body* body, float dt);
     // Keeps the list of bodies that are not static in step with the body's engine type.
     void NoteType(Body* body);
-    // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs.
+    // Whether an engine joint's reaction f, t at the inverse step would change the speed or spin of its bodies a, b
+    // by more than any a body may have, or lies beyond what any joint needs.
+    [[gnu::noinline]] static bool RunsAway(const b2Body* a, const b2Body* b, b2Vec2 f, float t, float invDt);
+    // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs; the
+    // layer's own such joints start the next step afresh. Joints whose bodies sleep and whose masses and step are
+    // those they were last looked at with are passed over.
     void LeaveOutRunawayJoints(float invDt);
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
     void Validate(Joints::Joint* joint, Vector2 reactionForce);
@@ -181,15 +187,23 @@ private:
     static bool BodiesInWorld(const Joints::Joint* joint);
     // What still names a body, or null.
     const char* NamerOf(const Body* body) const;
-    // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can.
+    // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can. A joint
+    // is judged again only once its bodies have changed: the joints the engine moved are judged at the step's end
+    // (LeaveOutRunawayJoints), quickly where a bound shows the full judgement would pass, and here in full when
+    // not; those the layer changed (Body::RejudgeJoints), here.
     void JudgeEngineJoints();
     // Takes the joint's engine joint out of the engine, and first those of the joints built on it.
     void LeaveOut(Joints::Joint* joint);
-    // Runs after the step, the query or the change what could not be done while the engine was in its call.
-    void Defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
+    // Runs after the step, the query or the change what could not be done to the body while the engine was in its
+    // call; dropped when the body is discarded before then.
+    void Defer(Body* body, std::function<void()> action) { deferred_.push_back({body, std::move(action)}); }
     void RunDeferred();
     // Runs what waits, unless the world is still busy.
     void Settle();
+    // Frees the discarded bodies once the world is not busy and no call put off for one of them waits or runs.
+    void FreeDiscarded();
+    // The step's work once the changes are made, between its start and the last of what it puts off.
+    void Advance(float dt);
     void ApplyChanges();
     // The engine's query, with no handler of the user's.
     void Query(const std::function<bool(Fixture*)>& callback, const Common::AABB& box) const;
@@ -224,17 +238,37 @@ private:
     std::vector<std::pair<b2Vec2, float>> layerPlacesBefore_;
     std::vector<b2Contact*> dueSensors_;
     std::vector<Body*> forcedBodies_;
-    // The bodies in the world that are not static, in no order, and the ones the guard puts back.
-    std::vector<Body*> movers_;
+    // The bodies in the world that are not static, in no order, each with its engine body and whether it was
+    // awake when the guard last looked at it after a step; and the ones the guard puts back.
+    struct Mover {
+        Body* body;
+        b2Body* engine;
+        bool awakeWhenLooked;
+    };
+    std::vector<Mover> movers_;
     std::vector<Body*> restoring_;
+    // How many of them are kinematic.
+    int kinematicBodies_ = 0;
+    // Whether a joint with an engine joint had a break force when the runaway joints were looked at.
+    bool breakable_ = false;
+    // Whether a joint may wait for a judgement before the next step (JudgeEngineJoints).
+    bool judging_ = true;
     bool groundToRestore_ = false;
-    std::vector<std::function<void()>> deferred_;
+    struct PutOff {
+        Body* body;
+        std::function<void()> action;
+    };
+    std::vector<PutOff> deferred_;
+    // How many runs of what waits are under way (one may start another).
+    int runningDeferred_ = 0;
     std::unordered_map<const b2Contact*, Refusal> refused_;
     std::exception_ptr handlerError_;
     std::exception_ptr changeError_;
-    // Bodies discarded while the changes were made, freed once they are.
+    // Bodies discarded while the world was busy, freed once it is not and nothing put off for them is left.
     std::vector<std::unique_ptr<Body>> discarded_;
     int inEngine_ = 0;
+    // The last version of a body's engine mass the world has handed out (Body::NoteEngineMass).
+    uint64_t massVersions_ = 0;
     long stepCount_ = 0;
     // From the start of a step that advances time to its end, handlers and controllers included.
     bool stepping_ = false;

@@ -1,5 +1,6 @@
 #include "physics/dynamics/joints/EngineJoints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <iostream>
@@ -283,6 +284,30 @@ WorldRevoluteJoint::WorldRevoluteJoint(Body* body, Vector2 localAnchor, Vector2 
 
 Vector2 RevoluteJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
+void RevoluteJoint::BoundPin(const EngineMass& A, const EngineMass& B) const {
+    // The mass matrix K is symmetric with the trace 2m + S and the determinant m^2 + mS + iA iB (rA x rB)^2, m the
+    // inverse masses' sum and S the sum of each inverse inertia times its lever arm squared, at any turn; its
+    // entries' products sum to at most 2 (m + S/2)^2. Its inverse stretches the gap by at most trace / determinant.
+    // The full judgement asks the determinant to exceed 64 epsilon of the products and the turns to stay within a
+    // step's; these bounds ask twice that, so that float's rounding of either way of working it out cannot tell
+    // them apart.
+    const b2Vec2 rA = def_.localAnchorA - A.localCenter, rB = def_.localAnchorB - B.localCenter;
+    const double sA = double(rA.x) * rA.x + double(rA.y) * rA.y, sB = double(rB.x) * rB.x + double(rB.y) * rB.y;
+    const double m = double(A.inverseMass) + B.inverseMass;
+    const double S = A.inverseInertia * sA + B.inverseInertia * sB;
+    const double least = m * m + m * S, half = m + S / 2;
+    if (!(m > 0 && least >= 256.0 * double(b2_epsilon) * half * half)) return;
+    const double turnPerGap =
+        std::max(A.inverseInertia * std::sqrt(sA), B.inverseInertia * std::sqrt(sB)) * (2 * m + S) / least;
+    bounds_.pin = true;
+    bounds_.anchorA = def_.localAnchorA;
+    bounds_.anchorB = def_.localAnchorB;
+    bounds_.widestGap = float(0.5 * b2_maxRotation / turnPerGap * (1 - 0x1p-20));
+    bounds_.reach = float(std::fabs(def_.localAnchorA.x) + std::fabs(def_.localAnchorA.y) +
+                       std::fabs(def_.localAnchorB.x) + std::fabs(def_.localAnchorB.y) + std::fabs(A.localCenter.x) +
+                       std::fabs(A.localCenter.y) + std::fabs(B.localCenter.x) + std::fabs(B.localCenter.y));
+}
+
 bool RevoluteJoint::EngineCanStep(b2Body* ground) const {
     auto [a, b] = EngineBodies(ground);
     if (!a || !b) return true;
@@ -300,9 +325,19 @@ float RevoluteJoint::JointAngle() const {
     return b - a - def_.referenceAngle;
 }
 
+b2Joint* RevoluteJoint::CreateEngineJoint(b2World& world, b2Body* ground) {
+    b2Joint* joint = EngineJoint::CreateEngineJoint(world, ground);
+    motorRan_ = def_.enableMotor;
+    NoteTurning();
+    return joint;
+}
+
+void RevoluteJoint::NoteTurning() { withoutTorque_ = !motorRan_ && !def_.enableLimit; }
+
 void RevoluteJoint::EnableLimit(bool flag) {
     def_.enableLimit = flag;
     if (Live()) Live()->EnableLimit(flag);
+    NoteTurning();
 }
 
 void RevoluteJoint::SetLimits(float lower, float upper) {
@@ -315,6 +350,8 @@ void RevoluteJoint::SetLimits(float lower, float upper) {
 void RevoluteJoint::EnableMotor(bool flag) {
     def_.enableMotor = flag;
     if (Live()) Live()->EnableMotor(flag);
+    motorRan_ = motorRan_ || flag;
+    NoteTurning();
 }
 
 void RevoluteJoint::SetMotorSpeed(float speed) {
@@ -702,7 +739,12 @@ bool GearJoint::EngineCanStep(b2Body*) const {
     // The engine makes a gear only on joints whose driven bodies are dynamic.
     b2Joint* a = jointA_->Engine();
     b2Joint* b = jointB_->Engine();
-    return a && b && a->GetBodyB()->GetType() == b2_dynamicBody && b->GetBodyB()->GetType() == b2_dynamicBody;
+    if (!a || !b || a->GetBodyB()->GetType() != b2_dynamicBody || b->GetBodyB()->GetType() != b2_dynamicBody)
+        return false;
+    // It steps the gear while both driven bodies are enabled, reading the bodies the joints hold them to by their
+    // places in the island, which a disabled body does not have.
+    const bool stepped = a->GetBodyB()->IsEnabled() && b->GetBodyB()->IsEnabled();
+    return !stepped || (a->GetBodyA()->IsEnabled() && b->GetBodyA()->IsEnabled());
 }
 
 void GearJoint::SetRatio(float ratio) {

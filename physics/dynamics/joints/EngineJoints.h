@@ -109,6 +109,14 @@ protected:
     RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor);
     Vector2 AnchorOnBody(bool first) const override;
     bool EngineCanStep(b2Body* ground) const override;
+    void BoundPin(const EngineMass& A, const EngineMass& B) const override;
+    b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
+
+private:
+    // The engine joint's motor has been on since it was made: the engine keeps a motor's impulse until the joint
+    // is next solved with the motor off, and clears the limit's when the limit goes off.
+    void NoteTurning();
+    bool motorRan_ = false;
 };
 
 // Holds a point of the body to a fixed point of the world.
@@ -276,7 +284,8 @@ protected:
     b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
     Vector2 AnchorOnBody(bool first) const override;
     bool DependsOn(const Joint* joint) const override { return joint == jointA_ || joint == jointB_; }
-    // While both coupled joints have engine joints the engine can couple, their driven bodies dynamic.
+    // While both coupled joints have engine joints the engine can couple, their driven bodies dynamic, and no body
+    // of theirs is disabled while the engine steps the gear (its driven bodies enabled).
     bool EngineCanStep(b2Body* ground) const override;
 
 private:

@@ -3,12 +3,15 @@
 // the kinds Box2D lacks are solved by the world in exact passes around the engine's step.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <any>
+#include <cmath>
 #include <vector>
 
 #include "framework/core/Event.h"
 #include "framework/math/Vector2.h"
 #include "physics/Settings.h"
+#include "physics/dynamics/EngineMass.h"
 
 namespace GirderPhysics::Dynamics {
 class Body;
@@ -105,11 +108,46 @@ protected:
     virtual void InitVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual void SolveVelocityConstraints(const SolverStep&, SolverBody*, SolverBody*) {}
     virtual bool SolvePositionConstraints(SolverBody*, SolverBody*) { return true; }
+    // Drops what a layer-solved kind keeps from its last step (its impulse and direction), so that it starts the
+    // next one afresh and reports no force meanwhile.
+    virtual void ForgetImpulse() {}
     // True when this joint is built on the other one and must leave the world with it.
     virtual bool DependsOn(const Joint*) const { return false; }
     // Whether the engine joint can take part in the next step, judged on the bodies as they are now. The world
     // leaves an engine joint that cannot out of the step, and realises it again once it can.
     virtual bool EngineCanStep(b2Body* /*ground*/) const { return true; }
+    // The mass of an engine body, the world's ground or one of the layer's, as the layer last noted it.
+    static const EngineMass& MassOf(const b2Body* body);
+
+    // What the world's checks work out of the masses of the engine joint's bodies, kept while they stay the same:
+    // half the impulse and the angular impulse that would change either body's speed or spin by the most a body
+    // may have; and, for a kind judged as a pin (RevoluteJoint), bounds on its mass matrix that hold however the
+    // bodies turn, under which float surely resolves it and neither body turns by more than half a step's turn in
+    // the engine's first correction while the gap between the anchors stays below widestGap.
+    struct Bounds {
+        // Worked out for the masses of the versions named; not known before the engine joint's first check.
+        bool known = false;
+        const EngineMass* massA = nullptr;
+        const EngineMass* massB = nullptr;
+        uint64_t versionA = 0, versionB = 0;
+        // The last version of any body's mass in the world when they were worked out or last found to hold.
+        uint64_t latest = 0;
+        float halfOverturningImpulse = 0, halfOverturningAngularImpulse = 0;
+        // The most reaction force and torque, at the inverse step named, that the world's runaway test surely
+        // passes (PhysicsWorld::LeaveOutRunawayJoints).
+        float invDt = 0, calmForce = 0, calmTorque = 0;
+        // Only a pin whose matrix float surely resolves has pin bounds.
+        bool pin = false;
+        b2Vec2 anchorA{0, 0}, anchorB{0, 0};
+        float widestGap = 0;
+        // What the anchors and mass centres add to the rounding of the gap.
+        float reach = 0;
+    };
+    // The engine joint's reaction torque is surely 0 (a pin whose motor has not run and whose limit is off).
+    bool withoutTorque_ = false;
+    // Sets the pin bounds for the two masses; a kind not judged as a pin, or a pin not sure, leaves them unset.
+    virtual void BoundPin(const EngineMass& /*A*/, const EngineMass& /*B*/) const {}
+    mutable Bounds bounds_;
 
     // Wakes body A and, when there is one, body B.
     void WakeBodies() const;
@@ -120,7 +158,46 @@ private:
     friend class Dynamics::PhysicsWorld;
     friend class Dynamics::Body;
 
-    // Disables the joint and raises JointBroken when the force exceeds BreakForce.
+    // The bounds for the engine joint's bodies, a and b, as they are now.
+    [[gnu::always_inline]] Bounds& BoundsOf(const b2Body* a, const b2Body* b) const {
+#ifndef NDEBUG
+        // Each asserts that the mass noted is the engine body's.
+        MassOf(a);
+        MassOf(b);
+#endif
+        if (bounds_.known && bounds_.versionA == bounds_.massA->version && bounds_.versionB == bounds_.massB->version)
+            return bounds_;
+        Rebound(a, b);
+        return bounds_;
+    }
+    // The same, knowing the last version of any body's mass in the world: while no mass has changed since the
+    // bounds last held, they hold.
+    [[gnu::always_inline]] Bounds& BoundsOf(const b2Body* a, const b2Body* b, uint64_t latest) const {
+        if (bounds_.known && bounds_.latest == latest) return bounds_;
+        BoundsOf(a, b).latest = latest;
+        return bounds_;
+    }
+    void Rebound(const b2Body* a, const b2Body* b) const;
+    // True when the pin bounds show, with room to spare, what EngineCanStep would find of the engine joint's
+    // bodies: that the engine can step it. False says nothing.
+    [[gnu::always_inline]] bool SurelySteps(const b2Body* a, const b2Body* b) const {
+        return SurelySteps(BoundsOf(a, b), a, b);
+    }
+    // The same, with the bounds for the two bodies worked out already.
+    [[gnu::always_inline]] static bool SurelySteps(const Bounds& k, const b2Body* a, const b2Body* b) {
+        if (!k.pin) return false;
+        // The gap between the anchors from the bodies' transforms, and far more than the rounding by which it may
+        // differ from the full judgement's.
+        const b2Transform& xa = a->GetTransform();
+        const b2Transform& xb = b->GetTransform();
+        const b2Vec2 gap = b2Mul(xb, k.anchorB) - b2Mul(xa, k.anchorA);
+        const float rounding =
+            0x1p-18f * (std::fabs(xa.p.x) + std::fabs(xa.p.y) + std::fabs(xb.p.x) + std::fabs(xb.p.y) + k.reach);
+        return std::fabs(gap.x) + std::fabs(gap.y) + rounding <= k.widestGap;
+    }
+
+    // Disables the joint and raises JointBroken when the force exceeds BreakForce. A force the solver ran beyond
+    // float is not judged: the world takes such a joint back after the step.
     void Validate(Vector2 reactionForce);
 
     JointType type_;
@@ -132,6 +209,9 @@ private:
     // In the world with no engine joint, because the engine could not step it (EngineCanStep) or make it; tried
     // again before each step.
     bool leftOut_ = false;
+    // Judged able to step on its bodies' places and masses as they are: cleared by every change of them but the
+    // engine's, after which the world judges the joints it moved at the step's end.
+    bool judged_ = false;
     b2Joint* engine_ = nullptr;
 };
 

@@ -30,6 +30,10 @@ protected:
     void InitVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     void SolveVelocityConstraints(const SolverStep& step, SolverBody* a, SolverBody* b) override;
     bool SolvePositionConstraints(SolverBody* a, SolverBody* b) override;
+    void ForgetImpulse() override {
+        impulse_ = 0.0f;
+        axis_.SetZero();
+    }
 
 private:
     // The lever arms and the vector between the anchors for the bodies' current state.

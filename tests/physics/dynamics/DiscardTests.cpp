@@ -3,11 +3,13 @@
 // a call handing its new fixture to the handlers, a reader filling it) is refused, and nothing changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Exceptions.h"
@@ -217,6 +219,113 @@ TEST(Discard, AFailedBuildTakesBackABodyAHandlerJoined) {
     EXPECT_FALSE(joint->InWorld());
     EXPECT_TRUE(world.JointList().empty());
 }
+
+// A call a change handler makes on a body in the world waits for the changes' end; when a later handler of the
+// same changes takes that body back, the call goes with the body and never runs on it once it is gone.
+struct PutOffCall {
+    const char* name;
+    std::function<void(Body*)> call;
+};
+
+const std::vector<PutOffCall>& PutOffCalls() {
+    static const std::vector<PutOffCall> calls = {
+        {"set transform", [](Body* b) { b->SetTransform(Vector2(4, 4), 1); }},
+        {"set enabled", [](Body* b) { b->SetEnabled(false); }},
+        {"set body type", [](Body* b) { b->SetBodyType(BodyType::Kinematic); }},
+        {"create fixture", [](Body* b) { FixtureBuilder::AttachCircle(0.25f, 1, b, Vector2(0.5f, 0)); }},
+        {"destroy fixture", [](Body* b) { b->DestroyFixture(b->FixtureList()[0]); }},
+    };
+    return calls;
+}
+
+struct ChangeScene {
+    PhysicsWorld world{Vector2(0, 10)};
+    Body* ground = BodyBuilder::CreateRectangleAt(world, 20, 1, 1, Vector2(0, 1));
+    // Overlapping the ground, so that it touches it after a step.
+    Body* resting = DynamicCircle(world, Vector2(0, 0.2f));
+    Body* victim = DynamicCircle(world, Vector2(8, -5));
+    bool called = false;
+
+    ChangeScene() {
+        world.Step(Dt);
+        world.BodyRemoved.Add([this](Body* b) {
+            if (b == victim) world.Withdraw(b);
+        });
+    }
+    // Makes the call on the victim once, and queues its removal, taken within the same changes unless these are
+    // already removing bodies (then it is queued beforehand).
+    void Call(const PutOffCall& c) {
+        if (std::exchange(called, true)) return;
+        c.call(victim);
+        world.RemoveBody(victim);
+    }
+};
+
+struct ChangeHandler {
+    const char* name;
+    // Installs the handler and queues the change that raises it.
+    std::function<void(ChangeScene&, const PutOffCall&)> raise;
+};
+
+const std::vector<ChangeHandler>& ChangeHandlers() {
+    static const std::vector<ChangeHandler> handlers = {
+        {"body added",
+         [](ChangeScene& s, const PutOffCall& c) {
+             Body* added = DynamicCircle(s.world, Vector2(-8, -5));
+             s.world.BodyAdded.Add([&s, &c, added](Body* b) {
+                 if (b == added) s.Call(c);
+             });
+         }},
+        {"joint added",
+         [](ChangeScene& s, const PutOffCall& c) {
+             JointBuilder::CreateDistanceJoint(s.world, s.ground, DynamicCircle(s.world, Vector2(-8, -5)),
+                                               Vector2::Zero, Vector2::Zero);
+             s.world.JointAdded.Add([&s, &c](Joints::Joint*) { s.Call(c); });
+         }},
+        {"contact ended by a removal",
+         [](ChangeScene& s, const PutOffCall& c) {
+             ASSERT_GT(s.world.ContactCount(), 0);
+             s.world.GetContactManager().ContactEnded = [&s, &c](Contacts::Contact*) { s.Call(c); };
+             s.world.RemoveBody(s.resting);
+             s.world.RemoveBody(s.victim);
+         }},
+    };
+    return handlers;
+}
+
+struct PutOffCase {
+    size_t handler, call;
+};
+
+std::vector<PutOffCase> PutOffCases() {
+    std::vector<PutOffCase> cases;
+    for (size_t h = 0; h < ChangeHandlers().size(); ++h)
+        for (size_t c = 0; c < PutOffCalls().size(); ++c) cases.push_back({h, c});
+    return cases;
+}
+
+class CallOnABodyTakenBack : public testing::TestWithParam<PutOffCase> {};
+
+TEST_P(CallOnABodyTakenBack, GoesWithTheBody) {
+    const ChangeHandler& handler = ChangeHandlers()[GetParam().handler];
+    const PutOffCall& call = PutOffCalls()[GetParam().call];
+    ChangeScene scene;
+    Body* victim = scene.victim;
+    handler.raise(scene, call);
+    scene.world.ProcessChanges();
+    ASSERT_TRUE(scene.called);
+    const auto& bodies = scene.world.BodyList();
+    EXPECT_EQ(std::find(bodies.begin(), bodies.end(), victim), bodies.end());
+    EXPECT_EQ(scene.world.Engine().GetBodyCount(), int(bodies.size()) + 1);
+    for (int i = 0; i < 10; ++i) scene.world.Step(Dt);
+    for (Body* body : scene.world.BodyList()) EXPECT_TRUE(PhysicsTest::Finite(body->Position()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, CallOnABodyTakenBack, testing::ValuesIn(PutOffCases()),
+                         [](const testing::TestParamInfo<PutOffCase>& info) {
+                             return PhysicsTest::CaseName(std::string(ChangeHandlers()[info.param.handler].name) +
+                                                          " " + PutOffCalls()[info.param.call].name);
+                         });
 
 }  // namespace
 }  // namespace DiscardTest

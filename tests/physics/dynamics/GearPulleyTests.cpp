@@ -111,6 +111,45 @@ TEST(GearJoint, IsLeftOutWhileADrivenBodyIsNotDynamic) {
     EXPECT_EQ(gear->Engine(), nullptr);
 }
 
+// The engine steps a gear while its driven bodies are enabled, with the bodies its two joints hold them to, which
+// it reaches only through those joints: while one of these is disabled the gear is left out, and it comes back
+// once it is enabled. A disabled driven body only keeps the engine from stepping the gear.
+const char* const GearBodies[] = {"first joint frame", "first driven body", "second joint frame",
+                                  "second driven body"};
+
+class GearOverADisabledBody : public testing::TestWithParam<int> {};
+
+TEST_P(GearOverADisabledBody, IsLeftOutUntilTheBodyIsEnabled) {
+    PhysicsWorld world(Vector2::Zero);
+    Body* frameA = Ball(world, Vector2(0, 0), 4);
+    Body* a = Ball(world, Vector2(0, 0), 1);
+    Body* frameB = Ball(world, Vector2(3, 0), 4);
+    Body* b = Ball(world, Vector2(3, 0), 1);
+    Joint* pinA = JointBuilder::CreateRevoluteJoint(world, frameA, a, Vector2::Zero);
+    Joint* pinB = JointBuilder::CreateRevoluteJoint(world, frameB, b, Vector2::Zero);
+    GearJoint* gear = JointBuilder::CreateGearJoint(world, pinA, pinB, 2);
+    Body* const bodies[] = {frameA, a, frameB, b};
+    Body* disabled = bodies[GetParam()];
+    disabled->SetEnabled(false);
+    a->SetAngularVelocity(3);
+    b->SetAngularVelocity(-1);
+    for (int i = 0; i < 30; ++i) world.Step(Dt);
+    EXPECT_EQ(gear->Engine() == nullptr, disabled == frameA || disabled == frameB);
+    for (Body* body : bodies) EXPECT_TRUE(PhysicsTest::Finite(body->Position()));
+
+    disabled->SetEnabled(true);
+    for (int i = 0; i < 30; ++i) world.Step(Dt);
+    ASSERT_NE(gear->Engine(), nullptr);
+    const float relative =
+        (a->AngularVelocity() - frameA->AngularVelocity()) + 2 * (b->AngularVelocity() - frameB->AngularVelocity());
+    EXPECT_NEAR(relative, 0, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, GearOverADisabledBody, testing::Range(0, 4),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return PhysicsTest::CaseName(GearBodies[info.param]);
+                         });
+
 // A definition handed in whole is held to what the engine asserts on, before anything changes.
 TEST(EngineJoints, RefuseDefinitionsTheEngineCannotTake) {
     PhysicsWorld world(Vector2(0, 10));

@@ -20,6 +20,7 @@
 #include "physics/common/WorldXmlWriter.h"
 #include "physics/controllers/WindForceController.h"
 #include "physics/dynamics/PhysicsWorld.h"
+#include "physics/dynamics/ShatterableBody.h"
 #include "tests/physics/PhysicsTestSupport.h"
 #include "tests/physics/dynamics/WorldState.h"
 
@@ -361,6 +362,37 @@ TEST(ChangeHandlers, AnErrorWaitsForEveryChange) {
     EXPECT_THROW(world.ProcessChanges(), std::runtime_error);
     EXPECT_TRUE(first->InWorld());
     EXPECT_TRUE(second->InWorld());
+    ExpectWhole(world);
+}
+
+// A shatterable body breaks once the engine's step and what its handlers put off are done; a query made by a
+// handler of the break puts off what it asks too, and that is done by the time the step returns.
+TEST(ChangeHandlers, WhatAQueryAsksDuringABreakIsDoneWhenTheStepReturns) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* other = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(10, 0));
+    ShatterableBody* breaking =
+        BodyBuilder::CreateShatterableBody(world, VertexList{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, 1);
+    world.Step(Dt);
+    Fixture* made = nullptr;
+    bool asked = false;
+    world.FixtureAdded.Add([&](Fixture* f) {
+        if (asked || f->GetBody() == other) return;
+        asked = true;
+        world.QueryAABB(
+            [&](Fixture* found) {
+                if (found->GetBody() != other) return true;
+                other->SetTransform(Vector2(5, 5), 0);
+                made = FixtureBuilder::AttachCircle(0.25f, 1, other, Vector2(0.5f, 0));
+                return false;
+            },
+            Around(other->Position()));
+    });
+    breaking->Break();
+    world.Step(Dt);
+    ASSERT_TRUE(breaking->Broken);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(other->Position(), Vector2(5, 5));
+    EXPECT_NE(made->Engine(), nullptr);
     ExpectWhole(world);
 }
 

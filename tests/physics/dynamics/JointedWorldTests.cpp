@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -242,6 +243,42 @@ TEST(JointedWorlds, AGearGoesAndReturnsWithThePinItCouples) {
     EXPECT_NE(gear->Engine(), nullptr);
     for (int i = 0; i < 30; ++i) world.Step(Dt);
     EXPECT_TRUE(BodyFinite(held) && BodyFinite(wheel));
+}
+
+// The joints of bodies that sleep are looked at again when the layer changes the bodies, as when they move: the
+// pin of a sleeping link moved 8 m to the side, and of a sleeping link made so light that the impulse the pin holds
+// would throw it, is left out at the next step.
+TEST(JointedWorlds, AChangedSleepingBodysJointsAreJudgedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Body* link, Fixture* heavy)> change;
+    };
+    const Case cases[] = {
+        {"moved off its pin", [](Body* link, Fixture*) { link->SetTransform(Vector2(8, 0.5f), link->Rotation()); }},
+        {"made light", [](Body* link, Fixture* heavy) { link->DestroyFixture(heavy); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld world(Vector2(0, 10));
+        Body* anchor = BodyBuilder::CreateBodyAt(world, Vector2::Zero);
+        Body* link = BodyBuilder::CreateRectangleAt(world, 0.2f, 1, 50, Vector2(0, 0.5f));
+        Fixture* heavy = link->FixtureList()[0];
+        FixtureBuilder::AttachCircle(0.05f, 0.001f, link);
+        link->SetBodyType(BodyType::Dynamic);
+        Body* weight = BodyBuilder::CreateRectangleAt(world, 1, 1, 100, Vector2(0, 1.5f));
+        weight->SetBodyType(BodyType::Dynamic);
+        RevoluteJoint* top = JointBuilder::CreateRevoluteJoint(world, anchor, link, Vector2(0, -0.5f));
+        RevoluteJoint* bottom = JointBuilder::CreateRevoluteJoint(world, link, weight, Vector2(0, -0.5f));
+        for (int i = 0; i < 30; ++i) world.Step(Dt);
+        ASSERT_NE(top->Engine(), nullptr);
+        ASSERT_NE(bottom->Engine(), nullptr);
+        link->SetAwake(false);
+        weight->SetAwake(false);
+        c.change(link, heavy);
+        world.Step(Dt);
+        EXPECT_EQ(top->Engine(), nullptr);
+        EXPECT_TRUE(BodyFinite(link) && BodyFinite(weight));
+    }
 }
 
 // Ordinary jointed bodies, the racer's box and wheel and a hanging chain of pinned and welded links with a weight

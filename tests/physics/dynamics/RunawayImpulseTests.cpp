@@ -3,6 +3,7 @@
 // has nothing to put back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,9 @@
 #include "physics/common/WorldXmlReader.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "physics/dynamics/joints/EngineJoints.h"
+#include "physics/dynamics/joints/RangeJoint.h"
+#include "physics/common/JointBuilder.h"
+#include "physics/common/Domain.h"
 #include "tests/physics/dynamics/WorldState.h"
 
 using namespace GirderPhysics;
@@ -26,6 +30,8 @@ using namespace GirderPhysics::Dynamics;
 using namespace GirderPhysics::Dynamics::Joints;
 using Common::BodyBuilder;
 using Common::FixtureBuilder;
+using Common::JointBuilder;
+namespace Domain = Common::Domain;
 using Corbel::Framework::Vector2;
 
 namespace RunawayImpulseTest {
@@ -40,16 +46,26 @@ struct Watch {
     int step = 0;
 
     explicit Watch(PhysicsWorld& w) : world(w) {
-        world.GetContactManager().PostSolve += [this](Contacts::Contact*, const b2ContactImpulse* impulse) {
+        world.GetContactManager().PostSolve += [this](Contacts::Contact* contact, const b2ContactImpulse* impulse) {
             for (int i = 0; i < impulse->count; ++i)
                 if (!std::isfinite(impulse->normalImpulses[i]) || !std::isfinite(impulse->tangentImpulses[i]))
                     Bad("a contact impulse");
+            // What the contact keeps for the next step's warm start changes no body's speed beyond the bound.
+            const b2Manifold* kept = contact->Engine()->GetManifold();
+            for (Fixture* f : {contact->FixtureA(), contact->FixtureB()}) {
+                const Body* body = f->GetBody();
+                if (body->GetBodyType() != BodyType::Dynamic || !(body->Mass() > 0)) continue;
+                for (int i = 0; i < kept->pointCount; ++i)
+                    if (!(std::max(std::fabs(kept->points[i].normalImpulse), std::fabs(kept->points[i].tangentImpulse)) <=
+                          Domain::Speed.High * body->Mass()))
+                        Bad("a kept contact impulse", "beyond a body's speed");
+            }
         };
     }
     ~Watch() { std::cerr.rdbuf(stderrBefore); }
 
-    void Bad(const char* what) {
-        if (firstBad.empty()) firstBad = std::string(what) + " beyond float at step " + std::to_string(step);
+    void Bad(const char* what, const char* beyond = "beyond float") {
+        if (firstBad.empty()) firstBad = std::string(what) + " " + beyond + " at step " + std::to_string(step);
     }
 
     // Steps, watching every joint's break test too.
@@ -172,6 +188,29 @@ TEST(RunawayImpulses, RandomWorldsOfLongLeversHandNoHandlerNumbersBeyondFloat) {
     EXPECT_GT(stepped, 150);
 }
 
+// A contact's impulse that would change a body's speed by more than any speed a body may have is not kept for the
+// next step's warm start: the cap weighs it against the body's mass. A light ball that a motor at its bounds, on
+// a slide from a heavy box, drives into a wall meets it with impulses 64 times what would throw it.
+TEST(RunawayImpulses, AnImpulseKeptForTheNextStepChangesNoBodysSpeedBeyondTheBound) {
+    PhysicsWorld world(Vector2::Zero);
+    BodyBuilder::CreateRectangleAt(world, 1, 20, 1, Vector2(3, 0));
+    Body* heavy = BodyBuilder::CreateRectangleAt(world, 1, 1, 512, Vector2(-3, 0));
+    heavy->SetBodyType(BodyType::Dynamic);
+    Body* light = BodyBuilder::CreateCircleAt(world, 0.25f, 0x1p-8f, Vector2(0, 0));
+    light->SetBodyType(BodyType::Dynamic);
+    PrismaticJoint* slide = JointBuilder::CreatePrismaticJoint(world, heavy, light, Vector2::Zero, Vector2(1, 0));
+    slide->EnableMotor(true);
+    slide->SetMotorSpeed(Domain::Speed.High);
+    slide->SetMaxMotorForce(Domain::MotorForce.High);
+    int solved = 0;
+    world.GetContactManager().PostSolve += [&](Contacts::Contact*, const b2ContactImpulse*) { ++solved; };
+    Watch watch(world);
+    watch.Steps(60, PhysicsTest::Dt);
+    EXPECT_EQ(watch.firstBad, "");
+    EXPECT_GT(solved, 30);
+    EXPECT_TRUE(PhysicsTest::Finite(light->Position()));
+}
+
 // The solver moves no static or kinematic body, but a push beyond float from a body it touches leaves them not
 // finite. The guard puts back the body that went beyond float; the kinematic one goes on with its own motion and
 // the static one stays where it is.
@@ -205,6 +244,34 @@ TEST(RunawayImpulses, TheGuardLeavesKinematicAndStaticBodiesTheirOwnMotion) {
     EXPECT_NEAR(slab->Position().X, slabAt.X + 0.5f * PhysicsTest::Dt, 1e-6f);
     EXPECT_NEAR(slab->Position().Y, slabAt.Y, 1e-6f);
     EXPECT_NEAR(slab->Rotation(), slabAngle + 0.25f * PhysicsTest::Dt, 1e-6f);
+}
+
+// Stacked chains of light and heavy bodies (densities 2^-18 to 2^-4 beside 2^4 to 2^28), each link a joint of
+// one kind, motors at their bounds: one that a seeded generator of such worlds ran beyond float at its fourth
+// step. The guard puts four bodies back; the range joint between two of them, which the engine does not solve,
+// is put back with them and reports no force, and nothing the world hands out is beyond float.
+TEST(RunawayImpulses, AJointTheGuardPutsBackReportsNoForce) {
+    std::ifstream file(std::string(ZELL_FIXTURES_DIR) + "/physics/stacked-chains-world.xml");
+    ASSERT_TRUE(file.good());
+    std::unique_ptr<PhysicsWorld> world = Common::WorldXmlReader::Deserialize(file);
+    world->ProcessChanges();
+    RangeJoint* range = nullptr;
+    for (Joint* joint : world->JointList())
+        if (joint->GetJointType() == JointType::Range) range = static_cast<RangeJoint*>(joint);
+    ASSERT_NE(range, nullptr);
+
+    Watch watch(*world);
+    watch.Steps(0, PhysicsTest::Dt);
+    for (watch.step = 1; watch.step <= 10 && watch.Guard().empty(); ++watch.step) {
+        world->Step(PhysicsTest::Dt);
+        if (!PhysicsTest::AllFinite(*world, 1 / PhysicsTest::Dt)) watch.Bad("the world's state");
+    }
+    ASSERT_NE(watch.Guard(), "") << "the guard had nothing to put back";
+    EXPECT_EQ(watch.firstBad, "");
+    EXPECT_EQ(range->GetReactionForce(1 / PhysicsTest::Dt), Vector2::Zero);
+    EXPECT_EQ(range->Impulse(), 0.0f);
+    watch.Steps(300, PhysicsTest::Dt);
+    EXPECT_EQ(watch.firstBad, "");
 }
 
 }  // namespace

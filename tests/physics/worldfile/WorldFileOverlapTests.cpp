@@ -18,7 +18,8 @@ using Corbel::Framework::Vector2;
 namespace WorldFileOverlapTest {
 namespace {
 
-// A document of a unit box shape and a small circle; each body is (kind, place, the shape of each fixture).
+// A document of a unit box shape, a small circle, a long plank and a box beyond the plank's middle; each body is
+// (kind, place, the fixtures it has).
 struct Document {
     std::string bodies;
     void Body(const char* kind, Vector2 at, const std::string& fixtures) {
@@ -32,9 +33,11 @@ struct Document {
                "<Shape Type=\"Circle\"><Radius>0.1</Radius></Shape>"
                "<Shape Type=\"Polygon\"><Vertices><Vertex>-1100 -0.5</Vertex><Vertex>1100 -0.5</Vertex>"
                "<Vertex>1100 0.5</Vertex><Vertex>-1100 0.5</Vertex></Vertices></Shape>"
+               "<Shape Type=\"Polygon\"><Vertices><Vertex>1050 -0.5</Vertex><Vertex>1060 -0.5</Vertex>"
+               "<Vertex>1060 0.5</Vertex><Vertex>1050 0.5</Vertex></Vertices></Shape>"
                "</Shapes><Fixtures><Fixture><Shape>0</Shape><Density>1</Density></Fixture>"
                "<Fixture><Shape>1</Shape></Fixture><Fixture><Shape>2</Shape><Density>1</Density></Fixture>"
-               "</Fixtures><Bodies>" +
+               "<Fixture><Shape>3</Shape><Density>1</Density></Fixture></Fixtures><Bodies>" +
                bodies + "</Bodies><Joints></Joints></World>";
     }
 };
@@ -47,11 +50,10 @@ std::string Pile(int count) {
 }
 
 // One long dynamic plank over a static body of count small circles in a row, none of which overlap each other.
-std::string Row(int count) {
+// The plank may carry fixtures of its own that overlap it and each other beyond the circles' end.
+std::string Row(int count, const std::string& plank = "<ID>2</ID>") {
     Document d;
-    std::string circles;
-    for (int i = 0; i < count; ++i) circles += "<ID>1</ID>";
-    d.Body("Dynamic", Vector2(0, 0), "<ID>2</ID>");
+    d.Body("Dynamic", Vector2(0, 0), plank);
     // The circles of one body sit at its origin; a body each keeps them apart.
     for (int i = 0; i < count; ++i) d.Body("Static", Vector2(-1024 + 0.5f * float(i), 0), "<ID>1</ID>");
     return d.Text();
@@ -73,6 +75,9 @@ TEST(WorldFileOverlaps, TheReaderTakesAtMostItsBoundsOfOverlappingPairs) {
         {"725 boxes in one place", Pile(725), 0, "pairs it may start with"},
         {"a plank over 4096 circles", Row(4096), 4097, nullptr},
         {"a plank over 4097 circles", Row(4097), 0, "body 0: its fixtures start overlapping more than the 4096"},
+        // Its own three pairs are not the other bodies' fixtures it overlaps.
+        {"a plank over 4096 circles with two boxes of its own on it",
+         Row(4096, "<ID>2</ID><ID>3</ID><ID>3</ID>"), 4097, nullptr},
     };
     for (const Case& row : rows) {
         SCOPED_TRACE(row.what);
@@ -81,7 +86,12 @@ TEST(WorldFileOverlaps, TheReaderTakesAtMostItsBoundsOfOverlappingPairs) {
         world.ProcessChanges();
         std::istringstream in(row.text);
         if (!row.refusal) {
-            WorldXmlReader::Deserialize(world, in);
+            try {
+                WorldXmlReader::Deserialize(world, in);
+            } catch (const Corbel::Framework::FormatException& e) {
+                ADD_FAILURE() << "refused: " << e.what();
+                continue;
+            }
             world.ProcessChanges();
             EXPECT_EQ(int(world.BodyList().size()), row.bodies);
             continue;

@@ -473,6 +473,38 @@ TEST(WorldFileRule, WhatTheLayerHoldsLoadsBackEqual) {
     }
 }
 
+// A body made asleep with a velocity before it joins keeps both, and stays where it is until something wakes it:
+// so does the one loaded from its save, to the last bit, however far its mass centre lies from its origin.
+TEST(WorldFileRule, ABodyAsleepWithAVelocityLoadsAsleep) {
+    PhysicsWorld world(Vector2(0, 0));
+    Body* still = Box(world, Vector2(0, 0));
+    still->SetLinearVelocity(Vector2(5, 0));
+    still->SetAwake(false);
+    Body* turning = Box(world, Vector2(10, 0));
+    FixtureBuilder::AttachRectangle(1, 1, 3, Vector2(0.7f, 2.3f), turning);
+    turning->SetLinearVelocity(Vector2(-1.3f, 0.4f));
+    turning->SetAngularVelocity(2.1f);
+    turning->SetAwake(false);
+    Body* slid = BodyBuilder::CreateRectangleAt(world, 1, 1, 1, Vector2(-10, 0));
+    slid->SetBodyType(BodyType::Kinematic);
+    slid->SetLinearVelocity(Vector2(0, 3));
+    slid->SetAwake(false);
+    world.ProcessChanges();
+    ASSERT_FALSE(still->Awake());
+    ASSERT_FALSE(turning->Awake());
+    const std::string saved = Save(world);
+    std::unique_ptr<PhysicsWorld> loaded = Load(saved);
+    EXPECT_EQ(Save(*loaded), saved);
+    EXPECT_EQ(PhysicsTest::Snapshot(*loaded), PhysicsTest::Snapshot(world));
+    for (int i = 0; i < 60; ++i) {
+        world.Step(1.0f / 60);
+        loaded->Step(1.0f / 60);
+    }
+    EXPECT_EQ(still->Position(), Vector2(0, 0));
+    EXPECT_EQ(loaded->BodyList()[0]->Position(), Vector2(0, 0));
+    EXPECT_EQ(PhysicsTest::Snapshot(*loaded), PhysicsTest::Snapshot(world));
+}
+
 // What the file could not hold is refused when it is asked for, and the refusal changes nothing.
 TEST(WorldFileRule, WhatTheFileCouldNotHoldIsRefusedWhenAskedFor) {
     PhysicsWorld world(Vector2(0, 10));
