@@ -947,6 +947,16 @@ private:
 // A shard starts a pair at most this often: a game takes its memory and much of a core in its first seconds.
 constexpr auto StartSpacing = std::chrono::seconds(2);
 
+// When the shard last started a pair, on the machine's clock.
+class SpacedStarts {
+public:
+    bool Due() const { return !last_ || std::chrono::steady_clock::now() - *last_ >= StartSpacing; }
+    std::chrono::steady_clock::time_point Mark() { return *(last_ = std::chrono::steady_clock::now()); }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> last_;
+};
+
 struct FaultPair {
     const FaultCase& c;
     Player asker, holder;
@@ -1118,20 +1128,23 @@ void ExpectTheCountsTheMatrixTakes(const FaultPair& pair) {
         }
 }
 
+// Starts the pair once its turn has come and a slot of the machine is free; false when a game of it could not start.
+bool StartWhenFree(FaultPair& pair, SpacedStarts& starts, const fs::path& bundle) {
+    if (pair.Started() || !starts.Due() || !pair.slot.Take()) return true;
+    starts.Mark();
+    pair.Start(bundle);
+    return pair.askerGame->Started() && pair.holderGame->Started();
+}
+
 // Runs the pairs side by side until all are done or the time is up, each started as a slot of the machine is free (and
 // one at most every StartSpacing); false when a game could not start. took: the wall seconds it took.
 bool RunPairs(const std::vector<std::unique_ptr<FaultPair>>& pairs, const fs::path& bundle, std::chrono::minutes limit, double& took) {
     bool started = true;
-    std::optional<std::chrono::steady_clock::time_point> lastStart;
+    SpacedStarts starts;
     took = WatchUntilDone({}, limit, 500, [&] {
         bool all = true;
         for (const auto& pair : pairs) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
-                lastStart = now;
-                pair->Start(bundle);
-                started = started && pair->askerGame->Started() && pair->holderGame->Started();
-            }
+            started = StartWhenFree(*pair, starts, bundle) && started;
             pair->Step();
             all = all && pair->done;
         }
@@ -1319,15 +1332,11 @@ void ExpectEachGameTellsItsOwnReason(const std::vector<EndCase>& cases) {
                 alerts.push_back(line);
         return alerts;
     };
-    std::optional<std::chrono::steady_clock::time_point> lastStart;
+    SpacedStarts starts;
     WatchUntilDone({}, std::chrono::minutes(10), 500, [&] {
         bool all = true;
         for (const auto& pair : pairs) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!pair->Started() && (!lastStart || now - *lastStart >= StartSpacing) && pair->slot.Take()) {
-                lastStart = now;
-                pair->Start(bundle);
-            }
+            StartWhenFree(*pair, starts, bundle);
             if (!pair->Started()) {
                 all = false;
                 continue;
@@ -1471,17 +1480,16 @@ TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
     // When each pair started on the machine's clock, and how long its start took on it and on its games' own.
     std::map<FaultPair*, std::chrono::steady_clock::time_point> startedAt;
     std::map<FaultPair*, std::string> took;
-    std::optional<std::chrono::steady_clock::time_point> lastStart;
+    SpacedStarts starts;
     bool started = true;
     const double all = WatchUntilDone({}, std::chrono::minutes(30), 500, [&] {
         bool done = true, waiting = false;
         for (const auto& pair : pairs) {
-            const auto now = std::chrono::steady_clock::now();
             // One pair at a time gathers its slots; the next waits its turn.
-            if (!pair->done && !pair->Started() && !waiting && (!lastStart || now - *lastStart >= StartSpacing)) {
+            if (!pair->done && !pair->Started() && !waiting && starts.Due()) {
                 waiting = !pair->slot.Take(PairSlot::PairsACore);
                 if (!waiting) {
-                    lastStart = startedAt[pair.get()] = now;
+                    startedAt[pair.get()] = starts.Mark();
                     pair->Start(bundle);
                     started = started && pair->askerGame->Started() && pair->holderGame->Started();
                 }
@@ -1498,7 +1506,7 @@ TEST(VersusKillTest, MatchesStartOverALossyOrJitteryLinkFromTheFirstDatagram) {
                         pair->failure = p->name + " ended (" + game->Ending() + ") with no race started, its own clock at " +
                                         std::to_string(GameClock(*p)) + " s (it runs " + std::to_string(StartFrames) + " frames)";
                 if (setUp || !pair->failure.empty()) {
-                    took[pair.get()] = std::to_string(std::chrono::duration<double>(now - startedAt[pair.get()]).count()) +
+                    took[pair.get()] = std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt[pair.get()]).count()) +
                                        " s of the machine's time, the games' own clocks at " + std::to_string(GameClock(pair->asker)) +
                                        " and " + std::to_string(GameClock(pair->holder)) + " s";
                     pair->done = true;

@@ -361,8 +361,12 @@ const Row Rows[] = {
              for (int i = 0; i < 5; ++i) world.Step(Dt);
              EXPECT_EQ(refused, 1);
              EXPECT_FALSE(pin->Enabled());
-             if (variant == 0) EXPECT_TRUE(world.JointList().empty());
-             if (variant == 2) EXPECT_EQ(world.BodyList().size(), 1u);
+             if (variant == 0) {
+                 EXPECT_TRUE(world.JointList().empty());
+             }
+             if (variant == 2) {
+                 EXPECT_EQ(world.BodyList().size(), 1u);
+             }
              EXPECT_TRUE(Finite(world));
          }
      }},

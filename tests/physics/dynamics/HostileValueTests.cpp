@@ -499,7 +499,9 @@ TEST(HostileValues, DroppedBoxesRestOnTheGroundOrAreRefused) {
                 box->SetBodyType(BodyType::Dynamic);
             } catch (const ArgumentException&) {
                 EXPECT_FALSE(ordinary);
-                if (box) EXPECT_EQ(box->GetBodyType(), BodyType::Static);
+                if (box) {
+                    EXPECT_EQ(box->GetBodyType(), BodyType::Static);
+                }
                 continue;
             }
             EXPECT_FALSE(known);
