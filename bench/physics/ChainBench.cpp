@@ -13,10 +13,13 @@
 
 namespace ChainBench {
 
-using namespace GirderPhysics;
-using namespace GirderPhysics::Common;
-using namespace GirderPhysics::Dynamics;
 using Corbel::Framework::Vector2;
+using GirderPhysics::Settings;
+using GirderPhysics::Common::BodyBuilder;
+using GirderPhysics::Common::JointBuilder;
+using GirderPhysics::Common::PhysicsWorld;
+using GirderPhysics::Dynamics::Body;
+using GirderPhysics::Dynamics::BodyType;
 
 constexpr float Dt = 1.0f / 60.0f;
 constexpr int Steps = 600;

@@ -25,12 +25,20 @@
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "bench/physics/PairedStepping.h"
 
-using namespace GirderPhysics;
-using namespace GirderPhysics::Common;
-using namespace GirderPhysics::Dynamics;
-using Corbel::Framework::Vector2;
-
 namespace {
+
+using Corbel::Framework::Vector2;
+using GirderPhysics::Settings;
+using GirderPhysics::Common::BodyBuilder;
+using GirderPhysics::Common::JointBuilder;
+using GirderPhysics::Common::PhysicsWorld;
+using GirderPhysics::Common::VertexList;
+using GirderPhysics::Dynamics::Body;
+using GirderPhysics::Dynamics::BodyType;
+using GirderPhysics::Dynamics::Fixture;
+namespace Collision = GirderPhysics::Collision;
+namespace Contacts = GirderPhysics::Dynamics::Contacts;
+namespace Decomposition = GirderPhysics::Common::Decomposition;
 
 constexpr float Dt = 1.0f / 60.0f;
 constexpr int Steps = 600;

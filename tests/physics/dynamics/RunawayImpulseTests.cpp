@@ -31,10 +31,10 @@ using namespace GirderPhysics::Dynamics::Joints;
 using Common::BodyBuilder;
 using Common::FixtureBuilder;
 using Common::JointBuilder;
-namespace Domain = Common::Domain;
 using Corbel::Framework::Vector2;
 
 namespace RunawayImpulseTest {
+namespace Domain = Common::Domain;
 namespace {
 
 // Watches what the world hands its handlers and what its guard says while it steps.
