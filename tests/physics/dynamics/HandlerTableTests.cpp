@@ -366,8 +366,12 @@ TEST(ChangeHandlers, AnErrorWaitsForEveryChange) {
 }
 
 // A shatterable body breaks once the engine's step and what its handlers put off are done; a query made by a
-// handler of the break puts off what it asks too, and that is done by the time the step returns.
-TEST(ChangeHandlers, WhatAQueryAsksDuringABreakIsDoneWhenTheStepReturns) {
+// handler of the break puts off what it asks too, and that is done by the time the step returns, also when the
+// handler's error ends the step.
+class WhatAQueryAsksDuringABreak : public testing::TestWithParam<bool> {};
+
+TEST_P(WhatAQueryAsksDuringABreak, IsDoneWhenTheStepReturns) {
+    const bool fails = GetParam();
     PhysicsWorld world(Vector2(0, 10));
     Body* other = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(10, 0));
     ShatterableBody* breaking =
@@ -386,14 +390,27 @@ TEST(ChangeHandlers, WhatAQueryAsksDuringABreakIsDoneWhenTheStepReturns) {
                 return false;
             },
             Around(other->Position()));
+        if (fails) throw std::runtime_error("handler failed");
     });
     breaking->Break();
-    world.Step(Dt);
-    ASSERT_TRUE(breaking->Broken);
+    if (fails) {
+        EXPECT_THROW(world.Step(Dt), std::runtime_error);
+    } else {
+        world.Step(Dt);
+    }
+    ASSERT_TRUE(asked);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(other->Position(), Vector2(5, 5));
     EXPECT_NE(made->Engine(), nullptr);
+    if (!fails) {
+        EXPECT_TRUE(breaking->Broken);
+    }
     ExpectWhole(world);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, WhatAQueryAsksDuringABreak, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ItsHandlerFails" : "ItsHandlerReturns");
+                         });
 
 }  // namespace HandlerTableTest

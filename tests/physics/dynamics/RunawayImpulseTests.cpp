@@ -274,5 +274,26 @@ TEST(RunawayImpulses, AJointTheGuardPutsBackReportsNoForce) {
     EXPECT_EQ(watch.firstBad, "");
 }
 
+// A range joint whose bodies leave the domain's positions, finite, is put back with them: the impulse it took in
+// the step they are put back from is dropped, and it reports no force.
+TEST(RunawayImpulses, ARangeJointWhoseBodiesLeaveTheDomainIsPutBackWithThem) {
+    PhysicsWorld world(Vector2::Zero);
+    const float edge = Domain::Coordinate.High;
+    Body* a = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(edge - 0.25f, 0));
+    Body* b = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(edge - 2.25f, 0));
+    a->SetBodyType(BodyType::Dynamic);
+    b->SetBodyType(BodyType::Dynamic);
+    // Taut: the bodies lie as far apart as the joint allows, and the first pulls away along it.
+    RangeJoint* range = JointBuilder::CreateRangeJoint(world, a, b, Vector2::Zero, Vector2::Zero, 0, 2);
+    a->SetLinearVelocity(Vector2(60, 0));
+    Watch watch(world);
+    watch.Steps(1, PhysicsTest::Dt);
+    ASSERT_NE(watch.Guard().find("left the layer's domain"), std::string::npos) << watch.Guard();
+    EXPECT_EQ(watch.firstBad, "");
+    EXPECT_EQ(a->Position(), Vector2(edge - 0.25f, 0));
+    EXPECT_EQ(range->Impulse(), 0.0f);
+    EXPECT_EQ(range->GetReactionForce(1 / PhysicsTest::Dt), Vector2::Zero);
+}
+
 }  // namespace
 }  // namespace RunawayImpulseTest
