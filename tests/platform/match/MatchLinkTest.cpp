@@ -523,6 +523,14 @@ bool FromPort(int socket, uint16_t port) {
     socklen_t size = sizeof at;
     return ::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0 && ntohs(at.sin_port) == port;
 }
+// The hello wait a test sets, put back with the datagram rule however the test ends.
+struct HelloWaitFor {
+    explicit HelloWaitFor(int ms) { NetworkLink::SetHelloWait(ms); }
+    ~HelloWaitFor() {
+        FaultGame::SetDatagramRule(nullptr);
+        NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+    }
+};
 // Polls both sides, a few milliseconds apart, until the predicate holds or the time is up.
 template <typename Done>
 void PollBothFor(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::vector<MatchEvent>& eb,
@@ -558,7 +566,7 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
     } cases[] = {{4, 4000, 1111}, {12, NetworkLink::HelloWaitMs, 1414}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.lost) + " hellos lost");
-        NetworkLink::SetHelloWait(c.helloWait);
+        const HelloWaitFor wait(c.helloWait);
         std::atomic<int> lost{0};
         LoseFirstHellos(lost, c.lost);
         MatchAddress address;
@@ -572,8 +580,7 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
         PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(c.helloWait + 2000),
                     [&] { return (a->IsConnected() && b->IsConnected()) || (!eb.empty() && eb.back().Type == Kind::Disconnected); });
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-        FaultGame::SetDatagramRule(nullptr);
-        NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+        FaultGame::SetDatagramRule(nullptr);  // the leaving below is not held
         EXPECT_EQ(lost, c.lost);
         ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "" : eb.back().Reason);
         EXPECT_EQ(ea.at(0).PlayerId, "G:b");
@@ -640,7 +647,7 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
 // soon after though that parting's first datagram is lost too, not only once the link's time-out has passed.
 TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     constexpr int HelloWait = 1000;
-    NetworkLink::SetHelloWait(HelloWait);
+    const HelloWaitFor wait(HelloWait);
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 1212) % 20000);
     std::atomic<int> partingsLost{0};
@@ -662,8 +669,6 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
                 [&] { return !eb.empty() && eb.back().Type == Kind::Disconnected; });
     const std::string log = testing::internal::GetCapturedStderr();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    FaultGame::SetDatagramRule(nullptr);
-    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
     EXPECT_NE(log.find("did not say who it is"), std::string::npos) << log;
     EXPECT_EQ(partingsLost, 1);
     EXPECT_TRUE(ea.empty());
@@ -680,7 +685,7 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
 // named, lets it go after its hello wait. Each side says so in its own words.
 TEST(MatchLinkTest, AWaitingSideLetGoIsToldSoInItsOwnWords) {
     constexpr int HelloWait = 1000;
-    NetworkLink::SetHelloWait(HelloWait);
+    const HelloWaitFor wait(HelloWait);
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 1818) % 20000);
     FaultGame::SetDatagramRule([](int, std::string_view bytes) {
@@ -695,8 +700,6 @@ TEST(MatchLinkTest, AWaitingSideLetGoIsToldSoInItsOwnWords) {
     std::vector<MatchEvent> ea, eb;
     PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 5000),
                 [&] { return !eb.empty() && !ea.empty() && ea.back().Type == Kind::Disconnected; });
-    FaultGame::SetDatagramRule(nullptr);
-    NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
     ASSERT_EQ(eb.size(), 1u);
     EXPECT_EQ(eb[0].Type, Kind::Disconnected);
     EXPECT_EQ(eb[0].Reason, "the waiting player did not say who it is in time");
