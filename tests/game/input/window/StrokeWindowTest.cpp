@@ -307,6 +307,39 @@ TEST_P(StrokeWindowTest, AFlickAfterARestTurnsTheCarouselAtEveryFrameRate) {
             }
 }
 
+// Two quick flicks over a page's button turn two pages, the second pressed as the first lifts or while the
+// carousel still moves from it, at 5 frames a second as at 20 and 60: no press of them is a tap on the button,
+// nor is a tap as the carousel slides.
+TEST_P(StrokeWindowTest, TwoQuickFlicksTurnTwoPagesAtEveryFrameRate) {
+    struct Case {
+        const char* name;
+        double seconds, apart;  // each flick's, and from one press to the next
+    } cases[] = {{"120 in 60 ms, 150 ms apart", 0.06, 0.15}, {"120 in 100 ms, 150 ms apart", 0.1, 0.15},
+                 {"120 in 100 ms, 110 ms apart", 0.1, 0.11}};
+    for (const Case& c : cases) {
+        const Stroke flick{c.name, c.seconds, Stretches(0.6 * width, 0.5 * height, {{-120, 0, c.seconds}}), true};
+        for (const int fps : {5, 20, 60})
+            for (int phase = 0; phase < 8; ++phase) {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << fps << " frames a second, phase " << phase);
+                const Outcome o = Play({flick, flick}, c.apart, fps, phase, 0.008);
+                EXPECT_EQ(o.page, 2);
+                EXPECT_EQ(o.changes, 2);
+                EXPECT_EQ(o.clicks, 0);
+            }
+    }
+    // A tap on the button 150 ms after a flick, as the carousel slides, is no click; once it rests, one is.
+    const Stroke flick{"", 0.06, Stretches(0.6 * width, 0.5 * height, {{-120, 0, 0.06}}), true};
+    const Stroke tap{"", 0.03, Stretches(0.5 * width, 0.5 * height, {}), false};
+    for (const int fps : {5, 20, 60}) {
+        SCOPED_TRACE(testing::Message() << "a flick, then a tap, at " << fps << " frames a second");
+        for (const auto& [apart, clicks] : {std::pair{0.15, 0}, std::pair{1.2, 1}}) {
+            const Outcome o = Play({flick, tap}, apart, fps, 3, 0.008);
+            EXPECT_EQ(o.page, 1);
+            EXPECT_EQ(o.clicks, clicks) << apart << " s apart";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, StrokeWindowTest, ::testing::Values("phone", "tablet"));
 
 }  // namespace
