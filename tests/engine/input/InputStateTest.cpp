@@ -275,7 +275,9 @@ TEST_F(InputStateTest, AMoveAfterARestIsMadeAsTheRestEnds) {
         Step();
         Step();
         EXPECT_EQ(input.IsSwipe(), c.swipe);
-        if (c.swipe) EXPECT_NEAR(input.SwipeVector.X, float(c.flick), 1.0f);
+        if (c.swipe) {
+            EXPECT_NEAR(input.SwipeVector.X, float(c.flick), 1.0f);
+        }
         Step();
     }
 }

@@ -90,7 +90,9 @@ TEST_P(ToastLayoutTest, EveryToastsTextLiesInsideItsBannerAtItsLongest) {
         ASSERT_EQ(text.size(), toast->GetLines().size() + 1);
         for (const RectangleF& line : text) {
             EXPECT_TRUE(Inside(line, inside));
-            if (!t.icon.empty()) EXPECT_GE(line.Left(), iconRight);
+            if (!t.icon.empty()) {
+                EXPECT_GE(line.Left(), iconRight);
+            }
         }
         for (int i = 0; i < 600 && ZellCore::UI::ToastQueue::Current(); ++i) Fire();
     }
