@@ -150,17 +150,24 @@ void InputState::FollowStroke(const TouchLocation& touch, const StrokeSample* pr
     stroke_.erase(stroke_.begin(), stroke_.begin() + std::ptrdiff_t(gone));
 }
 
-// Where the finger was at that time: between two readings it moved evenly, over at most the longest gap
-// before the later one (at rest before that).
+// Where the finger was at that time. Between two readings it moved evenly over the last stretch of the time
+// between them, as long as the readings came while it moved: no longer than the time between the readings next to
+// them, nor than the longest gap. So the first move after a rest was made as the rest ended, not over the rest.
 InputState::Vector2 InputState::StrokeAt(double time) const {
     if (time <= stroke_.front().Time) return stroke_.front().Position;
     for (size_t i = 1; i < stroke_.size(); ++i) {
         const StrokeSample& to = stroke_[i];
         if (time >= to.Time) continue;
         const StrokeSample& from = stroke_[i - 1];
-        const double moveStart = std::max(from.Time, to.Time - double(TouchGapTime));
-        if (time <= moveStart) return from.Position;
-        const double f = (time - moveStart) / (to.Time - moveStart);
+        double took = std::min(to.Time - from.Time, double(TouchGapTime));
+        auto within = [&took](double gap) {
+            if (gap > 0.0) took = std::min(took, gap);
+        };
+        if (i > 1) within(from.Time - stroke_[i - 2].Time);
+        if (i + 1 < stroke_.size()) within(stroke_[i + 1].Time - to.Time);
+        const double moveStart = to.Time - took;
+        if (time <= moveStart || took <= 0.0) return from.Position;
+        const double f = (time - moveStart) / took;
         return Vector2(float(double(from.Position.X) + (double(to.Position.X) - double(from.Position.X)) * f),
                        float(double(from.Position.Y) + (double(to.Position.Y) - double(from.Position.Y)) * f));
     }

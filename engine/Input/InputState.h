@@ -38,8 +38,9 @@ public:
     static constexpr float SwipeSpeed = 800.0f;
     static constexpr float SwipeTime = 0.1f;
     // The longest a moving finger goes unseen, in seconds: one frame runs at most 0.2 s of updates. A
-    // movement between two readings further apart took this long at the end, after a rest; a lift this soon
-    // after the last movement, where it ended, ends that movement.
+    // movement between two readings further apart took at most this long at the end, after a rest (and no longer
+    // than the readings next to them lie apart); a lift this soon after the last movement, where it ended, ends
+    // that movement.
     static constexpr float TouchGapTime = 0.25f;
 
     explicit InputState(void* owner);

@@ -48,8 +48,8 @@ void Toast::Load(Quenby::Content::ContentCache& cache, std::shared_ptr<SpriteFon
     const double inset = IconName.empty() ? IconInset : IconInset + icon.Width() / 2.0;
     wrapWidth = static_cast<float>(std::max(w - 2.0 * inset, 0.0));
     lines = font ? Quenby::Utilities::TextHelper::WrapLines(*font, Text, wrapWidth) : std::vector<std::string>{Text};
-    // The banner is drawn for a title and one line of text; each further line makes it a line taller.
-    height = double(background.Height()) + double(lineHeight) * double(lines.size() - 1);
+    // The banner is drawn for a title and one line of text; each further line makes it half as tall again.
+    height = double(background.Height()) * double(lines.size() + 1) / 2.0;
     Arrange(1.0f);
 }
 
@@ -113,6 +113,27 @@ void Toast::Update(const Quenby::Utilities::GameClock& clock) {
     PlaceAssets();
 }
 
+Toast::Vector2 Toast::LineCentre(size_t index) const {
+    // The title and the lines, one line apart, centred on the banner.
+    return Position + lineOffset * (float(index) - float(lines.size()) / 2.0f);
+}
+
+std::vector<Quenby::Utilities::RectangleF> Toast::TextBounds() const {
+    std::vector<Quenby::Utilities::RectangleF> bounds;
+    if (!font) return bounds;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        const Vector2 size = font->MeasureString(i == 0 ? Title : lines[i - 1]) * scale;
+        const Vector2 centre = LineCentre(i);
+        bounds.emplace_back(centre.X - size.X / 2.0f, centre.Y - size.Y / 2.0f, size.X, size.Y);
+    }
+    return bounds;
+}
+
+Quenby::Utilities::RectangleF Toast::PlateBounds() const {
+    const float w = float(background.Width()) * background.Scale.X, h = float(background.Height()) * background.Scale.Y;
+    return Quenby::Utilities::RectangleF(background.Position.X - w / 2.0f, background.Position.Y - h / 2.0f, w, h);
+}
+
 void Toast::Draw(SpriteBatch& batch) {
     background.Draw(batch);
     if (!IconName.empty()) {
@@ -120,12 +141,9 @@ void Toast::Draw(SpriteBatch& batch) {
     }
     if (font) {
         const Corbel::Framework::Color white(255, 255, 255, 255);
-        // The title and the lines, one line apart, centred on the banner.
-        const float first = -float(lines.size()) / 2.0f;
-        Quenby::Utilities::TextHelper::DrawString(batch, *font, Title, Position + lineOffset * first, white, 1, scale);
-        for (size_t i = 0; i < lines.size(); ++i)
-            Quenby::Utilities::TextHelper::DrawString(batch, *font, lines[i], Position + lineOffset * (first + 1.0f + float(i)),
-                                                      white, 1, scale);
+        for (size_t i = 0; i <= lines.size(); ++i)
+            Quenby::Utilities::TextHelper::DrawString(batch, *font, i == 0 ? Title : lines[i - 1], LineCentre(i), white, 1,
+                                                      scale);
     }
 }
 

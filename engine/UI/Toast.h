@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Display/QBAsset.h"
+#include "engine/Utilities/RectangleF.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
 #include "framework/math/Vector2.h"
@@ -19,8 +20,9 @@ class GameClock;
 namespace ZellCore::UI {
 
 // A banner that slides down from above the screen and back up: the title over the text. The text is
-// wrapped to the banner's width beside the icon when the toast is loaded; a text of more than one line
-// makes the banner taller.
+// wrapped to the banner's width beside the icon when the toast is loaded; the banner holds the title and one
+// line, and grows by half its height for each further line, so its rim and the room between its lines stay
+// as they are.
 class Toast {
 public:
     using Vector2 = Corbel::Framework::Vector2;
@@ -55,6 +57,10 @@ public:
     const Quenby::Display::QBAsset& GetIcon() const { return icon; }
     // The text's lines as wrapped at loading, and the width they were wrapped to.
     const std::vector<std::string>& GetLines() const { return lines; }
+    // Where the title and then each line are drawn now, each as wide as its text and a line high (screen units).
+    std::vector<Quenby::Utilities::RectangleF> TextBounds() const;
+    // Where the banner is drawn now.
+    Quenby::Utilities::RectangleF PlateBounds() const;
     float GetWrapWidth() const { return wrapWidth; }
     const std::shared_ptr<SpriteFont>& GetFont() const { return font; }
 
@@ -86,6 +92,8 @@ protected:
 private:
     // Places the banner, its icon and its lines at this share of their size.
     void Arrange(float share);
+    // Where the title (0) and the lines (1 on) are centred now.
+    Vector2 LineCentre(size_t index) const;
     double height = 0.0;  // the banner's height at full size
     float scale = 1.0f;
     float lineHeight = 0.0f;

@@ -39,7 +39,8 @@ void ScrollPanel::HandleInput(const Utilities::GameClock& clock, Input::InputSta
 
     const Point scrolled(TruncateToInt(offset.X), TruncateToInt(offset.Y));
     const Point touch(input.PrimaryPoint.X + scrolled.X, input.PrimaryPoint.Y + scrolled.Y);
-    const Point widgetOffset = window.Contains(touch) ? Point(-scrolled.X, -scrolled.Y) : Point(OutOfReach, OutOfReach);
+    const Point widgetOffset =
+        window.Contains(touch) && !touchOutOfReach ? Point(-scrolled.X, -scrolled.Y) : Point(OutOfReach, OutOfReach);
     for (size_t i = 0; i < widgets.size(); ++i) {
         const std::shared_ptr<Widget> widget = widgets[i];  // a click may change the panel
         if (widget->IsVisible && (widget->GetBounds().Intersects(window) || widget->AlwaysInView))
@@ -129,6 +130,13 @@ void ListScrollPanel::JumpTo(int index) {
 
 void ListScrollPanel::HandleInput(const Quenby::Utilities::GameClock& clock, Quenby::Input::InputState& input) {
     using Keys = Corbel::Framework::Input::Keys;
+    const bool down = input.TouchCount() > 0;
+    if (down && !touchWasDown)
+        pressedWhileSliding = !settled;
+    else if (!down && !input.IsTouchReleased())
+        pressedWhileSliding = false;
+    touchWasDown = down;
+    touchOutOfReach = pressedWhileSliding;
     if (input.IsNewKeyPress(Keys::Left)) Select(currentIndex - 1);
     if (input.IsNewKeyPress(Keys::Right)) Select(currentIndex + 1);
     if (input.IsNewKeyPress(Keys::Enter) && currentIndex >= 0 && currentIndex < Count())

@@ -7,7 +7,8 @@
 // input only while they meet the window (or always, with their keep-input flag).
 //
 // ListScrollPanel is the horizontal carousel that slides to one item at a time (0.75 s, smootherstep) on
-// a swipe, the arrow keys or Select; ScrollPanelB is the vertical list with a scroll bar that shows while
+// a swipe, the arrow keys or Select; a touch that begins while it slides is a stroke on the carousel, never a
+// tap on the item under it; ScrollPanelB is the vertical list with a scroll bar that shows while
 // the player touches the screen and fades out 2 s after the last touch.
 #include <functional>
 #include <memory>
@@ -86,6 +87,8 @@ protected:
     bool isMoving = false;
     Rectangle contentBounds;
     Rectangle window;
+    // The touch of this update does not reach the widgets (as one outside the window).
+    bool touchOutOfReach = false;
 };
 
 }  // namespace Quenby::UI
@@ -127,6 +130,10 @@ private:
     float slideDuration = SlideSeconds;
     float slideTime = 0.0f;
     int currentIndex = 0;
+    // A touch was down in the last update; the touch down began while the carousel slid (kept through the
+    // update that sees it lifted).
+    bool touchWasDown = false;
+    bool pressedWhileSliding = false;
 };
 
 class ScrollPanelB : public Quenby::UI::ScrollPanel {

@@ -242,6 +242,46 @@ TEST_F(InputStateTest, AFlickAtTheEndOfOneReadingIsJudgedByEachMove) {
     }
 }
 
+// A short drag, a rest of 0.3 s, then a move of `flick` units in four steps of `step` seconds, lifted as it stops:
+// the first step after the rest was made as the rest ended, so the stroke's last tenth of a second is as fast
+// as the steps, a swipe for 100 units (1000 a second over it) and none for 40. Read once an update (times of
+// the updates), and with the host's times, the flick all in one reading of a slow frame.
+TEST_F(InputStateTest, AMoveAfterARestIsMadeAsTheRestEnds) {
+    struct Case {
+        bool timed;
+        int flick;
+        bool swipe;
+    } cases[] = {{false, -100, true}, {false, -40, false}, {true, -100, true}, {true, -40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.timed ? "timed, " : "by updates, ") << c.flick);
+        const double step = 1.0 / 60.0;
+        double t = 3.0;
+        auto move = [&](int x) { TouchPanel::TouchMoved(1, x, 100, c.timed ? t : -1.0); };
+        TouchPanel::TouchPressed(1, 500, 100, c.timed ? t : -1.0);
+        Step();
+        for (int i = 1; i <= 6; ++i) {
+            t += step;
+            move(500 - 2 * i);
+            Step();
+        }
+        Step(18);
+        t += 0.3;
+        for (int i = 1; i <= 4; ++i) {
+            t += step;
+            move(488 + c.flick * i / 4);
+            if (!c.timed) Step();
+        }
+        TouchPanel::TouchReleased(1, 488 + c.flick, 100, false, c.timed ? t : -1.0);
+        Step();
+        Step();
+        EXPECT_EQ(input.IsSwipe(), c.swipe);
+        if (c.swipe) {
+            EXPECT_NEAR(input.SwipeVector.X, float(c.flick), 1.0f);
+        }
+        Step();
+    }
+}
+
 // Pressed, moved and lifted between two updates: a stroke from its press to its lift, a swipe when long, a
 // tap when short.
 TEST_F(InputStateTest, ATouchBornAndLiftedBetweenUpdatesKeepsItsPress) {

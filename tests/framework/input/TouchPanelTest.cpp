@@ -201,6 +201,46 @@ TEST_F(TouchPanelTest, TapBetweenSnapshotsIsReportedOnceAsReleased) {
     ExpectSnapshot(TouchPanel::GetState(), {});
 }
 
+// A mouse lifted and pressed again before a snapshot: the lift is read where it was, the next snapshot shows
+// the finger up, and the new press is read in the one after with its time and its moves; a third press waits
+// for the second's lift in turn, and so does a press just after a snapshot read a lift. A touch that has ended
+// moves no more.
+TEST_F(TouchPanelTest, APressOfAnIdWhoseEndIsUnreadIsANewTouchAfterIt) {
+    Event([] { TouchPanel::TouchPressed(1, 10, 10, 1.0); });
+    TouchPanel::GetState();
+    Event([] {
+        TouchPanel::TouchReleased(1, 50, 10, false, 1.1);
+        TouchPanel::TouchMoved(1, 60, 10, 1.12);
+        TouchPanel::TouchPressed(1, 200, 10, 1.15);
+        TouchPanel::TouchMoved(1, 190, 10, 1.16);
+        TouchPanel::TouchMoved(1, 180, 10, 1.17);
+    });
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Released, 50, 10, S::Moved}});
+    ExpectSnapshot(TouchPanel::GetState(), {});
+    const TouchCollection pressed = TouchPanel::GetState();
+    ExpectSnapshot(pressed, {{1, S::Pressed, 200, 10, S::Invalid}});
+    EXPECT_EQ(pressed[0].Time(), 1.15);
+    EXPECT_EQ(pressed[0].MoveCount(), 2);
+    Event([] {
+        TouchPanel::TouchReleased(1, 180, 10, false, 1.18);
+        TouchPanel::TouchPressed(1, 300, 10, 1.2);
+        TouchPanel::TouchReleased(1, 300, 10, false, 1.21);
+        TouchPanel::TouchPressed(1, 400, 10, 1.22);
+    });
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Released, 180, 10, S::Moved}});
+    ExpectSnapshot(TouchPanel::GetState(), {});
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Released, 300, 10, S::Pressed}});
+    ExpectSnapshot(TouchPanel::GetState(), {});
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Pressed, 400, 10, S::Invalid}});
+    // Pressed again just after a snapshot read the lift: a snapshot shows the finger up all the same.
+    Event([] { TouchPanel::TouchReleased(1, 400, 10, false); });
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Released, 400, 10, S::Moved}});
+    Event([] { TouchPanel::TouchPressed(1, 500, 10); });
+    ExpectSnapshot(TouchPanel::GetState(), {});
+    ExpectSnapshot(TouchPanel::GetState(), {{1, S::Pressed, 500, 10, S::Invalid}});
+    Event([] { TouchPanel::TouchReleased(1, 500, 10, false); });
+}
+
 TEST_F(TouchPanelTest, CancelledTouchIsReportedOnceAsInvalid) {
     Event([] { TouchPanel::TouchPressed(2, 1, 1); });
     TouchPanel::GetState();

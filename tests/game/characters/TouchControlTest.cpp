@@ -123,6 +123,8 @@ TEST_F(TouchControlTest, ThrustForceForTouchPlacesFuelAndParts) {
         EXPECT_NEAR(racer->Fuel, c.fuel - used, 1e-6f);
         TouchPanel::TouchReleased(1, 0, 0, false);
         Keyboard::SetKeyState(Keys::W, false);
+        // The lift read, then an update with the finger up: the next case's press is a touch of its own.
+        input.Update(clock);
         input.Update(clock);
     }
 }

@@ -42,10 +42,11 @@ using Corbel::Framework::Point;
 using Corbel::Framework::Rectangle;
 using Quenby::Platform::DeviceInfo;
 
-// A page of the carousel: a button of the page's size, without a picture.
+// A page of the carousel: a button of half the page's size, without a picture, that counts its clicks.
 class Page : public Quenby::UI::RectWidget {
 public:
-    Page(int x, int y, int width, int height) : RectWidget([](std::any) {}, x, y, ""), width(width), height(height) {}
+    Page(int x, int y, int width, int height, int& clicks)
+        : RectWidget([&clicks](std::any) { ++clicks; }, x, y, ""), width(width), height(height) {}
     Rectangle GetBoundsAt(Point offset) const override {
         return Rectangle(offset.X + int(Position.X) - width / 2, offset.Y + int(Position.Y) - height / 2, width, height);
     }
@@ -110,7 +111,8 @@ protected:
         clock.SetElapsedSeconds(1.0f / 60.0f);
         carousel = std::make_unique<ZellCore::UI::ListScrollPanel>(0, 0, 3 * width, height, 0, 0, width, height,
                                                                    Quenby::UI::ScrollPanel::Horizontal);
-        for (int i = 0; i < 3; ++i) carousel->AddWidget(std::make_shared<Page>(width / 2 + width * i, height / 2, width / 2, height / 2));
+        for (int i = 0; i < 3; ++i)
+            carousel->AddWidget(std::make_shared<Page>(width / 2 + width * i, height / 2, width / 2, height / 2, clicks));
         // The host's clock from now on moves with the frames. The server's, as the host places it: a first pointer
         // event (no button down) read as it happens.
         Platform::HostClock::SetVirtual(true);
@@ -161,26 +163,37 @@ protected:
             carousel->HandleInput(clock, *input);
         }
     }
-    // The stroke at that frame rate, its press `phase` eighths into a frame, its events `eventSeconds` apart:
-    // whether it turned the carousel on.
-    bool Turns(const Stroke& stroke, int fps, int phase, double eventSeconds) {
+    // What strokes did to the carousel: the page it came to rest on, how often it turned, how often a page
+    // was clicked.
+    struct Outcome {
+        int page, changes, clicks;
+    };
+    // Strokes one after another at that frame rate, the first pressed `phase` eighths into a frame, each
+    // `apart` seconds after the one before it, their events `eventSeconds` apart, from the first page.
+    Outcome Play(const std::vector<Stroke>& strokes, double apart, int fps, int phase, double eventSeconds) {
         carousel->JumpTo(0);
         Frame(2);
-        changes = 0;
+        changes = clicks = 0;
         carousel->SetSelectionChanged([this] { ++changes; });
         struct Event {
             double time;  // on the host's clock
             PathPoint at;
             int type;
         };
-        const double frame = 1.0 / fps, down = now + phase * frame / 8;
-        std::vector<Event> events{{down, stroke.path(0.0), ButtonPress}};
-        const int moves = int(std::ceil(stroke.seconds / eventSeconds - 1e-9));
-        for (int i = 1; i <= moves; ++i) {
-            const double t = std::min(i * eventSeconds, stroke.seconds);
-            events.push_back({down + t, stroke.path(t), MotionNotify});
+        const double frame = 1.0 / fps, first = now + phase * frame / 8;
+        std::vector<Event> events;
+        for (size_t s = 0; s < strokes.size(); ++s) {
+            const Stroke& stroke = strokes[s];
+            const double down = first + double(s) * apart;
+            events.push_back({down, stroke.path(0.0), ButtonPress});
+            const int moves = int(std::ceil(stroke.seconds / eventSeconds - 1e-9));
+            for (int i = 1; i <= moves; ++i) {
+                const double t = std::min(i * eventSeconds, stroke.seconds);
+                events.push_back({down + t, stroke.path(t), MotionNotify});
+            }
+            events.push_back({down + stroke.seconds, stroke.path(stroke.seconds), ButtonRelease});
         }
-        events.push_back({down + stroke.seconds, stroke.path(stroke.seconds), ButtonRelease});
+        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
         for (size_t next = 0; next < events.size();) {
             for (; next < events.size() && events[next].time <= now; ++next) {
                 const Event& e = events[next];
@@ -191,9 +204,16 @@ protected:
             Frame(60 / fps);
         }
         for (int i = 0; i < 60; ++i) Frame(1);
-        const bool turned = carousel->GetCurrentIndex() == 1;
-        EXPECT_EQ(changes, turned ? 1 : 0);
         carousel->SetSelectionChanged(nullptr);
+        return {carousel->GetCurrentIndex(), changes, clicks};
+    }
+    // The stroke at that frame rate, its press `phase` eighths into a frame, its events `eventSeconds` apart:
+    // whether it turned the carousel on, by one page and without a click.
+    bool Turns(const Stroke& stroke, int fps, int phase, double eventSeconds) {
+        const Outcome o = Play({stroke}, 0.0, fps, phase, eventSeconds);
+        const bool turned = o.page == 1;
+        EXPECT_EQ(o.changes, turned ? 1 : 0);
+        EXPECT_EQ(o.clicks, 0);
         return turned;
     }
     // How many of eight strokes turn the carousel, pressed at eight points through a frame.
@@ -216,7 +236,7 @@ protected:
     std::unique_ptr<ZellCore::Input::SwipeInput> input;
     Quenby::Utilities::GameClock clock;
     std::unique_ptr<ZellCore::UI::ListScrollPanel> carousel;
-    int changes = 0;
+    int changes = 0, clicks = 0;
 };
 
 // A flick after a slow start: a slow drag that ends in a fast flick, and a flick after a short wind-up the other
@@ -267,6 +287,57 @@ TEST_P(StrokeWindowTest, QuickStrokesTurnTheCarouselAtFiveFramesASecondAndSlowDr
             SCOPED_TRACE(testing::Message() << stroke.name << " at " << fps << " frames a second");
             EXPECT_EQ(TurnsOfEight(stroke, fps), 0);
         }
+}
+
+// A flick right after the finger rests mid-stroke turns the carousel as one without the rest does: the rest
+// is a rest, not a slow move spread over the flick. A slow drag after a rest still turns nothing.
+TEST_P(StrokeWindowTest, AFlickAfterARestTurnsTheCarouselAtEveryFrameRate) {
+    const Stroke strokes[] = {
+        {"20 in 100 ms, still for 300 ms, then 90 in 60 ms", 0.46, From({{-20, 0, 0.1}, {0, 0, 0.3}, {-90, 0, 0.06}}), true},
+        {"20 in 100 ms, still for 120 ms, then 90 in 60 ms", 0.28, From({{-20, 0, 0.1}, {0, 0, 0.12}, {-90, 0, 0.06}}), true},
+        {"20 in 100 ms, still for 300 ms, then 100 in 100 ms", 0.5, From({{-20, 0, 0.1}, {0, 0, 0.3}, {-110, 0, 0.1}}), true},
+        {"20 in 100 ms, still for 300 ms, then 160 at 400 a second", 0.8, From({{-20, 0, 0.1}, {0, 0, 0.3}, {-160, 0, 0.4}}), false},
+    };
+    for (const Stroke& stroke : strokes)
+        for (const int fps : {5, 20, 60})
+            for (const double eventSeconds : {0.008, 0.016}) {
+                SCOPED_TRACE(testing::Message() << stroke.name << " at " << fps << " frames a second, events "
+                                                << eventSeconds << " s apart");
+                EXPECT_EQ(TurnsOfEight(stroke, fps, eventSeconds), stroke.turns ? 8 : 0);
+            }
+}
+
+// Two quick flicks over a page's button turn two pages, the second pressed as the first lifts or while the
+// carousel still moves from it, at 5 frames a second as at 20 and 60: no press of them is a tap on the button,
+// nor is a tap as the carousel slides.
+TEST_P(StrokeWindowTest, TwoQuickFlicksTurnTwoPagesAtEveryFrameRate) {
+    struct Case {
+        const char* name;
+        double seconds, apart;  // each flick's, and from one press to the next
+    } cases[] = {{"120 in 60 ms, 150 ms apart", 0.06, 0.15}, {"120 in 100 ms, 150 ms apart", 0.1, 0.15},
+                 {"120 in 100 ms, 110 ms apart", 0.1, 0.11}};
+    for (const Case& c : cases) {
+        const Stroke flick{c.name, c.seconds, Stretches(0.6 * width, 0.5 * height, {{-120, 0, c.seconds}}), true};
+        for (const int fps : {5, 20, 60})
+            for (int phase = 0; phase < 8; ++phase) {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << fps << " frames a second, phase " << phase);
+                const Outcome o = Play({flick, flick}, c.apart, fps, phase, 0.008);
+                EXPECT_EQ(o.page, 2);
+                EXPECT_EQ(o.changes, 2);
+                EXPECT_EQ(o.clicks, 0);
+            }
+    }
+    // A tap on the button 150 ms after a flick, as the carousel slides, is no click; once it rests, one is.
+    const Stroke flick{"", 0.06, Stretches(0.6 * width, 0.5 * height, {{-120, 0, 0.06}}), true};
+    const Stroke tap{"", 0.03, Stretches(0.5 * width, 0.5 * height, {}), false};
+    for (const int fps : {5, 20, 60}) {
+        SCOPED_TRACE(testing::Message() << "a flick, then a tap, at " << fps << " frames a second");
+        for (const auto& [apart, clicks] : {std::pair{0.15, 0}, std::pair{1.2, 1}}) {
+            const Outcome o = Play({flick, tap}, apart, fps, 3, 0.008);
+            EXPECT_EQ(o.page, 1);
+            EXPECT_EQ(o.clicks, clicks) << apart << " s apart";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, StrokeWindowTest, ::testing::Values("phone", "tablet"));
