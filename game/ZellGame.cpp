@@ -225,8 +225,9 @@ void ZellGame::ShowVersusSetup() {
     if (currentScreen) currentScreen->RequestScreen(ScreenNames::Name(ScreenNames::VersusResult), std::nullopt);
 }
 
-// In one step, whatever screen shows or is on its way in (a screen change under way): the screen that stays where it
-// shows or comes, and a change toward another called off where it shows (a result screen is not built again).
+// In one step, whatever screen shows or is on its way in (a screen change under way): to the two-player menu before a
+// round was scored, else to the series' result. Nothing is asked where that screen is on its way in or shows; where it
+// shows and a change toward another is under way, the change is called off (a result screen is not built again).
 void ZellGame::LeaveMatchScreens(int) {
     if (!currentScreen) return;
     const int next = Multiplayer::RaceSession::RoundsPlayed < 1 ? ScreenNames::VersusMenu : ScreenNames::VersusResult;
