@@ -225,9 +225,27 @@ void ZellGame::ShowVersusSetup() {
     if (currentScreen) currentScreen->RequestScreen(ScreenNames::Name(ScreenNames::VersusResult), std::nullopt);
 }
 
+// In one step, whatever screen shows or is on its way in (a screen change under way): to the two-player menu before a
+// round was scored, else to the series' result. Nothing is asked where that screen is on its way in or shows; where it
+// shows and a change toward another is under way, the change is called off (a result screen is not built again).
 void ZellGame::LeaveMatchScreens(int) {
+    if (!currentScreen) return;
     const int next = Multiplayer::RaceSession::RoundsPlayed < 1 ? ScreenNames::VersusMenu : ScreenNames::VersusResult;
-    if (currentScreen) currentScreen->RequestScreen(ScreenNames::Name(next), std::nullopt);
+    const std::string name = ScreenNames::Name(next);
+    const bool shows = next == ScreenNames::VersusMenu ? dynamic_cast<Screens::VersusMenuScreen*>(currentScreen.get()) != nullptr
+                                                       : dynamic_cast<Screens::VersusResultScreen*>(currentScreen.get()) != nullptr;
+    const bool changing = currentScreen->IsRequested();
+    if (changing && currentScreen->GetNextScreen() == name) return;
+    if (shows) {
+        if (!changing) return;
+        std::fprintf(stderr, "ZellGame: the change to \"%s\" is called off: the match is over\n",
+                     currentScreen->GetNextScreen().value_or("").c_str());
+        currentScreen->SetNextScreen(std::nullopt);
+        currentScreen->SetArgument(std::nullopt);
+        currentScreen->SetRequested(false);
+        return;
+    }
+    currentScreen->RequestScreen(name, std::nullopt);
 }
 
 void ZellGame::ShowMatchEndedAlert(const std::optional<std::string>& reason) {
@@ -236,12 +254,9 @@ void ZellGame::ShowMatchEndedAlert(const std::optional<std::string>& reason) {
     const bool over = RaceSession::State == int32_t(Multiplayer::RaceSessionState::Idle);
     const std::string message = (reason ? Screens::PanelScreen::AlertSentence(*reason) + " " : std::string()) +
                                 (over ? MatchEndedBeforeRound : MatchEndedInSeries);
-    // Nothing of the match waits on: OK leaves whatever screen of it shows (a race, its round), for the series' result
-    // where a round was scored, else the two-player menu. The result screen stays.
-    const auto leave = [this](int button) {
-        if (!dynamic_cast<Screens::VersusResultScreen*>(currentScreen.get())) LeaveMatchScreens(button);
-    };
-    Quenby::UI::Alerts::QBAlert::ShowSimple(leave,
+    // Nothing of the match waits on: OK leaves whatever screen of it shows or comes (a race, its round, a notice), for
+    // the series' result where a round was scored, else the two-player menu.
+    Quenby::UI::Alerts::QBAlert::ShowSimple([this](int button) { LeaveMatchScreens(button); },
                                             RaceSession::OpponentName + MatchEndedTitle, message, MatchEndedButton);
 }
 
@@ -383,6 +398,13 @@ void ZellGame::OnDeactivated(void* sender, const Corbel::Framework::EventArgs& a
 void ZellGame::OnEnteredBackground(void* sender, const Corbel::Framework::EventArgs& args) {
     EndMatchOrPauseRace();
     QBGame::OnEnteredBackground(sender, args);
+}
+
+// Closing the window (or a termination signal) ends the application without its resigning active first, as a phone's
+// would: a match under way is ended as resigning ends it (a series under way counted as lost) before the store is saved.
+void ZellGame::OnExiting(void* sender, const Corbel::Framework::EventArgs& args) {
+    if (Quenby::APIs::GameKit::GCMatchMaker::InMatch) EndRunningMatch();
+    QBGame::OnExiting(sender, args);
 }
 
 void ZellGame::OnEnteringForeground(void* sender, const Corbel::Framework::EventArgs& args) {

@@ -49,6 +49,7 @@ public:
     void LoadContent() override;
     void OnActivated(void* sender, const Corbel::Framework::EventArgs& args) override;
     void OnDeactivated(void* sender, const Corbel::Framework::EventArgs& args) override;
+    void OnExiting(void* sender, const Corbel::Framework::EventArgs& args) override;
 
     // The start-up scene's two cues: the local services and the title behind the scene; the black fade-out.
     // A fade cue that comes while the fader still runs (Enter during the scene's fade-in) waits for it:
@@ -70,7 +71,7 @@ public:
     void ShowVersusSetup();
     void ShowMatchEndedAlert(const std::optional<std::string>& reason);
     void LeaveMatchScreens(int button);
-    // The game resigns active or goes to the background during a match: the match is abandoned.
+    // The game resigns active, goes to the background or exits during a match: the match is abandoned.
     void EndRunningMatch();
     static constexpr const char* VersusNoticeArgument = "new";
     static constexpr const char* MatchEndedTitle = " disconnected";

@@ -32,7 +32,7 @@ using S = RaceSessionState;
 constexpr float NoLimit = std::numeric_limits<float>::infinity();
 constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
-constexpr float MaxRaceSeconds = 180.0f;
+constexpr float MaxRaceSeconds = RaceSession::RaceLimitSeconds;
 // An echo that took longer than this came back after a stall (of either game, or of the path), not at the link's
 // speed, and is not counted. A link none of whose echoes come back within it still reads as too slow: none counts.
 constexpr double LongestPingSeconds = 2.0 * double(RaceSession::SlowLatency);
@@ -138,6 +138,21 @@ void RaceSession::SendType11() {
     if (Rematching() && IsHost && SetupSent) Send(sentSetup, true);
 }
 
+// Taken back here and said there, which takes the question down. Where both had said yes, the host's setup may be out:
+// the other side's answer to it then decides (its echo starts the rematch, the request taken back being too late;
+// its own taking back ends the agreeing); otherwise the rematch is not agreed, and the result stays.
+bool RaceSession::TakeBackRematch() {
+    if (!RematchSent) return false;
+    RematchSent = false;
+    if (GCMatchMaker::InMatch) {
+        RacePacket p = RacePacket::Of(RaceMessageType::Rematch);
+        p.Int1 = RematchTakenBack;
+        Send(p, true);
+    }
+    if (Rematching() && !(IsHost && SetupSent)) ChangeState(int32_t(S::SeriesOver));
+    return true;
+}
+
 // ---- lifecycle
 
 void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point)> startRace, Callback seriesOver,
@@ -152,7 +167,7 @@ void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point
     OnStartRace = std::move(startRace);
     OnSeriesOver = std::move(seriesOver);
     OnConnectionLost = std::move(connectionLost);
-    OnOpponentFailed = OnOpponentFinished = nullptr;
+    OnOpponentFailed = OnOpponentFinished = OnRematchWithdrawn = nullptr;
     RoundResultCallback = nullptr;
     course.reset();
     matchEndReported = false;
@@ -176,9 +191,13 @@ void RaceSession::LoadContent(Quenby::Content::ContentCache& content) {
 
 // The guest answers the host's pings as the link takes them, not at its next frame: a round trip is the link's, however
 // slowly the frames go.
+// A request of the other player's taken back is told at once too (the message itself is taken at the next frame), so
+// that the question about it goes while an alert holds the frames.
 bool RaceSession::AnswersOnReceipt(const std::vector<uint8_t>& bytes) {
     const auto p = RacePacket::Decode(bytes.data(), bytes.size());
-    return p && p->MessageType() == RaceMessageType::Ping && State != int32_t(S::Idle) && !IsHost;
+    if (!p || State == int32_t(S::Idle)) return false;
+    if (p->MessageType() == RaceMessageType::Rematch && p->Int1 == RematchTakenBack && OnRematchWithdrawn) OnRematchWithdrawn();
+    return p->MessageType() == RaceMessageType::Ping && !IsHost;
 }
 
 void RaceSession::BeginMatch() {
@@ -212,11 +231,20 @@ void RaceSession::End(const std::string& reason, bool peerLost) {
         std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer),
                      reason.c_str());
     matchEndReported = true;
+    // The other player left on purpose (its parting said so), rather than the link being lost.
+    const bool peerLeft = peerLost && reason == Platform::Parting{}.Told();
     GCMatchMaker::Disconnect();
+    if (OnRematchWithdrawn) OnRematchWithdrawn();
     if (State == int32_t(S::SeriesOver) || Rematching()) {
         Leave();
     } else {
         if (In(State, {S::Racing, S::AwaitResults})) {
+            // Gone on purpose, it is out of the race: what it sent before its leaving came first.
+            if (peerLeft && (LocalFailed || LocalFinished) && !RemoteFailed && !RemoteFinished) {
+                std::fprintf(stderr, "RaceSession: round %d: the opponent left the race: it counts as out\n", RoundsPlayed + 1);
+                RemoteTime = 0;
+                RemoteFailed = true;
+            }
             if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished))
                 ScoreRoundHere();
             else
@@ -225,7 +253,7 @@ void RaceSession::End(const std::string& reason, bool peerLost) {
         }
         if (RoundsPlayed >= 1) {
             ChangeState(int32_t(S::SeriesOver));
-            ApplySeriesEnd();
+            ApplySeriesEnd(peerLeft);
         } else {
             Leave();
         }
@@ -243,7 +271,11 @@ void RaceSession::AbandonMatch() {
     ChangeState(int32_t(S::Idle));
     if (RoundsPlayed >= 1) {
         // A series left after a round counts as lost, unless its result was already counted.
-        if (!ResultsApplied) PlayerProgress::AddVersusLoss();
+        if (!ResultsApplied) {
+            std::fprintf(stderr, "RaceSession: the series is left at round wins %d-%d: it counts as lost\n", LocalRoundWins,
+                         RemoteRoundWins);
+            PlayerProgress::AddVersusLoss();
+        }
         RoundsPlayed = 0;
     }
     Analytics::LogEvent(MatchAbandonedEvent);
@@ -345,7 +377,7 @@ void RaceSession::EnterState(int32_t state) {
     switch (S(state)) {
         case S::Idle:
         case S::SeriesOver: StateTimeLimit = NoLimit; break;
-        case S::Racing: StateTimeLimit = 180.0f; break;
+        case S::Racing: StateTimeLimit = RaceLimitSeconds; break;
         // A rematch is agreed while the other player may still be answering its question.
         case S::Negotiating: StateTimeLimit = Rematching() ? NoLimit : 15.0f; break;
         case S::AwaitResults: StateTimeLimit = 20.0f; break;
@@ -434,9 +466,7 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
             }
             StartDelay -= elapsed;
             break;
-        case S::Racing:
-            if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished)) Go(int32_t(S::AwaitResults));
-            break;
+        case S::Racing: StepRacing(); break;
         case S::AwaitResults:
             if (LocalNextReady && RemoteNextReady) {
                 ScoreRoundHere();
@@ -540,10 +570,36 @@ void RaceSession::StepSynchronise(Quenby::Utilities::GameClock& clock) {
     if (StartSignalled) Go(int32_t(S::WaitingStart));
 }
 
-void RaceSession::ApplySeriesEnd() {
+// At the race's limit the racer still on the course is out: this side's own at once (its Failed goes to the other side,
+// and the race screen takes it as a racer out of the race), the other's once the other side's limit has passed too
+// (the start's slack and the latency after this one's: its Failed comes before, unless it is held or its clock
+// lags), when none of its outcomes came. No finish of it could then fit the race seen here, whose clock is past the
+// limit by that slack. The link is not called lost: the round is scored.
+void RaceSession::StepRacing() {
+    if (StateTimer >= RaceLimitSeconds && !LocalFailed && !LocalFinished) {
+        std::fprintf(stderr, "RaceSession: round %d: the race's %.0f s are up: this racer is out\n", RoundsPlayed + 1,
+                     double(RaceLimitSeconds));
+        SendType8();
+    }
+    const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
+    if (StateTimer >= RaceLimitSeconds + Latency + slack && !RemoteFailed && !RemoteFinished) {
+        std::fprintf(stderr, "RaceSession: round %d: the race's %.0f s are up and no outcome of the opponent's came: it counts as out\n",
+                     RoundsPlayed + 1, double(RaceLimitSeconds));
+        CountOpponentOut();
+    }
+    if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished)) Go(int32_t(S::AwaitResults));
+}
+
+void RaceSession::CountOpponentOut() {
+    RemoteTime = 0;
+    RemoteFailed = true;
+    if (OnOpponentFailed) OnOpponentFailed();
+}
+
+void RaceSession::ApplySeriesEnd(bool peerLeft) {
     ResultsApplied = true;
     if (OnSeriesOver) OnSeriesOver();
-    ApplySeriesResult();
+    ApplySeriesResult(peerLeft);
     if (SeriesCoins > 0) {
         const int32_t before = PlayerProgress::GetCoins();
         PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
@@ -584,7 +640,7 @@ void RaceSession::ScoreRound() {
                  RoundsPlayed + 1, double(LocalTime), double(RemoteTime), LocalRoundWins, RemoteRoundWins);
 }
 
-void RaceSession::ApplySeriesResult() {
+void RaceSession::ApplySeriesResult(bool peerLeft) {
     const int32_t change = SeriesRules::RatingChange(PlayerProgress::VersusRating, OpponentRating);
     if (LocalRoundWins > RemoteRoundWins) {
         PlayerProgress::AddVersusRating(change, WinTitle);
@@ -596,7 +652,12 @@ void RaceSession::ApplySeriesResult() {
         LocalWonSeries = false;
         LastRatingChange = change / 2;
     } else {
-        PlayerProgress::AddVersusLoss();
+        // Cut short by the other player's leaving, it is no loss of this player's, who stayed.
+        if (peerLeft)
+            std::fprintf(stderr, "RaceSession: the other player left the series at round wins %d-%d: no loss is counted\n",
+                         LocalRoundWins, RemoteRoundWins);
+        else
+            PlayerProgress::AddVersusLoss();
         LocalWonSeries = false;
         LastRatingChange = 0;
     }
@@ -619,8 +680,8 @@ void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     }
     // A time-out ends the match once: the state is left, or waits for nothing more from the other side. What came
     // before it is taken first. The other side (held still meanwhile, it may be) is told that this one heard nothing
-    // from it for the state's time.
-    if (StateTimer > StateTimeLimit) {
+    // from it for the state's time. A race's limit puts its racers out instead (StepRacing).
+    if (StateTimer > StateTimeLimit && State != int32_t(S::Racing)) {
         ReceiveQueued();
         LeaveFor(TimeoutReason, {Platform::Parting::Why::HeardNothing, int32_t(std::lround(StateTimeLimit))});
     }
@@ -703,14 +764,25 @@ void RaceSession::Receive(const RacePacket& p) {
             if (!In(State, {S::Racing, S::AwaitResults})) return Drop();
             RemoteNextReady = true;
             break;
-        case RaceMessageType::Rematch:
-            if (!In(State, {S::Intermission, S::SeriesOver}) && !Rematching()) return Drop();
-            RematchReceived = true;
-            ++RematchRequestsHeard;
-            // The other player said yes again (its first yes was taken back there): the setup it let go by.
-            if (Rematching() && IsHost && SetupSent && RematchSent) Send(sentSetup, true);
-            break;
+        case RaceMessageType::Rematch: ReceiveRematch(p); break;
     }
+}
+
+// The other player's request, or its taking back. Taken back once both had said yes, the rematch is not agreed: the
+// result stays (where this side hosts and its setup is out, the other side let it go by). Taken back after the rematch
+// started here, it is too late: the other side's echo of the setup had started it there too.
+void RaceSession::ReceiveRematch(const RacePacket& p) {
+    if (!In(State, {S::Intermission, S::SeriesOver}) && !Rematching()) return Drop();
+    if (p.Int1 == RematchTakenBack) {
+        if (!RematchReceived) return Drop();
+        RematchReceived = false;
+        if (State == int32_t(S::Negotiating)) ChangeState(int32_t(S::SeriesOver));
+        return;
+    }
+    RematchReceived = true;
+    ++RematchRequestsHeard;
+    // The other player said yes again (its first yes was taken back there): the setup it let go by.
+    if (Rematching() && IsHost && SetupSent && RematchSent) Send(sentSetup, true);
 }
 
 void RaceSession::ReceiveHello(const RacePacket& p) {
@@ -790,20 +862,30 @@ void RaceSession::ReceiveSample(const RacePacket& p) {
     s.StateBits = p.Int1;
     if (Samples.size() >= MaxSamples) Samples.pop_front();
     Samples.push_back(s);
+    // A finish is judged by the race since its start here: a sample from before it shows no race.
+    if (!RaceStartedHere()) return;
     latestSampleTime = std::max(latestSampleTime, s.Time);
     farthestSampleX = std::max(farthestSampleX, s.Position.X);
 }
 
-// The other side's one outcome of the race. A finish time is judged on the sender's own race clock, as its samples
-// showed it (this side's may have stood still, as a stopped process's does): a time that is not finite and positive,
-// or that the samples never reached or had already passed, counts as a race not finished. Where the course is known,
-// so does one shorter than the race this side saw (its own race clock, less the latency and the start's slack: a
-// finish can come no sooner than the race takes), or one whose samples never reached the finish line's half.
+bool RaceSession::RaceStartedHere() {
+    if (State != int32_t(S::Racing)) return false;
+    return !course || !course->RaceTime || course->RaceTime() > 0;
+}
+
+// The other side's one outcome of the race. A finish claimed before the race has started here (before the common
+// start, or before the race screen's clock runs) counts as a race not finished. A finish time is judged on the
+// sender's own race clock, as its samples since the start showed it (this side's may have stood still, as a stopped
+// process's does): a time that is not finite and positive, or that the samples never reached or had already passed,
+// counts as a race not finished. Where the course is known, so does one shorter than the race this side saw since its
+// start (its own race clock, less the latency and the start's slack: a finish can come no sooner than the race takes),
+// or one whose samples never reached the finish line's half.
 void RaceSession::ReceiveOutcome(const RacePacket& p) {
     if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
     const float t = p.Float1;
     const bool finished = p.MessageType() == RaceMessageType::Finished;
-    bool fits = std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
+    const bool started = RaceStartedHere();
+    bool fits = started && std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
                 t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
     float seenHere = 0, halfway = 0;
     if (fits && course && course->RaceTime) {
@@ -812,19 +894,18 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
         const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
         fits = t >= seenHere - Latency - slack && farthestSampleX >= halfway;
     }
-    if (finished && !fits) {
+    if (finished && !started) {
+        Drop();
+        std::fprintf(stderr, "RaceSession: round %d: the opponent's finish in %g s came before the race started here; it counts as out\n",
+                     RoundsPlayed + 1, double(t));
+    } else if (finished && !fits) {
         Drop();
         std::fprintf(stderr,
                      "RaceSession: round %d: the opponent's finish in %g s does not fit its race (its samples to %g s and x %g, the "
                      "race here %g s, the finish line's half at x %g); it counts as out\n",
                      RoundsPlayed + 1, double(t), double(latestSampleTime), double(farthestSampleX), double(seenHere), double(halfway));
     }
-    if (!finished || !fits) {
-        RemoteTime = 0;
-        RemoteFailed = true;
-        if (OnOpponentFailed) OnOpponentFailed();
-        return;
-    }
+    if (!finished || !fits) return CountOpponentOut();
     RemoteTime = RoundToHundredths(t);
     RemoteFinished = true;
     std::fprintf(stderr, "RaceSession: round %d: the opponent finished in %.2f s\n", RoundsPlayed + 1, double(RemoteTime));

@@ -9,15 +9,21 @@
 // checked before it is used: levels must be inside the open levels both devices share (otherwise the
 // match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
 // positive and within the race the sender's samples showed (its own race clock), samples are taken only while a race
-// starts or runs and their queue is capped. Where the race screen gave the course (SetCourse), a finish must also fit
-// this device's own race clock (never shorter than the race seen here, less the latency) and the course (the sender's
-// samples reached the finish line's half); a finish that does not fit counts as a race not finished. Each round takes one outcome of each side. A state that runs out
-// of time, or the other player gone, ends the match once, with a log line and the match-ended callback, and at once:
-// the round under way counts only where both its outcomes were known here (a finish of the other player that came is
-// kept), for neither player otherwise, so that a lost link never gives a round to both; a series under way then ends
-// on this side with the rounds scored (EndMatch). A rematch is agreed with no time limit, since the
-// other player may still be answering its question (a request taken back is only taken back on its own side:
-// that side lets the rematch's setup go by until it asks again, and the host then sends it again).
+// starts or runs and their queue is capped. A finish claimed before the race has started here counts as a race not
+// finished. Where the race screen gave the course (SetCourse), a finish must also fit this device's own race clock
+// (never shorter than the race seen here since it started, less the latency) and the course (the sender's samples since
+// the start reached the finish line's half); a finish that does not fit counts as a race not finished. Each round takes
+// one outcome of each side. A race has a limit (RaceLimitSeconds): this side's racer still on the course then is out of
+// it, and the other's is counted out here once the other side's own limit has passed too (the start's slack and the
+// latency later) with no outcome of it come; the round is then scored, and the link is not called lost. Another state
+// that runs out of time, or the other player gone, ends the match once, with a log line and the match-ended callback,
+// and at once: the round under way counts only where both its outcomes were known here (a finish of the other player
+// that came is kept; the other player gone on purpose, its leaving, is out of a round whose outcome here is known),
+// for neither player otherwise, so that a lost link never gives a round to both; a series under way then ends on this
+// side with the rounds scored (EndMatch), never as a loss of this side's when the other player left it. A series left
+// by this side (AbandonMatch) after a round counts as its loss. A rematch is agreed with no time limit, since the other
+// player may still be answering its question; a request taken back is said to the other side (a Rematch message marked
+// RematchTakenBack), which takes its question down.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -70,6 +76,10 @@ public:
     static constexpr int32_t LevelsPerWorld = 15;
     static constexpr int32_t AlwaysOpenLevels = 4;
     static constexpr size_t MaxSamples = 256;
+    // The race's limit, on this side's clock of the race state: its racer still on the course then is out.
+    static constexpr float RaceLimitSeconds = 180.0f;
+    // Int1 of a Rematch message that takes this side's request back (0: a request).
+    static constexpr int32_t RematchTakenBack = 1;
     static constexpr float SlowLatency = 0.5f;
     // The coins a round won adds to the series' (the between-rounds screen's prize).
     static constexpr int32_t RoundPrize = 10;
@@ -109,6 +119,9 @@ public:
     static void SendType8();
     static void SendType10(Callback roundResult);
     static void SendType11();
+    // This player takes its rematch request back (the result screen's cancel); the other side is told. False when
+    // there is none to take back.
+    static bool TakeBackRematch();
 
     // Lifecycle.
     static void RegisterCallbacks(Callback setupDone, std::function<void(Point level)> startRace, Callback seriesOver,
@@ -196,6 +209,9 @@ public:
     // The connecting picture, centred on the screen.
     static inline Quenby::Display::QBAsset OverlayAsset;
     static inline Callback OnSetupDone, OnSeriesOver, OnOpponentFailed, OnOpponentFinished;
+    // The other player's rematch request no longer stands: taken back there, or the match gone. Called as the link
+    // takes the message, whatever the game's frames do (an alert stops them), so a question shown about it can go.
+    static inline Callback OnRematchWithdrawn;
     static inline std::function<void(Point)> OnStartRace;
     static inline std::function<void(const std::string&)> OnConnectionLost;
 
@@ -207,7 +223,9 @@ private:
     static void SendHello();
     static void StepNegotiating();
     static void StepSynchronise(Quenby::Utilities::GameClock& clock);
-    static void ApplySeriesEnd();
+    static void StepRacing();
+    // The series' end: its result (never a loss where the other player left it), rating and coins.
+    static void ApplySeriesEnd(bool peerLeft = false);
     static void ReceiveQueued();
     static bool AnswersOnReceipt(const std::vector<uint8_t>& bytes);
     static void Receive(const RacePacket& packet);
@@ -219,7 +237,12 @@ private:
     static bool AcceptLevel(int32_t world, int32_t level);
     static void ScoreRound();
     static void ScoreRoundHere();
-    static void ApplySeriesResult();
+    static void ApplySeriesResult(bool peerLeft);
+    // The other side's outcome of the race under way: out (no time).
+    static void CountOpponentOut();
+    // The race has started here: its state, and the race screen's clock running where there is one.
+    static bool RaceStartedHere();
+    static void ReceiveRematch(const RacePacket& packet);
     static void LeaveForBadPeer();
     // Ends the match for a reason of this side: a state out of time, a peer that sent what cannot be raced, a
     // connection too slow. The other side is told `told` with the leaving, in its own words.

@@ -381,7 +381,10 @@ bool GameplayScreen::BelowLowestGround() const {
 void GameplayScreen::UpdateRunning(GameClock& clock, InputState& input) {
     racer->HandleTouch(clock, input);
     if (BelowLowestGround()) racer->SetFell(true);
-    if (racer->GetCrashed() || racer->GetFell()) {
+    // In a match the race's limit puts a racer still on the course out of it: the session says so.
+    const bool outOfTime = inMatch && Multiplayer::RaceSession::LocalFailed;
+    if (outOfTime) racer->SetLastPosition(racer->GetSimPosition());
+    if (racer->GetCrashed() || racer->GetFell() || outOfTime) {
         endPosition = RacerDisplayPosition();
         if (inMatch) Multiplayer::RaceSession::SendType8();
         recordedRun->Stop();

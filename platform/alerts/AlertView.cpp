@@ -14,9 +14,11 @@ namespace Platform {
 
 std::function<void()> AlertView::WaitingTick;
 
-void AlertView::Show(Alert alert) {
+uint64_t AlertView::Show(Alert alert) {
     if (alert.Buttons.empty() || alert.Buttons.size() > 3)
         throw std::invalid_argument("an alert has one to three buttons");
+    alert.Id = ++lastId_;
+    const uint64_t id = alert.Id;
     shown_.push_back(std::move(alert));
     needsDraw_ = true;
     if (shown_.size() == 1) {
@@ -24,6 +26,28 @@ void AlertView::Show(Alert alert) {
         LogFront();
         SchedulePendingAnswer();
     }
+    UpdateWaiting();
+    return id;
+}
+
+bool AlertView::Withdraw(uint64_t id) {
+    const auto found = std::find_if(shown_.begin(), shown_.end(), [id](const Alert& a) { return a.Id == id; });
+    if (found == shown_.end()) return false;
+    const bool front = found == shown_.begin();
+    if (front && HostDisplay::IsHeadless()) std::fprintf(stderr, "alert \"%s\": taken down\n", found->Title.c_str());
+    const std::function<void()> withdrawn = std::move(found->Withdrawn);
+    shown_.erase(found);
+    if (front) FrontChanged();
+    if (withdrawn) withdrawn();
+    if (front && !shown_.empty()) SchedulePendingAnswer();
+    return true;
+}
+
+// The front alert went: the next one comes up, or none is drawn.
+void AlertView::FrontChanged() {
+    needsDraw_ = true;
+    if (shown_.empty()) HostDisplay::Overlay = nullptr;
+    else LogFront();
     UpdateWaiting();
 }
 
@@ -46,10 +70,7 @@ bool AlertView::Press(int buttonIndex) {
     }
     Callback done = std::move(shown_.front().Done);
     shown_.pop_front();
-    needsDraw_ = true;
-    if (shown_.empty()) HostDisplay::Overlay = nullptr;
-    else LogFront();
-    UpdateWaiting();
+    FrontChanged();
     if (done) done(buttonIndex);
     // The callback may have shown the next alert; a kept answer presses it on a later turn.
     if (!shown_.empty()) SchedulePendingAnswer();

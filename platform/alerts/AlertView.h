@@ -10,7 +10,8 @@
 // button. Headless an alert is answered by scripted answers (`Answer`): an answer given while no alert is
 // shown is kept for the next one. While an alert waits
 // headless, a timer of the frame period keeps ticking `WaitingTick`, so scripted frames keep counting; each
-// alert is logged (title, message, buttons) as it comes up.
+// alert is logged (title, message, buttons) as it comes up. An alert may be taken down unanswered (Withdraw), as
+// the platform's dismissal does: its question no longer stands.
 //
 // The box grows with its message to the window's height; what is longer still is cut, not scrolled.
 // What it does not do: no animation, no text fields, no alert styles.
@@ -38,10 +39,16 @@ public:
         std::vector<std::string> Buttons;  // [0] the cancel button
         Callback Done;
         int EscapeButton = 0;  // the button Escape presses; one the alert does not have is the cancel button
+        // Called, in place of Done, when the alert is taken down unanswered.
+        std::function<void()> Withdrawn = nullptr;
+        uint64_t Id = 0;  // given by Show
     };
 
-    // Shows (or queues) the alert. Fewer than one or more than three buttons is an std::invalid_argument.
-    static void Show(Alert alert);
+    // Shows (or queues) the alert; its id. Fewer than one or more than three buttons is an std::invalid_argument.
+    static uint64_t Show(Alert alert);
+    // Takes the alert of that id down (shown or queued) without pressing a button: its Withdrawn is called and the
+    // next alert comes up. False when it is not there (answered already).
+    static bool Withdraw(uint64_t id);
     static bool IsShown() { return !shown_.empty(); }
     // The front alert; only while one is shown.
     static const Alert& Current() { return shown_.front(); }
@@ -90,7 +97,10 @@ private:
     static void LogFront();
     static void SchedulePendingAnswer();
 
+    static void FrontChanged();
+
     static inline std::deque<Alert> shown_;
+    static inline uint64_t lastId_ = 0;
     static inline std::deque<int> pending_;
     static inline uint64_t waitingTimer_ = 0;
     static inline uint64_t answerCall_ = 0;

@@ -6,7 +6,7 @@
 
 namespace Quenby::UI::Alerts {
 
-void QBAlert::Show(QBAlertCallback callback, const std::string& title, const std::string& message,
+uint64_t QBAlert::Show(QBAlertCallback callback, const std::string& title, const std::string& message,
                    const std::string& cancelTitle, const std::optional<std::string>& firstOtherTitle,
                    const std::optional<std::string>& secondOtherTitle, int escapeButton) {
     using Corbel::Framework::GraphicsDeviceManager;
@@ -23,19 +23,24 @@ void QBAlert::Show(QBAlertCallback callback, const std::string& title, const std
         if (auto* view = GraphicsDeviceManager::CurrentGameView) view->ResumeGame();
         if (callback) callback(index);
     };
+    alert.Withdrawn = [] {
+        if (auto* view = GraphicsDeviceManager::CurrentGameView) view->ResumeGame();
+    };
     if (auto* view = GraphicsDeviceManager::CurrentGameView) view->PauseGame();
-    ::Platform::AlertView::Show(std::move(alert));
+    return ::Platform::AlertView::Show(std::move(alert));
 }
 
-void QBAlert::ShowWithButton(QBAlertCallback callback, const std::string& title, const std::string& message,
-                             const std::string& cancelTitle, const std::optional<std::string>& otherTitle,
-                             int escapeButton) {
-    Show(std::move(callback), title, message, cancelTitle, otherTitle, std::nullopt, escapeButton);
+uint64_t QBAlert::ShowWithButton(QBAlertCallback callback, const std::string& title, const std::string& message,
+                                 const std::string& cancelTitle, const std::optional<std::string>& otherTitle,
+                                 int escapeButton) {
+    return Show(std::move(callback), title, message, cancelTitle, otherTitle, std::nullopt, escapeButton);
 }
 
-void QBAlert::ShowSimple(QBAlertCallback callback, const std::string& title, const std::string& message,
-                         const std::string& cancelTitle) {
-    Show(std::move(callback), title, message, cancelTitle, std::nullopt, std::nullopt);
+uint64_t QBAlert::ShowSimple(QBAlertCallback callback, const std::string& title, const std::string& message,
+                             const std::string& cancelTitle) {
+    return Show(std::move(callback), title, message, cancelTitle, std::nullopt, std::nullopt);
 }
+
+void QBAlert::Withdraw(uint64_t id) { ::Platform::AlertView::Withdraw(id); }
 
 }  // namespace Quenby::UI::Alerts

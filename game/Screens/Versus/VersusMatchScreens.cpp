@@ -171,6 +171,13 @@ VersusResultScreen::VersusResultScreen(GraphicsDevice* graphicsDevice) : PanelSc
     leftPanel = std::make_unique<UI::VersusScorePanel>(LeftCentre(), true);
     rightPanel = std::make_unique<UI::VersusScorePanel>(RightCentre(), false);
     AdvanceAchievements(SeriesAchievements());
+    // The question about a request that no longer stands goes, as the link takes the word of it.
+    std::weak_ptr<bool> token = alive;
+    RaceSession::OnRematchWithdrawn = [this, token] {
+        if (token.expired() || !question) return;
+        Quenby::UI::Alerts::QBAlert::Withdraw(*question);
+        question.reset();
+    };
 }
 
 VersusResultScreen::~VersusResultScreen() = default;
@@ -192,9 +199,10 @@ void VersusResultScreen::OnRematch(std::any) {
     waiting = true;
 }
 
+// Taken back, and the other side told.
 void VersusResultScreen::OnCancelRematch(std::any) {
     waiting = false;
-    RaceSession::RematchSent = false;
+    RaceSession::TakeBackRematch();
 }
 
 void VersusResultScreen::OnLeave(std::any) {
@@ -215,13 +223,16 @@ void VersusResultScreen::Update(GameClock& clock, InputState& input) {
         if (!InMatch()) waiting = false;
     } else {
         if (InMatch() && !rematchSent) rematchButton->HandleInputAt(clock, input);
-        // Each request heard is asked once: one said again after this player took its yes back is asked anew.
-        // The alert stops the game, so it waits for a sliding toast to come wholly in or go wholly out.
-        if (InMatch() && RaceSession::RematchRequestsHeard > requestsAsked && !UI::ToastQueue::IsSliding()) {
+        // Each request heard is asked once while it stands: one said again after this player took its yes back is
+        // asked anew. The alert stops the game, so it waits for a sliding toast to come wholly in or go wholly out.
+        if (InMatch() && RaceSession::RematchReceived && RaceSession::RematchRequestsHeard > requestsAsked &&
+            !UI::ToastQueue::IsSliding()) {
             std::weak_ptr<bool> token = alive;
-            Quenby::UI::Alerts::QBAlert::ShowWithButton(
+            question = Quenby::UI::Alerts::QBAlert::ShowWithButton(
                 [this, token](int index) {
-                    if (!token.expired()) OnRematchAlert(index);
+                    if (token.expired()) return;
+                    question.reset();
+                    OnRematchAlert(index);
                 },
                 V::RematchTitle, RaceSession::OpponentName + V::RematchMessage, V::RematchCancel,
                 std::string(V::RematchAccept));

@@ -5,10 +5,12 @@
 //   VersusNoticeScreen   before each race: both records and chosen levels, a 5-second countdown.
 //   VersusRoundScreen    after each race: sends this player's result, then both times, who won the round
 //                        and a countdown to the next race or the series end (a tick at each whole second).
-//   VersusResultScreen   at the series end: the series round by round, rematch and leave; the opponent's
-//                        rematch request is offered once per screen by an alert.
+//   VersusResultScreen   at the series end: the series round by round, rematch and leave; each rematch request
+//                        of the opponent's is offered once by an alert, taken down when the request no longer
+//                        stands (taken back there, or the match gone).
 #include <any>
 #include <memory>
+#include <optional>
 
 #include "engine/Display/QBAsset.h"
 #include "engine/UI/Widget.h"
@@ -106,6 +108,7 @@ private:
     bool rematchSent = false;
     bool waiting = false;
     int32_t requestsAsked = 0;  // the other's rematch requests the alert has asked about
+    std::optional<uint64_t> question;  // the alert asking about the other's request, while it is up
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

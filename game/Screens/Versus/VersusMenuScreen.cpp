@@ -203,7 +203,10 @@ void VersusMenuScreen::Update(GameClock& clock, InputState& input) {
         buttons.HandleInput(clock, input);
     }
     if (waiting) {
-        if (timer > WaitTimeout) {
+        // The match ended before its series was set up (its end's alert said why): nothing more to wait for.
+        if (!GCMatchMaker::InMatch) {
+            waiting = false;
+        } else if (timer > WaitTimeout) {
             QBAlert::ShowSimple(nullptr, V::ConnectTimeoutTitle, V::ConnectTimeoutMessage, V::Button);
             OnCancelSearch(std::any());
             Multiplayer::RaceSession::Leave();

@@ -203,33 +203,36 @@ void ExpectTheSeriesAgrees(const Player& ann, const Player& bob) {
 // series (notice, race, between rounds) by itself while the racers drive on their own, and the two sides
 // agree on every round and the series' result.
 // After the series Ann asks for a rematch and takes it back: she taps the rematch button's place and then the
-// cancel button's every half second from the first race on until frame 10,000 (in a race a tap only thrusts).
-// The cancel is Ann's own, so Bob's game still shows her question; he holds it open until frame 11,000, over a
-// minute (3,600 frames) after a series of two rounds is over, and accepts. Ann's game then asks her in turn,
-// and she holds that question 1,200 frames (20 s, longer than a negotiation may take) before she accepts. The
-// match stays up all that time: both start the rematch, and Ann, who stops first, never sees Bob leave. Were
-// Bob's frames to run on without serving the link, his run would get ahead of hers by the alert's length and
-// end while hers still races. One run of the two games serves all these checks.
-TEST(VersusRunTest, TwoGamesRaceASeriesAgreeOnItAndARematchRequestTakenBackAndAnsweredAfterAMinuteStartsOnBothSides) {
+// cancel button's every half second from the first race on until frame 8,000 (in a race a tap only thrusts; on the
+// result screen the first asks, the next takes it back, and the button is gone). Bob's game is told: its question about
+// Ann's request goes (where it came up at all). From frame 8,600 Bob taps his rematch button's place; Ann's game asks
+// her, and she holds the question over a minute (4,200 frames) before she accepts. The match stays up all that time:
+// both start the rematch, and Ann, who stops first, never sees Bob leave. Were Bob's frames to run on without serving
+// the link, his run would get ahead of hers by the alert's length and end while hers still races. One run of the two
+// games serves all these checks.
+TEST(VersusRunTest, TwoGamesRaceASeriesAgreeOnItAndARematchRequestTakenBackGoesAndOneAnsweredAfterAMinuteStartsOnBothSides) {
     const int port = FreePort();
     ASSERT_GT(port, 0);
     const std::string address = "127.0.0.1:" + std::to_string(port);
     const Player ann("AnnAsks"), bob("BobHolds");
-    const int bobAnswers = 11000, annAnswers = bobAnswers + 1200, annFrames = annAnswers + 600, bobFrames = annFrames + 300;
-    std::string taps;
-    for (int frame = 3000; frame < 10000; frame += 30)
-        taps += std::to_string(frame) + " touch down 0 240 128\n" + std::to_string(frame + 2) + " touch up 0 240 128\n" +
-                std::to_string(frame + 15) + " touch down 0 240 236\n" + std::to_string(frame + 17) + " touch up 0 240 236\n";
-    const auto annScript = SeriesScriptWith("rematch-ask", "# the rematch button, then the cancel button, again and again\n" + taps +
+    const int bobAsks = 8600, annAnswers = bobAsks + 4200, annFrames = annAnswers + 600, bobFrames = annFrames + 300;
+    const auto tap = [](int frame, int x, int y) {
+        const std::string at = " 0 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        return std::to_string(frame) + " touch down" + at + std::to_string(frame + 2) + " touch up" + at;
+    };
+    std::string annTaps, bobTaps;
+    for (int frame = 3000; frame < 8000; frame += 30) annTaps += tap(frame, 240, 128) + tap(frame + 15, 240, 236);
+    for (int frame = bobAsks; frame < bobAsks + 400; frame += 30) bobTaps += tap(frame, 240, 128);
+    const auto annScript = SeriesScriptWith("rematch-ask", "# the rematch button, then the cancel button, again and again\n" + annTaps +
                                                                std::to_string(annAnswers) + " alert 1  # accepts Bob's rematch\n");
-    const auto bobScript = SeriesScriptWith("rematch-hold", std::to_string(bobAnswers) + " alert 1  # accepts the rematch\n");
-    // Pictures on the way, for a look when it fails: Ann's result screen after her cancel, Bob's while he waits
-    // for her answer, and both at their runs' ends.
+    const auto bobScript = SeriesScriptWith("rematch-hold", "# the rematch button\n" + bobTaps);
+    // Pictures on the way, for a look when it fails: Bob's result screen once Ann has taken hers back, Ann's while she
+    // holds Bob's question, and both at their runs' ends.
     const auto shot = [](const Player& p, int frame) {
         return "--screenshot-at " + std::to_string(frame) + ":" + (fs::path(ZELL_RUN_DIR) / (p.name + "-" + std::to_string(frame) + ".png")).string();
     };
-    ASSERT_TRUE(RunBoth(ann.Command(address, annFrames, annScript, shot(ann, bobAnswers - 10) + " " + shot(ann, annFrames - 1)),
-                        bob.Command(address, bobFrames, bobScript, shot(bob, annAnswers - 10) + " " + shot(bob, annFrames - 1))));
+    ASSERT_TRUE(RunBoth(ann.Command(address, annFrames, annScript, shot(ann, annAnswers - 10) + " " + shot(ann, annFrames - 1)),
+                        bob.Command(address, bobFrames, bobScript, shot(bob, bobAsks - 10) + " " + shot(bob, annFrames - 1))));
 
     ExpectTheSeriesAgrees(ann, bob);
     if (HasFatalFailure()) return;
@@ -253,6 +256,17 @@ TEST(VersusRunTest, TwoGamesRaceASeriesAgreeOnItAndARematchRequestTakenBackAndAn
     const auto a = starts(ann), b = starts(bob);
     ASSERT_EQ(a.size(), 2u) << "Ann's log: " << ann.log;
     EXPECT_EQ(a, b) << "Bob's log: " << bob.log;
+    // Bob's question about Ann's request went with her taking it back, wherever it came up; Ann was asked once, about
+    // Bob's.
+    const std::string question = "\"Rematch\": ";
+    std::vector<std::string> bobs = bob.Lines("alert " + question), anns = ann.Lines("alert " + question);
+    for (size_t i = 0; i < bobs.size(); i += 2) {
+        EXPECT_EQ(bobs[i].rfind("AnnAsks wants a rematch", 0), 0u) << bobs[i];
+        ASSERT_LT(i + 1, bobs.size()) << "Bob's question stayed up: " << bob.log;
+        EXPECT_EQ(bobs[i + 1], "taken down");
+    }
+    ASSERT_EQ(anns.size(), 1u) << ann.log;
+    EXPECT_EQ(anns[0].rfind("BobHolds wants a rematch", 0), 0u) << anns[0];
 }
 
 }  // namespace

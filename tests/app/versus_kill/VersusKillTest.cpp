@@ -1307,6 +1307,129 @@ TEST(VersusKillTest, ALinkLostMidRoundGivesBothGamesOneResultAndNeverTwoWinners)
     }
 }
 
+// A game closed mid-series (SIGTERM, as closing its window does) as round 2 is set going, at 0-0 (in round 1 neither racer got
+// home: neither thrusts, and each stalls on the course until the race's limit puts it out) and at 0-1 (only the other,
+// which thrusts, got home): the closed game ends at once (status 0) with the series saved as its loss, as its next start
+// shows on its game service; the game that stayed hears it leave, says so, and is given what a series the other player
+// left gives: at 0-0 nothing (never a loss for having stayed), ahead 1-0 the win. Round 1 is scored alike on both
+// sides, and no alert says the link was lost. Before, the closed game's loss was counted nowhere and the stayer was
+// charged one at 0-0; and a racer that never got home ended the match at 180 s as a lost link on both sides.
+TEST(VersusKillTest, AGameClosedMidSeriesIsTheQuittersLossAndNeverTheStayers) {
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
+    struct Close {
+        const char* name;
+        bool stayerThrusts;  // the stayer gets home in round 1
+        Player stayer, quitter;
+        std::unique_ptr<Game> stayerGame, quitterGame, restart;
+        bool closed = false, stayerStopped = false, done = false;
+        std::string failure;
+        Close(const char* n, bool thrusts, int i)
+            : name(n), stayerThrusts(thrusts), stayer("Stays" + std::to_string(i), true), quitter("Quits" + std::to_string(i), true) {}
+    };
+    std::vector<std::unique_ptr<Close>> pairs;
+    pairs.push_back(std::make_unique<Close>("closed at 0-0", false, 0));
+    pairs.push_back(std::make_unique<Close>("closed at 0-1", true, 1));
+    const auto run = [&](const Player& p, int port, int frames) {
+        return std::make_unique<Game>(std::vector<std::string>{"--headless", "--frames", std::to_string(frames), "--documents",
+                                                               p.documents.string(), "--input", p.script.string(), "--player", p.name,
+                                                               "--match-address", "127.0.0.1:" + std::to_string(port), "--content",
+                                                               bundle.string()},
+                                      p.log);
+    };
+    for (auto& pair : pairs) {
+        const int port = AppTest::FreeLoopbackPort(SOCK_DGRAM);
+        // The stayer answers the match-ended alert as it comes.
+        std::ofstream(pair->stayer.script) << ToTheSearch() + (pair->stayerThrusts ? Thrusts(600, LastFrame) : "") + "1 alert 0\n";
+        std::ofstream(pair->quitter.script) << ToTheSearch();
+        pair->stayerGame = run(pair->stayer, port, LastFrame);
+        pair->quitterGame = run(pair->quitter, port, LastFrame);
+        ASSERT_TRUE(pair->stayerGame->Started() && pair->quitterGame->Started());
+    }
+    const std::string round2 = "RaceSession: round 2 on level";
+    const double took = WatchUntilDone({}, std::chrono::minutes(15), 500, [&] {
+        bool all = true;
+        for (auto& pair : pairs) {
+            Close& c = *pair;
+            if (!c.closed && !Starting(c.quitter.LogLines(), round2).empty()) {
+                c.quitterGame->Signal(SIGTERM);  // the window closed
+                c.closed = true;
+            }
+            if (!c.closed && !c.done && (!c.quitterGame->Running() || !c.stayerGame->Running())) {
+                c.failure = "a game ended before round 2 was set going (stayer " + c.stayerGame->Ending() + ", quitter " +
+                            c.quitterGame->Ending() + ")";
+                c.done = true;
+            }
+            const bool gone = c.closed && !c.quitterGame->Running();
+            // The stayer told of it, its series over (a win taken by its game service a moment later), or ended.
+            const auto stayerLines = c.stayer.LogLines();
+            const bool settled = !Starting(stayerLines, "alert \"" + c.quitter.name + " disconnected\"").empty() &&
+                                 !Starting(stayerLines, "RaceSession: series over: ").empty() &&
+                                 (!c.stayerThrusts || c.stayer.Score(Keys::VersusWinsBoard) > 0);
+            if (gone && !c.stayerStopped && (settled || !c.stayerGame->Running())) {
+                c.stayerGame->Signal(SIGTERM);
+                c.stayerStopped = true;
+            }
+            // The closed game starts again (the start-up scene cut short) and signs in to its game service.
+            if (c.stayerStopped && !c.stayerGame->Running() && !c.restart) {
+                std::ofstream(c.quitter.script) << "260 key down Enter\n262 key up Enter\n";
+                const fs::path firstLog = c.quitter.log;
+                fs::rename(firstLog, c.quitter.log.string() + ".closed");
+                c.restart = run(c.quitter, AppTest::FreeLoopbackPort(SOCK_DGRAM), 900);
+            }
+            c.done = c.done || (c.restart && !c.restart->Running());
+            all = all && (c.done || !c.stayerGame->Started());
+        }
+        return all;
+    });
+    std::printf("the pairs took %.0f s\n", took);
+    for (auto& pair : pairs) {
+        Close& c = *pair;
+        SCOPED_TRACE(std::string(c.name) + ": " + c.stayer.log.string() + ", " + c.quitter.log.string() + ".closed");
+        ASSERT_TRUE(c.done) << "still running at the deadline";
+        ASSERT_EQ(c.failure, "");
+        EXPECT_EQ(c.quitterGame->Ending(), "exit 0");
+        EXPECT_EQ(c.restart->Ending(), "exit 0");
+        Player closedRun = c.quitter;
+        closedRun.log = c.quitter.log.string() + ".closed";
+        const auto stayerLines = c.stayer.LogLines(), quitterLines = closedRun.LogLines();
+        // Round 1 on both sides alike: the stayer's own time (home or out) against the quitter's out, both scored.
+        const SeriesLog s = ReadSeries(c.stayer), q = ReadSeries(closedRun);
+        ASSERT_TRUE(s.rounds.count(1) && s.rounds.at(1).scored);
+        ASSERT_TRUE(q.rounds.count(1) && q.rounds.at(1).scored);
+        EXPECT_EQ(s.rounds.at(1).scoredOwn, q.rounds.at(1).scoredOpponent);
+        EXPECT_EQ(s.rounds.at(1).scoredOpponent, 0.0);
+        EXPECT_EQ(q.rounds.at(1).scoredOwn, 0.0);
+        EXPECT_EQ(s.rounds.at(1).scoredOwn > 0, c.stayerThrusts);
+        EXPECT_FALSE(Starting(quitterLines, "RaceSession: round 1: the race's 180 s are up: this racer is out").empty());
+        for (const auto* lines : {&stayerLines, &quitterLines}) {
+            EXPECT_TRUE(Starting(*lines, "RaceSession: the match ends").empty());
+            for (const auto& alert : Starting(*lines, "alert \"")) {
+                EXPECT_EQ(alert.find("timed out"), std::string::npos) << alert;
+                EXPECT_EQ(alert.find("heard nothing"), std::string::npos) << alert;
+            }
+        }
+        const std::string score = c.stayerThrusts ? "0-1" : "0-0";
+        // The closed game: its series left as lost, and its game service has the loss once it started again.
+        EXPECT_EQ(Starting(quitterLines, "RaceSession: the series is left at round wins " + score + ": it counts as lost").size(), 1u);
+        EXPECT_EQ(c.quitter.Score(Keys::VersusLossesBoard), 1);
+        EXPECT_EQ(c.quitter.Score(Keys::VersusWinsBoard), 0);
+        EXPECT_EQ(c.quitter.Score(Keys::VersusRatingBoard), 0);
+        // The stayer: told the other left, and given the win ahead, nothing at 0-0.
+        const auto told = Starting(stayerLines, "alert \"" + c.quitter.name + " disconnected\"");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "alert \"" + c.quitter.name + " disconnected\": The peer left. The series ends here. [OK]");
+        ASSERT_EQ(s.ends.size(), 1u);
+        EXPECT_EQ(s.ends[0].own, c.stayerThrusts ? 1 : 0);
+        EXPECT_EQ(s.ends[0].theirs, 0);
+        EXPECT_EQ(c.stayer.Score(Keys::VersusWinsBoard), c.stayerThrusts ? 1 : 0);
+        EXPECT_EQ(c.stayer.Score(Keys::VersusLossesBoard), 0);
+        EXPECT_EQ(c.stayer.Score(Keys::VersusRatingBoard), c.stayerThrusts ? 6 : 0);
+        ExpectTheLevelKept(c.stayer);
+        ExpectTheLevelKept(c.quitter);
+    }
+}
+
 // A pair whose match one game ends, and what each game's alert then says: the asker's and the holder's reasons.
 struct EndCase {
     FaultCase c;

@@ -1,158 +1,26 @@
-// The game launched headless through its delegate on the virtual clock, in a match with a peer the test
-// plays over an in-process link: the connecting overlay, then a race of the match, which has no restart, no
-// editor and never an edited copy of its level; the match's end mid-race, left in one step; and the two-player
-// menu's searches that end, each saying why.
+// The game in a match with a peer the test plays over an in-process link: the connecting overlay, then a race of the
+// match, which has no restart, no editor and never an edited copy of its level; the match's end mid-race, left in one
+// step; and the two-player menu's searches that end, each saying why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/Storage/KeyValueStore.h"
-#include "game/Multiplayer/RacePacket.h"
-#include "game/Multiplayer/RaceSession.h"
 #include "game/Overlays/XmlLayoutLoader.h"
-#include "game/ScreenNames.h"
-#include "game/Screens/GameplayScreen.h"
-#include "game/Screens/Frontend/TitleScreen.h"
-#include "game/Screens/Versus/VersusMatchScreens.h"
-#include "game/Screens/Versus/VersusMenuScreen.h"
+#include "platform/host/Application.h"
+#include "services/GameKit/GCLeaderboard.h"
 #include "game/UI/RaceHudMarker.h"
-#include "game/ZellGame.h"
-#include "platform/alerts/AlertView.h"
-#include "platform/gameservice/GameService.h"
-#include "platform/host/GLView.h"
-#include "platform/host/RunLoop.h"
-#include "platform/image/ImageDecoder.h"
-#include "platform/match/MatchLink.h"
 #include "scene/Editor/EditedLevels.h"
 #include "scene/Editor/LevelEditor.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
-#include "services/GameKit/GCMatchMaker.h"
-#include "services/GameKit/GameCenterSession.h"
-#include "services/Progress/PlayerProgress.h"
-#include "services/Progress/ProgressKeys.h"
-#include "tests/app/ShortCourse.h"
-#include "tests/game/HeadlessGameFixture.h"
+#include "tests/game/matchrace/MatchGameFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Corbel::Framework::Input::Keys;
-using Quenby::APIs::GameKit::GCMatchMaker;
-using Quenby::Storage::KeyValueStore;
-using ZellCore::Multiplayer::RacePacket;
-using ZellCore::Multiplayer::RaceMessageType;
-using ZellCore::Multiplayer::RaceSession;
-using ZellCore::Screens::GameplayScreen;
-
-class MatchRaceTest : public ZellCore::Testing::HeadlessGameTest {
-protected:
-    void SetUp() override { SetUpIn(std::nullopt); }
-    // The game launched to its title, from the build's bundle or from another.
-    void SetUpIn(const std::optional<fs::path>& bundle) {
-        OpenHost("match_race");
-        if (bundle) fs::current_path(*bundle);
-        fs::create_directories(documents);
-        Platform::GLView::AfterFiring = [this](Platform::GLView& v) {
-            view = &v;
-            ++firings;
-        };
-        GCMatchMaker::Reset();
-        ASSERT_NO_FATAL_FAILURE(Launch());
-        // The title, once the start-up scene has started the online services.
-        const auto atTitle = [&] {
-            return !game->StartupScene() && dynamic_cast<ZellCore::Screens::TitleScreen*>(game->CurrentScreen());
-        };
-        for (int i = 0; i < 1200 && !atTitle(); ++i) Fire();
-        ASSERT_TRUE(atTitle());
-        KeyValueStore::Set(ZellCore::Screens::TitleScreen::VersusNoticeKey, true);
-    }
-    void TearDown() override {
-        Platform::GLView::AfterFiring = nullptr;
-        program.Game.reset();
-        GCMatchMaker::Reset();
-        GCMatchMaker::SetLinkFactory(nullptr);
-        CloseHost();
-    }
-    // One frame tick of the game view (the match's polling timer runs beside it), or less where an alert comes up and
-    // stops the frames; the peer answers what the game sent: it echoes the setup and the pings and acknowledges the
-    // latency, and is ready as soon as the game is.
-    void Fire(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            for (const int64_t frame = firings; firings == frame && !Platform::AlertView::IsShown();)
-                ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
-            if (!peer) continue;
-            for (auto& e : peer->Poll()) {
-                if (e.Type != Platform::MatchEvent::Kind::Data) continue;
-                const auto p = RacePacket::Decode(e.Bytes.data(), e.Bytes.size());
-                if (!p) continue;
-                switch (p->MessageType()) {
-                case RaceMessageType::Setup: Tell(*p); break;
-                case RaceMessageType::Ping: Tell(*p, false); break;
-                case RaceMessageType::Latency: Tell(RacePacket::Of(RaceMessageType::LatencyAck)); break;
-                case RaceMessageType::Ready: Tell(RacePacket::Of(RaceMessageType::Ready)); break;
-                default: break;
-                }
-                if (peerAlsoAnswers) peerAlsoAnswers(*p);
-            }
-        }
-    }
-    void Tell(const RacePacket& p, bool reliable = true) {
-        const auto bytes = p.Encode();
-        peer->Send(bytes.data(), bytes.size(), reliable);
-    }
-    // The next search, signed in, meets the peer ("Z": the game hosts).
-    void PeerMeetsTheNextSearch() {
-        GCMatchMaker::SetLinkFactory([this](std::string&) -> std::unique_ptr<Platform::MatchLink> {
-            auto [mine, theirs] = Platform::MakeLoopbackPair(Platform::GameService::Shared().LocalPlayerId(), "Me", "Z", "Peer");
-            peer = std::move(theirs);
-            return std::move(mine);
-        });
-        ZellCore::Services::GameCenterSession::SetSignedIn(true);
-    }
-    // A match from the match-maker view (so the connecting overlay shows); the peer has only level 2 of world 1 open
-    // besides the always open ones of the other worlds.
-    void StartMatch() {
-        PeerMeetsTheNextSearch();
-        GCMatchMaker::ShowMatchmakerUI(2);
-    }
-    void SendHello() {
-        RacePacket hello = RacePacket::Of(RaceMessageType::Hello);
-        hello.Int1 = RaceSession::Version;
-        hello.Int2 = 1 << 1;  // level 2 of world 1
-        hello.Int3 = 0;
-        Tell(hello);
-    }
-    GameplayScreen* RaceScreen() { return dynamic_cast<GameplayScreen*>(game->CurrentScreen()); }
-    std::vector<uint8_t> LastFrame() {
-        fillNextFiring = true;
-        Fire();
-        fillNextFiring = false;
-        if (!view) return {};
-        width = view->RenderbufferWidth();
-        height = view->RenderbufferHeight();
-        auto pixels = view->ReadPixels();
-        const std::string out = std::string(ZELL_SCREENSHOT_DIR) + "/match-connecting.png";
-        fs::create_directories(fs::path(out).parent_path());
-        std::string error;
-        EXPECT_TRUE(Platform::WritePng(out, width, height, pixels, &error)) << error;
-        return pixels;
-    }
-    // The terrain pieces' extents, to tell one level's terrain from another's.
-    static std::vector<std::pair<float, float>> Terrain(GameplayScreen& race) {
-        std::vector<std::pair<float, float>> extents;
-        for (const auto& piece : race.GetTerrain().Pieces()) extents.emplace_back(piece->Left, piece->Right);
-        return extents;
-    }
-
-    std::unique_ptr<Platform::LoopbackLink> peer;
-    // What else the peer answers to the game's messages.
-    std::function<void(const RacePacket&)> peerAlsoAnswers;
-    Platform::GLView* view = nullptr;
-    int64_t firings = 0;
-    int width = 0, height = 0;
-};
+using namespace ZellCore::MatchTesting;
 
 TEST_F(MatchRaceTest, TheConnectingOverlayShowsItsPicture) {
     StartMatch();
@@ -278,98 +146,6 @@ TEST_F(MatchRaceTest, EveryEndOfASearchOnTheTwoPlayerMenuSaysWhy) {
     }
 }
 
-// A match's end while a race of it runs, on a short course the racers drive in a few seconds ("plain"; "pit": the
-// racer falls out of the race); the game holds Up from the menu on.
-class MatchEndTest : public MatchRaceTest {
-protected:
-    virtual const char* Course() const { return "plain"; }
-    void SetUp() override {
-        bundle = fs::path(ZELL_RUN_DIR) / ("bundle-" + std::string(Course()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(bundle);
-        AppTest::LinkOver(ZELL_GENERATED_CONTENT, fs::path(ZELL_SHORT_COURSE) / Course(), bundle);
-        // The two-player record lives in the process, not in the Documents: a player new to it.
-        ZellCore::PlayerProgress::VersusRating = ZellCore::PlayerProgress::VersusWins = ZellCore::PlayerProgress::VersusLosses = 0;
-        SetUpIn(bundle);
-        game->SwitchSteps = [this](std::string_view step) {
-            if (step == "enter") entered.push_back(ScreenName());
-        };
-    }
-    void TearDown() override {
-        Corbel::Framework::Input::Keyboard::SetKeyState(Keys::Up, false);
-        if (game) game->SwitchSteps = nullptr;
-        MatchRaceTest::TearDown();
-        fs::remove_all(bundle);
-    }
-    std::string ScreenName() const {
-        namespace Sc = ZellCore::Screens;
-        auto* screen = game->CurrentScreen();
-        if (dynamic_cast<Sc::VersusMenuScreen*>(screen)) return "two-player menu";
-        if (dynamic_cast<Sc::VersusNoticeScreen*>(screen)) return "notice";
-        if (dynamic_cast<Sc::VersusRoundScreen*>(screen)) return "round";
-        if (dynamic_cast<Sc::VersusResultScreen*>(screen)) return "series result";
-        if (dynamic_cast<GameplayScreen*>(screen)) return "race";
-        return "another screen";
-    }
-    // From the two-player menu's quick match to a race of the match whose racers drive.
-    void QuickMatchToTheRace() {
-        PeerMeetsTheNextSearch();
-        ASSERT_NO_FATAL_FAILURE(Go(ZellCore::ScreenNames::VersusMenu, std::nullopt));
-        Corbel::Framework::Input::Keyboard::SetKeyState(Keys::Up, true);
-        Tap(96, 96);
-        ASSERT_TRUE(peer) << "no search";
-        SendHello();
-        ASSERT_NO_FATAL_FAILURE(ToTheRace(0));
-    }
-    // To the race of the round after the rounds played, its racers driving.
-    void ToTheRace(int roundsPlayed) {
-        const auto racing = [&] {
-            return RaceSession::RoundsPlayed == roundsPlayed && RaceScreen() && RaceSession::IsRacing() &&
-                   RaceScreen()->GetState() == GameplayScreen::Running;
-        };
-        for (int i = 0; i < 3000 && !racing(); ++i) Fire();
-        ASSERT_TRUE(racing());
-        Fire(60);
-    }
-    // The link lost as the link's time-out loses it: the alert comes up, names the opponent and says why; answered, the
-    // game goes to the one screen given and stays there.
-    void LinkTimesOutAndOkLeavesFor(const std::string& screen, const char* ending) {
-        peer->Drop("the connection timed out");
-        for (int i = 0; i < 10 && !Platform::AlertView::IsShown(); ++i) Fire();
-        ASSERT_TRUE(Platform::AlertView::IsShown());
-        EXPECT_EQ(Platform::AlertView::Current().Title, RaceSession::OpponentName + ZellCore::ZellGame::MatchEndedTitle);
-        EXPECT_EQ(Platform::AlertView::Current().Message, std::string("The connection timed out. ") + ending);
-        entered.clear();
-        ASSERT_TRUE(Platform::AlertView::Answer(0));
-        for (int i = 0; i < 120 && entered.empty(); ++i) Fire();
-        Fire(20 * 60);  // long past a race's end, a round's countdown and an intermission
-        EXPECT_EQ(entered, std::vector<std::string>{screen}) << "the player did not leave the match in one step";
-        EXPECT_FALSE(Platform::AlertView::IsShown());
-        EXPECT_FALSE(GCMatchMaker::InMatch);
-    }
-    // The coins in the store's files and the versus boards in the service's file, as a fresh start reads them.
-    struct Saved {
-        int32_t coins = 0;
-        int64_t wins = 0, losses = 0, rating = 0, winReports = 0;
-    };
-    Saved OnDisk() {
-        Saved s;
-        Quenby::Storage::KeyValueStore::SaveOrLog("the test's look");
-        Quenby::Storage::KeyValueStore::Initialize();
-        s.coins = Quenby::Storage::KeyValueStore::GetOr(ZellCore::ProgressKeys::EarnedCoins, int32_t(0));
-        Platform::GameService service(documents.string(), "");
-        const std::string self = service.LocalPlayerId();
-        using namespace ZellCore::ProgressKeys;
-        s.wins = service.Score(VersusWinsBoard, self).value_or(0);
-        s.losses = service.Score(VersusLossesBoard, self).value_or(0);
-        s.rating = service.Score(VersusRatingBoard, self).value_or(0);
-        s.winReports = service.ScoreReports(VersusWinsBoard) + service.ScoreReports(VersusLossesBoard);
-        return s;
-    }
-
-    fs::path bundle;
-    std::vector<std::string> entered;
-};
-
 // The link times out mid-race in round 1 (the other game held still past its time-out): the alert's OK takes the
 // player to the two-player menu in one step, and nothing is saved, since the round counts for neither player. Before,
 // OK left the player in the race, whose end opened the between-rounds screen waiting for the other for ever.
@@ -410,6 +186,180 @@ TEST_F(MatchEndTest, ALinkLostInRoundTwoEndsTheSeriesWithRoundOneAndOkGoesToItsR
     result->OnLeave(0);
     for (int i = 0; i < 120 && entered.empty(); ++i) Fire();
     EXPECT_EQ(entered, std::vector<std::string>{"two-player menu"});
+}
+
+// A peer whose samples lie past the finish line from before the start, and which claims its finish before the race has
+// started here, in each round: in the countdown before the common start (0.30 s), or in the race's intro here, the
+// race clock not yet running (0.30 s, or 1.20 s). The game is the guest (the peer hosts and tells a latency of 0.1 s:
+// the countdown lasts 0.2 s). Each claim counts as out: the game's racer drives home and wins both rounds, and the
+// series is saved as won. Before, the claims were credited: both rounds and the series lost, the losses board +1.
+TEST_F(MatchEndTest, AFinishClaimedBeforeTheRaceStartedHereCountsAsOut) {
+    const struct {
+        const char* name;
+        bool inIntro;
+        float claim;
+    } cases[] = {
+        {"claimed in the countdown before the common start", false, 0.30f},
+        {"claimed in the race's intro here", true, 0.30f},
+        {"claimed at the end of the race's intro here", true, 1.20f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The peer's race starts with its word of the start (the game's acknowledgement of the latency).
+        bool started = false;
+        int claims = 0;
+        peerAlsoAnswers = [&](const RacePacket& p) {
+            if (p.MessageType() == RaceMessageType::LatencyAck) started = true;
+            if (p.MessageType() == RaceMessageType::NextRound) Tell(RacePacket::Of(RaceMessageType::NextRound));
+        };
+        PeerMeetsTheNextSearch("A");
+        ASSERT_NO_FATAL_FAILURE(Go(ZellCore::ScreenNames::VersusMenu, std::nullopt));
+        Corbel::Framework::Input::Keyboard::SetKeyState(Keys::Up, true);
+        Tap(96, 96);
+        ASSERT_TRUE(peer) << "no search";
+        SendHello();
+        float sampled = 0;
+        for (int i = 0; i < 6000 && !RaceSession::ResultsApplied; ++i) {
+            Fire();
+            if (!started) continue;
+            // A sample each frame from the start on, past the finish line, its race clock up to the claim.
+            sampled = std::min(sampled + 1.0f / 60, c.claim);
+            RacePacket sample = RacePacket::Of(RaceMessageType::Sample);
+            sample.Float1 = sampled;
+            sample.Float2 = 1e4f;
+            Tell(sample, false);
+            const bool intro = RaceSession::IsRacing() && RaceScreen() && RaceScreen()->GetState() == GameplayScreen::Intro;
+            if (c.inIntro ? intro : RaceSession::State == int32_t(ZellCore::Multiplayer::RaceSessionState::WaitingStart)) {
+                ASSERT_EQ(GameplayScreen::RaceClock().GetTime(), 0.0f);  // the race clock here not yet running
+                RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+                finished.Float1 = c.claim;
+                Tell(finished);
+                ++claims;
+                started = false;
+                sampled = 0;
+            }
+        }
+        ASSERT_TRUE(RaceSession::ResultsApplied);
+        Fire(30);  // the game service takes the series' reports a moment later
+        EXPECT_EQ(claims, 2);
+        EXPECT_EQ(RaceSession::LocalRoundWins, 2);
+        EXPECT_EQ(RaceSession::RemoteRoundWins, 0);
+        const Saved saved = OnDisk();
+        EXPECT_EQ(saved.wins, 1);
+        EXPECT_EQ(saved.losses, 0);
+        EXPECT_EQ(saved.rating, 6);
+        EXPECT_FALSE(Platform::AlertView::IsShown());
+    }
+}
+
+// This side's racer cannot get home (it never thrusts, and stalls on the course's first hill); the other's is home in
+// 5 s. At the race's limit this racer is out: its Failed reaches the other game at 180 s of the race, not before, the
+// race screen leaves for the round's, the round is the other's, and the series goes on to round 2, no alert saying the
+// link is lost. Before, at 180 s both games called the link lost, and the finisher's round counted for nobody.
+TEST_F(MatchEndTest, ARacerThatCannotGetHomeIsOutAtTheRacesLimitAndTheRoundIsScored) {
+    // The frames from the start (the peer's acknowledgement of the latency, after which the host starts at once) to the
+    // Failed's coming.
+    std::optional<int64_t> startedAt, outAt;
+    peerAlsoAnswers = [&](const RacePacket& p) {
+        if (p.MessageType() == RaceMessageType::Latency && !startedAt) startedAt = firings;
+        if (p.MessageType() == RaceMessageType::Failed && !outAt) outAt = firings;
+        if (p.MessageType() == RaceMessageType::NextRound) Tell(RacePacket::Of(RaceMessageType::NextRound));
+    };
+    ASSERT_NO_FATAL_FAILURE(QuickMatchToTheRace("Z", false));
+    bool home = false;
+    for (int i = 0; i < 200 * 60 && !outAt; ++i) {
+        // The other racer on this side's race clock, home at 5 s.
+        const float t = std::min(GameplayScreen::RaceClock().GetTime(), 5.0f);
+        if (!home) {
+            RacePacket sample = RacePacket::Of(RaceMessageType::Sample);
+            sample.Float1 = t;
+            sample.Float2 = 1e4f;
+            Tell(sample, false);
+        }
+        if (!home && t >= 5.0f) {
+            RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+            finished.Float1 = t;
+            Tell(finished);
+            home = true;
+        }
+        ASSERT_FALSE(RaceSession::LocalFinished) << "the racer got home without thrusting";
+        Fire();
+    }
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(RaceSession::RemoteFinished);
+    ASSERT_TRUE(startedAt);
+    ASSERT_TRUE(outAt) << "this racer never went out";
+    const double raced = double(*outAt - *startedAt) / 60;
+    EXPECT_GE(raced, RaceSession::RaceLimitSeconds);
+    EXPECT_LT(raced, RaceSession::RaceLimitSeconds + 0.1);
+    entered.clear();
+    for (int i = 0; i < 30 * 60 && RaceSession::RoundsPlayed == 0; ++i) Fire();
+    EXPECT_EQ(RaceSession::RoundsPlayed, 1);
+    EXPECT_TRUE(RaceSession::GetRemoteFlag(0));
+    EXPECT_FALSE(RaceSession::GetLocalFlag(0));
+    for (int i = 0; i < 30 * 60 && !RaceScreen(); ++i) Fire();
+    EXPECT_EQ(entered, (std::vector<std::string>{"round", "race"}));  // the round's screen, then round 2's race
+    EXPECT_FALSE(Platform::AlertView::IsShown());
+    EXPECT_TRUE(GCMatchMaker::InMatch);
+}
+
+// In round 2 at 0-1 (the other home first in round 1) the game goes to the background, or its window is closed (the
+// application terminates): the series is left and saved as this player's loss at once, and the other game hears this
+// one leave. Gone to the background, the game service has the loss a moment later; closed, the store's files hold its
+// report, and the game service has it at the next start. Before, a closed game ended with the series counted nowhere.
+TEST_F(MatchEndTest, ASeriesLeftByClosingTheGameOrGoingToTheBackgroundIsTheQuittersLoss) {
+    const auto serviceLosses = [this] {
+        Platform::GameService service(documents.string(), "");
+        return service.Score(ZellCore::ProgressKeys::VersusLossesBoard, service.LocalPlayerId()).value_or(0);
+    };
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "the window closed" : "gone to the background");
+        TearDown();
+        SetUp();
+        peerAlsoAnswers = [this](const RacePacket& p) {
+            if (p.MessageType() == RaceMessageType::NextRound) Tell(RacePacket::Of(RaceMessageType::NextRound));
+        };
+        ASSERT_NO_FATAL_FAILURE(QuickMatchToTheRace());
+        // The other home at once, on this side's race clock.
+        RacePacket sample = RacePacket::Of(RaceMessageType::Sample);
+        sample.Float1 = GameplayScreen::RaceClock().GetTime();
+        sample.Float2 = 1e4f;
+        Tell(sample, false);
+        RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+        finished.Float1 = sample.Float1;
+        Tell(finished);
+        ASSERT_NO_FATAL_FAILURE(ToTheRace(1));
+        ASSERT_EQ(RaceSession::RemoteRoundWins, 1);
+        ASSERT_EQ(RaceSession::LocalRoundWins, 0);
+        ASSERT_EQ(serviceLosses(), 0);
+        if (closed) Platform::Application::Shared().Quit();
+        else Platform::Application::Shared().Minimised();
+        EXPECT_FALSE(GCMatchMaker::InMatch);
+        std::string heard;
+        for (auto& e : peer->Poll())
+            if (e.Type == Platform::MatchEvent::Kind::Disconnected) heard = e.Reason;
+        EXPECT_EQ(heard, "the peer left");
+        if (!closed) {
+            for (int i = 0; i < 60 && serviceLosses() == 0 && Platform::RunLoop::Main().RunOne(); ++i) {
+            }
+            EXPECT_EQ(serviceLosses(), 1);
+            continue;
+        }
+        // The store's files hold the report; the next start signs in and the game service has it.
+        KeyValueStore::Initialize();
+        const auto pending = Quenby::APIs::GameKit::GCLeaderboard::Pending();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), std::pair<int64_t, std::string>{1, ZellCore::ProgressKeys::VersusLossesBoard}), 1);
+        program.Game.reset();
+        Platform::Application::Shared().Reset();
+        Platform::RunLoop::Main().Reset();
+        Platform::GameService::ResetShared();
+        GCMatchMaker::Reset();
+        ASSERT_NO_FATAL_FAILURE(Launch());
+        for (int i = 0; i < 1500 && serviceLosses() == 0; ++i) Fire();
+        EXPECT_EQ(serviceLosses(), 1);
+    }
 }
 
 class MatchEndInAPitTest : public MatchEndTest {

@@ -194,12 +194,81 @@ TEST_F(HostSessionTest, ATimeOutLeavesTheMatchAndIsReportedOnceAndLogged) {
     EXPECT_EQ(lost.size(), 1u);
 }
 
-TEST_F(HostSessionTest, ARaceThatRunsOutOfTimeLeavesOnceToo) {
-    ToRacing();
-    Frames(181 * 60);
-    EXPECT_EQ(State(), int32_t(S::Idle));
-    EXPECT_EQ(lost.size(), 1u);
-    EXPECT_EQ(partings, std::vector<std::string>{"the other game heard nothing from this one for 180 s and let it go"});
+// At the race's limit (180 s of the race here) a racer still on the course is out of it: this side's own then (its
+// Failed goes out, and not before), the other's once its own limit has passed too (the start's slack later: 4.5 s at
+// four frames a second) with none of its outcomes come. The round is scored as any other, by the times that came (a
+// finish that comes as the limit passes is taken), the link is not called lost, and the series goes on. Before, the
+// race's state ran out of time: the link was called lost on both sides and the finisher's round counted for nobody.
+TEST_F(HostSessionTest, AtTheRacesLimitARacerStillOnTheCourseIsOutAndTheRoundIsScored) {
+    enum class Other { RacesThenOutAtItsLimit, RacesNeverSaysOut, Silent, FinishesIn30, FinishIn19ComesAtTheLimit };
+    struct Case {
+        const char* name;
+        float local;  // this side's finish, on the race's clock here; 0: its racer never gets there
+        Other other;
+        bool localWins, remoteWins;
+    };
+    const Case cases[] = {
+        {"this side home in 31.63 s, the other stuck, out at its own limit", 31.63f, Other::RacesThenOutAtItsLimit, true, false},
+        {"this side home, the other's frames come but never its outcome", 31.63f, Other::RacesNeverSaysOut, true, false},
+        {"this side home, the other silent with its link up", 31.63f, Other::Silent, true, false},
+        {"this side stuck, the other home in 30 s", 0, Other::FinishesIn30, false, true},
+        {"both stuck: two failures", 0, Other::RacesThenOutAtItsLimit, false, false},
+        {"this side home in 20 s, the other's 19 s finish coming as the limit passes", 20.0f, Other::FinishIn19ComesAtTheLimit,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(ToRacing());
+        int opponentOut = 0;
+        RaceSession::SetRaceCallbacks([&] { ++opponentOut; }, nullptr);
+        clock.SetElapsedSeconds(0.25f);
+        fromSession.clear();
+        std::optional<float> ownOutAt, theirsOutAt;
+        bool told = false;
+        for (int frame = 0; frame < 1000 && RaceSession::IsRacing(); ++frame) {
+            const float t = RaceSession::StateTimer;
+            const bool racing = (c.other == Other::RacesThenOutAtItsLimit && t < RaceSession::RaceLimitSeconds + 0.25f) ||
+                                c.other == Other::RacesNeverSaysOut || (c.other == Other::FinishesIn30 && t < 30) ||
+                                (c.other == Other::FinishIn19ComesAtTheLimit && t < 19);
+            RacePacket p = RacePacket::Of(RaceMessageType::Sample);
+            p.Float1 = t;
+            if (racing) Tell(p, false);
+            if (!racing && !told && c.other != Other::Silent && c.other != Other::RacesNeverSaysOut &&
+                (c.other != Other::FinishIn19ComesAtTheLimit || t >= RaceSession::RaceLimitSeconds)) {
+                told = true;
+                RacePacket outcome = RacePacket::Of(c.other == Other::RacesThenOutAtItsLimit ? RaceMessageType::Failed : RaceMessageType::Finished);
+                outcome.Float1 = c.other == Other::FinishesIn30 ? 30.0f : 19.0f;
+                Tell(outcome);
+            }
+            if (c.local > 0 && t >= c.local && !RaceSession::LocalFinished) RaceSession::SendFinishTime(3, c.local);
+            Frame();
+            if (!ownOutAt && Sent(RaceMessageType::Failed)) ownOutAt = t;
+            if (!theirsOutAt && opponentOut > 0) theirsOutAt = t;
+        }
+        ASSERT_EQ(State(), int32_t(S::AwaitResults));
+        EXPECT_EQ(ownOutAt.has_value(), c.local == 0);
+        if (ownOutAt) {  // this side's racer out in the first frame at the limit, not before
+            EXPECT_GE(*ownOutAt, RaceSession::RaceLimitSeconds);
+            EXPECT_LT(*ownOutAt, RaceSession::RaceLimitSeconds + 0.25f);
+        }
+        if (c.other == Other::RacesNeverSaysOut || c.other == Other::Silent) {
+            ASSERT_TRUE(theirsOutAt);
+            EXPECT_GE(*theirsOutAt, RaceSession::RaceLimitSeconds + 4.5f);
+            EXPECT_LE(*theirsOutAt, RaceSession::RaceLimitSeconds + 4.75f);
+        }
+        RaceSession::SendType10(nullptr);
+        Tell(RacePacket::Of(RaceMessageType::NextRound));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::Intermission); }, 10));
+        EXPECT_EQ(RaceSession::GetLocalFlag(0), c.localWins);
+        EXPECT_EQ(RaceSession::GetRemoteFlag(0), c.remoteWins);
+        EXPECT_EQ(RaceSession::RemoteTime, c.remoteWins ? (c.other == Other::FinishesIn30 ? 30.0f : 19.0f) : 0.0f);
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));  // the second race
+        EXPECT_TRUE(lost.empty());
+        EXPECT_TRUE(partings.empty());
+        EXPECT_TRUE(GCMatchMaker::InMatch);
+    }
 }
 
 // The guest is told why: a latency it judges too slow as well (half a second or more), before the host leaves.
@@ -280,6 +349,54 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
     }
 }
 
+// The other player gone on purpose (its leaving says so: it closed its game) while a series runs: the series ends here
+// with its rounds, and this player, who stayed, is never counted a loss for it: ahead it wins, otherwise nothing is
+// counted. A leaver still in the race is out of it where this side's outcome there is known. The link lost instead
+// scores as any series' end does (0-0: a loss). Before, a series the other player left at 0-0 (or ahead) was this
+// player's loss too.
+TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
+    struct Case {
+        const char* name;
+        float round1Local, round1Remote;  // finishes; 0: out
+        bool left;  // the other left; else the link is lost
+        bool inRace2;  // it goes in round 2's race after this side's finish, else in the intermission after round 1
+        int wins, losses, rating;
+    };
+    const Case cases[] = {
+        {"left at 0-0 after round 1", 0, 0, true, false, 0, 0, 0},
+        {"left at 1-0", 20, 0, true, false, 1, 0, 6},
+        {"left at 0-1", 0, 20, true, false, 0, 0, 0},
+        {"left in round 2, after this side's finish there, at 0-0", 0, 0, true, true, 1, 0, 6},
+        {"the link lost at 0-0 after round 1", 0, 0, false, false, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // The match ends for the reason the link gives, as the game has it.
+        GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); }, [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason); });
+        ASSERT_NO_FATAL_FAILURE(ToRacing());
+        ASSERT_NO_FATAL_FAILURE(Finish(c.round1Local, c.round1Remote));
+        if (c.inRace2) {
+            ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+            ASSERT_NO_FATAL_FAILURE(ToRaceStart());
+            PeerRaces(20.0f);
+            RaceSession::SendFinishTime(2, 20.0f);
+            Frame();
+        }
+        if (c.left) peer->Disconnect();
+        else peer->Drop("the connection timed out");
+        Frame();
+        EXPECT_EQ(State(), int32_t(S::SeriesOver));
+        EXPECT_TRUE(RaceSession::ResultsApplied);
+        EXPECT_EQ(RaceSession::RoundsPlayed, c.inRace2 ? 2 : 1);
+        EXPECT_EQ(lost, std::vector<std::string>{c.left ? "the peer left" : "the connection timed out"});
+        EXPECT_EQ(PlayerProgress::VersusWins, c.wins);
+        EXPECT_EQ(PlayerProgress::VersusLosses, c.losses);
+        EXPECT_EQ(PlayerProgress::VersusRating, c.rating);
+    }
+}
+
 // The other player's finish (19 s, faster than this side's 20 s) came, and this side's own finish went before the link
 // dropped; whatever the link does afterwards, the round is scored by the two times: lost here.
 TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards) {
@@ -327,14 +444,13 @@ TEST_F(HostSessionTest, AFinishThatCameIsKeptWhateverHappensToTheLinkAfterwards)
 // waiting on: in round 1 it is over with nothing saved; in round 2 the series ends with round 1 (won here, 20 s against
 // 21 s with 3 coins) and the coins of this side's races.
 TEST_F(HostSessionTest, ARoundWhoseEndOneSideDidNotHearCountsForNeither) {
-    enum class Moment { BothRacing, OwnFinish, OwnCrash, TheirFinish, TheirFinishWithTheDrop, RacesLimit };
+    enum class Moment { BothRacing, OwnFinish, OwnCrash, TheirFinish, TheirFinishWithTheDrop };
     const std::pair<const char*, Moment> cases[] = {
         {"both still racing", Moment::BothRacing},
         {"this side finished (2 coins) and continued, the other still racing", Moment::OwnFinish},
         {"this side out of the race, the other still racing", Moment::OwnCrash},
         {"the other's finish came, this side still racing", Moment::TheirFinish},
         {"the other's finish and the drop in one poll, this side still racing", Moment::TheirFinishWithTheDrop},
-        {"this side finished (2 coins), the other silent with its link up until the race's limit", Moment::RacesLimit},
     };
     for (const int round : {1, 2})
         for (const auto& [name, moment] : cases) {
@@ -377,18 +493,10 @@ TEST_F(HostSessionTest, ARoundWhoseEndOneSideDidNotHearCountsForNeither) {
                     if (moment == Moment::TheirFinish) Frame();
                     peer->Drop("timed out");
                     break;
-                case Moment::RacesLimit:
-                    PeerRaces(20.0f);
-                    RaceSession::SendFinishTime(2, 20.0f);
-                    raceCoins = 2;
-                    clock.SetElapsedSeconds(0.25f);
-                    ASSERT_TRUE(FramesUntil([&] { return !GCMatchMaker::InMatch; }, 800));
-                    clock.SetElapsedSeconds(1.0f / 60.0f);
-                    break;
             }
             Frame();
             ASSERT_EQ(lost.size(), 1u);
-            EXPECT_EQ(lost[0], moment == Moment::RacesLimit ? RaceSession::TimeoutReason : "lost");
+            EXPECT_EQ(lost[0], "lost");
             EXPECT_FALSE(GCMatchMaker::InMatch);
             EXPECT_EQ(State(), int32_t(round == 1 ? S::Idle : S::SeriesOver));
             EXPECT_EQ(opponentFailed, 0);  // not counted out
@@ -406,28 +514,6 @@ TEST_F(HostSessionTest, ARoundWhoseEndOneSideDidNotHearCountsForNeither) {
             EXPECT_EQ(PlayerProgress::VersusRating, round == 2 ? 6 : 0);
             EXPECT_EQ(PlayerProgress::GetCoins(), round == 2 ? coins + 3 + raceCoins : coins);
         }
-}
-
-// The other player's finish (19 s on its race clock) comes late, in the very frame this side's race runs out of
-// time: it is taken before the match ends, and the round is the other's.
-TEST_F(HostSessionTest, AFinishThatComesWithTheTimeOutIsTakenFirst) {
-    ASSERT_NO_FATAL_FAILURE(ToRacing());
-    PeerRaces(19.0f);
-    RaceSession::SendFinishTime(3, 20.0f);
-    clock.SetElapsedSeconds(0.25f);
-    ASSERT_TRUE(FramesUntil([&] { return RaceSession::StateTimer > RaceSession::StateTimeLimit; }, 800));
-    RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
-    finished.Float1 = 19.0f;
-    Tell(finished);
-    Frame();
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_EQ(lost[0], RaceSession::TimeoutReason);
-    EXPECT_EQ(RaceSession::RemoteTime, 19.0f);
-    RaceSession::SendType10(nullptr);
-    ASSERT_TRUE(FramesUntil([&] { return RaceSession::ResultsApplied; }, 200));
-    EXPECT_EQ(RaceSession::LocalRoundWins, 0);
-    EXPECT_EQ(RaceSession::RemoteRoundWins, 1);
-    EXPECT_EQ(PlayerProgress::VersusLosses, 1);
 }
 
 TEST_F(HostSessionTest, SamplesOnlyWhileRacingCheckedAndCapped) {
@@ -855,6 +941,76 @@ TEST_F(RematchTest, ARequestTakenBackThereIsAnsweredThereAndTheRematchStartsOrTh
             EXPECT_EQ(setupDone, 2);
             EXPECT_EQ(RaceSession::RoundsPlayed, 0);
         }
+}
+
+// A request taken back (the result screen's cancel) is said: a Rematch message marked taken back, once. One taken back
+// there is heard here as the link takes it (the session's next update may be held off by an alert) and no longer
+// stands: a yes said here afterwards is a request of its own, which starts nothing until the other asks again. Taken
+// back once both had said yes (where this side hosts, its setup let go by there), the rematch is not agreed and the
+// result stays. Either way, asked again, the rematch starts. Before, a request taken back was taken back on its own side
+// alone, and the other's question and its yes stood.
+TEST_F(RematchTest, ARequestTakenBackIsSaidAndNoLongerStandsOnTheOtherSide) {
+    for (bool localHosts : {true, false}) {
+        SCOPED_TRACE(localHosts ? "this side hosts" : "the other hosts");
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SeriesToItsEnd(localHosts));
+        int withdrawn = 0;
+        RaceSession::OnRematchWithdrawn = [&] { ++withdrawn; };
+        const auto requests = [&](int32_t marked) {
+            int n = 0;
+            for (const auto& p : fromSession) n += p.MessageType() == RaceMessageType::Rematch && p.Int1 == marked;
+            return n;
+        };
+        RacePacket takenBack = RacePacket::Of(RaceMessageType::Rematch);
+        takenBack.Int1 = RaceSession::RematchTakenBack;
+
+        // This side asks and takes it back.
+        RaceSession::SendType11();
+        EXPECT_TRUE(RaceSession::TakeBackRematch());
+        EXPECT_FALSE(RaceSession::TakeBackRematch());
+        Frame();
+        EXPECT_EQ(requests(0), 1);
+        EXPECT_EQ(requests(RaceSession::RematchTakenBack), 1);
+        EXPECT_FALSE(RaceSession::RematchSent);
+
+        // The other asks and takes it back: heard as the link takes it.
+        Tell(RacePacket::Of(RaceMessageType::Rematch));
+        Frame();
+        ASSERT_TRUE(RaceSession::RematchReceived);
+        Tell(takenBack);
+        GCMatchMaker::Poll();
+        EXPECT_EQ(withdrawn, 1);
+        Frame();
+        EXPECT_FALSE(RaceSession::RematchReceived);
+        fromSession.clear();
+        RaceSession::SendType11();  // a yes after it: a request of this side's own
+        Frames(60);
+        ExpectUpAndWaiting(int32_t(S::SeriesOver));
+        EXPECT_FALSE(Sent(RaceMessageType::Setup));
+        EXPECT_TRUE(RaceSession::TakeBackRematch());
+
+        // Both say yes, and the other takes it back as this side agrees on the levels: the result stays.
+        Tell(RacePacket::Of(RaceMessageType::Rematch));
+        Frame();
+        RaceSession::SendType11();
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::Negotiating); }));
+        Tell(takenBack);
+        Frames(60);
+        ExpectUpAndWaiting(int32_t(S::SeriesOver));
+        EXPECT_FALSE(RaceSession::RematchReceived);
+        if (!localHosts) Tell(HostSetup());  // sent before the host heard it taken back: let go by
+        Frames(5);
+        EXPECT_EQ(setupDone, 1);
+
+        // Asked again, it starts.
+        fromSession.clear();
+        Tell(RacePacket::Of(RaceMessageType::Rematch));
+        ASSERT_NO_FATAL_FAILURE(PeerAgrees());
+        EXPECT_EQ(setupDone, 2);
+        EXPECT_EQ(RaceSession::RoundsPlayed, 0);
+        RaceSession::OnRematchWithdrawn = nullptr;
+    }
 }
 
 TEST_F(GuestSessionTest, TheGuestTakesTheHostsSetupEchoesItAndRacesTheOtherLevelFirst) {

@@ -297,6 +297,9 @@ TEST_F(VersusScreensTest, ASeriesThroughNoticeRoundsAndResultWithARematch) {
     EXPECT_EQ(SentCount(RaceMessageType::Rematch), 1);
     result.OnCancelRematch(0);
     EXPECT_FALSE(result.IsWaiting());
+    Frame(result);
+    ASSERT_EQ(SentCount(RaceMessageType::Rematch), 2);
+    EXPECT_EQ(Sent(RaceMessageType::Rematch)->Int1, RaceSession::RematchTakenBack);  // and the other side told
     // The opponent's request is offered once; accepting sends ours again and the series restarts.
     Tell(RacePacket::Of(RaceMessageType::Rematch));
     Frame(result);
@@ -307,7 +310,8 @@ TEST_F(VersusScreensTest, ASeriesThroughNoticeRoundsAndResultWithARematch) {
     EXPECT_EQ(AlertView::ShownCount(), 1u);
     ASSERT_TRUE(AlertView::Answer(1));
     ASSERT_TRUE(FramesUntil(result, [&] { return State() == int32_t(S::Negotiating); }));
-    EXPECT_EQ(SentCount(RaceMessageType::Rematch), 2);
+    EXPECT_EQ(SentCount(RaceMessageType::Rematch), 3);
+    EXPECT_EQ(Sent(RaceMessageType::Rematch)->Int1, 0);
 }
 
 // Bob (here, the host) accepts Ann's request, which she has taken back there, and then cancels his own wait. When
@@ -336,6 +340,45 @@ TEST_F(VersusScreensTest, AYesTakenBackByTheHostIsAskedAgainWhenTheOtherAsksAgai
     ASSERT_TRUE(FramesUntil(result, [&] { return setupDone == 2; }));
     EXPECT_EQ(State(), int32_t(S::CountingDown));
     EXPECT_TRUE(GCMatchMaker::InMatch);
+}
+
+// The opponent's rematch question goes as soon as its request no longer stands: taken back there (heard as the link takes
+// it, while the question holds the game's frames) or the match gone. No answer is pressed, and no request of this
+// side's goes out. Asked again, it is asked again. Before, the question stayed up, and its Accept sent a request of this
+// player's own.
+TEST_F(VersusScreensTest, TheOpponentsRematchQuestionGoesWhenItsRequestNoLongerStands) {
+    for (const bool matchGone : {false, true}) {
+        SCOPED_TRACE(matchGone ? "the match gone" : "taken back");
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SeriesOfTwoCrashes());
+        VersusResultScreen result(nullptr);
+        Tell(RacePacket::Of(RaceMessageType::Rematch));
+        Frame(result);
+        ASSERT_TRUE(AlertView::IsShown());
+        ASSERT_EQ(AlertView::Current().Title, V::RematchTitle);
+        fromSession.clear();
+        if (matchGone) {
+            peer->Disconnect();
+        } else {
+            RacePacket takenBack = RacePacket::Of(RaceMessageType::Rematch);
+            takenBack.Int1 = RaceSession::RematchTakenBack;
+            Tell(takenBack);
+        }
+        GCMatchMaker::Poll();  // the link's turn, which goes on while the question holds the game
+        EXPECT_FALSE(AlertView::IsShown());
+        for (int i = 0; i < 60; ++i) Frame(result);
+        EXPECT_FALSE(AlertView::IsShown());
+        EXPECT_EQ(SentCount(RaceMessageType::Rematch), 0);
+        EXPECT_FALSE(result.IsRequested());  // the result stays
+        if (matchGone) continue;
+        EXPECT_FALSE(RaceSession::RematchReceived);
+        Tell(RacePacket::Of(RaceMessageType::Rematch));
+        ASSERT_TRUE(FramesUntil(result, [&] { return AlertView::IsShown(); }, 10));
+        EXPECT_EQ(AlertView::Current().Title, V::RematchTitle);
+        ASSERT_TRUE(AlertView::Answer(1));
+        ASSERT_TRUE(FramesUntil(result, [&] { return Sent(RaceMessageType::Setup).has_value(); }, 10));
+    }
 }
 
 // The opponent's rematch question is a native alert, which stops the game. Asked while a toast slides in (the

@@ -124,6 +124,49 @@ TEST_F(AlertViewTest, AHeadlessAlertIsLoggedWithItsTitleMessageAndButtonsAsItCom
     Platform::HostDisplay::Close();
 }
 
+// An alert whose question no longer stands is taken down unanswered, at the front or queued: its Withdrawn is called,
+// never its Done, the next one comes up (logged as it does), a kept answer presses that one, and the wait's frames end
+// with the last. One already answered is not there to take down.
+TEST_F(AlertViewTest, AnAlertTakenDownGoesUnansweredAndTheNextComesUp) {
+    Platform::HostDisplay::OpenHeadless();
+    std::vector<int> presses;
+    int withdrawn = 0;
+    AlertView::Alert question = Make({"Decline", "Accept"}, &presses);
+    question.Title = "Rematch";
+    question.Withdrawn = [&] { ++withdrawn; };
+    AlertView::Alert queued = question;
+    queued.Title = "Queued";
+    AlertView::Alert last = Make({"OK"}, &presses);
+    last.Title = "Bob disconnected";
+    last.Message = "The peer left.";
+    const uint64_t front = AlertView::Show(std::move(question)), behind = AlertView::Show(std::move(queued));
+    AlertView::Show(std::move(last));
+    EXPECT_NE(front, behind);
+    EXPECT_TRUE(AlertView::Withdraw(behind));
+    EXPECT_EQ(AlertView::ShownCount(), 2u);
+    EXPECT_EQ(AlertView::Current().Title, "Rematch");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(AlertView::Withdraw(front));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "alert \"Rematch\": taken down\nalert \"Bob disconnected\": The peer left. [OK]\n");
+    EXPECT_EQ(withdrawn, 2);
+    EXPECT_TRUE(presses.empty());
+    EXPECT_FALSE(AlertView::Withdraw(front));
+    EXPECT_TRUE(AlertView::Answer(0));
+    EXPECT_EQ(presses, std::vector<int>{0});
+    EXPECT_FALSE(AlertView::IsShown());
+    EXPECT_FALSE(Platform::RunLoop::Main().HasTimers());
+    // An answer kept for the next alert presses the one behind a question taken down.
+    AlertView::Answer(1);
+    const uint64_t again = AlertView::Show(Make({"Decline", "Accept"}, &presses));
+    AlertView::Show(Make({"No", "Yes"}, &presses));
+    AlertView::Withdraw(again);
+    ASSERT_TRUE(Platform::RunLoop::Main().RunOne());
+    EXPECT_EQ(presses, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(AlertView::IsShown());
+    Platform::HostDisplay::Close();
+}
+
 TEST_F(AlertViewTest, WindowClicksAndKeysFindTheirButtons) {
     std::vector<int> presses;
     AlertView::Show(Make({"Cancel", "One", "Two"}, &presses));
