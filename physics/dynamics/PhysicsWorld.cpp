@@ -233,8 +233,10 @@ void PhysicsWorld::Discard(Body* body) {
     bodiesToAdd_.Erase(body);
     bodiesToRemove_.Erase(body);
     EraseItem(forcedBodies_, body);
-    auto it = std::find_if(ownedBodies_.begin(), ownedBodies_.end(), [&](auto& b) { return b.get() == body; });
-    if (it == ownedBodies_.end()) return;
+    // Looked for from the newest: a discarded body is most often the one just made (a builder's that failed).
+    auto newest = std::find_if(ownedBodies_.rbegin(), ownedBodies_.rend(), [&](auto& b) { return b.get() == body; });
+    if (newest == ownedBodies_.rend()) return;
+    const auto it = std::next(newest).base();
     // The changes being made may still list the body: it goes once they are made.
     body->discarded_ = true;
     discarded_.push_back(std::move(*it));
