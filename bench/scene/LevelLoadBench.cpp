@@ -1,6 +1,7 @@
 // Loading a large generated level through the layers, its bodies made, beside a baseline doing the same work with
-// pugixml and Box2D alone. The argument is the level's size as a multiple of the bench level's: as long, with as
-// many assets, terrain pieces and crates a length; the load should take as long a length at every size.
+// pugixml and Box2D alone. The argument is the level's size as a multiple of the bench level's: its terrain and
+// crates run that many times as far, its assets cover that many times the area (as tall, within every depth's
+// area); the load should take as long for each part of it at every size.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <pugixml.hpp>
@@ -34,6 +35,7 @@
 #include "physics/dynamics/PhysicsWorld.h"
 #include "platform/host/GLContext.h"
 #include "scene/AssetSystem/AssetLayer.h"
+#include "scene/AssetSystem/AssetTree.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/Objects/ObjectLayer.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
@@ -122,7 +124,7 @@ struct LargeLevel {
     void WriteAssets(const std::string& level, int scale) {
         std::ofstream out(level + "/assets.xml");
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> x(-5000, 45000.0f * float(scale) - 5000.0f), y(-2000, 2000);
+        std::uniform_real_distribution<float> x(-5000, 40000), y(-2000.0f * float(scale), 2000.0f * float(scale));
         const float depths[] = {7.0f, 3.0f, 1.0f, 0.5f};
         out << "<level>\n<info version=\"1\"/>\n";
         const int perBlock = scale * AssetCount / (4 * TextureCount);
@@ -203,6 +205,11 @@ void BM_LoadLevelThroughLayers(benchmark::State& state) {
             state.SkipWithError("the level did not load whole");
         benchmark::DoNotOptimize(manager.GetDepths().data());
         state.PauseTiming();
+        // Every asset lies inside its depth's area, so none is dropped.
+        int kept = 0;
+        for (float depth : manager.GetDepths())
+            if (const auto* tree = assets->TreeAt(depth)) kept += tree->Count();
+        if (kept != scale * AssetCount) state.SkipWithError("assets were dropped");
         CountBodies(state, world.Engine());
         state.ResumeTiming();
     }
