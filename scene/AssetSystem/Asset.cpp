@@ -26,7 +26,7 @@ Asset::Asset(float x, float y, float scaleX, float scaleY, float rotation, int32
     : Position(x, y), Scale(scaleX, scaleY), Rotation(rotation), Color(Corbel::Framework::Color::White),
       Effects(effects), Id(NextId++) {}
 
-std::unique_ptr<Asset> Asset::FromRecord(const std::vector<std::string>& fields, size_t first) {
+std::shared_ptr<Asset> Asset::FromRecord(const std::vector<std::string>& fields, size_t first) {
     using LayerSystem::FieldAt;
     using LayerSystem::RecordFloat;
     const float x = RecordFloat(FieldAt(fields, first, "x"), "x");
@@ -34,7 +34,7 @@ std::unique_ptr<Asset> Asset::FromRecord(const std::vector<std::string>& fields,
     const Vector2 scale = LayerSystem::RecordScale(FieldAt(fields, first + 2, "scale"), "scale");
     const float rotation = RecordFloat(FieldAt(fields, first + 3, "rotation"), "rotation");
     const int32_t effects = Parser::ParseInt(FieldAt(fields, first + 4, "effects"));
-    return std::make_unique<Asset>(x, y, scale.X, scale.Y, rotation, effects);
+    return std::make_shared<Asset>(x, y, scale.X, scale.Y, rotation, effects);
 }
 
 void Asset::LoadTexture(Content::ContentCache& content, const std::string& contentName) {
