@@ -1,5 +1,6 @@
 #include "scene/AssetSystem/Asset.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +42,31 @@ void Asset::LoadTexture(Content::ContentCache& content, const std::string& conte
     SetTexture(content.Load<Texture2D>(contentName, Content::CachePriority::Shared), contentName);
 }
 
+namespace {
+
+// The angles of a texture's corners seen from its origin. They follow from its size alone, and the assets of one
+// texture come one after another, so the last size's are kept.
+std::array<float, 4> CornerAnglesOf(int32_t width, int32_t height, Asset::Vector2 origin) {
+    struct Kept {
+        int32_t width = 0, height = 0;
+        std::array<float, 4> angles{};
+    };
+    thread_local Kept kept;
+    if (width <= 0 || height <= 0) return {};
+    if (kept.width == width && kept.height == height) return kept.angles;
+    const Asset::Vector2 corners[4] = {{0.0f, 0.0f},
+                                       {static_cast<float>(width), 0.0f},
+                                       {0.0f, static_cast<float>(height)},
+                                       {static_cast<float>(width), static_cast<float>(height)}};
+    for (size_t i = 0; i < 4; ++i)
+        kept.angles[i] = Utilities::MathUtil::AngleOf(Asset::Vector2::Normalize(corners[i] - origin));
+    kept.width = width;
+    kept.height = height;
+    return kept.angles;
+}
+
+}  // namespace
+
 void Asset::SetTexture(std::shared_ptr<Texture2D> texture, const std::string& contentName) {
     ContentName = contentName;
     const size_t slash = contentName.rfind('/');
@@ -52,17 +78,7 @@ void Asset::SetTexture(std::shared_ptr<Texture2D> texture, const std::string& co
     const int32_t height = Texture ? Texture->Height() : 0;
     Origin = Vector2(static_cast<float>(width / 2.0), static_cast<float>(height / 2.0));
     PixelArea = width * height;
-    const Vector2 corners[4] = {{0.0f, 0.0f},
-                                {static_cast<float>(width), 0.0f},
-                                {0.0f, static_cast<float>(height)},
-                                {static_cast<float>(width), static_cast<float>(height)}};
-    for (size_t i = 0; i < 4; ++i) {
-        if (width <= 0 || height <= 0) {
-            CornerAngles[i] = 0.0f;
-            continue;
-        }
-        CornerAngles[i] = Utilities::MathUtil::AngleOf(Vector2::Normalize(corners[i] - Origin));
-    }
+    CornerAngles = CornerAnglesOf(width, height, Origin);
     SetPosition(Position);
 }
 
