@@ -15,7 +15,10 @@ import sys
 
 # (case, its baseline): both do the same work, the case through the project's code.
 PAIRS = [
-    ("BM_LoadLevelThroughLayers", "BM_LoadLevelRawBox2D"),
+    # The bench level, and levels twice and four times as long with as much on each length.
+    ("BM_LoadLevelThroughLayers/1", "BM_LoadLevelRawBox2D/1"),
+    ("BM_LoadLevelThroughLayers/2", "BM_LoadLevelRawBox2D/2"),
+    ("BM_LoadLevelThroughLayers/4", "BM_LoadLevelRawBox2D/4"),
     ("StoreLoad", "PlainReadBaseline"),
     ("StoreSave", "RawWriteBaseline"),
     ("BM_SpriteBatch10k/1/process_time", "BM_BareGL10k/1/process_time"),
@@ -25,6 +28,9 @@ PAIRS = [
     ("LayerStep", "RawBox2DStep"),
     # Twenty hanging chains of ten revolute links with light boxes dropped through: the per-joint checks.
     ("LayerChainsStep", "RawBox2DChainsStep"),
+    # A world of 1,000 and of 16,000 static boxes built and taken in by one step: a body costs alike in both.
+    ("LayerWorldBuild/1000", "RawBox2DWorldBuild/1000"),
+    ("LayerWorldBuild/16000", "RawBox2DWorldBuild/16000"),
     ("BM_RaceUpdate", "BM_PhysicsStepOnly"),
     ("QuadTreeQuery", "DynamicTreeQuery"),
     ("QuadBroadPhasePairs", "Box2DBroadPhasePairs"),

@@ -1,5 +1,7 @@
 // Loading a large generated level through the layers, its bodies made, beside a baseline doing the same work with
-// pugixml and Box2D alone.
+// pugixml and Box2D alone. The argument is the level's size as a multiple of the bench level's: its terrain and
+// crates run that many times as far, its assets cover that many times the area (as tall, within every depth's
+// area); the load should take as long for each part of it at every size.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <pugixml.hpp>
@@ -33,6 +35,7 @@
 #include "physics/dynamics/PhysicsWorld.h"
 #include "platform/host/GLContext.h"
 #include "scene/AssetSystem/AssetLayer.h"
+#include "scene/AssetSystem/AssetTree.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/Objects/ObjectLayer.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
@@ -78,12 +81,10 @@ public:
     Corbel::Framework::Graphics::GraphicsDevice* device = nullptr;
 };
 
-// The generated level, its textures and a warm content cache, made once.
+// The generated levels, their textures and a warm content cache, made once.
 struct LargeLevel {
     LargeLevel() {
         root = (std::filesystem::temp_directory_path() / ("zell-bench-scene-" + std::to_string(::getpid()))).string();
-        level = root + "/level";
-        std::filesystem::create_directories(level);
         gl = Platform::GLContext::CreateHeadless(64, 64);
         device = Corbel::Framework::Graphics::GraphicsDevice::Create(64, 64, 64, 64);
         services.device = device.get();
@@ -96,9 +97,6 @@ struct LargeLevel {
             std::vector<uint8_t> rgba(32 * 32 * 4, 200);
             Platform::WritePng(root + "/content/Shared/Scenery/piece" + std::to_string(t) + ".png", 32, 32, rgba, nullptr);
         }
-        WriteAssets();
-        WriteTerrain();
-        WriteObjects();
         cache = std::make_unique<Quenby::Content::ContentCache>(&services, root + "/content");
         for (int t = 0; t < TextureCount; ++t)
             cache->Load<Corbel::Framework::Graphics::Texture2D>("Scenery/piece" + std::to_string(t),
@@ -110,13 +108,26 @@ struct LargeLevel {
         std::filesystem::remove_all(root, error);
     }
 
-    void WriteAssets() {
+    // The folder of the level of the given size, written the first time it is asked for.
+    const std::string& Folder(int scale) {
+        std::string& folder = levels[scale];
+        if (folder.empty()) {
+            folder = root + "/level" + std::to_string(scale);
+            std::filesystem::create_directories(folder);
+            WriteAssets(folder, scale);
+            WriteTerrain(folder, scale);
+            WriteObjects(folder, scale);
+        }
+        return folder;
+    }
+
+    void WriteAssets(const std::string& level, int scale) {
         std::ofstream out(level + "/assets.xml");
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> x(-5000, 40000), y(-2000, 2000);
+        std::uniform_real_distribution<float> x(-5000, 40000), y(-2000.0f * float(scale), 2000.0f * float(scale));
         const float depths[] = {7.0f, 3.0f, 1.0f, 0.5f};
         out << "<level>\n<info version=\"1\"/>\n";
-        const int perBlock = AssetCount / (4 * TextureCount);
+        const int perBlock = scale * AssetCount / (4 * TextureCount);
         for (float depth : depths) {
             out << "<depth value=\"" << depth << "\">\n";
             for (int t = 0; t < TextureCount; ++t) {
@@ -130,10 +141,10 @@ struct LargeLevel {
         out << "</level>\n";
     }
 
-    void WriteTerrain() {
+    void WriteTerrain(const std::string& level, int scale) {
         std::ofstream out(level + "/terrain.xml");
         out << "<level>\n<depth value=\"1\">\n";
-        for (int i = 0; i < TerrainCount; ++i) {
+        for (int i = 0; i < scale * TerrainCount; ++i) {
             const int x = i * 300;
             out << "3 (1,1) (" << x << ",400) (" << x + 100 << ",360) (" << x + 200 << ",380) (" << x + 250 << ",600) ("
                 << x + 120 << ",650) (" << x + 20 << ",620) types 0 1 2 3 4\n";
@@ -141,14 +152,15 @@ struct LargeLevel {
         out << "</depth>\n</level>\n";
     }
 
-    void WriteObjects() {
+    void WriteObjects(const std::string& level, int scale) {
         std::ofstream out(level + "/items.xml");
         out << "<level>\n<depth value=\"1\">\n";
-        for (int i = 0; i < ObjectCount; ++i) out << "Crate " << i * 150 << ",300 Mass 2.5 Bounce 0.4\n";
+        for (int i = 0; i < scale * ObjectCount; ++i) out << "Crate " << i * 150 << ",300 Mass 2.5 Bounce 0.4\n";
         out << "</depth>\n</level>\n";
     }
 
-    std::string root, level;
+    std::string root;
+    std::map<int, std::string> levels;
     std::unique_ptr<Platform::GLContext> gl;
     std::unique_ptr<Corbel::Framework::Graphics::GraphicsDevice> device;
     Services services;
@@ -172,6 +184,8 @@ void CountBodies(benchmark::State& state, const b2World& world) {
 
 void BM_LoadLevelThroughLayers(benchmark::State& state) {
     LargeLevel& large = Level();
+    const int scale = int(state.range(0));
+    const std::string& level = large.Folder(scale);
     for (auto _ : state) {
         PhysicsWorld world(Vector2(0.0f, 23.0f));
         Quenby::Display::Camera camera(1.0f);
@@ -183,19 +197,24 @@ void BM_LoadLevelThroughLayers(benchmark::State& state) {
         manager.AddLayer(assets);
         manager.AddLayer(terrain);
         manager.AddLayer(objects);
-        manager.LoadLevel(large.cache.get(), large.level);
+        manager.LoadLevel(large.cache.get(), level);
         // The layers' bodies are made in Box2D when the world takes its changes.
         world.ProcessChanges();
-        if (assets->AddedCount != AssetCount || terrain->Pieces().size() != TerrainCount ||
-            objects->Objects().size() != ObjectCount)
+        if (assets->AddedCount != scale * AssetCount || terrain->Pieces().size() != size_t(scale * TerrainCount) ||
+            objects->Objects().size() != size_t(scale * ObjectCount))
             state.SkipWithError("the level did not load whole");
         benchmark::DoNotOptimize(manager.GetDepths().data());
         state.PauseTiming();
+        // Every asset lies inside its depth's area, so none is dropped.
+        int kept = 0;
+        for (float depth : manager.GetDepths())
+            if (const auto* tree = assets->TreeAt(depth)) kept += tree->Count();
+        if (kept != scale * AssetCount) state.SkipWithError("assets were dropped");
         CountBodies(state, world.Engine());
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadLevelThroughLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevelThroughLayers)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 struct PlacedAsset {
     const Corbel::Framework::Graphics::Texture2D* Texture;
@@ -270,13 +289,15 @@ void MakeTerrain(b2World& world, const std::string& record) {
 // with its circle and its properties kept, all in raw Box2D.
 void BM_LoadLevelRawBox2D(benchmark::State& state) {
     LargeLevel& large = Level();
+    const int scale = int(state.range(0));
+    const std::string& level = large.Folder(scale);
     for (auto _ : state) {
         b2World world(b2Vec2(0.0f, 23.0f));
         std::map<float, std::vector<PlacedAsset>> assets;
         size_t placed = 0;
         {
             pugi::xml_document document;
-            document.load_file((large.level + "/assets.xml").c_str());
+            document.load_file((level + "/assets.xml").c_str());
             for (pugi::xml_node depth : document.first_child().children("depth")) {
                 auto& list = assets[depth.attribute("value").as_float()];
                 std::istringstream lines(depth.child_value());
@@ -299,7 +320,7 @@ void BM_LoadLevelRawBox2D(benchmark::State& state) {
         size_t pieces = 0;
         {
             pugi::xml_document document;
-            document.load_file((large.level + "/terrain.xml").c_str());
+            document.load_file((level + "/terrain.xml").c_str());
             for (pugi::xml_node depth : document.first_child().children("depth")) {
                 std::istringstream lines(depth.child_value());
                 std::string line;
@@ -310,7 +331,7 @@ void BM_LoadLevelRawBox2D(benchmark::State& state) {
         std::vector<std::pair<b2Body*, std::vector<std::pair<std::string, float>>>> crates;
         {
             pugi::xml_document document;
-            document.load_file((large.level + "/items.xml").c_str());
+            document.load_file((level + "/items.xml").c_str());
             for (pugi::xml_node depth : document.first_child().children("depth")) {
                 std::istringstream lines(depth.child_value());
                 std::string line;
@@ -333,7 +354,8 @@ void BM_LoadLevelRawBox2D(benchmark::State& state) {
                 }
             }
         }
-        if (placed != AssetCount || pieces != TerrainCount || crates.size() != ObjectCount)
+        if (placed != size_t(scale * AssetCount) || pieces != size_t(scale * TerrainCount) ||
+            crates.size() != size_t(scale * ObjectCount))
             state.SkipWithError("the level was not made whole");
         benchmark::DoNotOptimize(assets.size());
         state.PauseTiming();
@@ -341,6 +363,6 @@ void BM_LoadLevelRawBox2D(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadLevelRawBox2D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevelRawBox2D)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,7 +21,7 @@ class Event<R(Args...)> {
 public:
     using Handler = std::function<R(Args...)>;
 
-    Event() : handlers_(std::make_shared<const List>()) {}
+    Event() : handlers_(NoHandlers()) {}
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -53,7 +53,7 @@ public:
         }
     }
 
-    void Clear() { handlers_.store(std::make_shared<const List>()); }
+    void Clear() { handlers_.store(NoHandlers()); }
 
     bool HasHandlers() const { return !handlers_.load()->empty(); }
     size_t Count() const { return handlers_.load()->size(); }
@@ -81,6 +81,12 @@ private:
         Handler handler;
     };
     using List = std::vector<Entry>;
+
+    // One empty list serves every event of the signature that has no handlers: it is never changed.
+    static const std::shared_ptr<const List>& NoHandlers() {
+        static const std::shared_ptr<const List> empty = std::make_shared<const List>();
+        return empty;
+    }
 
     static EventToken NextToken() {
         static std::atomic<EventToken> next{1};

@@ -59,8 +59,6 @@ float AddendFor(float target, float added) {
 
 Body::Body(Token, PhysicsWorld* world, std::any userData)
     : UserData(std::move(userData)), world_(world), serial_(nextBodySerial++) {
-    fixtures_.reserve(32);
-    fixtureList_.reserve(32);
     def_.type = b2_staticBody;
     def_.awake = true;
     def_.allowSleep = true;

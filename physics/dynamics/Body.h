@@ -212,6 +212,9 @@ private:
     EngineMass engineMass_;
     // Counted among the world's kinematic bodies.
     bool kinematicNoted_ = false;
+    // The body's places in the world's queues of bodies to add and to remove (-1: not queued; ChangeQueue).
+    int addSlot_ = -1;
+    int removeSlot_ = -1;
 };
 
 // Names a body for as long as it lives, so that the world's Discard refuses the body meanwhile: held by a call

@@ -20,11 +20,6 @@ using Joints::Joint;
 namespace {
 
 template <typename T>
-void AppendOnce(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
-template <typename T>
 void EraseItem(std::vector<T*>& list, T* item) {
     auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end()) list.erase(it);
@@ -235,11 +230,13 @@ void PhysicsWorld::Discard(Body* body) {
     if (body->world_ != this) throw Corbel::Framework::ArgumentException("The body belongs to another world.", "body");
     if (const char* namer = NamerOf(body))
         throw Corbel::Framework::InvalidOperationException(std::string("The body cannot be discarded: ") + namer + ".");
-    EraseItem(bodiesToAdd_, body);
-    EraseItem(bodiesToRemove_, body);
+    bodiesToAdd_.Erase(body);
+    bodiesToRemove_.Erase(body);
     EraseItem(forcedBodies_, body);
-    auto it = std::find_if(ownedBodies_.begin(), ownedBodies_.end(), [&](auto& b) { return b.get() == body; });
-    if (it == ownedBodies_.end()) return;
+    // Looked for from the newest: a discarded body is most often the one just made (a builder's that failed).
+    auto newest = std::find_if(ownedBodies_.rbegin(), ownedBodies_.rend(), [&](auto& b) { return b.get() == body; });
+    if (newest == ownedBodies_.rend()) return;
+    const auto it = std::next(newest).base();
     // The changes being made may still list the body: it goes once they are made.
     body->discarded_ = true;
     discarded_.push_back(std::move(*it));
@@ -258,30 +255,34 @@ void PhysicsWorld::Withdraw(Body* body) {
 void PhysicsWorld::AddBody(Body* body) {
     if (!body) throw Corbel::Framework::ArgumentNullException("body");
     if (body->world_ != this) throw Corbel::Framework::ArgumentException("The body belongs to another world.", "body");
-    AppendOnce(bodiesToAdd_, body);
+    bodiesToAdd_.Add(body);
 }
 
 void PhysicsWorld::RemoveBody(Body* body) {
     if (!body) return;
-    AppendOnce(bodiesToRemove_, body);
+    if (body->world_ != this) throw Corbel::Framework::ArgumentException("The body belongs to another world.", "body");
+    bodiesToRemove_.Add(body);
 }
 
 Joint* PhysicsWorld::AddJoint(std::unique_ptr<Joint> joint) {
     if (!joint) throw Corbel::Framework::ArgumentNullException("joint");
     Joint* raw = joint.get();
     ownedJoints_.push_back(std::move(joint));
-    AppendOnce(jointsToAdd_, raw);
+    raw->owner_ = this;
+    jointsToAdd_.Add(raw);
     return raw;
 }
 
 void PhysicsWorld::AddJoint(Joint* joint) {
-    bool owned = std::any_of(ownedJoints_.begin(), ownedJoints_.end(), [&](auto& j) { return j.get() == joint; });
-    if (!owned) throw Corbel::Framework::ArgumentException("The joint is not owned by this world.", "joint");
-    AppendOnce(jointsToAdd_, joint);
+    if (!joint || joint->owner_ != this)
+        throw Corbel::Framework::ArgumentException("The joint is not owned by this world.", "joint");
+    jointsToAdd_.Add(joint);
 }
 
 void PhysicsWorld::RemoveJoint(Joint* joint) {
-    if (joint) AppendOnce(jointsToRemove_, joint);
+    if (!joint) return;
+    if (joint->owner_ != this) throw Corbel::Framework::ArgumentException("The joint is not owned by this world.", "joint");
+    jointsToRemove_.Add(joint);
 }
 
 bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
@@ -312,8 +313,8 @@ void PhysicsWorld::ApplyChanges() {
             if (!changeError_) changeError_ = std::current_exception();
         }
     };
-    std::vector<Body*> added = std::move(bodiesToAdd_);
-    bodiesToAdd_.clear();
+    // Each queue is taken as it is when its turn comes: what a handler queues meanwhile waits for the next call.
+    std::vector<Body*> added = bodiesToAdd_.Take();
     for (Body* body : added) {
         if (body->InWorld() || body->discarded_) continue;
         body->Realise(*engine_);
@@ -321,8 +322,7 @@ void PhysicsWorld::ApplyChanges() {
         raise(BodyAdded, body);
     }
 
-    std::vector<Joint*> joints = std::move(jointsToAdd_);
-    jointsToAdd_.clear();
+    std::vector<Joint*> joints = jointsToAdd_.Take();
     for (Joint* joint : joints) {
         if (joint->inWorld_) continue;
         // A joint joins only bodies in the world; it may be added again once they are back.
@@ -332,8 +332,10 @@ void PhysicsWorld::ApplyChanges() {
         }
         jointList_.push_back(joint);
         joint->inWorld_ = true;
-        if (joint->bodyA_) AppendOnce(joint->bodyA_->jointList_, joint);
-        if (joint->bodyB_ && !joint->IsWorldAnchored()) AppendOnce(joint->bodyB_->jointList_, joint);
+        // A joint out of the world is on no body's list.
+        joint->bodyA_->jointList_.push_back(joint);
+        if (joint->bodyB_ && joint->bodyB_ != joint->bodyA_ && !joint->IsWorldAnchored())
+            joint->bodyB_->jointList_.push_back(joint);
         if (joint->enabled_) RealiseEngineJoint(joint);
         if (joint->SolvedByLayer()) {
             layerJoints_.push_back(joint);
@@ -343,11 +345,10 @@ void PhysicsWorld::ApplyChanges() {
         raise(JointAdded, joint);
     }
 
-    std::vector<Body*> removed = std::move(bodiesToRemove_);
-    bodiesToRemove_.clear();
+    std::vector<Body*> removed = bodiesToRemove_.Take();
     for (Body* body : removed) {
         if (!body->InWorld()) continue;
-        for (Joint* joint : body->jointList_) AppendOnce(jointsToRemove_, joint);
+        for (Joint* joint : body->jointList_) jointsToRemove_.Add(joint);
         // Destroying the engine body ends its contacts; a refused one leaves the refusal list there, unreported.
         body->Release(*engine_);
         EraseItem(bodyList_, body);
@@ -355,12 +356,17 @@ void PhysicsWorld::ApplyChanges() {
         raise(BodyRemoved, body);
     }
 
-    std::vector<Joint*> unjoined = std::move(jointsToRemove_);
-    jointsToRemove_.clear();
-    // The engine's gear keeps pointers to the joints it couples and their bodies, so it goes with them.
-    for (size_t k = 0; k < unjoined.size(); ++k)
+    // The engine's gear keeps pointers to the joints it couples and their bodies, so it goes with them. Only a gear
+    // is built on other joints.
+    if (jointsToRemove_.Places() > 0) {
+        std::vector<Joint*> gears;
         for (Joint* joint : jointList_)
-            if (joint->DependsOn(unjoined[k])) AppendOnce(unjoined, joint);
+            if (joint->type_ == Joints::JointType::Gear) gears.push_back(joint);
+        for (size_t k = 0; k < jointsToRemove_.Places() && !gears.empty(); ++k)
+            for (Joint* gear : gears)
+                if (jointsToRemove_[k] && gear->DependsOn(jointsToRemove_[k])) jointsToRemove_.Add(gear);
+    }
+    std::vector<Joint*> unjoined = jointsToRemove_.Take();
     for (Joint* joint : unjoined) {
         if (!joint->inWorld_) continue;
         if (joint->bodyA_) EraseItem(joint->bodyA_->jointList_, joint);

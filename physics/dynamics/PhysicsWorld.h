@@ -16,6 +16,7 @@
 #include "framework/math/Vector2.h"
 #include "physics/common/LineMath.h"
 #include "physics/dynamics/Body.h"
+#include "physics/dynamics/ChangeQueue.h"
 #include "physics/dynamics/ContactManager.h"
 #include "physics/dynamics/Fixture.h"
 #include "physics/dynamics/contacts/Contact.h"
@@ -225,10 +226,10 @@ private:
     std::vector<std::unique_ptr<ShatterableBody>> ownedShatterables_;
     std::vector<ShatterableBody*> shatterables_;
     std::vector<Joints::Joint*> jointList_;
-    std::vector<Body*> bodiesToAdd_;
-    std::vector<Body*> bodiesToRemove_;
-    std::vector<Joints::Joint*> jointsToAdd_;
-    std::vector<Joints::Joint*> jointsToRemove_;
+    ChangeQueue<Body, &Body::addSlot_> bodiesToAdd_;
+    ChangeQueue<Body, &Body::removeSlot_> bodiesToRemove_;
+    ChangeQueue<Joints::Joint, &Joints::Joint::addSlot_> jointsToAdd_;
+    ChangeQueue<Joints::Joint, &Joints::Joint::removeSlot_> jointsToRemove_;
     std::vector<Joints::Joint*> layerJoints_;
     std::vector<Joints::Joint*> activeLayerJoints_;
     // The bodies of the active layer-solved joints and, per joint, the indices of its two bodies (-1: none).

@@ -1,5 +1,6 @@
 #include "scene/AssetSystem/Asset.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -26,7 +27,7 @@ Asset::Asset(float x, float y, float scaleX, float scaleY, float rotation, int32
     : Position(x, y), Scale(scaleX, scaleY), Rotation(rotation), Color(Corbel::Framework::Color::White),
       Effects(effects), Id(NextId++) {}
 
-std::unique_ptr<Asset> Asset::FromRecord(const std::vector<std::string>& fields, size_t first) {
+std::shared_ptr<Asset> Asset::FromRecord(const std::vector<std::string>& fields, size_t first) {
     using LayerSystem::FieldAt;
     using LayerSystem::RecordFloat;
     const float x = RecordFloat(FieldAt(fields, first, "x"), "x");
@@ -34,12 +35,37 @@ std::unique_ptr<Asset> Asset::FromRecord(const std::vector<std::string>& fields,
     const Vector2 scale = LayerSystem::RecordScale(FieldAt(fields, first + 2, "scale"), "scale");
     const float rotation = RecordFloat(FieldAt(fields, first + 3, "rotation"), "rotation");
     const int32_t effects = Parser::ParseInt(FieldAt(fields, first + 4, "effects"));
-    return std::make_unique<Asset>(x, y, scale.X, scale.Y, rotation, effects);
+    return std::make_shared<Asset>(x, y, scale.X, scale.Y, rotation, effects);
 }
 
 void Asset::LoadTexture(Content::ContentCache& content, const std::string& contentName) {
     SetTexture(content.Load<Texture2D>(contentName, Content::CachePriority::Shared), contentName);
 }
+
+namespace {
+
+// The angles of a texture's corners seen from its origin. They follow from its size alone, and the assets of one
+// texture come one after another, so the last size's are kept.
+std::array<float, 4> CornerAnglesOf(int32_t width, int32_t height, Asset::Vector2 origin) {
+    struct Kept {
+        int32_t width = 0, height = 0;
+        std::array<float, 4> angles{};
+    };
+    thread_local Kept kept;
+    if (width <= 0 || height <= 0) return {};
+    if (kept.width == width && kept.height == height) return kept.angles;
+    const Asset::Vector2 corners[4] = {{0.0f, 0.0f},
+                                       {static_cast<float>(width), 0.0f},
+                                       {0.0f, static_cast<float>(height)},
+                                       {static_cast<float>(width), static_cast<float>(height)}};
+    for (size_t i = 0; i < 4; ++i)
+        kept.angles[i] = Utilities::MathUtil::AngleOf(Asset::Vector2::Normalize(corners[i] - origin));
+    kept.width = width;
+    kept.height = height;
+    return kept.angles;
+}
+
+}  // namespace
 
 void Asset::SetTexture(std::shared_ptr<Texture2D> texture, const std::string& contentName) {
     ContentName = contentName;
@@ -52,17 +78,7 @@ void Asset::SetTexture(std::shared_ptr<Texture2D> texture, const std::string& co
     const int32_t height = Texture ? Texture->Height() : 0;
     Origin = Vector2(static_cast<float>(width / 2.0), static_cast<float>(height / 2.0));
     PixelArea = width * height;
-    const Vector2 corners[4] = {{0.0f, 0.0f},
-                                {static_cast<float>(width), 0.0f},
-                                {0.0f, static_cast<float>(height)},
-                                {static_cast<float>(width), static_cast<float>(height)}};
-    for (size_t i = 0; i < 4; ++i) {
-        if (width <= 0 || height <= 0) {
-            CornerAngles[i] = 0.0f;
-            continue;
-        }
-        CornerAngles[i] = Utilities::MathUtil::AngleOf(Vector2::Normalize(corners[i] - Origin));
-    }
+    CornerAngles = CornerAnglesOf(width, height, Origin);
     SetPosition(Position);
 }
 

@@ -35,8 +35,8 @@ public:
     Asset(Vector2 position, Vector2 scale, float rotation, int32_t effects)
         : Asset(position.X, position.Y, scale.X, scale.Y, rotation, effects) {}
     // Reads "x y scale rotation effects" from five fields starting at first; FormatException when one is
-    // missing or does not parse.
-    static std::unique_ptr<Asset> FromRecord(const std::vector<std::string>& fields, size_t first);
+    // missing or does not parse. Made with its share count, as the layer's trees hold it.
+    static std::shared_ptr<Asset> FromRecord(const std::vector<std::string>& fields, size_t first);
 
     // Through the content cache at the shared priority; a missing texture throws ContentLoadException.
     void LoadTexture(Content::ContentCache& content, const std::string& contentName);

@@ -6,6 +6,7 @@
 #include "engine/Content/ContentCache.h"
 #include "engine/Display/Camera.h"
 #include "framework/core/Exceptions.h"
+#include "framework/graphics/Texture2D.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "scene/LayerSystem/RecordText.h"
 
@@ -102,12 +103,16 @@ void AssetLayer::Load(ContentCache* content, const RecordList& records, float de
     TreeFor(depth);  // a depth element without records still registers its depth
     std::string textureName;
     bool haveHeader = false;
+    // The header's texture, once the cache has handed it out: the cache gives every asset of the header the same
+    // one, so it is asked once (and again after a failure, for each asset as before).
+    std::shared_ptr<Corbel::Framework::Graphics::Texture2D> texture;
     for (size_t i = 0; i < records.size(); ++i) {
         const std::string& line = records[i];
         const auto fields = LayerSystem::SplitFields(line);
         if (fields[0] == Format::AssetHeaderKeyword) {
             const size_t nameStart = std::string(Format::AssetHeaderKeyword).size() + 1;
             haveHeader = line.size() > nameStart;
+            texture.reset();
             if (haveHeader) textureName = line.substr(nameStart);
             else LayerSystem::RecordLog::Skip(i, "texture header without a texture name");
             continue;
@@ -125,7 +130,10 @@ void AssetLayer::Load(ContentCache* content, const RecordList& records, float de
                                           std::to_string(FieldsPerRecord) + ")");
                 std::shared_ptr<Asset> asset = Asset::FromRecord(fields, first);
                 if (!content) throw Corbel::Framework::InvalidOperationException("No content cache to load assets with.");
-                asset->LoadTexture(*content, textureName);
+                if (!texture)
+                    texture = content->Load<Corbel::Framework::Graphics::Texture2D>(textureName,
+                                                                                   Content::CachePriority::Shared);
+                asset->SetTexture(texture, textureName);
                 const std::shared_ptr<Asset> kept = asset;
                 if (!FileAsset(depth, std::move(asset))) LayerSystem::RecordLog::Skip(i, OutsideText(*kept, depth));
             });

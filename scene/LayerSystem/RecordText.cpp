@@ -1,5 +1,6 @@
 #include "scene/LayerSystem/RecordText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,7 @@ thread_local RecordSource* currentSource = nullptr;
 
 std::vector<std::string> SplitFields(std::string_view text, char separator) {
     std::vector<std::string> fields;
+    fields.reserve(size_t(std::count(text.begin(), text.end(), separator)) + 1);
     size_t start = 0;
     while (true) {
         size_t end = text.find(separator, start);

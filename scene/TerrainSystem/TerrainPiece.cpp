@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/Physics/BodyTag.h"
 #include "engine/Physics/UnitConverter.h"
@@ -10,7 +11,6 @@
 #include "framework/core/Exceptions.h"
 #include "physics/collision/shapes/Shapes.h"
 #include "physics/common/BodyBuilder.h"
-#include "physics/common/FixtureBuilder.h"
 #include "physics/common/decomposition/EarClippingPartition.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
@@ -24,7 +24,6 @@ using Corbel::Framework::ArgumentOutOfRangeException;
 using Corbel::Framework::FormatException;
 using GirderPhysics::Collision::Shapes::PolygonShape;
 using GirderPhysics::Common::BodyBuilder;
-using GirderPhysics::Common::FixtureBuilder;
 using GirderPhysics::Common::Decomposition::EarClippingPartition;
 using GirderPhysics::Dynamics::BodyType;
 using Physics::BodyTag;
@@ -44,17 +43,20 @@ TerrainPiece::VertexList LocalPolygon(const TerrainPiece::VertexList& polygon, T
     TerrainPiece::Vector2 sum(0.0f, 0.0f);
     for (const auto& v : polygon) sum = sum + v;
     centre = sum / static_cast<float>(polygon.Count());
-    TerrainPiece::VertexList local;
+    TerrainPiece::VertexList local(polygon.Count());
     for (const auto& v : polygon) local.Add(UnitConverter::ToSimUnits(v - centre));
     return local;
 }
 
-// Why the physics would refuse the polygon's fixture, or null.
-const char* FixtureProblem(const TerrainPiece::VertexList& polygon) {
-    TerrainPiece::Vector2 centre;
+// The polygon's fixture shape about its centre, or nothing, with why the physics would refuse it.
+std::optional<PolygonShape> FixtureShape(const TerrainPiece::VertexList& polygon, TerrainPiece::Vector2& centre,
+                                         const char*& problem) {
     const TerrainPiece::VertexList local = LocalPolygon(polygon, centre);
-    if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) return "A polygon vertex is not a finite point.";
-    return PolygonShape::Problem(local);
+    if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) {
+        problem = "A polygon vertex is not a finite point.";
+        return std::nullopt;
+    }
+    return PolygonShape::Made(local, 1.0f, problem);
 }
 
 // How many times the closed outline winds round the point, counted in double.
@@ -185,7 +187,18 @@ void TerrainPiece::Smooth() {
     UpdateShape();
 }
 
+struct TerrainPiece::PolygonBody {
+    Vector2 centre;
+    PolygonShape shape;
+};
+
 void TerrainPiece::Partition(const VertexList& outline) {
+    std::vector<PolygonBody> bodies;
+    Partition(outline, bodies);
+}
+
+void TerrainPiece::Partition(const VertexList& outline, std::vector<PolygonBody>& bodies) {
+    bodies.clear();
     Polygons.clear();
     LostPolygons = 0;
     LostPolygonProblem = nullptr;
@@ -194,8 +207,12 @@ void TerrainPiece::Partition(const VertexList& outline) {
     for (const VertexList& piece : pieces) covered += piece.GetArea();
     const double area = outline.GetArea();
     PartitionIncomplete = pieces.Incomplete || std::fabs(covered - area) > 1e-3 * area + 1e-3;
+    bodies.reserve(pieces.size());
     for (VertexList& piece : pieces) {
-        if (const char* problem = FixtureProblem(piece)) {
+        Vector2 centre;
+        const char* problem = nullptr;
+        std::optional<PolygonShape> shape = FixtureShape(piece, centre, problem);
+        if (!shape) {
             // The lost polygon takes its type with it, so the others keep theirs.
             if (Polygons.size() < PolygonTypes.size())
                 PolygonTypes.erase(PolygonTypes.begin() + static_cast<std::ptrdiff_t>(Polygons.size()));
@@ -203,6 +220,7 @@ void TerrainPiece::Partition(const VertexList& outline) {
             LostPolygonProblem = problem;
             continue;
         }
+        bodies.push_back({centre, std::move(*shape)});
         Polygons.push_back(std::move(piece));
     }
     SyncPolygonTypes();
@@ -216,16 +234,16 @@ void TerrainPiece::Rebuild(const VertexList& outline) {
     const VertexList copy = outline;  // outline may be Outline itself
     Outline = copy;
     Bodies.clear();
-    Partition(copy);
+    std::vector<PolygonBody> shapes;
+    Partition(copy, shapes);
 
     // Partition kept only polygons the physics accepts, so making their bodies cannot fail half-way.
     if (World) {
         for (size_t i = 0; i < Polygons.size(); ++i) {
-            Vector2 centre;
-            const VertexList local = LocalPolygon(Polygons[i], centre);
+            const Vector2 centre = shapes[i].centre;
             Body* body = BodyBuilder::CreateBodyAt(*World, UnitConverter::ToSimUnits(centre), TerrainTag(Polygons[i], 0));
             body->SetBodyType(BodyType::Static);
-            FixtureBuilder::AttachPolygon(local, 1.0f, body);
+            body->CreateFixture(shapes[i].shape);
             Bodies.push_back(body);
             ApplyMaterial(PolygonTypes[i], body);
         }

@@ -132,6 +132,10 @@ public:
     bool PartitionIncomplete = false;
 
 private:
+    // A kept polygon's fixture shape about its body position.
+    struct PolygonBody;
+    // Partition, also handing out the kept polygons' shapes, judged once.
+    void Partition(const VertexList& outline, std::vector<PolygonBody>& bodies);
     std::string RecordText(bool centred) const;
     void SyncPolygonTypes();
 };

@@ -154,8 +154,25 @@ const char* PolygonShape::Problem(const VertexList& vertices) {
     return nullptr;
 }
 
-PolygonShape::PolygonShape(const VertexList& vertices, float density) : Shape(ShapeType::Polygon, density) {
-    if (const char* problem = Problem(vertices)) throw ArgumentException(problem, "vertices");
+namespace {
+
+const VertexList& Accepted(const VertexList& vertices) {
+    if (const char* problem = PolygonShape::Problem(vertices)) throw ArgumentException(problem, "vertices");
+    return vertices;
+}
+
+}  // namespace
+
+PolygonShape::PolygonShape(const VertexList& vertices, float density)
+    : PolygonShape(Judged{}, Accepted(vertices), density) {}
+
+std::optional<PolygonShape> PolygonShape::Made(const VertexList& vertices, float density, const char*& problem) {
+    problem = Problem(vertices);
+    if (problem) return std::nullopt;
+    return PolygonShape(Judged{}, vertices, density);
+}
+
+PolygonShape::PolygonShape(Judged, const VertexList& vertices, float density) : Shape(ShapeType::Polygon, density) {
     b2Vec2 points[b2_maxPolygonVertices];
     for (int i = 0; i < vertices.Count(); ++i) points[i] = b2Vec2(vertices[size_t(i)].X, vertices[size_t(i)].Y);
     shape_.Set(points, vertices.Count());

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <memory>
+#include <optional>
 
 #include "framework/math/Vector2.h"
 #include "physics/common/VertexList.h"
@@ -46,8 +47,14 @@ public:
 
     // Why an outline cannot become a polygon shape, or null when it can.
     static const char* Problem(const Common::VertexList& vertices);
+    // The outline's shape, judged once: nothing when it cannot become one, with Problem's reason in problem.
+    static std::optional<PolygonShape> Made(const Common::VertexList& vertices, float density, const char*& problem);
 
 private:
+    struct Judged {};
+    // From an outline Problem passes.
+    PolygonShape(Judged, const Common::VertexList& vertices, float density);
+
     b2PolygonShape shape_;
 };
 

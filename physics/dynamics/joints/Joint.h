@@ -213,6 +213,11 @@ private:
     // engine's, after which the world judges the joints it moved at the step's end.
     bool judged_ = false;
     b2Joint* engine_ = nullptr;
+    // The world that owns the joint, and the joint's places in its queues of joints to add and to remove (-1: not
+    // queued; ChangeQueue).
+    const PhysicsWorld* owner_ = nullptr;
+    int addSlot_ = -1;
+    int removeSlot_ = -1;
 };
 
 }  // namespace GirderPhysics::Dynamics::Joints

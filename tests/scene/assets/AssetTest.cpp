@@ -63,6 +63,20 @@ TEST_F(AssetTest, BoundsFollowTheRotatedScaledOutline) {
     EXPECT_EQ(empty->Bounds, Rectangle(10, 20, 0, 0));
 }
 
+// Textures of other sizes one after another, as a level's headers hand them out: each size its own corners.
+TEST_F(AssetTest, EachTextureSizeTurnsAboutItsOwnCorners) {
+    const struct {
+        int w, h;
+        Rectangle bounds;
+    } cases[] = {{64, 32, Rectangle(-32, -16, 64, 32)}, {32, 64, Rectangle(-16, -32, 32, 64)},
+                 {64, 32, Rectangle(-32, -16, 64, 32)}, {10, 10, Rectangle(-5, -5, 10, 10)}};
+    for (const auto& c : cases) {
+        auto asset = MakeAsset(0, 0, c.w, c.h);
+        ExpectNear(asset->Bounds, c.bounds);
+        EXPECT_FLOAT_EQ(asset->CornerAngles[3], std::atan2(float(c.h) / 2, float(c.w) / 2)) << c.w << "x" << c.h;
+    }
+}
+
 TEST_F(AssetTest, RecordTextRoundsHalvesToEven) {
     Asset a(100, 50.26f, 1.5f, 2.0f, 0.785398f, 1);
     EXPECT_EQ(a.ToRecordText(), "100 50.3 1.5,2 0.79 1");

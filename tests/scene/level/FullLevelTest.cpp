@@ -6,9 +6,11 @@
 #include "engine/Display/Camera.h"
 #include "engine/Utilities/GameClock.h"
 #include "framework/core/Exceptions.h"
+#include "framework/graphics/Texture2D.h"
 #include "physics/dynamics/Body.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "scene/AssetSystem/AssetLayer.h"
+#include "scene/AssetSystem/AssetTree.h"
 #include "scene/LayerSystem/LayerManager.h"
 #include "scene/LayerSystem/ZoomZoneLayer.h"
 #include "scene/Particles/ParticleLayer.h"
@@ -94,6 +96,23 @@ TEST_F(FullLevelTest, EveryLayerGetsItsRecordsAndBadOnesAreSkippedWithTheirLine)
     for (const auto& piece : terrain->Pieces()) bodies += piece->Bodies.size();
     EXPECT_EQ(world.BodyList().size(), bodies);
     EXPECT_EQ(zones->Zones().size(), 2u);
+}
+
+TEST_F(FullLevelTest, EachAssetTakesTheTextureOfTheHeaderAboveIt) {
+    assets->Load(content.cache.get(),
+                 {"file bg/hill", "0 0 1 0 0 10 0 1 0 0", "file bg/tree", "20 0 1 0 0", "file bg/hill", "30 0 1 0 0"}, 1.0f);
+    Quenby::AssetSystem::ContentGroups groups;
+    assets->TreeAt(1.0f)->CollectByContentName(groups);
+    ASSERT_EQ(groups.Groups().size(), 2u);
+    size_t placed = 0;
+    for (const auto& [name, group] : groups.Groups())
+        for (const Quenby::AssetSystem::Asset* asset : group) {
+            ++placed;
+            EXPECT_EQ(asset->Texture, content.cache->Load<Corbel::Framework::Graphics::Texture2D>(
+                                          name, Quenby::Content::CachePriority::Shared))
+                << name;
+        }
+    EXPECT_EQ(placed, 4u);
 }
 
 TEST_F(FullLevelTest, AMissingTextureStopsTheLoad) {
