@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <typeinfo>
 
 #include "engine/Content/ContentCache.h"
@@ -48,8 +49,13 @@ std::string Widget::ToString() const {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status),
                                                      std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : typeid(*this).name();
-    for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) name.replace(at, 2, ".");
+    const std::string_view full = status == 0 && demangled ? demangled.get() : typeid(*this).name();
+    std::string name;
+    for (size_t at = 0; at < full.size(); ++at) {
+        const bool scope = full.compare(at, 2, "::") == 0;
+        name += scope ? '.' : full[at];
+        if (scope) ++at;
+    }
     return name;
 }
 

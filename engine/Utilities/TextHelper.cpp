@@ -90,8 +90,12 @@ void TextHelper::DrawStringWithBackground(SpriteBatch& batch, const SpriteFont& 
 std::string TextHelper::TimeText(int seconds) {
     int minutes = seconds / 60;
     int rest = seconds % 60;
-    return (minutes <= 9 ? "0" : "") + std::to_string(minutes) + TimeSeparator + (rest < 10 ? "0" : "") +
-           std::to_string(rest);
+    std::string text = minutes <= 9 ? "0" : "";
+    text += std::to_string(minutes);
+    text += TimeSeparator;
+    if (rest < 10) text += '0';
+    text += std::to_string(rest);
+    return text;
 }
 
 void TextHelper::DrawTime(SpriteBatch& batch, const SpriteFont& font, int seconds, Vector2 position, Color colour,

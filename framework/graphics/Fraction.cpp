@@ -96,8 +96,12 @@ void FractionTransform::Transform(int x, int y, int& outX, int& outY) const {
 }
 
 std::string FractionTransform::ToString() const {
-    return "{" + M11.ToString() + " " + M12.ToString() + " " + M21.ToString() + " " + M22.ToString() + " " +
-           M31.ToString() + " " + M32.ToString() + "}";
+    std::string text = "{";
+    for (const Fraction* m : {&M11, &M12, &M21, &M22, &M31, &M32}) {
+        if (m != &M11) text += ' ';
+        text += m->ToString();
+    }
+    return text + "}";
 }
 
 }  // namespace Corbel::Framework

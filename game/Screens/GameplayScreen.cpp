@@ -240,9 +240,11 @@ void GameplayScreen::Enter(ContentCache& cache) {
             UI::OptionalContent::Report("opponent racer", e.what());
         }
     }
+    levelError.clear();
     try {
         OverlayScreen::Enter(cache);
     } catch (const Corbel::Framework::Content::ContentLoadException& e) {
+        levelError = e.what();
         std::fprintf(stderr, "content: level '%s': %s\n", levelPath.c_str(), e.what());
     }
     if (world == 2) {

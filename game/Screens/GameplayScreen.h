@@ -135,6 +135,8 @@ public:
     int Level() const { return level; }
     int GetState() const { return state; }
     bool CanFinish() const { return settingsRead; }
+    // Why the level's layer files did not load (the race then runs on what was read); empty when they did.
+    const std::string& LevelError() const { return levelError; }
     Vector2 StartPosition() const { return startPosition; }
     Vector2 FinishLine() const { return finishLine; }
     // Where the racer was in the update the race ended (it crossed the finish, crashed or fell); none while it runs.
@@ -214,6 +216,7 @@ private:
     Vector2 startPosition{0.0f, 0.0f};
     Vector2 finishLine{0.0f, 0.0f};
     bool settingsRead = false;
+    std::string levelError;
     float introTimer = 0.0f;
     float finishTimer = 0.0f;
     float failTimer = 0.0f;

@@ -140,7 +140,7 @@ bool AtomicFile::WriteOrLog(const char* who, const std::string& path, const std:
 
 bool AtomicFile::KeepAside(const std::string& path, std::string* aside) {
     for (int n = 1; n <= MaxKeptAside; ++n) {
-        std::string name = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        std::string name = path + ".damaged" + (n == 1 ? std::string() : std::string(".").append(std::to_string(n)));
         bool kept = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
         // A file system without the no-replace rename: a hard link fails the same way on an existing name.
         if (!kept && (errno == EINVAL || errno == ENOSYS) && ::link(path.c_str(), name.c_str()) == 0)

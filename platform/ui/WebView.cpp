@@ -60,14 +60,15 @@ struct FontInfo {
     int Ascent, Descent;
 };
 
-struct TextRun {
-    std::string Text;
-    Rect Where;
-};
-
 }  // namespace
 
 struct WebView::Page final : litehtml::document_container {
+    // A text drawn on the page, where it lies.
+    struct TextRun {
+        std::string Text;
+        Rect Where;
+    };
+
     WebView* owner;
     litehtml::context context;
     litehtml::document::ptr document;

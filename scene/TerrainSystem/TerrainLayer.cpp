@@ -143,7 +143,8 @@ TerrainLayer::VertexList TerrainLayer::SortAroundCentroid(const VertexList& poin
 
 std::string TerrainLayer::PointsToText(const VertexList& points) {
     std::string text;
-    for (const Vector2& p : points) text += "(" + LayerSystem::FloatText(p.X) + "," + LayerSystem::FloatText(p.Y) + ") ";
+    for (const Vector2& p : points)
+        text.append("(").append(LayerSystem::FloatText(p.X)).append(",").append(LayerSystem::FloatText(p.Y)).append(") ");
     return text;
 }
 

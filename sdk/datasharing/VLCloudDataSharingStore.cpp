@@ -44,7 +44,7 @@ VLCloudDataSharingStore::~VLCloudDataSharingStore() {
 
 std::optional<std::string> VLCloudDataSharingStore::determineBestUbiquityContainer() {
     // Only the publisher team's container: the two test containers are never shared with anything.
-    auto url = Platform::CloudContainer::UrlForUbiquityContainerIdentifier(VLBuildKeys::makerTeam() + ContainerSuffix);
+    auto url = Platform::CloudContainer::UrlForUbiquityContainerIdentifier(VLBuildKeys::makerTeam().append(ContainerSuffix));
     if (url) VLLog("[VLCloudDataSharingStore] got ubiquity container %s", url->c_str());
     return url;
 }

@@ -45,7 +45,7 @@ std::optional<std::string> NSStringURL::urlStringUsingBaseUrl(const std::string&
             first = false;
         }
     for (const auto& [key, value] : params) {
-        out += (first ? "?" : "&") + VLUrl::percentEncode(key) + "=" + VLUrl::percentEncode(value);
+        out.append(first ? "?" : "&").append(VLUrl::percentEncode(key)).append("=").append(VLUrl::percentEncode(value));
         first = false;
     }
     return out;

@@ -42,8 +42,6 @@ protected:
     static inline std::unique_ptr<BundleDevice> device;
 };
 
-}  // namespace
-
 // Every level and menu scene loads through every layer: no content error, no skipped record, every
 // object record makes an object, and the terrain has bodies.
 TEST_F(LevelContentTest, EveryLevelLoadsWithoutErrorsOrSkippedRecords) {
@@ -122,3 +120,5 @@ TEST_F(LevelContentTest, StepListsNameExistingPictures) {
         }
     EXPECT_GE(lists, N::WorldCount);
 }
+
+}  // namespace

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     app.add_option("SHARED_DIR", sharedDir, "the bundle's shared content folder")->required()->check(CommandLine::OutputPath());
     app.add_option("STAMP_FILE", stampFile, "written last, with the count of pictures")->required()->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
+        using Kind = CommandLine::Place::Kind;
+        CommandLine::RefuseOverlaps({{Kind::WritesFolder, "SHARED_DIR", sharedDir}, {Kind::WritesFile, "STAMP_FILE", stampFile}});
         const fs::path shared = sharedDir;
         std::error_code made;
         if (fs::create_directories(shared, made), made) return CommandLine::CannotWrite(shared.string(), made.message());

@@ -3,6 +3,8 @@
 #include "platform/foundation/RegularFile.h"
 #include "platform/host/OutputFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -86,6 +88,84 @@ CLI::Validator OutputPath(const std::string& name) {
     return CLI::Validator(
         [name](const std::string& value) { return value.empty() ? "an empty " + name + " names no place to write" : std::string(); },
         "");
+}
+
+namespace {
+
+// Where a path leads: the file it names, where there is one, and its normal form with its folders' links resolved.
+struct Whereabouts {
+    std::filesystem::path path;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+Whereabouts Locate(const std::filesystem::path& given) {
+    namespace fs = std::filesystem;
+    Whereabouts w;
+    std::error_code error;
+    fs::path path = fs::absolute(given, error);
+    if (error) path = given;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    w.path = error ? path.lexically_normal() : resolved;
+    // "dir/" is the folder dir.
+    while (w.path.has_relative_path() && w.path.filename().empty()) w.path = w.path.parent_path();
+    struct stat st {};
+    if (::stat(given.c_str(), &st) == 0) {
+        w.exists = true;
+        w.device = st.st_dev;
+        w.inode = st.st_ino;
+    }
+    return w;
+}
+
+bool Same(const Whereabouts& a, const Whereabouts& b) {
+    if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+    return a.path == b.path;
+}
+
+// Whether inner lies below folder (not the folder itself).
+bool Below(const Whereabouts& inner, const Whereabouts& folder) {
+    for (std::filesystem::path up = inner.path; up.has_relative_path();) {
+        up = up.parent_path();
+        if (Same(Locate(up), folder)) return true;
+    }
+    return false;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+}  // namespace
+
+void RefuseOverlaps(const std::vector<Place>& places) {
+    std::vector<Whereabouts> where;
+    for (const Place& p : places) where.push_back(Locate(p.path));
+    for (size_t o = 0; o < places.size(); ++o) {
+        const Place& out = places[o];
+        if (!out.Written()) continue;
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (i == o) continue;
+            const Place& other = places[i];
+            const std::string its =
+                "the " + std::string(other.Folder() ? "folder " : "file ") + other.name + " reads (" + Quoted(other.path) + ")";
+            if (!other.Written()) {
+                if (Same(where[o], where[i]))
+                    throw CLI::ValidationError(out.name, Quoted(out.path) + " is " + its + ": an output is never an input");
+                if (other.Folder() && Below(where[o], where[i]))
+                    throw CLI::ValidationError(out.name, Quoted(out.path) + " lies in " + its +
+                                                             ": an output is never in an input folder");
+                if (out.Folder() && Below(where[i], where[o]))
+                    throw CLI::ValidationError(out.name, "the folder " + Quoted(out.path) + " holds " + its +
+                                                             ": an output folder never holds an input");
+            } else if (i > o && Same(where[o], where[i])) {
+                throw CLI::ValidationError(other.name, Quoted(other.path) + " is " + out.name + "'s path too: two outputs "
+                                                                                               "never share one");
+            } else if (out.Folder() && Below(where[i], where[o])) {
+                throw CLI::ValidationError(other.name, Quoted(other.path) + " lies in the folder " + out.name +
+                                                           " writes into (" + Quoted(out.path) + ")");
+            }
+        }
+    }
 }
 
 int Run(CLI::App& app, int argc, char** argv, const std::function<int()>& body) {

@@ -2,7 +2,8 @@
 // The command line of the build's programs, one rule for all: --help prints the usage to standard output, status 0;
 // an unknown option, a missing argument or a bad value is named on standard error, status 2; a file that cannot be
 // read or written is named with the reason, status 1. No exception leaves a program: one that reaches the top is
-// reported the same way, status 1. Numbers are written in decimal digits only. A write to standard output that was
+// reported the same way, status 1. An output that would write over an input or another output is refused, status 2,
+// before anything is written (RefuseOverlaps). Numbers are written in decimal digits only. A write to standard output that was
 // lost is named at the end, status 1, whatever the program did.
 #include <CLI/CLI.hpp>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CommandLine {
 
@@ -24,6 +26,21 @@ extern const CLI::Validator WholeNumber, RealNumber;
 // The check of every value that names where a program writes, a file or a folder: an empty one, which would write
 // into the working folder or below the root, is refused ("an empty NAME names no place to write").
 CLI::Validator OutputPath(const std::string& name = "path");
+
+// What a program reads and what it writes, each named by the option or argument that gives it.
+struct Place {
+    enum class Kind { ReadsFile, ReadsFolder, WritesFile, WritesFolder };
+    Kind kind;
+    std::string name, path;
+    bool Written() const { return kind == Kind::WritesFile || kind == Kind::WritesFolder; }
+    bool Folder() const { return kind == Kind::ReadsFolder || kind == Kind::WritesFolder; }
+};
+// The rule every program keeps before it writes anything: an output is never one of its inputs, nor in a folder it
+// reads; an input never lies in a folder it writes into; two outputs never share a path, nor does one lie in a
+// folder the other writes into. Paths are compared by the file they name where it exists (links, "./" and ".."
+// forms, hard links alike), by their normal form with the links of their folders resolved where it does not. A
+// place that breaks the rule throws a CLI::ValidationError naming both (a misuse under Run, status 2).
+void RefuseOverlaps(const std::vector<Place>& places);
 
 // Parses the command line into app, then runs body and returns its status. A CLI::ParseError that body throws (a
 // check of several options together) is a misuse like one of the parser's. Standard output is flushed and checked

@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/core/Exceptions.h"
+#include "framework/graphics/SpriteFont.h"
 #include "platform/host/GLContext.h"
+#include "platform/image/ImageDecoder.h"
 #include "tools/commandline/CommandLine.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +63,25 @@ bool SegmentLit(int digit, int x, int y) {
            (on('b') && right && upper) || (on('c') && right && lower);
 }
 
+// Why a font's image or its font file would not load as the game loads them, or empty.
+std::string ImageFault(const std::string& image) {
+    Platform::DecodedImage decoded;
+    std::string why;
+    if (Platform::ImageDecoder::DecodeBytes(std::vector<uint8_t>(image.begin(), image.end()), decoded, &why, {8192, 8192}))
+        return "";
+    return why.empty() ? "not an image" : why;
+}
+
+std::string FontFileFault(const std::string& data, const std::string& dataName) {
+    try {
+        std::istringstream stream(data);
+        Corbel::Framework::Graphics::SpriteFont font(nullptr, stream, 1.0f, dataName);
+    } catch (const Corbel::Framework::Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +92,10 @@ int main(int argc, char** argv) {
         ->required();
     return CommandLine::Run(app, argc, argv, [&] {
         const char* const fontSuffixes[] = {"_fontpage.png", "_fontmetrics.bfont"};
+        using Kind = CommandLine::Place::Kind;
+        CommandLine::RefuseOverlaps({{Kind::ReadsFile, "FONT_BASE", fontBase + fontSuffixes[0]},
+                                     {Kind::ReadsFile, "FONT_BASE", fontBase + fontSuffixes[1]},
+                                     {Kind::WritesFolder, "OUTPUT_DIR", outDir}});
         // The generated font's files, far smaller than this.
         constexpr std::uint64_t mostFontBytes = 16u << 20;
         std::string fontFiles[2];
@@ -77,6 +104,10 @@ int main(int argc, char** argv) {
             if (!bytes) return CommandLine::Failed;
             fontFiles[i] = std::move(*bytes);
         }
+        // A pair the demo could not load is not copied.
+        const std::string image = fontBase + fontSuffixes[0], data = fontBase + fontSuffixes[1];
+        if (const std::string why = ImageFault(fontFiles[0]); !why.empty()) return CommandLine::CannotRead(image, why);
+        if (const std::string why = FontFileFault(fontFiles[1], data); !why.empty()) return CommandLine::CannotRead(data, why);
         const fs::path out = outDir;
         const fs::path shared = out / "Shared";
         const Painter white = [](int, int) { return Rgba{255, 255, 255, 255}; };

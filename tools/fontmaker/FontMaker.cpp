@@ -204,6 +204,12 @@ int main(int argc, char** argv) {
     app.add_option("--default-char", defaultText, "the character drawn for characters the font lacks")->type_name("C")
         ->check(CLI::Validator([](const std::string& c) { return c.size() == 1 ? "" : "one character"; }, "CHAR"));
     return CommandLine::Run(app, argc, argv, [&] {
+        using Kind = CommandLine::Place::Kind;
+        std::vector<CommandLine::Place> places = {
+            {Kind::ReadsFile, "--font", fontPath}, {Kind::WritesFile, "--image", image}, {Kind::WritesFile, "--data", data}};
+        if (!hiresImage.empty())
+            places.insert(places.end(), {{Kind::WritesFile, "--hires-image", hiresImage}, {Kind::WritesFile, "--hires-data", hiresData}});
+        CommandLine::RefuseOverlaps(places);
         const std::optional<std::string> font = CommandLine::ReadInput(fontPath, MostFontBytes);
         if (!font) return CommandLine::Failed;
         const int defaultChar = defaultText.empty() ? -1 : static_cast<unsigned char>(defaultText[0]);

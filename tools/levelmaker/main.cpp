@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
         }
         if (bundleRoot.empty() || stampFile.empty())
             throw CLI::RequiredError(bundleRoot.empty() ? "BUNDLE_ROOT" : "STAMP_FILE");
+        using Kind = CommandLine::Place::Kind;
+        CommandLine::RefuseOverlaps({{Kind::WritesFolder, "BUNDLE_ROOT", bundleRoot}, {Kind::WritesFile, "STAMP_FILE", stampFile}});
         std::error_code made;
         if (std::filesystem::create_directories(bundleRoot, made), made)
             return CommandLine::CannotWrite(bundleRoot, made.message());

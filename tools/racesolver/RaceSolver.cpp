@@ -165,6 +165,10 @@ Result Session::Race(int world, int level, const Options& options) {
         step();
         if (game.CurrentScreen() != before) race = dynamic_cast<GameplayScreen*>(game.CurrentScreen());
     }
+    // A level that did not load whole is not the level: its race would say nothing of it.
+    if (race && !race->LevelError().empty()) result.NotLoaded = race->LevelError();
+    else if (race && !race->CanFinish()) result.NotLoaded = "its settings cannot be read, so its finish is unknown";
+    if (!result.NotLoaded.empty()) race = nullptr;
     const float maxSeconds = options.MaxSeconds;
     // The intro, and the steps a player might be shown, come before the race clock starts.
     const double limit = ticked + maxSeconds + 10.0;

@@ -26,6 +26,8 @@ struct Result {
     float X = 0.0f, Y = 0.0f;  // where the racer was then, display units
     int Frames = 0;
     int Coins = 0, Items = 0;  // the race's coins and gems
+    // Why the level did not load whole (a layer file or its settings): the race is then not run.
+    std::string NotLoaded;
     std::string Describe() const;
 };
 

@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
     app.add_flag("--idle", options.Idle, "never thrust: the racer drives itself");
     return CommandLine::Run(app, argc, argv, [&] {
         const int onlyWorld = only.first, onlyLevel = only.second;
+        using Kind = CommandLine::Place::Kind;
+        std::vector<CommandLine::Place> places = {{Kind::ReadsFolder, "BUNDLE", bundle}};
+        if (!timesFile.empty()) places.push_back({Kind::WritesFile, "--times", timesFile});
+        if (!documents.empty()) places.push_back({Kind::WritesFolder, "--documents", documents});
+        CommandLine::RefuseOverlaps(places);
         // The session works from the bundle's folder: the table's path is taken from here first.
         std::error_code error;
         if (!timesFile.empty()) {
@@ -100,10 +105,19 @@ int main(int argc, char** argv) {
         RaceSolver::Session session(bundle, documents);
         std::vector<std::vector<double>> times(N::WorldCount, std::vector<double>(N::LevelsPerWorld));
         int failures = 0;
+        bool unloaded = false;
         for (int w = 1; w <= N::WorldCount; ++w) {
             for (int l = 1; l <= N::LevelsPerWorld; ++l) {
                 if (onlyWorld && (w != onlyWorld || l != onlyLevel)) continue;
                 RaceSolver::Result r = session.Race(w, l, options);
+                if (!r.NotLoaded.empty()) {
+                    // No time stands for it: no table is written.
+                    std::printf("w%d-%d: not loaded\n", w, l);
+                    CommandLine::CannotRead(bundle + "/" + N::LevelPath(w, l), r.NotLoaded);
+                    ++failures;
+                    unloaded = true;
+                    continue;
+                }
                 std::printf("w%d-%d: %s\n", w, l, r.Describe().c_str());
                 if (!timesFile.empty() && !options.Idle) {
                     // A level must need the player: left to itself the racer earns no rating on it.
@@ -130,7 +144,7 @@ int main(int argc, char** argv) {
                 times[w - 1][l - 1] = r.RaceTime;
             }
         }
-        if (!timesFile.empty()) {
+        if (!timesFile.empty() && !unloaded) {
             if (!CommandLine::WriteOutput(timesFile, RaceSolver::ReferenceTimesHeader(times))) return CommandLine::Failed;
         }
         return failures == 0 ? CommandLine::Succeeded : CommandLine::Failed;

@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     app.add_option("CERT", certFile, "the certificate to write (PEM)")->required()->check(CommandLine::OutputPath());
     app.add_option("KEY", keyFile, "the private key to write (PEM, readable by the user only)")->required()->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
+        using Kind = CommandLine::Place::Kind;
+        CommandLine::RefuseOverlaps({{Kind::WritesFile, "CERT", certFile}, {Kind::WritesFile, "KEY", keyFile}});
         const std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> keyOwner(EVP_RSA_gen(2048), EVP_PKEY_free);
         const std::unique_ptr<X509, void (*)(X509*)> certOwner(X509_new(), X509_free);
         EVP_PKEY* key = keyOwner.get();

@@ -28,6 +28,13 @@ int main(int argc, char** argv) {
         ->type_name("FILE")
         ->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
+        using Kind = CommandLine::Place::Kind;
+        if (!record.empty())
+            CommandLine::RefuseOverlaps({{Kind::ReadsFolder, "--fixtures", fixtures},
+                                         {Kind::ReadsFile, "--cert", cert},
+                                         {Kind::ReadsFile, "--key", key},
+                                         {Kind::ReadsFile, "--keys", keys},
+                                         {Kind::WritesFile, "--record", record}});
         if (!std::filesystem::is_directory(fixtures))
             return CommandLine::CannotRead(fixtures, std::filesystem::exists(fixtures) ? "not a folder" : "no such folder");
         const std::optional<std::string> keysText = CommandLine::ReadInput(keys, SdkServer::Keys::MostBytes);

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     app.add_option("ROOT", root, "the archive's root directory entry")->required()->check(usableRoot);
     app.add_option("OUT", archive, "the archive to write (.vellumintheme)")->required()->check(CommandLine::OutputPath());
     return CommandLine::Run(app, argc, argv, [&] {
+        using Kind = CommandLine::Place::Kind;
+        CommandLine::RefuseOverlaps({{Kind::ReadsFolder, "FOLDER", folder}, {Kind::WritesFile, "OUT", archive}});
         if (!std::filesystem::is_directory(folder))
             return CommandLine::CannotRead(folder, std::filesystem::exists(folder) ? "not a folder" : "no such folder");
         std::string why;

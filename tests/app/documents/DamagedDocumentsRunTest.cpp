@@ -257,7 +257,7 @@ TEST_P(DamagedDocumentsRunTest, EveryKindOfFileDamagedSoTheGameStillReachesTheTi
     EXPECT_GT(KeyValueStore::GetAs<float>(LevelTime(1, 1)), 0.0f);
     const std::string said = ReadText(log);
     for (const Kind& kind : Kinds)
-        if (kind.LoggedWhenRead && damage.BadText) EXPECT_NE(said.find(kind.File), std::string::npos) << kind.File << " not named:\n" << said;
+        if (kind.LoggedWhenRead && damage.BadText) { EXPECT_NE(said.find(kind.File), std::string::npos) << kind.File << " not named:\n" << said; }
     if (!damage.Said) return;
     // What cannot be taken is named once with the reason and kept aside as it was (what cannot be read, left
     // where it is, not written over); a file the run never reads, and everything else, is left as it is.

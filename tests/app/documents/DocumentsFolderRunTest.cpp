@@ -515,7 +515,7 @@ TEST_F(DocumentsFolderRunTest, TheMoveTakesOnlyTheGamesOwnFilesAndLeavesEveryLoo
             EXPECT_NE(ReadText(OwnFolder() / file), LookAlikes.at(file)) << file;
         }
         for (const std::string& file : moved)
-            if (games.count(file) && file != "Keychain") EXPECT_EQ(ReadText(OwnFolder() / file), before.at(file)) << file;
+            if (games.count(file) && file != "Keychain") { EXPECT_EQ(ReadText(OwnFolder() / file), before.at(file)) << file; }
         EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
         EXPECT_EQ(KeptAsideIn(OwnFolder()), std::set<std::string>{});
     }

@@ -174,7 +174,7 @@ TEST_P(IdleRaceRunTest, ARacerNeverThrustFallsIntoTheGapWithGroundAllTheWayDownA
     for (size_t i = 0; i < shots.size(); ++i) {
         SCOPED_TRACE(shotNames[i]);
         ASSERT_GT(shots[i].Rgba.size(), 0u);
-        if (Shots[i % std::size(Shots)] >= FirstChecked) EXPECT_EQ(BackgroundAtTheBottom(shots[i], background), 0);
+        if (Shots[i % std::size(Shots)] >= FirstChecked) { EXPECT_EQ(BackgroundAtTheBottom(shots[i], background), 0); }
     }
 }
 

@@ -330,7 +330,8 @@ TEST_F(SdkRunTest, AChangedNewsfeedsLiteBannerShowsForItsTwoSecondsAgainFromTheC
     server->SetRoute("/lite/newsfeed.cuid",
                      {200, R"({"meta": {"type": "uidesc", "timestamp": 1370088000}, "data": {"title": "News", "uitype": "plaintable",
                            "cache": "basedata", "groups": [{"items": [{"type": "lite_banner", "image": ")" +
-                               base + R"(images/banner.png", "height": 88, "delay": 2, "href": ")" + base + R"(inbox.cuid"}]}]}})"});
+                               base + R"(images/banner.png", "height": 88, "delay": 2, "href": ")" + base + R"(inbox.cuid"}]}]}})",
+                      "application/json", "", {}});
     // One run shows it, lets it close and taps the tab at TitleFrame + 150; the same beside it without the SDK.
     const size_t fetches = server->Count("/lite/newsfeed.cuid");
     const std::string again = SkipStartup + Tap(TitleFrame + 150, 240, 320 - 16);

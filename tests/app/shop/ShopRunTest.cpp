@@ -27,7 +27,7 @@ TEST(ShopRunTest, TitleHubWheelsBoughtWithCoinsDoubleCoinsFromTheStoreAndARestor
         ASSERT_EQ(shots[i].PixelWidth, 960);
         ASSERT_EQ(shots[i].PixelHeight, 640);
         EXPECT_TRUE(AppTest::LooksDrawn(shots[i]));
-        if (i > 0) EXPECT_GT(AppTest::DifferingPixels(shots[i - 1], shots[i]), shots[i].Rgba.size() / 4 / 50);
+        if (i > 0) { EXPECT_GT(AppTest::DifferingPixels(shots[i - 1], shots[i]), shots[i].Rgba.size() / 4 / 50); }
     }
     // The run bought the second wheel (250 coins less 240) and wears it, and has double coins from the
     // store.

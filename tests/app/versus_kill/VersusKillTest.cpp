@@ -443,7 +443,7 @@ void ExpectScoredByTheOthersFinishes(const Player& self, const SeriesLog& mine, 
         EXPECT_EQ(r.scoredOwn, std::max(r.own, 0.0));
         const auto other = theirs.rounds.find(n);
         const double otherOwn = other == theirs.rounds.end() ? -1 : other->second.own;
-        if (r.heard >= 0) EXPECT_EQ(r.heard, otherOwn) << "the other game logged no such finish";
+        if (r.heard >= 0) { EXPECT_EQ(r.heard, otherOwn) << "the other game logged no such finish"; }
         EXPECT_EQ(r.scoredOpponent, std::max(r.heard, 0.0));
     }
 }
@@ -534,8 +534,9 @@ void ExpectTheSurvivorCarriedOn(const Pair& pair) {
     // counts for neither player (this side's own end can no longer reach the other). The match is over, and nothing
     // is scored. A round whose both ends were known here is scored.
     const bool leftUnscored = Starting(lines, "RaceSession: round 1 scored").empty();
-    if (pair.moment.series == Series::EndsHere)
+    if (pair.moment.series == Series::EndsHere) {
         EXPECT_EQ(!leftUnscored, !Starting(lines, "RaceSession: round 1: the opponent finished in").empty()) << p.log;
+    }
     const auto gone = From(lines, leftLines.empty() ? timeouts[0] : leftLines[0]);
     // Killed as it joined, the other may be gone before its name came: the alert names the default opponent.
     std::string name = pair.other.name;

@@ -34,7 +34,6 @@ public:
 private:
     std::filesystem::path previous;
 };
-}  // namespace
 
 TEST_F(AtlasAndScatterTest, AtlasReadsNamedRegionsAndRefusesUnknownOrRepeatedNames) {
     std::filesystem::create_directories(root + "/Content");
@@ -105,3 +104,5 @@ TEST_F(AtlasAndScatterTest, GeneratorFillsEachStripAndSkipsThoseThatCannotEnd) {
     EXPECT_EQ(placed[2.0f].size(), 1u);
     EXPECT_EQ(placed.count(0.0f), 0u);
 }
+
+}  // namespace

@@ -23,7 +23,6 @@ protected:
         return Vector2::Transform(point, camera.GetTransform(depth));
     }
 };
-}  // namespace
 
 TEST_F(CameraTest, PositionEasesTowardTheTargetByATenthOfTheGapPerUpdate) {
     Camera camera(1.0f);
@@ -115,3 +114,5 @@ TEST_F(CameraTest, UnknownDepthsAnswerIdentityAndEmptyAndADepthOfZeroIsRefused) 
     EXPECT_EQ(camera.GetVisibleRectangle(0.0f), Rectangle(0, 0, 0, 0));
     EXPECT_EQ(camera.GetTransform(7.0f), Matrix::Identity);
 }
+
+}  // namespace

@@ -24,7 +24,6 @@ protected:
         WriteImage("iPhone/strip", 64, 16, {255, 255, 255, 255});
     }
 };
-}  // namespace
 
 TEST_F(DisplayAssetTest, AssetDrawsCentredOnItsPositionAfterSetTexture) {
     QBAsset asset(Vector2(100.0f, 50.0f));
@@ -184,3 +183,5 @@ TEST_F(DisplayAssetTest, FloatRectangleFillsAndOutlinesWithTheSharedTextures) {
     EXPECT_NEAR(centre[2], 255, 1);
     EXPECT_EQ(PixelAt(120, 120)[0], 0);
 }
+
+}  // namespace

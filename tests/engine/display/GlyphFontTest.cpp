@@ -41,7 +41,6 @@ Quenby::Utilities::GameClock ClockOf(float seconds) {
     clock.SetElapsedSeconds(seconds);
     return clock;
 }
-}  // namespace
 
 TEST_F(GlyphFontTest, FolderFileNamesGiveTheCharacterAfterTheFirstUnderscore) {
     EXPECT_EQ(GlyphFont::Glyphs.size(), 3u);
@@ -136,3 +135,5 @@ TEST(PopupTextTest, RisingPopupClimbsFiveUnitsPerUpdateAndIsRemovedAfterItsLife)
     EXPECT_EQ(list.Get(0).Text, "later");
     EXPECT_NEAR(list.Get(0).Scale, 0.5f + 32.0f / 60.0f / 5.0f, 1e-4f);  // swelling with the age before the step
 }
+
+}  // namespace

@@ -122,7 +122,7 @@ TEST_F(InputStateTest, ASwipeIsFastOverTheStrokesLastTenthOfASecond) {
         EXPECT_FALSE(input.IsSwipe());  // the lifted finger is still a current point
         Step();
         EXPECT_EQ(input.IsSwipe(), c.swipe);
-        if (c.swipe) EXPECT_NEAR(input.SwipeVector.X, c.vector, 0.01f);
+        if (c.swipe) { EXPECT_NEAR(input.SwipeVector.X, c.vector, 0.01f); }
         EXPECT_FALSE(input.IsTap());
         EXPECT_TRUE(input.IsSwipeOutside({0, 0, 50, 50}) == c.swipe);
         EXPECT_FALSE(input.IsSwipeOutside({x - 5, 90, 50, 20}));
@@ -167,7 +167,7 @@ TEST_F(InputStateTest, ALiftSoonAfterTheLastMoveEndsThatMove) {
         Step();
         Step();
         EXPECT_EQ(input.IsSwipe(), c.swipe);
-        if (c.swipe) EXPECT_NEAR(input.SwipeVector.X, 6.0f * float(c.speed), 0.5f);
+        if (c.swipe) { EXPECT_NEAR(input.SwipeVector.X, 6.0f * float(c.speed), 0.5f); }
         EXPECT_TRUE(input.IsTouchReleased());
         Step();
         EXPECT_FALSE(input.IsSwipe());
@@ -187,7 +187,7 @@ TEST_F(InputStateTest, ALiftAfterTheLastMoveInOneReadingEndsTheStrokeWhereItStop
         Step();
         Step();
         EXPECT_EQ(input.IsSwipe(), swipe);
-        if (swipe) EXPECT_NEAR(input.SwipeVector.X, -120.0f, 1.0f);  // its last tenth of a second, in whole units
+        if (swipe) { EXPECT_NEAR(input.SwipeVector.X, -120.0f, 1.0f); }  // its last tenth of a second, in whole units
         Step();
     }
 }
@@ -237,7 +237,7 @@ TEST_F(InputStateTest, AFlickAtTheEndOfOneReadingIsJudgedByEachMove) {
         Step();
         Step();
         EXPECT_EQ(input.IsSwipe(), c.swipe);
-        if (c.swipe) EXPECT_LT(input.SwipeVector.X, -90.0f);
+        if (c.swipe) { EXPECT_LT(input.SwipeVector.X, -90.0f); }
         Step();
     }
 }
@@ -300,7 +300,7 @@ TEST_F(InputStateTest, ATouchBornAndLiftedBetweenUpdatesKeepsItsPress) {
         Step();
         EXPECT_EQ(input.IsSwipe(), c.swipe);
         EXPECT_EQ(input.IsTap(), c.tap);
-        if (c.swipe) EXPECT_EQ(input.SwipeVector.X, float(c.length));
+        if (c.swipe) { EXPECT_EQ(input.SwipeVector.X, float(c.length)); }
         Step();
     }
 }

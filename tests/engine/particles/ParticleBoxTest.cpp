@@ -46,7 +46,6 @@ std::shared_ptr<RectangleF> Region(float x, float y, float w, float h) {
 }
 
 int Alive(const ParticleEmitter& emitter) { return emitter.ParticleCount() - emitter.FreeCount(); }
-}  // namespace
 
 TEST_F(ParticleDrawTest, StripIsCutIntoEqualFramesAndAStripOfNoFramesIsRefused) {
     ParticleEmitter emitter(4);
@@ -211,3 +210,5 @@ TEST_F(ParticleDrawTest, TranslateMovesTheRegionAndItsParticles) {
     EXPECT_EQ(box.Region->Y, -10.0f);
     EXPECT_EQ(box.GetParticles()[0].Position, before + Vector2(50.0f, -10.0f));
 }
+
+}  // namespace

@@ -35,7 +35,6 @@ protected:
     }
     Quenby::Utilities::GameClock clock;
 };
-}  // namespace
 
 TEST_F(ToastQueueTest, BannerSlidesFromAboveTheScreenToItsTopEdgeAndBack) {
     auto toast = std::make_shared<Toast>("Coins", "+50", "", "");
@@ -168,3 +167,5 @@ TEST_F(ToastQueueTest, ShowBeforeTheStyleIsSetDropsTheToast) {
     ToastQueue::Show(std::make_shared<Toast>("early", "x", "", ""));
     EXPECT_EQ(ToastQueue::WaitingCount(), 0);
 }
+
+}  // namespace

@@ -73,7 +73,6 @@ protected:
     std::vector<int> clicks;
     Quenby::UI::WidgetCallback record = [this](std::any id) { clicks.push_back(std::any_cast<int>(id)); };
 };
-}  // namespace
 
 TEST_F(WidgetPanelTest, TapOnAPressedButtonReportsItsIdAndOtherTapsDoNot) {
     WidgetPanel panel;
@@ -245,3 +244,5 @@ TEST_F(WidgetPanelTest, ClickWithoutACallbackDoesNothing) {
     Widget& asBase = silent;
     EXPECT_EQ(asBase.GetBounds(), Corbel::Framework::Rectangle(10, 10, 0, 0));  // no face loaded yet
 }
+
+}  // namespace

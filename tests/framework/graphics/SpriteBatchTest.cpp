@@ -59,8 +59,6 @@ void ExpectVertex(const SpriteVertex& v, float x, float y, float u, float tv) {
     EXPECT_FLOAT_EQ(v.V, tv);
 }
 
-}  // namespace
-
 TEST_F(SpriteBatchTest, VerticesAndTextureCoordinatesOfASourceRectangle) {
     batch->Begin();
     batch->Draw(texture, Vector2(100, 50), Rectangle(0, 0, 32, 16), Color::White, 0.0f, Vector2(16, 8), 1.0f,
@@ -311,3 +309,5 @@ TEST_F(SpriteBatchPixels, AlternatingTintsGiveThePixelsOfOneTintPerDraw) {
         EXPECT_NE(PixelAt(batched, 6, 6), PixelAt(batched, 0, 0));  // something was drawn
     }
 }
+
+}  // namespace

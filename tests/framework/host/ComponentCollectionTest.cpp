@@ -53,8 +53,6 @@ struct Collection : ::testing::Test {
 
 using Log = std::vector<std::string>;
 
-}  // namespace
-
 TEST_F(Collection, OrderIsStableAndLateAddsInitializeAtOnce) {
     Add("a", 1);
     Add("b", 0);
@@ -132,3 +130,5 @@ TEST_F(Collection, PendingComponentRemovedDuringInitializeIsSkipped) {
     EXPECT_TRUE(watchB.expired());
     EXPECT_EQ(components.Count(), 1u);
 }
+
+}  // namespace

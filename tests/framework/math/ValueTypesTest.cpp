@@ -23,8 +23,13 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The deletes free through this call, kept out of line: g++ 12, once it inlines a delete where the replaced new's
+// pointer is at hand, takes the free for a mismatch with operator new, though this new is malloc's.
+namespace {
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+}  // namespace
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
 
 template <class... T>
 constexpr bool PlainValues = (... && (std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T>));

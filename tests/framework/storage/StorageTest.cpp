@@ -44,8 +44,6 @@ protected:
 using StorageContainerTest = TempFolder;
 using PowerStatusTest = TempFolder;
 
-}  // namespace
-
 TEST_F(StorageContainerTest, ContainerIsAFolderUnderDocuments) {
     const std::string documents = (root / "D").string();
     Platform::Folders::SetDocuments(documents + "/");
@@ -120,3 +118,5 @@ TEST_F(PowerStatusTest, NoBatteryReportsNoStateAndNoLevel) {
     EXPECT_EQ(PowerStatus::BatteryLifePercent(), 0.0f);
     EXPECT_EQ(PowerStatus::PowerLineStatus(), 2);
 }
+
+}  // namespace

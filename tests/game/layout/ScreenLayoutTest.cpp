@@ -338,7 +338,7 @@ TEST_P(ScreenLayoutTest, TheEndOfRacePanelsShopButtonLiesClearOfThePanel) {
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(Within(panel->GetWidget(i).GetBoundsAt({0, 0}), screen));
-            if (i > 0) EXPECT_FALSE(Overlap(shop, panel->GetWidget(i).GetBoundsAt({0, 0})));
+            if (i > 0) { EXPECT_FALSE(Overlap(shop, panel->GetWidget(i).GetBoundsAt({0, 0}))); }
         }
     }
 }
@@ -544,8 +544,9 @@ TEST_P(ScreenLayoutTest, TheLevelEditorOverARaceReadsAtTheDevicesSizeInPlaceOfTh
             for (int x = lines[i].X * px; x < lines[i].GetRight() * px && lines[i].Y > 0; ++x, ++aboveAll)
                 above += sum(x, lines[i].Y * px - 1);
             EXPECT_GT(light, all / 50) << "line " << i << " " << Describe(lines[i]) << " is not light";
-            if (aboveAll > 0 && above / aboveAll > 120)
+            if (aboveAll > 0 && above / aboveAll > 120) {
                 EXPECT_LT(black, all / 33) << "line " << i << " " << Describe(lines[i]) << " has black text beside it";
+            }
         }
         return pixels;
     };
@@ -875,7 +876,7 @@ TEST_P(WholeScreenTest, TheEditorsMenusAndACarriedAssetsLinesReadAtThePhonesSize
             readable(entry, panel.Entries[size_t(i)].GetValue());
             EXPECT_TRUE(Within(entry, panel.EntriesRect)) << i;
             EXPECT_FALSE(Overlap(entry, title)) << i;
-            if (i > 0) EXPECT_FALSE(Overlap(entry, panel.EntryBounds(i - 1))) << i;
+            if (i > 0) { EXPECT_FALSE(Overlap(entry, panel.EntryBounds(i - 1))) << i; }
         }
     };
     Press(Keys::E);
@@ -1083,9 +1084,9 @@ TEST_P(WholeScreenTest, ALevelButtonsStarsStayApartAndOffTheOtherButtons) {
         for (int star = 0; star < button.StarCount(); ++star) {
             const auto at = button.StarBounds(star);
             ASSERT_GT(at.Width, 0.0f);
-            if (star > 0) EXPECT_APART(button.StarBounds(star - 1), at) << " stars " << star - 1 << " and " << star;
+            if (star > 0) { EXPECT_APART(button.StarBounds(star - 1), at) << " stars " << star - 1 << " and " << star; }
             for (int other = 1; other <= SecondaryScreen::LevelCount; ++other)
-                if (other != level) EXPECT_APART(at, list->LevelButton(other).GetBounds()) << " star " << star << " on level " << other;
+                if (other != level) { EXPECT_APART(at, list->LevelButton(other).GetBounds()) << " star " << star << " on level " << other; }
         }
     }
     Screenshot(Shot("level-stars"));
@@ -1446,7 +1447,7 @@ TEST_P(WholeScreenTest, TheCheatIconsShowOneSize) {
             const auto* icon = CheatManager::Icon(Cheat(n));
             ASSERT_TRUE(icon && icon->Texture);
             icons.push_back(AssetAt(*icon, menu.IconPosition(Cheat(n)), CheatTrigger::IconFactor));
-            if (n > 1) EXPECT_FALSE(icons[size_t(n - 2)].Overlaps(icons[size_t(n - 1)])) << icons[size_t(n - 2)] << " and " << icons[size_t(n - 1)];
+            if (n > 1) { EXPECT_FALSE(icons[size_t(n - 2)].Overlaps(icons[size_t(n - 1)])) << icons[size_t(n - 2)] << " and " << icons[size_t(n - 1)]; }
         }
         oneSize(icons);
     }

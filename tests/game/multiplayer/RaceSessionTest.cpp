@@ -325,8 +325,9 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
             case Moment::Intermission:
             case Moment::NextRaceLoading:
                 ASSERT_NO_FATAL_FAILURE(Finish(20.0f, 21.0f));
-                if (moment == Moment::NextRaceLoading)
+                if (moment == Moment::NextRaceLoading) {
                     ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+                }
                 peer->Drop("timed out");
                 break;
         }
@@ -836,7 +837,7 @@ TEST_F(GuestSessionTest, ALatencyOfHalfASecondOrMoreIsTooSlow) {
         const bool slow = latency >= 0.5f;
         EXPECT_EQ(RaceSession::StartSignalled, !slow);
         ASSERT_EQ(lost.size(), slow ? 1u : 0u);
-        if (slow) EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason);
+        if (slow) { EXPECT_EQ(lost[0], RaceSession::SlowConnectionReason); }
         EXPECT_EQ(partings, slow ? std::vector<std::string>{"the connection is too slow for a race"} : std::vector<std::string>{});
     }
 }

@@ -40,8 +40,6 @@ protected:
     DensityTerrain terrain{world, AABB{Vector2(0, 0), Vector2(8, 8)}};
 };
 
-}  // namespace
-
 TEST_F(DensityTerrainTest, StartsEmptyAndWritesOnlyInsideTheMap) {
     EXPECT_EQ(terrain.CellsX(), 4);
     EXPECT_EQ(terrain.DensityMap.Width(), 33);
@@ -146,3 +144,5 @@ TEST_F(DensityTerrainTest, ZeroSizesAndBadAreasAreRefused) {
     huge.SubCellSize = 2;
     EXPECT_THROW(huge.Initialize(), Corbel::Framework::ArgumentException);
 }
+
+}  // namespace

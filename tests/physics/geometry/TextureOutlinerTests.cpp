@@ -341,9 +341,10 @@ TEST(TextureOutliner, AWalkFromTheLeftEdgeClosesRoundItsEntrance) {
     EXPECT_EQ(outline[0], Vector2(0, 1));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            if (outliner.IsSolid(x, y))
+            if (outliner.IsSolid(x, y)) {
                 EXPECT_FALSE(outliner.HullDistanceAcceptable(outline, Vector2(float(x), float(y)), false))
                     << "(" << x << ", " << y << ")";
+            }
 }
 
 TEST(TextureOutliner, DetectionWorkGrowsOnlyWithThePixels) {
@@ -376,7 +377,7 @@ TEST(TextureOutliner, DetectionWorkGrowsOnlyWithThePixels) {
                 outliner.DetectionMode = mode;
                 auto outlines = outliner.DetectVertices();
                 perPixel[k] = double(outliner.Work()) / (double(side) * side);
-                if (c.dotsAreOutlines) EXPECT_EQ(outlines.size(), size_t(n * n)) << c.name << " " << n;
+                if (c.dotsAreOutlines) { EXPECT_EQ(outlines.size(), size_t(n * n)) << c.name << " " << n; }
                 if (c.holesAreHoles && mode == OutlineDetectionMode::SeparateHoles) {
                     ASSERT_EQ(outlines.size(), 1u);
                     ASSERT_TRUE(outlines[0].Holes.has_value());

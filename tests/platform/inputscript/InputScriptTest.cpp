@@ -82,7 +82,7 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine) {
 // A UTF-8 byte-order mark, which some editors write first, is taken as the mark it is; only there.
 TEST(InputScriptTest, AByteOrderMarkAtTheStartIsSkipped) {
     const std::string mark = "\xEF\xBB\xBF";
-    for (const std::string& first : {"3 key down Left\n", "# a comment\n3 key down Left\n"}) {
+    for (const std::string first : {"3 key down Left\n", "# a comment\n3 key down Left\n"}) {
         const InputScript script = InputScript::Load(WriteScript("marked.txt", mark + first), [](const std::string& name) { return name == "Left"; });
         ASSERT_EQ(script.EventsForFrame(3).size(), 1u) << first;
         EXPECT_EQ(script.EventsForFrame(3)[0].Key, "Left");

@@ -44,8 +44,6 @@ void ExpectNear(Rectangle r, Rectangle expected) {
     EXPECT_NEAR(r.Height, expected.Height, 1) << "height";
 }
 
-}  // namespace
-
 TEST_F(AssetTest, BoundsFollowTheRotatedScaledOutline) {
     auto asset = MakeAsset(100, 50, 64, 32);
     EXPECT_EQ(asset->Origin, Vector2(32, 16));
@@ -191,3 +189,5 @@ TEST_F(AssetTest, VisibleListsHoldExactlyTheAssetsThatMeetTheCameraView) {
     layer.UpdateVisible(0.0f, camera);
     EXPECT_TRUE(layer.VisibleAt(3.0f)->empty());
 }
+
+}  // namespace

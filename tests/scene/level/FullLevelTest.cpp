@@ -55,8 +55,6 @@ protected:
     std::shared_ptr<ZoomZoneLayer> zones = std::make_shared<ZoomZoneLayer>(&camera);
 };
 
-}  // namespace
-
 TEST_F(FullLevelTest, EveryLayerGetsItsRecordsAndBadOnesAreSkippedWithTheirLine) {
     testing::internal::CaptureStderr();
     manager.LoadLevel(content.cache.get(), SceneTest::LevelDir("full"));
@@ -164,3 +162,5 @@ TEST_F(FullLevelTest, HostileNumbersAreSkippedWithTheirLineAndNeverReachThePhysi
     for (const auto* body : world.BodyList())
         EXPECT_TRUE(std::isfinite(body->Position().X) && std::isfinite(body->Position().Y));
 }
+
+}  // namespace

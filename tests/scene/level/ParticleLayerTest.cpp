@@ -24,8 +24,6 @@ protected:
     ParticleLayer layer;
 };
 
-}  // namespace
-
 TEST_F(ParticleLayerTest, TextureNamesMayHoldSpacesAndRecordsReadBack) {
     layer.Load(content.cache.get(), {"Area 10 20 300 40.5 2.25 1 fx dust big 1"}, 1.0f);
     ASSERT_EQ(layer.BoxesAt(1.0f)->size(), 1u);
@@ -59,3 +57,5 @@ TEST_F(ParticleLayerTest, SpaceAwayFromEveryBoxMakesAnEmptyOneAndDeleteRemovesIt
     EXPECT_EQ(layer.SelectedBox(), nullptr);
     EXPECT_TRUE(layer.BoxesAt(1.0f)->empty());
 }
+
+}  // namespace

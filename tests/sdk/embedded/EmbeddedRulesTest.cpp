@@ -28,8 +28,6 @@ struct Recorder : VLEmbeddedViewControllerDelegate {
     int deactivated = 0, failed = 0;
 };
 
-}  // namespace
-
 class EmbeddedRulesTest : public EmbeddedBase {
 protected:
     void SetUp() override {
@@ -419,3 +417,5 @@ TEST_F(EmbeddedRulesTest, TheSessionsFactoryWantsTheToolkitsWindowAndAFiniteFram
         EXPECT_EQ(Window::Top().Subviews().size(), 1u);  // the container went with its controller: the host stays
     }
 }
+
+}  // namespace

@@ -54,8 +54,6 @@ void Tap(Platform::UI::Point p) {
 
 void TapCentre(const Rect& r) { Tap({r.MidX(), r.MidY()}); }
 
-}  // namespace
-
 class EmbeddedFixture : public EmbeddedBase {
 protected:
     void SetUp() override {
@@ -264,3 +262,5 @@ TEST_P(EmbeddedUiTest, AFailedPageGoesBackAndAFailedFirstPageIsReportedOnAPhoneA
 
 INSTANTIATE_TEST_SUITE_P(Devices, EmbeddedUiTest, ::testing::Values(std::string("phone"), std::string("tablet")),
                          [](const auto& info) { return info.param; });
+
+}  // namespace

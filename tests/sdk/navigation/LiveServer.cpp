@@ -2,20 +2,17 @@
 
 #include "tests/sdk/network/ServerFixture.h"
 
-namespace {
-struct Harness : ServerTest {
-    void TestBody() override {}
-    void Up() { SetUp(); }
-    void Down() { TearDown(); }
-    using ServerTest::fixtures;
-    using ServerTest::Live;
-    using ServerTest::port;
-    using ServerTest::RunUntil;
-    using ServerTest::server;
-};
-}  // namespace
-
 struct LiveServer::Impl {
+    struct Harness : ServerTest {
+        void TestBody() override {}
+        void Up() { SetUp(); }
+        void Down() { TearDown(); }
+        using ServerTest::fixtures;
+        using ServerTest::Live;
+        using ServerTest::port;
+        using ServerTest::RunUntil;
+        using ServerTest::server;
+    };
     Harness h;
 };
 

@@ -30,7 +30,8 @@ SdkServer::Received Last(SdkServer::Server& server, const std::string& path) {
 
 TEST_F(PullTabLiveTest, ANewsfeedRowLinkingToTheUisActivationIsFetchedOnceNotOnEveryArrival) {
     server->SetRoute("/lite/newsfeed.cuid",
-                     {200, Newsfeed(R"({"type": "row", "text": "Sign in to race your friends", "href": "vellumin://activateui"})")});
+                     {200, Newsfeed(R"({"type": "row", "text": "Sign in to race your friends", "href": "vellumin://activateui"})"),
+                      "application/json", "", {}});
     Opened();
     VLPullTabContainer* tab = Tab();
     ASSERT_TRUE(tab);
@@ -43,7 +44,7 @@ TEST_F(PullTabLiveTest, ANewsfeedRowLinkingToTheUisActivationIsFetchedOnceNotOnE
 TEST_F(PullTabLiveTest, ASingleLiteBannerTakesItsHeightShowsForItsTimeThenClosesAndKeepsItsIdFetchedOrCached) {
     const std::string banner = R"({"type": "lite_banner", "image": ")" + Page("images/banner.png?liteBannerId=abc") +
                                R"(", "height": 200, "delay": 2, "href": ")" + Page("inbox.cuid") + R"("})";
-    server->SetRoute("/lite/newsfeed.cuid", {200, Newsfeed(banner)});
+    server->SetRoute("/lite/newsfeed.cuid", {200, Newsfeed(banner), "application/json", "", {}});
     // The first request carries no banner id; the next carries the one stored, and the third finds that page cached.
     for (const int run : {0, 1, 2}) {
         SCOPED_TRACE(run == 2 ? "from the cache" : "fetched");

@@ -66,8 +66,6 @@ VLSKTransaction T(const std::string& id, const std::string& product, VLSKTransac
     return t;
 }
 
-}  // namespace
-
 class StoreKitTest : public ServicesTest {
 protected:
     void SetUp() override {
@@ -158,3 +156,5 @@ TEST_F(StoreKitTest, EveryTransactionOfTheCurrentPaymentIsReported) {
     queue->deliver({T("p3", "sdk.gold", VLSKTransactionState::Purchased)});
     EXPECT_EQ(net->posts.size(), 2u);
 }
+
+}  // namespace

@@ -494,4 +494,170 @@ TEST_F(ProgramsTest, AnOutputThatIsNotARegularFileIsWrittenInPlaceOrRefusedNever
                  {Stand::Folder, {1, "'record.jsonl' is a folder, not a regular file"}}});
 }
 
+// Everything under a folder, as it stands: each entry's kind and contents (a link's target, a file's bytes).
+std::map<std::string, std::string> Everything(const fs::path& folder) {
+    std::map<std::string, std::string> held;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) held[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory()) held[name] = "/";
+        else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            held[name] = bytes.str();
+        }
+    }
+    return held;
+}
+
+void CopyFile(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// A program told to write where it reads, or twice to one path, in any of a path's forms (a link, "./", "..", a hard
+// link), is refused as a misuse before it writes anything: every file in its folder stays as it was.
+TEST_F(ProgramsTest, AnOutputThatIsAnInputOrSharesAPathIsRefusedBeforeAnythingIsWritten) {
+    const std::string font = ZELL_TRUETYPE_FONT, sans = std::string(ZELL_GENERATED_CONTENT) + "/Fonts/Sans16";
+    auto setUp = [&] {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        CopyFile(font, folder / "font.ttf");
+        fs::create_symlink("font.ttf", folder / "link.ttf");
+        fs::create_hard_link(folder / "font.ttf", folder / "hard.ttf");
+        std::ofstream(folder / "old.png") << "an old picture";
+        fs::create_symlink("old.png", folder / "old-link.png");
+        fs::create_directories(folder / "theme" / "images");
+        std::ofstream(folder / "theme" / "a.txt") << "a person's notes";
+        std::ofstream(folder / "theme" / "images" / "b.png") << "a picture";
+        fs::create_directory_symlink("theme", folder / "theme-link");
+        fs::create_directories(folder / "bundle" / "Levels" / "w1-1");
+        std::ofstream(folder / "bundle" / "Levels" / "w1-1" / "terrain.xml") << "<level/>";
+        fs::create_directories(folder / "fixtures");
+        std::ofstream(folder / "fixtures" / "page.json") << "{}";
+        std::ofstream(folder / "keys.env") << "not the keys";
+        std::ofstream(folder / "cert.pem") << "an old certificate";
+        for (const char* suffix : {"_fontpage.png", "_fontmetrics.bfont"})
+            CopyFile(sans + suffix, folder / "out" / "Shared" / "Fonts" / (std::string("debug") + suffix));
+        fs::create_directory(folder / "sub");
+    };
+    auto fontmaker = [&](std::vector<std::string> outputs) {
+        std::vector<std::string> arguments = {"--font", "font.ttf", "--size", "12"};
+        arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+        return arguments;
+    };
+    const std::string isRead = "is the file --font reads ('font.ttf'): an output is never an input";
+    const std::string inTheme = "lies in the folder FOLDER reads ('theme'): an output is never in an input folder";
+    const std::vector<Case> cases = {
+        {"fontmaker", fontmaker({"--image", "font.ttf", "--data", "a.bfont"}), 2, "--image: 'font.ttf' " + isRead},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", "font.ttf"}), 2, "--data: 'font.ttf' " + isRead},
+        {"fontmaker", fontmaker({"--image", "./font.ttf", "--data", "a.bfont"}), 2, "--image: './font.ttf' " + isRead},
+        {"fontmaker", fontmaker({"--image", "sub/../font.ttf", "--data", "a.bfont"}), 2, "--image: 'sub/../font.ttf' " + isRead},
+        {"fontmaker", fontmaker({"--image", "link.ttf", "--data", "a.bfont"}), 2, "--image: 'link.ttf' " + isRead},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", "hard.ttf"}), 2, "--data: 'hard.ttf' " + isRead},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", "a.bfont", "--hires-image", "b.png", "--hires-data", "font.ttf"}), 2,
+         "--hires-data: 'font.ttf' " + isRead},
+        {"fontmaker", fontmaker({"--image", "X", "--data", "X"}), 2, "--data: 'X' is --image's path too: two outputs never share one"},
+        {"fontmaker", fontmaker({"--image", "old.png", "--data", "old-link.png"}), 2, "--data: 'old-link.png' is --image's path too"},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", "a.bfont", "--hires-image", "./a.png", "--hires-data", "b.bfont"}), 2,
+         "--hires-image: './a.png' is --image's path too"},
+        {"fontmaker", fontmaker({"--image", "a.png", "--data", "a.bfont", "--hires-image", "b.png", "--hires-data", "sub/../b.png"}),
+         2, "--hires-data: 'sub/../b.png' is --hires-image's path too"},
+        {"thememaker", {"theme", "classic", "theme/a.txt"}, 2, "OUT: 'theme/a.txt' " + inTheme},
+        {"thememaker", {"theme", "classic", "theme/images/new.zip"}, 2, "OUT: 'theme/images/new.zip' " + inTheme},
+        {"thememaker", {"theme", "classic", "theme-link/a.txt"}, 2, "OUT: 'theme-link/a.txt' " + inTheme},
+        {"thememaker", {"theme-link/", "classic", "theme/a.txt"}, 2, "OUT: 'theme/a.txt' lies in the folder FOLDER reads"},
+        {"thememaker", {"theme", "classic", "./theme"}, 2, "OUT: './theme' is the folder FOLDER reads ('theme')"},
+        {"sdkserver_makecert", {"X", "X"}, 2, "KEY: 'X' is CERT's path too: two outputs never share one"},
+        {"sdkserver_makecert", {"cert.pem", "./cert.pem"}, 2, "KEY: './cert.pem' is CERT's path too"},
+        {"sdkserver_makecert", {"new.pem", "sub/../new.pem"}, 2, "KEY: 'sub/../new.pem' is CERT's path too"},
+        {"displaycontent", {"out", "out/Shared/Fonts/debug"}, 2,
+         "OUTPUT_DIR: the folder 'out' holds the file FONT_BASE reads ('out/Shared/Fonts/debug_fontpage.png')"},
+        {"racesolver", {"bundle", "--times", "bundle/times.h"}, 2,
+         "--times: 'bundle/times.h' lies in the folder BUNDLE reads ('bundle')"},
+        {"racesolver", {"bundle", "--level", "1", "1", "--documents", "bundle/saves"}, 2,
+         "--documents: 'bundle/saves' lies in the folder BUNDLE reads ('bundle')"},
+        {"racesolver", {"bundle", "--level", "1", "1", "--documents", "bundle/Levels/.."}, 2,
+         "--documents: 'bundle/Levels/..' is the folder BUNDLE reads ('bundle')"},
+        {"racesolver", {"bundle", "--documents", "saves", "--times", "saves/times.h"}, 2,
+         "--times: 'saves/times.h' lies in the folder --documents writes into ('saves')"},
+        {"levelmaker", {"root", "root"}, 2, "STAMP_FILE: 'root' is BUNDLE_ROOT's path too"},
+        {"levelmaker", {"root", "root/levels.stamp"}, 2, "STAMP_FILE: 'root/levels.stamp' lies in the folder BUNDLE_ROOT writes into"},
+        {"artmaker", {"shared", "./shared/"}, 2, "STAMP_FILE: './shared/' is SHARED_DIR's path too"},
+        {"sdkserver", {"--port", "0", "--keys", "keys.env", "--record", "./keys.env"}, 2,
+         "--record: './keys.env' is the file --keys reads ('keys.env')"},
+        {"sdkserver", {"--port", "0", "--keys", "keys.env", "--fixtures", "fixtures", "--record", "fixtures/record.jsonl"}, 2,
+         "--record: 'fixtures/record.jsonl' lies in the folder --fixtures reads ('fixtures')"},
+    };
+    for (const Case& c : cases) {
+        std::string line = c.program;
+        for (const auto& a : c.arguments) line += " " + a;
+        SCOPED_TRACE(line);
+        setUp();
+        const auto before = Everything(folder);
+        const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.program + ": " + c.says), std::string::npos) << run.err;
+        EXPECT_EQ(Everything(folder), before);
+    }
+}
+
+// A level the race solver cannot load whole is no race it finished, and a font the demo's content tool cannot load
+// is not copied: each is named, status 1.
+TEST_F(ProgramsTest, ALevelOrAFontThatDoesNotLoadIsAFailure) {
+    const fs::path bundle = folder / "bundle", level = bundle / "Levels" / "w1-1";
+    fs::copy(ZELL_GENERATED_CONTENT, bundle, fs::copy_options::recursive);
+    struct Damage {
+        std::string file, bytes, says;  // bytes empty: the file is removed
+    };
+    const std::vector<Damage> damages = {
+        {"terrain.xml", "<level><info version=\"1\"/><depth", "terrain.xml"},
+        {"terrain.xml", "", "Level file 'Levels/w1-1/terrain.xml' is missing"},
+        {"assets.xml", "<level><info version=\"1\"/><depth value=", "assets.xml"},
+        {"settings.xml", "not xml", "its settings cannot be read"},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.file + " " + (d.bytes.empty() ? "removed" : d.bytes));
+        const fs::path file = level / d.file, kept = folder / "kept";
+        fs::copy_file(file, kept);
+        if (d.bytes.empty()) fs::remove(file);
+        else std::ofstream(file, std::ios::trunc) << d.bytes;
+        const ProgramRun run = RunProgram(programs["racesolver"], {"bundle", "--level", "1", "1"}, folder);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "w1-1: not loaded\n");
+        EXPECT_NE(run.err.find("racesolver: cannot read bundle/Levels/w1-1: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(d.says), std::string::npos) << run.err;
+        fs::rename(kept, file);
+    }
+    fs::remove_all(bundle);
+
+    const std::string sans = std::string(ZELL_GENERATED_CONTENT) + "/Fonts/Sans16";
+    std::ifstream in(sans + "_fontmetrics.bfont", std::ios::binary);
+    std::stringstream metrics;
+    metrics << in.rdbuf();
+    struct Pair {
+        std::string image, data, says;  // empty: the generated font's own
+    };
+    const std::vector<Pair> pairs = {
+        {"garbage", "garbage", "cannot read font_fontpage.png: "},
+        {"", "garbage", "cannot read font_fontmetrics.bfont: font_fontmetrics.bfont is not a bitmap font file"},
+        {"", metrics.str().substr(0, 40), "cannot read font_fontmetrics.bfont: Unexpected end of the font file"},
+        {"\x89PNG\r\n\x1a\n", "", "cannot read font_fontpage.png: "},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.says);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        for (const auto& [suffix, bytes] : {std::pair{"_fontpage.png", p.image}, std::pair{"_fontmetrics.bfont", p.data}}) {
+            if (bytes.empty()) CopyFile(sans + suffix, folder / (std::string("font") + suffix));
+            else std::ofstream(folder / (std::string("font") + suffix), std::ios::binary) << bytes;
+        }
+        const ProgramRun run = RunProgram(programs["displaycontent"], {"out", "font"}, folder);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("displaycontent: " + p.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder / "out"));
+    }
+}
+
 }  // namespace
