@@ -13,10 +13,10 @@
 // likewise gives up on a waiting side that does not say who it is. What the peer sends before its hello (on
 // channels 0 and 1, which ENet does not order with the control channel) is kept and delivered after its arrival.
 // Channel 0 is reliable and ordered, channel 1 unreliable (and never throttled).
-// A peer silent for TimeoutMs is lost: ENet's own time-out is set to exactly that (its least and its most), and the
-// link keeps its own clock of the peer's silence beside it (each side that has sent nothing for half a second says
-// it is there on the control channel), so a peer gone is reported within the time-out plus a poll, and a stall
-// shorter than it never ends the match.
+// A peer silent for TimeoutMs is lost: the link keeps its own clock of the peer's silence (each side that has sent
+// nothing for half a second says it is there on the control channel), so a peer gone is reported within the time-out
+// plus a poll, and a stall shorter than it never ends the match; ENet's own time-out, three times that (its least and
+// its most), is a backstop that a peer still heard never meets first.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
 // few frames of each other (Lockstep): each poll tells the peer its frame count, and how many of the peer's reliable
 // messages it has taken (also unsequenced, never held behind a message still to come: a lost count is made up for by

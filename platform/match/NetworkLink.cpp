@@ -82,8 +82,8 @@ uint32_t PartingData(const Parting& why) {
     return LeftOnPurpose;
 }
 
-// ENet lets a peer go once nothing it sent was answered for the link's time-out, neither sooner (its least) nor later
-// (its most), whatever its retries.
+// ENet lets a peer go once nothing it sent was answered for that long, neither sooner (its least) nor later (its most),
+// whatever its retries.
 void ApplyTimeout(ENetPeer* peer, int milliseconds) {
     enet_peer_timeout(peer, 0, enet_uint32(milliseconds), enet_uint32(milliseconds));
 }
@@ -175,9 +175,13 @@ struct NetworkLink::Impl {
     std::string HelloText() const {
         return std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias;
     }
-    // Timeouts, no throttle, and this side's hello.
+    // Timeouts, no throttle, and this side's hello. Once connected, ENet's own time-out is three times the link's, a
+    // backstop: over a link that loses many datagrams, ENet may not get one reliable message through for the link's
+    // time-out while the peer is heard all along, and ending the link then would leave the peer to wait out its own
+    // time-out, told nothing. The link's clock of the peer's silence, and the series' waits, end it first, and the peer
+    // is told why.
     void Greet(ENetPeer* p) {
-        ApplyTimeout(p, timeoutMs);
+        ApplyTimeout(p, 3 * timeoutMs);
         // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
         // machine took every ping of the race's latency measurement.
         enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);

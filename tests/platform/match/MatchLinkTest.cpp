@@ -1159,7 +1159,8 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
 // run in step, as headless ones do, each polling in a thread of its own once a frame (a sixtieth of a second: ENet's
 // round trips, and the times it waits to send a lost message again, are a game's), so that each sends a frame count
 // reliably every poll and reliable messages are always on the way when one leaves; the leaving one also sends a
-// reliable message every poll, as a game's race does. ZELL_LEAVINGS sets how many (100 unset).
+// reliable message every poll, as a game's race does. ZELL_LEAVINGS sets how many (100 unset), ZELL_LOSS_PERCENT the
+// share of the datagrams lost (20 unset).
 TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsDatagrams) {
     using std::chrono::milliseconds;
     using Clock = std::chrono::steady_clock;
@@ -1168,6 +1169,8 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
     constexpr int Timeout = 3000;
     constexpr auto Frame = std::chrono::microseconds(16'667);
     constexpr double PathMs = 10;  // each way
+    const char* share = std::getenv("ZELL_LOSS_PERCENT");
+    const uint64_t LossPercent = share ? uint64_t(std::clamp(std::atoi(share), 0, 100)) : 20;
     const Parting whys[] = {{}, {Parting::Why::TooSlow}, {Parting::Why::HeardNothing, 15}};
     std::atomic<uint64_t> datagrams{0};
     std::atomic<bool> lossy{false};
@@ -1178,7 +1181,7 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
         x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
         x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
         FaultGame::DatagramFate fate;
-        fate.lost = lossy && (x ^ (x >> 31)) % 5 == 0;
+        fate.lost = lossy && (x ^ (x >> 31)) % 100 < LossPercent;
         fate.holdMs = lossy && !fate.lost ? PathMs : 0;
         lost += fate.lost;
         return fate;
@@ -1259,4 +1262,37 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
                 longestLeave);
     EXPECT_GE(heard * 100, 99 * leavings);
     EXPECT_LE(longestLeave, 1.0);
+}
+
+// A reliable message that ENet cannot get through (every sending of it lost) while the two sides hear each other all
+// along does not end the link at the link's time-out (ENet's own time-out is a backstop, three times that): the series'
+// own waits end such a match, each side telling the other why. Here the side whose message is stuck then leaves, and
+// the other is told so, for its reason.
+TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHeard) {
+    using std::chrono::milliseconds;
+    constexpr int Timeout = 1200;
+    NetworkLink::SetLockstep(false);
+    NetworkLink::SetTimeout(Timeout);
+    auto [a, b] = Meet(2424);
+    NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    const std::string stuck = "a reliable message every sending of which is lost";
+    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = bytes.find(stuck) != std::string_view::npos;
+        return fate;
+    });
+    EXPECT_TRUE(a->Send(reinterpret_cast<const uint8_t*>(stuck.data()), stuck.size(), true));
+    std::vector<MatchEvent> ea, eb;
+    // ENet sends it again on its doubling timer, and checks its own time-out only then: a time-out of the link's would
+    // end the link within twice that.
+    PollBothFor(*a, *b, ea, eb, milliseconds(Timeout * 5 / 2), [&] { return !ea.empty() || !eb.empty(); });
+    FaultGame::SetDatagramRule(nullptr);
+    EXPECT_TRUE(ea.empty()) << ea.front().Reason;
+    EXPECT_TRUE(eb.empty());
+    EXPECT_TRUE(a->IsConnected() && b->IsConnected());
+    a->Leave({Parting::Why::TooSlow});
+    PollBothFor(*a, *b, ea, eb, milliseconds(1000), [&] { return !eb.empty(); });
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Reason, "the connection is too slow for a race");
 }
