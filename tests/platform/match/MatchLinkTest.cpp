@@ -1296,3 +1296,42 @@ TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHea
     ASSERT_EQ(eb.size(), 1u);
     EXPECT_EQ(eb[0].Reason, "the connection is too slow for a race");
 }
+
+// A search that leaves before the waiting side has heard its hello (every one lost) is let go by the waiting side at
+// once, which answers it: the leaving side waits no longer, and the waiting side holds no place for it until its hello
+// wait runs out.
+TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
+    constexpr int HelloWait = 1000;
+    const HelloWaitFor wait(HelloWait);
+    NetworkLink::SetLockstep(false);
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 2525) % 20000);
+    FaultGame::SetDatagramRule([](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = CarriesHello(bytes);
+        return fate;
+    });
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(a && b) << error;
+    std::vector<MatchEvent> ea, eb;
+    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(3000), [&] { return b->IsConnected(); });
+    ASSERT_TRUE(b->IsConnected());  // the waiting side's hello came
+    const auto from = std::chrono::steady_clock::now();
+    std::thread waiting([&] {
+        while (std::chrono::steady_clock::now() < from + std::chrono::milliseconds(200)) a->Poll();
+    });
+    b->Disconnect();
+    const double leave = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    waiting.join();
+    testing::internal::CaptureStderr();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HelloWait * 3 / 2);
+    while (std::chrono::steady_clock::now() < until)
+        for (auto& e : a->Poll()) ea.push_back(std::move(e));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(leave, 0.2);
+    EXPECT_EQ(log.find("did not say who it is"), std::string::npos) << log;
+    EXPECT_TRUE(ea.empty());
+    EXPECT_TRUE(a->IsWaiting());
+}
