@@ -1405,9 +1405,9 @@ void ExpectEachGameTellsItsOwnReason(const std::vector<EndCase>& cases) {
 }
 
 // The host finds the link too slow for a race (none of the guest's echoes of its pings comes back) and leaves: both
-// games say so, the guest told it by the latency the host measured, or by the host's leaving itself where that
-// message is lost, or comes with the leaving (the guest held still as the host measures, in windows' frames, each
-// game at its own pace), not that the other player left.
+// games say so, the guest told it by the latency the host measured (also when the guest was held still as the host
+// measured and left, in windows' frames, each game at its own pace: what the host sent before its parting comes first),
+// or by the host's leaving itself where that message is lost, not that the other player left.
 TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
     const std::string why = ZellCore::Multiplayer::RaceSession::SlowConnectionReason;
     const std::string ping = std::to_string(int(MessageType::Ping)), latency = std::to_string(int(MessageType::Latency));
@@ -1421,6 +1421,7 @@ TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
     cases[2].c.name = "the guest held from the first ping until the host has left";
     cases[2].c.faults[1] = "hold received " + ping + " 1";
     cases[2].c.unstepped = true;
+    cases[2].ending = 2;
     for (auto& c : cases) {
         for (int side = 0; side < 2; ++side) c.c.armed[side] = c.c.faults[side].empty() ? 0 : 1;
         c.askerTold = c.holderTold = why;
