@@ -30,11 +30,11 @@
 // stand still that long at most, about a tenth of a second on a link that loses a fifth of its datagrams. Each datagram
 // has its own chance, so there a parting is not heard only when all of its dozen or so are lost, where ENet's own
 // disconnection (sent again on its doubling timer, and, with reliable messages still on the way, only once, as the
-// host went) was lost in one leaving of five. The parting tells how many reliable messages went before it: the peer
-// takes those first (ENet sends a lost one again while the leaving side waits) and the parting once they came, or
-// LeaveWaitMs after it came. No disconnection of ENet's follows it: a peer held still meanwhile would read one with
-// what waits for it, and ENet drops what comes with a disconnection. A side that lets a silent peer go tells it why a
-// few times at once.
+// host went) was lost in nearly half the leavings over a link with a 20 ms round trip. The parting tells how many
+// reliable messages went before it: the peer takes those first (ENet sends a lost one again while the leaving side
+// waits) and the parting once they came, or LeaveWaitMs after it came. No disconnection of ENet's follows it: a peer
+// held still meanwhile would read one with what waits for it, and ENet drops what comes with a disconnection. A side
+// that lets a silent peer go tells it why a few times at once.
 // A parting is shown only where it can be true: a search's reasons (another player group, a match already made, a
 // hello not heard in time) while the peer has shown nothing of having this side's hello; a race's (too slow, heard
 // nothing for a wait of the game's, no longer than Parting::MostSeconds or the time-out) only after; anything else,
