@@ -32,6 +32,8 @@ struct Parting {
         TooSlow,       // this side found the connection too slow for a race
         HeardNothing,  // this side waited for the peer in vain, Seconds long
     };
+    // The longest wait of a match (a race's): a peer that says it waited longer is not believed.
+    static constexpr int32_t MostSeconds = 180;
     Why Reason = Why::Left;
     int32_t Seconds = 0;
     // The reason the peer is told, in the link's words ("the peer left", ...).

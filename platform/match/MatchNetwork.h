@@ -13,10 +13,10 @@
 // likewise gives up on a waiting side that does not say who it is. What the peer sends before its hello (on
 // channels 0 and 1, which ENet does not order with the control channel) is kept and delivered after its arrival.
 // Channel 0 is reliable and ordered, channel 1 unreliable (and never throttled).
-// A peer silent for TimeoutMs is lost: ENet's own time-out is set to exactly that (its least and its most), and the
-// link keeps its own clock of the peer's silence beside it (each side that has sent nothing for half a second says
-// it is there on the control channel), so a peer gone is reported within the time-out plus a poll, and a stall
-// shorter than it never ends the match.
+// A peer silent for TimeoutMs is lost: the link keeps its own clock of the peer's silence (each side that has sent
+// nothing for half a second says it is there on the control channel), so a peer gone is reported within the time-out
+// plus a poll, and a stall shorter than it never ends the match; ENet's own time-out, three times that (its least and
+// its most), is a backstop that a peer still heard never meets first.
 // Headless runs each step a virtual clock as fast as they can; two of them in one match are held within a
 // few frames of each other (Lockstep): each poll tells the peer its frame count, and how many of the peer's reliable
 // messages it has taken (also unsequenced, never held behind a message still to come: a lost count is made up for by
@@ -25,9 +25,24 @@
 // LockstepWaitMs, a second longer than the link's time-out: a
 // stalled peer holds this side until it comes back or is lost, so no time passes here meanwhile). A peer that lets
 // one wait run out is not waited for again (a log line says so): its frames no longer hold this side's.
-// A side that leaves lets what it sent reliably go first (for a moment at most), and says why in its parting (the
-// disconnection's own data, which comes with it however what went before fares), sent again until the peer takes it
-// within that moment.
+// A side that leaves says why in its parting, on the control channel, unsequenced, every 20 ms until the peer answers
+// that it took it (a few times over, and with ENet's disconnection), or LeaveWaitMs pass: the leaving game's frames
+// stand still that long at most, about a tenth of a second on a link that loses a fifth of its datagrams. Each datagram
+// has its own chance, so there a parting is not heard only when all of its dozen or so are lost, where ENet's own
+// disconnection (sent again on its doubling timer, and, with reliable messages still on the way, only once, as the
+// host went) was lost in nearly half the leavings over a link with a 20 ms round trip. The parting tells how many
+// reliable messages went before it: the peer takes those first (ENet sends a lost one again while the leaving side
+// waits) and the parting once they came, or LeaveWaitMs after it came. No disconnection of ENet's follows it: a peer
+// held still meanwhile would read one with what waits for it, and ENet drops what comes with a disconnection. A side
+// that lets a silent peer go tells it why a few times at once.
+// A parting is shown only where it can be true: a search's reasons (another player group, a match already made, a
+// hello not heard in time) while the peer has shown nothing of having this side's hello; a race's (too slow, heard
+// nothing for a wait of the game's, no longer than Parting::MostSeconds or the time-out) only after; anything else,
+// forged or garbled, reads as the peer leaving.
+// A side held still (a stopped process, a frame as long) for the time-out has been let go by its peer meanwhile, though
+// what the peer sent before it did waits on the socket and reads as fresh: on its next poll it reads all that waits, for
+// the peer's parting, and without one says in its own words that the other game heard nothing from it, at once, rather
+// than race on against what is left of the peer. Both sides of a match have one time-out (TimeoutMs).
 // What it does not do: no NAT traversal, no following a peer whose address or port changes mid-match (ENet knows a peer
 // by its address: a datagram from another is another host's, and taking it for the peer's would let anyone who can
 // guess the few bits of ENet's header take the match over), no more than two players.
@@ -90,6 +105,11 @@ private:
     void TakeFrameCount(const std::string& text);
     void TakeData(std::vector<MatchEvent>& out, void* event);
     void Departed(std::vector<MatchEvent>& out, void* peer, uint32_t data);
+    void TakeParting(std::vector<MatchEvent>& out, const std::string& text);
+    void Parted(std::vector<MatchEvent>& out);
+    void AfterHold(std::vector<MatchEvent>& out, double heldSeconds);
+    // What a parting's data says, where it can be true (see above); the peer leaving otherwise.
+    std::string PartingReason(uint32_t data) const;
     void Lost(std::vector<MatchEvent>& out, const std::string& reason);
     void Keep(std::vector<MatchEvent>& out);
     void Adopt(void* peer);

@@ -1,7 +1,9 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,13 @@ constexpr char FrameCount = 'F';
 // A side that has sent nothing for HeartbeatMs says it is there: the peer's clock of silence hears it.
 constexpr char Heartbeat = 'H';
 constexpr int HeartbeatMs = 500;
+// A side's parting, "P<data> <messages>": the disconnection's data, and how many reliable data messages it sent before
+// it; said again every PartingEveryMs while the side leaves. The peer answers "T" (a few times) once it took it.
+constexpr char PartingWord = 'P';
+constexpr char PartingTaken = 'T';
+constexpr int PartingEveryMs = 20;
+// How many times a side says a parting it cannot wait to have answered (letting a silent peer go, or answering one).
+constexpr int PartingBurst = 3;
 constexpr uint32_t LeftOnPurpose = 1;
 constexpr uint32_t OtherGroup = 2;
 constexpr uint32_t InAMatch = 3;
@@ -41,8 +50,9 @@ constexpr size_t EarlyMost = 256;
 constexpr int SearchWaitMs = 20;
 // How often a side waiting for its peer's frames says its own count again.
 constexpr int WaitTellMs = 50;
-// How long a side that leaves waits for the peer to take what it sent last, and its parting.
-constexpr int LeaveWaitMs = 250;
+// How long a side that leaves says its parting at most, waiting for the peer to take it and what it sent reliably
+// before; and how long the peer waits for those messages once it has the parting.
+constexpr int LeaveWaitMs = 300;
 // A side says its hello again, unsequenced, this often until the peer shows it has it (by any other message): ENet
 // sends a lost hello again only when its doubling timer fires, by then seconds later than the peer's hello wait.
 constexpr int HelloAgainMs = 250;
@@ -62,7 +72,7 @@ bool InitialiseEnet() {
     return ok;
 }
 
-// A parting as a disconnection's data, which ENet delivers with it.
+// A parting's data, as the parting says it and as a disconnection's of ENet's carries it.
 uint32_t PartingData(const Parting& why) {
     switch (why.Reason) {
         case Parting::Why::TooSlow: return TooSlow;
@@ -72,8 +82,8 @@ uint32_t PartingData(const Parting& why) {
     return LeftOnPurpose;
 }
 
-// ENet lets a peer go once nothing it sent was answered for the link's time-out, neither sooner (its least) nor later
-// (its most), whatever its retries.
+// ENet lets a peer go once nothing it sent was answered for that long, neither sooner (its least) nor later (its most),
+// whatever its retries.
 void ApplyTimeout(ENetPeer* peer, int milliseconds) {
     enet_peer_timeout(peer, 0, enet_uint32(milliseconds), enet_uint32(milliseconds));
 }
@@ -97,9 +107,14 @@ struct NetworkLink::Impl {
     std::deque<std::pair<int64_t, int64_t>> untaken;
     int64_t reliableSent = 0, reliableTaken = 0;
     int64_t dropped = 0;
-    // The link's own clock: when the peer was last heard and this side last sent; the connecting side's time for the
-    // waiting side's hello.
-    Clock::time_point lastHeard, lastSent, helloBy, lastHello;
+    // The link's own clock: when the peer was last heard, this side last sent and last read its link; the connecting
+    // side's time for the waiting side's hello.
+    Clock::time_point lastHeard, lastSent, lastServiced = Clock::now(), helloBy, lastHello;
+    // The peer's parting, while the reliable messages it sent before it are still to come: its data, how many, and
+    // until when they are waited for.
+    std::optional<uint32_t> parting;
+    int64_t partingAfter = 0;
+    Clock::time_point partingBy;
     int timeoutMs = 0;  // the time-out of the link's search
     // The waiting side's connections that have not named themselves, with the time each must have by.
     std::vector<std::pair<ENetPeer*, Clock::time_point>> unnamed;
@@ -119,12 +134,54 @@ struct NetworkLink::Impl {
         enet_host_flush(host);
         lastSent = Clock::now();
     }
+    // What the network brought (and ENet's own resends and time-outs), as enet_host_service; the link was read then.
+    int Service(ENetEvent* event, int waitMs) {
+        const int got = enet_host_service(host, event, enet_uint32(waitMs));
+        lastServiced = Clock::now();
+        return got;
+    }
+    std::string PartingText(uint32_t data) const {
+        return PartingWord + std::to_string(data) + " " + std::to_string(reliableSent);
+    }
+    // Leaving: the parting is said every PartingEveryMs until the peer answers that it took it (or leaves itself), or
+    // LeaveWaitMs pass; ENet sends the reliable messages before it again meanwhile. No disconnection of ENet's follows:
+    // a peer held still meanwhile would read it with what waits for it, and ENet drops what comes with one.
+    void Part(uint32_t data) {
+        const std::string text = PartingText(data);
+        const auto until = Clock::now() + std::chrono::milliseconds(LeaveWaitMs);
+        auto next = Clock::now();
+        ENetEvent event;
+        bool answered = false;
+        while (!answered && peer->state == ENET_PEER_STATE_CONNECTED && Clock::now() < until) {
+            if (Clock::now() >= next) {
+                SendControl(peer, text, ENET_PACKET_FLAG_UNSEQUENCED);
+                next += std::chrono::milliseconds(PartingEveryMs);
+            }
+            if (enet_host_service(host, &event, 5) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                const ENetPacket& p = *event.packet;
+                answered = event.peer == peer && event.channelID == ControlChannel && p.dataLength == 1 && p.data[0] == PartingTaken;
+                enet_packet_destroy(event.packet);
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) {
+                return;  // the peer let go of the link: it took the parting, or left itself
+            }
+        }
+    }
+    // The parting said a few times at once: the peer is let go now, quietly (see Part).
+    void PartNow(uint32_t data) {
+        for (int i = 0; i < PartingBurst; ++i) SendControl(peer, PartingText(data), ENET_PACKET_FLAG_UNSEQUENCED);
+        enet_peer_reset(peer);
+    }
     std::string HelloText() const {
         return std::string(NetworkLink::HelloWord) + "\n" + std::to_string(group) + "\n" + selfId + "\n" + alias;
     }
-    // Timeouts, no throttle, and this side's hello.
+    // Timeouts, no throttle, and this side's hello. Once connected, ENet's own time-out is three times the link's, a
+    // backstop: over a link that loses many datagrams, ENet may not get one reliable message through for the link's
+    // time-out while the peer is heard all along, and ending the link then would leave the peer to wait out its own
+    // time-out, told nothing. The link's clock of the peer's silence, and the series' waits, end it first, and the peer
+    // is told why.
     void Greet(ENetPeer* p) {
-        ApplyTimeout(p, timeoutMs);
+        ApplyTimeout(p, 3 * timeoutMs);
         // No packet throttle: it drops unreliable messages while round trips grow, which on a busy
         // machine took every ping of the race's latency measurement.
         enet_peer_throttle_configure(p, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
@@ -292,10 +349,55 @@ void NetworkLink::Received(std::vector<MatchEvent>& out, void* raw) {
         else TakeHello(out, event.peer, *hello, fromUnnamed);
         return;
     }
+    // A parting tells its own reason, wherever it comes in what the peer sent; a connection that leaves before it named
+    // itself is let go at once (it hears that as the answer it waits for).
+    if (text.size() > 1 && text[0] == PartingWord) {
+        if (!fromUnnamed) return TakeParting(out, text);
+        enet_peer_disconnect_now(event.peer, LeftOnPurpose);
+        m.Forget(event.peer);
+        return;
+    }
     // Anything but its hello: the peer has this side's.
     if (m.named && event.peer == m.peer) m.peerHasHello = true;
     if (m.named && text.size() > 1 && text[0] == FrameCount) TakeFrameCount(text);
     else if (!(text.size() == 1 && text[0] == Heartbeat)) ++m.dropped;  // a heartbeat is heard, which is all it says
+}
+
+// "P<data> <messages>": the peer leaves, for the reason its data gives, once the reliable messages it sent before have
+// come (ENet sends them again while the peer is leaving), or LeaveWaitMs on.
+void NetworkLink::TakeParting(std::vector<MatchEvent>& out, const std::string& text) {
+    Impl& m = *impl_;
+    // A number of a few digits from `at`; `at` then where it ends. Nothing for anything else.
+    const auto number = [](const char*& at) -> std::optional<unsigned long long> {
+        if (!std::isdigit(uint8_t(*at))) return std::nullopt;
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(at, &end, 10);
+        if (end - at > 18) return std::nullopt;
+        at = end;
+        return n;
+    };
+    const char* at = text.c_str() + 1;
+    const auto data = number(at);
+    const auto after = data && *at == ' ' ? number(++at) : std::nullopt;
+    if (!after || *at != '\0' || *data > 0xffffffffull) {
+        ++m.dropped;
+        return;
+    }
+    if (!m.parting) {
+        m.parting = uint32_t(*data);
+        m.partingAfter = int64_t(*after);
+        m.partingBy = Clock::now() + std::chrono::milliseconds(LeaveWaitMs);
+    }
+    if (m.reliableTaken >= m.partingAfter) Parted(out);
+}
+
+// The peer's parting is taken: the peer hears so (a few times, since it waits for it), and is let go.
+void NetworkLink::Parted(std::vector<MatchEvent>& out) {
+    Impl& m = *impl_;
+    const std::string reason = PartingReason(*m.parting);
+    for (int i = 0; i < PartingBurst; ++i) m.SendControl(m.peer, std::string(1, PartingTaken), ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_peer_disconnect_now(m.peer, LeftOnPurpose);
+    Lost(out, reason);
 }
 
 // The first hello of a connection: one of another player group is turned away; otherwise it is the match's peer, and
@@ -355,6 +457,7 @@ void NetworkLink::TakeData(std::vector<MatchEvent>& out, void* raw) {
         m.peerHasHello = true;
         m.reliableTaken += e.Reliable;
         out.push_back(std::move(e));
+        if (m.parting && m.reliableTaken >= m.partingAfter) Parted(out);  // the last message before the peer's parting
     } else {
         m.early.emplace_back(event.peer, std::move(e));
     }
@@ -367,15 +470,30 @@ void NetworkLink::Departed(std::vector<MatchEvent>& out, void* peer, uint32_t da
     Impl& m = *impl_;
     m.Forget(static_cast<ENetPeer*>(peer));
     if (peer != m.peer) return;
+    const std::string reason = PartingReason(data);
     m.peer = nullptr;  // ENet let it go already
-    Lost(out, data == LeftOnPurpose ? Parting{}.Told()
-              : data == TooSlow     ? Parting{Parting::Why::TooSlow}.Told()
-              : (data & 0xff) == HeardNothing ? Parting{Parting::Why::HeardNothing, int32_t(data >> 8)}.Told()
-              : data == OtherGroup  ? "the waiting player is of another player group"
-              : data == InAMatch    ? "the waiting player is in a match"
-              : data == SaidNothing ? (m.bound ? "the player who joined did not hear this one say who it is in time"
-                                               : "the waiting player did not hear this one say who it is in time")
-                                    : "the connection timed out");
+    Lost(out, reason);
+}
+
+// A search's reasons only while the peer has shown nothing of having this side's hello (the side that sends one never
+// had it, or never sent anything else); a race's only after, its wait one of the game's. ENet's own time-out has no data.
+std::string NetworkLink::PartingReason(uint32_t data) const {
+    const Impl& m = *impl_;
+    if (data == 0 || data == TimedOut) return "the connection timed out";
+    if (!m.peerHasHello) {
+        if (data == OtherGroup) return "the waiting player is of another player group";
+        if (data == InAMatch) return "the waiting player is in a match";
+        if (data == SaidNothing)
+            return m.bound ? "the player who joined did not hear this one say who it is in time"
+                           : "the waiting player did not hear this one say who it is in time";
+    } else {
+        const uint32_t seconds = data >> 8;
+        const uint32_t most = uint32_t(std::max(Parting::MostSeconds, (m.timeoutMs + 999) / 1000));
+        if (data == TooSlow) return Parting{Parting::Why::TooSlow}.Told();
+        if ((data & 0xff) == HeardNothing && seconds >= 1 && seconds <= most)
+            return Parting{Parting::Why::HeardNothing, int32_t(seconds)}.Told();
+    }
+    return Parting{}.Told();
 }
 
 // The match's peer is gone, for the reason given (one that never connected: no answer from the address).
@@ -388,6 +506,7 @@ void NetworkLink::Lost(std::vector<MatchEvent>& out, const std::string& reason) 
     m.peer = nullptr;
     m.ended = true;
     m.early.clear();
+    m.parting.reset();
     listening_ = false;
     out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, wasConnected ? reason : "no answer from the match address"});
 }
@@ -399,8 +518,11 @@ void NetworkLink::Keep(std::vector<MatchEvent>& out) {
     Impl& m = *impl_;
     if (!m.peer || !m.connected) return;
     const auto now = Clock::now();
-    if (now - m.lastHeard >= std::chrono::milliseconds(m.timeoutMs)) {
-        enet_peer_disconnect_now(m.peer, TimedOut);
+    if (m.parting && now >= m.partingBy) {
+        Parted(out);  // what the peer sent before its parting is lost
+    } else if (now - m.lastHeard >= std::chrono::milliseconds(m.timeoutMs)) {
+        // The peer, should it come back (a stopped process), hears that this side heard nothing from it for so long.
+        m.PartNow(m.named ? PartingData({Parting::Why::HeardNothing, int32_t(std::lround(m.timeoutMs / 1000.0))}) : TimedOut);
         Lost(out, "the connection timed out");
     } else if (!m.bound && !m.named && now >= m.helloBy) {
         m.LetGo(m.peer);
@@ -415,9 +537,11 @@ std::vector<MatchEvent> NetworkLink::Poll() {
     Impl& m = *impl_;
     if (!m.host) return out;
     ENetEvent event;
+    if (const auto held = Clock::now() - m.lastServiced; m.named && m.connected && held >= std::chrono::milliseconds(m.timeoutMs))
+        AfterHold(out, std::chrono::duration<double>(held).count());
     const bool searching = !m.named && !m.ended;
     int wait = lockstep && searching ? SearchWaitMs : 0;
-    while (enet_host_service(m.host, &event, enet_uint32(wait)) > 0) {
+    while (m.Service(&event, wait) > 0) {
         Handle(out, &event);
         wait = 0;
     }
@@ -446,7 +570,7 @@ std::vector<MatchEvent> NetworkLink::Poll() {
         if (!m.lockstepLeft) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockstepWaitMs);
             while (behind() && std::chrono::steady_clock::now() < deadline) {
-                if (enet_host_service(m.host, &event, WaitTellMs) > 0) Handle(out, &event);
+                if (m.Service(&event, WaitTellMs) > 0) Handle(out, &event);
                 if (m.connected && Clock::now() - m.lastSent >= std::chrono::milliseconds(WaitTellMs))
                     tell(ENET_PACKET_FLAG_UNSEQUENCED);
                 Keep(out);
@@ -465,6 +589,26 @@ std::vector<MatchEvent> NetworkLink::Poll() {
     }
     return out;
 }
+// This side did not read its link for the time-out: the peer has let it go meanwhile (its link's time-out is this one's),
+// and what it sent before is as old as the hold, no sign that it is still there. All of that is read first, for the
+// peer's parting (ENet's own clock, as old, would end the link before it is read); without one, this side says that
+// the other game heard nothing from it, and tells the peer (should it be there still) that the connection timed out.
+void NetworkLink::AfterHold(std::vector<MatchEvent>& out, double heldSeconds) {
+    Impl& m = *impl_;
+    const int seconds = int(std::lround(m.timeoutMs / 1000.0));
+    std::fprintf(stderr, "match: this game did not read its link for %.1f s, past the link's time-out (%d s)\n", heldSeconds, seconds);
+    ApplyTimeout(m.peer, m.timeoutMs + int(heldSeconds * 1000));
+    ENetEvent event;
+    for (enet_uint32 before = m.host->totalReceivedPackets - 1; m.connected && m.host->totalReceivedPackets != before;) {
+        before = m.host->totalReceivedPackets;
+        while (m.connected && m.Service(&event, 0) > 0) Handle(out, &event);
+    }
+    if (!m.connected) return;  // the peer's parting came, or its leaving
+    if (m.parting) return Parted(out);  // what it sent before its parting is lost
+    m.PartNow(TimedOut);
+    Lost(out, Parting{Parting::Why::HeardNothing, seconds}.Told());
+}
+
 // The waiting side's first connection to name itself is the match's peer; the others still unnamed are sent away.
 void NetworkLink::Adopt(void* raw) {
     Impl& m = *impl_;
@@ -498,23 +642,9 @@ void NetworkLink::TurnAway(std::vector<MatchEvent>& out, void* raw) {
 void NetworkLink::Leave(const Parting& why) {
     Impl& m = *impl_;
     if (!m.host) return;
-    if (m.peer && m.connected) {
-        // What was sent reliably before (the reason this side ends the match) goes first, and the parting once the peer
-        // has taken it, or at once after LeaveWaitMs (a peer that does not answer). The parting says why itself, in case
-        // what went before is lost or comes with it (ENet drops what comes with a disconnection), and is sent again
-        // until the peer takes it, within the same LeaveWaitMs.
-        const uint32_t data = PartingData(why);
-        enet_peer_disconnect_later(m.peer, data);
-        const auto until = Clock::now() + std::chrono::milliseconds(LeaveWaitMs);
-        ENetEvent event;
-        while (m.peer->state != ENET_PEER_STATE_DISCONNECTED && Clock::now() < until) {
-            if (enet_host_service(m.host, &event, 5) <= 0) continue;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-            else if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == m.peer) break;  // the parting was taken
-        }
-        if (m.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) enet_peer_disconnect(m.peer, data);
-        enet_host_flush(m.host);
-    }
+    // The parting says why itself, in case what went before it (the reason this side ends the match) is lost; the peer
+    // takes that first, where it comes within LeaveWaitMs.
+    if (m.peer && m.connected) m.Part(PartingData(why));
     enet_host_destroy(m.host);
     m.host = nullptr;
     m.peer = nullptr;

@@ -15,6 +15,7 @@
 int main(int argc, char** argv) {
     using Quenby::APIs::GameKit::GCMatchMaker;
     auto& fault = FaultGame::MatchFault::Armed();  // the environment read at once, and said when it is not understood
+    FaultGame::MatchFault::SetGameClock(FaultGame::FaultLink::GameSeconds);
     if (fault.Shapes())
         FaultGame::SetDatagramRule([&fault](int, std::string_view) {
             FaultGame::DatagramFate fate;

@@ -16,6 +16,8 @@ namespace FaultGame {
 
 FaultLink::~FaultLink() { Disconnect(); }
 
+double FaultLink::GameSeconds() { return double(Platform::HostClock::NowTicks()) / double(Platform::HostClock::TicksPerSecond); }
+
 bool FaultLink::Send(const uint8_t* data, size_t size, bool reliable) {
     if (!inner_->IsConnected()) return false;
     MatchFault::Armed().Count(MatchFault::Way::Sending, data, size);
@@ -44,7 +46,7 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
     // Every few seconds of the game's own clock, a line with it beside the machine's: how far the game got in its own
     // time, whatever share of the machine it had.
     if (const int64_t now = Platform::HostClock::NowTicks(); now >= nextClockLineTicks_) {
-        std::fprintf(stderr, "match: game clock %.3f s (clock %s s)\n", double(now) / double(Platform::HostClock::TicksPerSecond),
+        std::fprintf(stderr, "match: game clock %.3f s (clock %s s)\n", GameSeconds(),
                      MatchFault::MonotonicText().c_str());
         nextClockLineTicks_ = now + ClockLineSeconds * Platform::HostClock::TicksPerSecond;
     }
@@ -57,8 +59,8 @@ std::vector<Platform::MatchEvent> FaultLink::Poll() {
             met_ = true;
         }
         if (e.Type == Platform::MatchEvent::Kind::Disconnected)
-            std::fprintf(stderr, "match: link: the peer is gone (clock %s s): %s\n", MatchFault::MonotonicText().c_str(),
-                         e.Reason.c_str());
+            std::fprintf(stderr, "match: link: the peer is gone (clock %s s, game clock %.3f s): %s\n", MatchFault::MonotonicText().c_str(),
+                         GameSeconds(), e.Reason.c_str());
         if (e.Type == Platform::MatchEvent::Kind::Data) MatchFault::Armed().Count(MatchFault::Way::Received, e.Bytes.data(), e.Bytes.size());
     }
     return events;

@@ -14,6 +14,8 @@ namespace FaultGame {
 class FaultLink : public Platform::MatchLink {
 public:
     static constexpr int64_t ClockLineSeconds = 5;
+    // The game's own clock, in seconds.
+    static double GameSeconds();
 
     explicit FaultLink(std::unique_ptr<Platform::MatchLink> inner) : inner_(std::move(inner)) {}
     ~FaultLink() override;

@@ -151,7 +151,8 @@ void MatchFault::Fire(Trigger& f, Way w) {
         std::fprintf(stderr, "match: fault: stopped for %.0f s at %s message %d #%lld\n", f.seconds, at, f.type, (long long)f.ordinal);
         std::this_thread::sleep_for(std::chrono::duration<double>(f.seconds));
     }
-    std::fprintf(stderr, "match: fault: resumed\n");
+    if (gameClock_) std::fprintf(stderr, "match: fault: resumed (game clock %.3f s)\n", gameClock_());
+    else std::fprintf(stderr, "match: fault: resumed\n");
 }
 
 std::string MatchFault::Counts() const {

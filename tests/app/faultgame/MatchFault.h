@@ -69,12 +69,15 @@ public:
     // The same clock as the logs give it, which a test compares with its own readings: its nanoseconds written out
     // whole ("S.NNNNNNNNN"), so the time written is the moment's to the clock's own tick, never rounded up past it.
     static std::string MonotonicText();
+    // The game's own clock (seconds), which the line of a stop's or a hold's end gives where the program set it.
+    static void SetGameClock(double (*seconds)()) { gameClock_ = seconds; }
 
     size_t TriggerCount() const { return triggerCount_; }
     const Trigger& TriggerAt(size_t i) const { return triggers_[i]; }
 
 private:
     static std::optional<Trigger> ParseTrigger(const std::string& text);
+    static inline double (*gameClock_)() = nullptr;
     void Fire(Trigger& t, Way way);
 
     Trigger triggers_[MostTriggers];

@@ -362,13 +362,14 @@ struct Pair {
     }
 };
 
-// The monotonic clock's time (seconds) that the first line starting with the prefix gives as "(clock S s)".
-std::optional<double> ClockOf(const std::vector<std::string>& lines, const std::string& prefix) {
+// The monotonic clock's time (seconds) that the first line starting with the prefix gives as "(clock S s)"; or the game's
+// own, as "game clock S s", with that clock's word.
+std::optional<double> ClockOf(const std::vector<std::string>& lines, const std::string& prefix, const std::string& clock = "(clock ") {
     const auto found = Starting(lines, prefix);
     if (found.empty()) return std::nullopt;
-    const size_t at = found[0].find("(clock ");
+    const size_t at = found[0].find(clock);
     if (at == std::string::npos) return std::nullopt;
-    return std::strtod(found[0].c_str() + at + 7, nullptr);
+    return std::strtod(found[0].c_str() + at + clock.size(), nullptr);
 }
 
 // Opens the player's saves and checks the seeded level is kept.
@@ -1435,9 +1436,14 @@ TEST(VersusKillTest, AGameClosedMidSeriesIsTheQuittersLossAndNeverTheStayers) {
 struct EndCase {
     FaultCase c;
     std::string askerTold, holderTold;
-    // The game that ends the match (it logs why; the other is told): 0 the asker, 1 the holder, 2 both.
+    // The game that ends the match (it logs why; the other is told): 0 the asker, 1 the holder, 2 both, -1 neither (the
+    // link ended it).
     int ending = 0;
+    // The holder, held still and continued, is told within a few of its frames (its own clock's, which stands still while
+    // it is held).
+    bool holderToldAtOnce = false;
 };
+
 
 // Runs the pairs side by side until both games of each show the alert that their match ended (or both end). A game
 // held by a "hold" fault is continued once the other game's alert is up (or it ended): what the other sent meanwhile waits for it,
@@ -1511,13 +1517,21 @@ void ExpectEachGameTellsItsOwnReason(const std::vector<EndCase>& cases) {
         expectTold(0);
         expectTold(1);
         EXPECT_EQ(endings[0], endings[1]);
+        if (cases[i].holderToldAtOnce) {
+            const auto lines = pair.holder.LogLines();
+            const auto resumed = ClockOf(lines, "match: fault: resumed", "game clock "),
+                       told = ClockOf(lines, "match: link: the peer is gone", "game clock ");
+            ASSERT_TRUE(resumed && told) << pair.holder.log;
+            EXPECT_LE(*told - *resumed, 0.1) << "the held game ran on that long, in its own time, before it was told";
+            std::printf("%s: the held game told %.3f s after it was continued, in its own time\n", cases[i].c.name.c_str(), *told - *resumed);
+        }
     }
 }
 
 // The host finds the link too slow for a race (none of the guest's echoes of its pings comes back) and leaves: both
-// games say so, the guest told it by the latency the host measured, or by the host's leaving itself where that
-// message is lost, or comes with the leaving (the guest held still as the host measures, in windows' frames, each
-// game at its own pace), not that the other player left.
+// games say so, the guest told it by the latency the host measured (also when the guest was held still as the host
+// measured and left, in windows' frames, each game at its own pace: what the host sent before its parting comes first),
+// or by the host's leaving itself where that message is lost, not that the other player left.
 TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
     const std::string why = ZellCore::Multiplayer::RaceSession::SlowConnectionReason;
     const std::string ping = std::to_string(int(MessageType::Ping)), latency = std::to_string(int(MessageType::Latency));
@@ -1531,6 +1545,7 @@ TEST(VersusKillTest, ALinkTooSlowForARaceIsTheReasonOnBothSides) {
     cases[2].c.name = "the guest held from the first ping until the host has left";
     cases[2].c.faults[1] = "hold received " + ping + " 1";
     cases[2].c.unstepped = true;
+    cases[2].ending = 2;
     for (auto& c : cases) {
         for (int side = 0; side < 2; ++side) c.c.armed[side] = c.c.faults[side].empty() ? 0 : 1;
         c.askerTold = c.holderTold = why;
@@ -1557,6 +1572,21 @@ TEST(VersusKillTest, AGameHeldStillIsToldTheOtherHeardNothingFromIt) {
         c.c.timeoutMs = "120000";
         c.askerTold = waited;
         c.holderTold = told;
+    }
+    // Held mid-race past the link's time-out (5 s here), in step and in windows' frames: the other game's link lets it
+    // go; the held game, continued, finds that at once and says so in its own words, not that the other timed out.
+    for (const bool unstepped : {false, true}) {
+        EndCase c;
+        c.c.name = std::string("the holder held mid-race past the other's time-out") + (unstepped ? ", in windows' frames" : "");
+        c.c.faults[1] = std::string("hold ") + MidRace;
+        c.c.armed[1] = 1;
+        c.c.unstepped = unstepped;
+        c.c.timeoutMs = "5000";
+        c.askerTold = waited;
+        c.holderTold = "The other game heard nothing from this one for 5 s and let it go.";
+        c.ending = -1;
+        c.holderToldAtOnce = true;
+        cases.push_back(c);
     }
     ExpectEachGameTellsItsOwnReason(cases);
 }

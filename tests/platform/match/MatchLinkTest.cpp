@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include "platform/host/HostOptions.h"
@@ -518,6 +519,11 @@ bool CarriesParting(std::string_view bytes, std::optional<uint32_t> reason = std
     return false;
 }
 bool CarriesSaidNothing(std::string_view bytes) { return CarriesParting(bytes, 4); }
+// Whether a datagram ends in a side's parting as the link says it on its control channel ("P<data> <messages>").
+bool SaysParting(std::string_view bytes) {
+    static const std::regex parting("P[0-9]+ [0-9]+$");
+    return std::regex_search(std::string(bytes), parting);
+}
 bool FromPort(int socket, uint16_t port) {
     sockaddr_in at{};
     socklen_t size = sizeof at;
@@ -710,10 +716,10 @@ TEST(MatchLinkTest, AWaitingSideLetGoIsToldSoInItsOwnWords) {
 }
 
 // A side that leaves says why in its parting, which comes with the leaving itself: the other side is told the reason
-// however the link treats what was sent just before it (the message lost; or come with the parting, which ENet drops
-// then, the other side held still meanwhile) or the parting's own first datagram (lost: it is sent again, and the
-// leaving side waits a moment for the other to take it). The other side polls in a thread of its own, as another game
-// would; a parting that never comes is a time-out there, a few seconds on.
+// however the link treats what was sent just before it (the message lost: the other side waits a moment for it; or
+// come with the parting, the other side held still meanwhile: it comes first) or the parting's own first datagram
+// (lost: it is said again, and the leaving side waits a moment for the other to take it). The other side polls in a
+// thread of its own, as another game would; a parting that never comes is a time-out there, a few seconds on.
 TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkTreatsIt) {
     enum class Fate { OtherHeld, LastMessageLost, PartingLostOnce };
     const struct {
@@ -747,7 +753,7 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
         FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
             FaultGame::DatagramFate fate;
             fate.lost = c.fate == Fate::LastMessageLost ? bytes.find(marker) != std::string_view::npos
-                        : c.fate == Fate::PartingLostOnce ? FromPort(socket, leaving) && CarriesParting(bytes) && lost == 0
+                        : c.fate == Fate::PartingLostOnce ? FromPort(socket, leaving) && SaysParting(bytes) && lost == 0
                                                           : false;
             lost += fate.lost;
             return fate;
@@ -779,9 +785,7 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
         const bool came = std::any_of(eb.begin(), eb.end(), [&](const MatchEvent& e) {
             return e.Type == Kind::Data && std::string(e.Bytes.begin(), e.Bytes.end()) == marker;
         });
-        if (c.fate != Fate::OtherHeld) {
-            EXPECT_EQ(came, c.fate == Fate::PartingLostOnce);
-        }
+        EXPECT_EQ(came, c.fate != Fate::LastMessageLost);
         std::printf("%s: told \"%s\"; the last message %s; the leaving took %.3f s\n", c.name, eb.back().Reason.c_str(),
                     came ? "came" : "did not come", leaveTook);
     }
@@ -944,7 +948,7 @@ TEST(MatchLinkTest, RaceMessagesThatOvertakeThePeersHelloComeAfterItsArrival) {
 
 // The link's time-out is one figure, its own clock beside ENet's: a peer that stops for less keeps the match (the
 // link heard its heartbeat before), one that stops for good is reported lost no sooner than the time-out and within
-// it plus a second, on each side.
+// it plus a second; that one, back, is told at once that the other let it go.
 TEST(MatchLinkTest, APeerSilentForTheTimeOutIsLostWithinItAndAShorterStallKeepsTheMatch) {
     using std::chrono::milliseconds;
     using Clock = std::chrono::steady_clock;
@@ -980,10 +984,354 @@ TEST(MatchLinkTest, APeerSilentForTheTimeOutIsLostWithinItAndAShorterStallKeepsT
     EXPECT_EQ(ea[0].Reason, "the connection timed out");
     EXPECT_GE(told, milliseconds(Timeout - 100));
     EXPECT_LE(told, milliseconds(Timeout + 1000));
-    // b, back after it, hears the same.
-    std::vector<MatchEvent> eb;
-    pollFor(*b, milliseconds(Timeout + 1000), eb);
+    // b, back after it, is told at its first poll, in its own words: the other let it go.
+    const auto eb = b->Poll();
     ASSERT_EQ(eb.size(), 1u);
     EXPECT_EQ(eb[0].Type, Kind::Disconnected);
-    EXPECT_EQ(eb[0].Reason, "the connection timed out");
+    EXPECT_EQ(eb[0].Reason, "the other game heard nothing from this one for 2 s and let it go");
+}
+
+// A game held still past the other's time-out (as a stopped process is) while what the other sent meanwhile, its parting
+// too, was lost after the hold's first moments (as a full socket buffer drops it): what did come waits on the socket as
+// if fresh. Back, the held game is told at its first poll, in its own words, that the other let it go, rather than
+// racing on against what is left of the other; the other said the connection timed out. In step and not.
+TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo) {
+    using std::chrono::milliseconds;
+    constexpr int Timeout = 2000, Held = 2600, LostAfter = 200;
+    for (const bool inStep : {false, true}) {
+        SCOPED_TRACE(inStep ? "in step" : "not in step");
+        NetworkLink::SetLockstep(inStep);
+        NetworkLink::SetLockstepWait(Timeout + 3000);
+        NetworkLink::SetTimeout(Timeout);
+        const int port = inStep ? 2121 : 2020;
+        MetPair pair = Meet(port);
+        NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+        NetworkLink *a = pair.a.get(), *b = pair.b.get();
+        ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+        const uint16_t other = uint16_t(20000 + (getpid() + port) % 20000);  // a, which waits at the address
+        std::atomic<bool> overflowing{false};
+        FaultGame::SetDatagramRule([&](int socket, std::string_view) {
+            FaultGame::DatagramFate fate;
+            fate.lost = overflowing && FromPort(socket, other);
+            return fate;
+        });
+        std::vector<MatchEvent> ea;
+        std::atomic<bool> stop{false};
+        std::thread ta([&] {
+            while (!stop && a->IsConnected())
+                for (auto& e : a->Poll()) ea.push_back(std::move(e));
+        });
+        // Both run a while, b sending a reliable message each poll (as a game does), then b is held.
+        const auto runUntil = std::chrono::steady_clock::now() + milliseconds(300);
+        while (std::chrono::steady_clock::now() < runUntil) {
+            b->Send(Message, sizeof Message, true);
+            EXPECT_TRUE(b->Poll().empty());
+        }
+        std::this_thread::sleep_for(milliseconds(LostAfter));
+        overflowing = true;
+        std::this_thread::sleep_for(milliseconds(Held - LostAfter));
+        const auto first = b->Poll();
+        stop = true;
+        ta.join();
+        FaultGame::SetDatagramRule(nullptr);
+        NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+        NetworkLink::SetLockstep(false);
+        ASSERT_FALSE(ea.empty());
+        EXPECT_EQ(ea.back().Type, Kind::Disconnected);
+        EXPECT_EQ(ea.back().Reason, "the connection timed out");
+        ASSERT_FALSE(first.empty()) << "nothing at the first poll back";
+        EXPECT_EQ(first.back().Type, Kind::Disconnected);
+        EXPECT_EQ(first.back().Reason, "the other game heard nothing from this one for 2 s and let it go");
+        EXPECT_FALSE(b->IsConnected());
+    }
+}
+
+// A peer's parting is shown only where it can be true: a search's reasons while the peer has sent nothing but its hello,
+// a race's once it has sent more, a wait no longer than the game's longest (a race's 180 s); anything else, forged or
+// garbled, reads as the peer leaving. A hand-made peer says each, as its disconnection's data or as the link's own
+// parting; a parting that does not read as one is no parting, and the match goes on.
+TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
+    NetworkLink::SetLockstep(false);
+    const std::string left = "the peer left", timedOut = "the connection timed out";
+    enum Moment { Search, Match };
+    const struct {
+        Moment moment;
+        uint32_t data;
+        std::string told;
+    } cases[] = {
+        {Search, 2, "the waiting player is of another player group"},
+        {Search, 3, "the waiting player is in a match"},
+        {Search, 4, "the player who joined did not hear this one say who it is in time"},
+        {Search, 6, left},
+        {Search, 7 | 15 << 8, left},
+        {Search, 1, left},
+        {Search, 0, timedOut},
+        {Match, 2, left},
+        {Match, 3, left},
+        {Match, 4, left},
+        {Match, 6, "the connection is too slow for a race"},
+        {Match, 7 | 15 << 8, "the other game heard nothing from this one for 15 s and let it go"},
+        {Match, 7 | 180 << 8, "the other game heard nothing from this one for 180 s and let it go"},
+        {Match, 7 | 181 << 8, left},
+        {Match, 7, left},
+        {Match, 0xffffff07, left},
+        {Match, 6 | 1 << 8, left},
+        {Match, 8, left},
+        {Match, 0x12345678, left},
+        {Match, 5, timedOut},
+        {Match, 0, timedOut},
+        {Match, 1, left},
+    };
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 2323) % 20000);
+    const auto meet = [&](Moment moment, std::unique_ptr<NetworkLink>& link, std::unique_ptr<HandPeer>& hand,
+                          std::vector<MatchEvent>& events) {
+        std::string error;
+        link = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+        hand = std::make_unique<HandPeer>(address, false);
+        if (!link || !hand->Connect(*link, events)) return false;
+        hand->Send(2, std::string(NetworkLink::HelloWord) + "\n2\nG:b\nBea");
+        if (moment == Match) hand->Send(0, std::string(36, '\0'));
+        for (int i = 0; i < 400 && events.size() < (moment == Match ? 2u : 1u); ++i) {
+            for (auto& e : link->Poll()) events.push_back(std::move(e));
+            hand->Service();
+        }
+        return events.size() == (moment == Match ? 2u : 1u);
+    };
+    const auto toldAtLast = [](NetworkLink& link, HandPeer& hand) {
+        for (int i = 0; i < 400; ++i) {
+            for (auto& e : link.Poll())
+                if (e.Type == Kind::Disconnected) return e.Reason;
+            hand.Service();
+        }
+        return std::string("(nothing)");
+    };
+    for (const auto& c : cases)
+        for (const bool said : {false, true}) {
+            SCOPED_TRACE(std::string(c.moment == Search ? "in the search" : "in the match") + ", " +
+                         (said ? "the link's parting" : "the disconnection's data") + " " + std::to_string(c.data));
+            std::unique_ptr<NetworkLink> link;
+            std::unique_ptr<HandPeer> hand;
+            std::vector<MatchEvent> events;
+            ASSERT_TRUE(meet(c.moment, link, hand, events));
+            if (said) {
+                hand->Send(2, "P" + std::to_string(c.data) + " " + (c.moment == Match ? "1" : "0"));
+            } else {
+                enet_peer_disconnect(hand->peer, c.data);
+                enet_host_flush(hand->host);
+            }
+            EXPECT_EQ(toldAtLast(*link, *hand), c.told);
+        }
+    // Said by a peer that waits at the address, a hello not heard is in the words of the side that connects.
+    {
+        auto hand = std::make_unique<HandPeer>(address, true);
+        std::string error;
+        auto link = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+        std::vector<MatchEvent> events;
+        ASSERT_TRUE(link && hand->Connect(*link, events));
+        hand->Send(2, std::string(NetworkLink::HelloWord) + "\n2\nG:b\nBea");
+        enet_peer_disconnect(hand->peer, 4);
+        enet_host_flush(hand->host);
+        EXPECT_EQ(toldAtLast(*link, *hand), "the waiting player did not hear this one say who it is in time");
+    }
+    // Not a parting: the match goes on.
+    for (const char* text : {"P", "P7", "P-1 0", "P+7 0", "P7 x", "P4294967296 0", "P7 0 0", "P 7 0", "P99999999999999999999 0"}) {
+        SCOPED_TRACE(text);
+        std::unique_ptr<NetworkLink> link;
+        std::unique_ptr<HandPeer> hand;
+        std::vector<MatchEvent> events;
+        ASSERT_TRUE(meet(Match, link, hand, events));
+        hand->Send(2, text);
+        hand->Send(0, std::string(36, '\1'));
+        for (int i = 0; i < 400 && events.size() < 3; ++i) {
+            for (auto& e : link->Poll()) events.push_back(std::move(e));
+            hand->Service();
+        }
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[2].Type, Kind::Data);
+        EXPECT_TRUE(link->IsConnected());
+    }
+}
+
+// Over a link that loses a fifth of its datagrams, each way, a game that leaves is heard leaving, for its reason, in at
+// least 99 of 100 leavings (not told that the connection timed out, seconds later), and soon: the other game is told
+// within a second of the leaving, and the leaving itself holds the leaving game's frames a moment at most. The games
+// run in step, as headless ones do, each polling in a thread of its own once a frame (a sixtieth of a second: ENet's
+// round trips, and the times it waits to send a lost message again, are a game's), so that each sends a frame count
+// reliably every poll and reliable messages are always on the way when one leaves; the leaving one also sends a
+// reliable message every poll, as a game's race does. ZELL_LEAVINGS sets how many (100 unset), ZELL_LOSS_PERCENT the
+// share of the datagrams lost (20 unset).
+TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsDatagrams) {
+    using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    const char* wanted = std::getenv("ZELL_LEAVINGS");
+    const int leavings = wanted ? std::max(1, std::atoi(wanted)) : 100;
+    constexpr int Timeout = 3000;
+    constexpr auto Frame = std::chrono::microseconds(16'667);
+    constexpr double PathMs = 10;  // each way
+    const char* share = std::getenv("ZELL_LOSS_PERCENT");
+    const uint64_t LossPercent = share ? uint64_t(std::clamp(std::atoi(share), 0, 100)) : 20;
+    const Parting whys[] = {{}, {Parting::Why::TooSlow}, {Parting::Why::HeardNothing, 15}};
+    std::atomic<uint64_t> datagrams{0};
+    std::atomic<bool> lossy{false};
+    std::atomic<int64_t> lost{0};
+    FaultGame::SetDatagramRule([&](int, std::string_view) {
+        // A fifth, by a hash of the datagram's number: the same share whichever thread sends.
+        uint64_t x = datagrams.fetch_add(1) + 0x9e3779b97f4a7c15ull;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+        FaultGame::DatagramFate fate;
+        fate.lost = lossy && (x ^ (x >> 31)) % 100 < LossPercent;
+        fate.holdMs = lossy && !fate.lost ? PathMs : 0;
+        lost += fate.lost;
+        return fate;
+    });
+    NetworkLink::SetLockstepWait(Timeout + 1000);
+    // One leaving: both games run a while, then the first leaves; what the other was told, when, and how long the
+    // leaving took, each after the leaving began (seconds).
+    struct Told {
+        std::string reason;
+        double after = -1, leave = 0;
+    };
+    const auto leaveOnce = [&](NetworkLink& a, NetworkLink& b, const Parting& why) {
+        Told told;
+        std::optional<Clock::time_point> toldAt;
+        std::thread other([&] {
+            const auto until = Clock::now() + milliseconds(Timeout + 2000);
+            for (auto frame = Clock::now(); b.IsConnected() && Clock::now() < until; std::this_thread::sleep_until(frame += Frame))
+                for (auto& e : b.Poll())
+                    if (e.Type == Kind::Disconnected) {
+                        toldAt = Clock::now();
+                        told.reason = e.Reason;
+                    }
+        });
+        const auto runUntil = Clock::now() + milliseconds(150);
+        for (auto frame = Clock::now(); Clock::now() < runUntil && a.IsConnected(); std::this_thread::sleep_until(frame += Frame)) {
+            a.Send(Message, sizeof Message, true);
+            a.Poll();
+        }
+        const auto leftAt = Clock::now();
+        a.Leave(why);
+        told.leave = std::chrono::duration<double>(Clock::now() - leftAt).count();
+        other.join();
+        if (toldAt) told.after = std::chrono::duration<double>(*toldAt - leftAt).count();
+        return told;
+    };
+    // A few pairs at once, each at a port of its own (the next few pairs at others: a port just let go may still hear
+    // the last pair's datagrams); they meet over a clean link, out of step (a search in step waits a little at each poll).
+    constexpr int AtOnce = 5;
+    int heard = 0;
+    double longestLeave = 0, longestTold = 0, leaveSum = 0;
+    std::vector<std::string> failures;
+    for (int from = 0; from < leavings; from += AtOnce) {
+        const int count = std::min(AtOnce, leavings - from);
+        std::vector<MetPair> pairs;
+        NetworkLink::SetTimeout(Timeout);
+        NetworkLink::SetLockstep(false);
+        for (int k = 0; k < count; ++k) pairs.push_back(Meet(3000 + (from / AtOnce % 2) * AtOnce + k));
+        NetworkLink::SetLockstep(true);
+        NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+        for (const auto& pair : pairs) ASSERT_TRUE(pair.a && pair.b && pair.a->IsConnected() && pair.b->IsConnected());
+        lossy = true;
+        std::vector<Told> told(static_cast<size_t>(count));
+        std::vector<std::thread> games;
+        for (int k = 0; k < count; ++k)
+            games.emplace_back([&, k] { told[size_t(k)] = leaveOnce(*pairs[size_t(k)].a, *pairs[size_t(k)].b, whys[(from + k) % 3]); });
+        for (auto& game : games) game.join();
+        lossy = false;
+        for (int k = 0; k < count; ++k) {
+            const Told& t = told[size_t(k)];
+            leaveSum += t.leave;
+            longestLeave = std::max(longestLeave, t.leave);
+            if (t.reason == whys[(from + k) % 3].Told() && t.after >= 0 && t.after <= 1.0) {
+                ++heard;
+                longestTold = std::max(longestTold, t.after);
+            } else {
+                failures.push_back("leaving " + std::to_string(from + k + 1) + ": told \"" + t.reason + "\" " + std::to_string(t.after) +
+                                   " s after it");
+            }
+        }
+    }
+    FaultGame::SetDatagramRule(nullptr);
+    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+    NetworkLink::SetLockstep(false);
+    for (const auto& f : failures) std::printf("%s\n", f.c_str());
+    std::printf("%d of %d leavings heard, for their reason, over a link losing %lld of %llu datagrams; the other game told %.3f s "
+                "after the leaving at most; the leaving took %.3f s on average, %.3f s at most\n",
+                heard, leavings, (long long)lost.load(), (unsigned long long)datagrams.load(), longestTold, leaveSum / leavings,
+                longestLeave);
+    EXPECT_GE(heard * 100, 99 * leavings);
+    EXPECT_LE(longestLeave, 1.0);
+}
+
+// A reliable message that ENet cannot get through (every sending of it lost) while the two sides hear each other all
+// along does not end the link at the link's time-out (ENet's own time-out is a backstop, three times that): the series'
+// own waits end such a match, each side telling the other why. Here the side whose message is stuck then leaves, and
+// the other is told so, for its reason.
+TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHeard) {
+    using std::chrono::milliseconds;
+    constexpr int Timeout = 1200;
+    NetworkLink::SetLockstep(false);
+    NetworkLink::SetTimeout(Timeout);
+    auto [a, b] = Meet(2424);
+    NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    const std::string stuck = "a reliable message every sending of which is lost";
+    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = bytes.find(stuck) != std::string_view::npos;
+        return fate;
+    });
+    EXPECT_TRUE(a->Send(reinterpret_cast<const uint8_t*>(stuck.data()), stuck.size(), true));
+    std::vector<MatchEvent> ea, eb;
+    // ENet sends it again on its doubling timer, and checks its own time-out only then: a time-out of the link's would
+    // end the link within twice that.
+    PollBothFor(*a, *b, ea, eb, milliseconds(Timeout * 5 / 2), [&] { return !ea.empty() || !eb.empty(); });
+    FaultGame::SetDatagramRule(nullptr);
+    EXPECT_TRUE(ea.empty()) << ea.front().Reason;
+    EXPECT_TRUE(eb.empty());
+    EXPECT_TRUE(a->IsConnected() && b->IsConnected());
+    a->Leave({Parting::Why::TooSlow});
+    PollBothFor(*a, *b, ea, eb, milliseconds(1000), [&] { return !eb.empty(); });
+    ASSERT_EQ(eb.size(), 1u);
+    EXPECT_EQ(eb[0].Reason, "the connection is too slow for a race");
+}
+
+// A search that leaves before the waiting side has heard its hello (every one lost) is let go by the waiting side at
+// once, which answers it: the leaving side waits no longer, and the waiting side holds no place for it until its hello
+// wait runs out.
+TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
+    constexpr int HelloWait = 1000;
+    const HelloWaitFor wait(HelloWait);
+    NetworkLink::SetLockstep(false);
+    MatchAddress address;
+    address.Port = uint16_t(20000 + (getpid() + 2525) % 20000);
+    FaultGame::SetDatagramRule([](int, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        fate.lost = CarriesHello(bytes);
+        return fate;
+    });
+    std::string error;
+    auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
+    auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
+    ASSERT_TRUE(a && b) << error;
+    std::vector<MatchEvent> ea, eb;
+    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(3000), [&] { return b->IsConnected(); });
+    ASSERT_TRUE(b->IsConnected());  // the waiting side's hello came
+    const auto from = std::chrono::steady_clock::now();
+    std::thread waiting([&] {
+        while (std::chrono::steady_clock::now() < from + std::chrono::milliseconds(200)) a->Poll();
+    });
+    b->Disconnect();
+    const double leave = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    waiting.join();
+    testing::internal::CaptureStderr();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HelloWait * 3 / 2);
+    while (std::chrono::steady_clock::now() < until)
+        for (auto& e : a->Poll()) ea.push_back(std::move(e));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(leave, 0.2);
+    EXPECT_EQ(log.find("did not say who it is"), std::string::npos) << log;
+    EXPECT_TRUE(ea.empty());
+    EXPECT_TRUE(a->IsWaiting());
 }
