@@ -571,6 +571,10 @@ void HostDisplay::Close() {
     s.headless = true;
 }
 
+bool HostDisplay::ShowMessage(const std::string& title, const std::string& message) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0;
+}
+
 bool HostDisplay::IsOpen() { return State().context != nullptr; }
 bool HostDisplay::IsHeadless() { return State().headless; }
 

@@ -80,12 +80,13 @@ void MakeFiles(const fs::path& folder, const std::vector<std::string>& files, co
 }
 
 // Files an earlier version of the game wrote in ~/Documents, as it wrote them (the save store's pair is seeded on
-// its own): a recorded run, an edited level's layer (one of the bundle's), the editor's templates, the cookie store
-// and the keychain.
+// its own): a recorded run (its best time that of its last sample, as a race records it), an edited level's layer
+// (one of the bundle's), the editor's templates, the cookie store and the keychain.
 std::map<std::string, std::string> GamesFiles(const fs::path& bundle) {
     using ZellCore::Characters::PartSpec;
     const std::string run = ZellCore::Characters::RunFile::Write(
-        41.5f, "me", 1, {PartSpec(0.0f, {0.0f, 0.0f}, 0.0f, true), PartSpec(0.1f, {12.0f, 1.0f}, 0.05f, true)});
+        41.5f, "me", 1,
+        {PartSpec(0.0f, {0.0f, 0.0f}, 0.0f, true), PartSpec(0.1f, {12.0f, 1.0f}, 0.05f, true), PartSpec(41.5f, {900.0f, 3.0f}, 0.5f, false)});
     const Quenby::TerrainSystem::TerrainPiece piece(nullptr, {{-60.0f, -40.0f}, {60.0f, -40.0f}, {60.0f, 40.0f}, {-60.0f, 40.0f}});
     return {
         {"Runs/w1_1.xml", run},
