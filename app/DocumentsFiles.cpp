@@ -546,7 +546,6 @@ fs::path StagingFor(const fs::path& documents) {
 // What a move into the staging folder did.
 struct Staged {
     std::vector<std::string> Linked;   // copied through links, which stay as they are
-    std::vector<InTheWay> Held;        // what kept files of the game's from being moved (those files stay, named)
     std::set<fs::path> Emptied;        // the earlier folders the moved files left
     bool Stuck = false;                // one could not be moved (said)
     bool Changed = false;              // the earlier path came to name another folder
@@ -583,7 +582,7 @@ bool MoveOne(const fs::path& source, const fs::path& target, const std::string& 
 // The first phase: each of the game's files in from into staging, said on standard error where one cannot be; a
 // file of a game's name that is not the game's, or that the player may not read or take out of its folder, is left
 // where it is, and named. It stops where the earlier path comes to name another folder.
-Staged MoveIntoStaging(const Source& from, const fs::path& staging) {
+Staged MoveIntoStaging(const Source& from, const fs::path& staging, const fs::path& to) {
     Staged staged;
     const std::set<std::string> levels = BundleLevels();
     for (const Found& file : from.GameFiles()) {
@@ -598,13 +597,12 @@ Staged MoveIntoStaging(const Source& from, const fs::path& staging) {
             continue;
         }
         if (const std::vector<InTheWay> held = WhatIsInTheWay(source, shown, !file.ThroughLink); !held.empty() && !IsStoreFile(name)) {
-            std::string what;
-            for (const InTheWay& h : held) what += (what.empty() ? "" : ", and ") + Describe(h);
-            std::fprintf(stderr,
-                         "zell: left %s where it is: the player may not %s %s; `%s` gives it back, and then it can be moved to "
-                         "the saves folder by hand\n",
-                         Quoted(shown).c_str(), held.front().Folder ? "take it out of" : "read", what.c_str(), GiveBack(held).c_str());
-            staged.Held.insert(staged.Held.end(), held.begin(), held.end());
+            std::string why;
+            for (const InTheWay& h : held) why += (why.empty() ? "" : ", nor ") + (h.Folder ? "take it out of " + Describe(h) : "read it");
+            const std::optional<InTheWay> itself = HeldBy(source, shown, false);
+            std::fprintf(stderr, "zell: left %s where it is: the player may not %s; `%s` gives it back, and moving it then to %s keeps it\n",
+                         (itself ? Describe(*itself) : Quoted(shown)).c_str(), why.c_str(), GiveBack(held).c_str(),
+                         Quoted(to / name).c_str());
             continue;
         }
         if (verdict == Verdict::Taken && MoveOne(source, staging / name, name, file.ThroughLink, failure)) {
@@ -804,7 +802,7 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
         if (why) *why = "the saves of an earlier version in " + Quoted(earlier) + " stay there, since " + cause + "; " + StayThere(earlier);
         return Moving::Failed;
     }
-    const Staged staged = MoveIntoStaging(*from, staging);
+    const Staged staged = MoveIntoStaging(*from, staging, to);
     const std::vector<std::string> moved = Present(staging.string());
     const bool whole = std::count_if(moved.begin(), moved.end(), IsStoreFile) == 2;
     if (staged.Changed || !from->Unchanged()) {

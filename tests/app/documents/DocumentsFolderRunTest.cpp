@@ -393,7 +393,7 @@ TEST_F(DocumentsFolderRunTest, AcrossFileSystemsTheGamesLargestFileComesAcrossAn
     fs::create_directories(Dir() / "data");
 
     std::string said;
-    EXPECT_EQ(Run("SDL_VIDEODRIVER=none-such " + DefaultStart() + ZellAcross("--frames 30", {}, ""), said), 1) << said;
+    EXPECT_EQ(Run("DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=none-such " + DefaultStart() + ZellAcross("--frames 30", {}, ""), said), 1) << said;
     EXPECT_NE(said.find("moved the saves of an earlier version"), std::string::npos) << said;
     EXPECT_TRUE(ReadText(OwnFolder() / VLProtocolFormat::PostQueueFile) == queue);
     EXPECT_NE(Inode(OwnFolder() / VLProtocolFormat::PostQueueFile), queueInode);  // a copy: the other file system's

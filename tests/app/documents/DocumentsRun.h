@@ -126,8 +126,9 @@ inline const std::map<std::string, std::string> OtherFiles = {
 
 // A user's own files in ~/Documents: names that look like the temporary files of saves, a folder named like one
 // of the game's files, and files in folders named like the game's.
-inline const std::vector<std::string> UsersFiles = {"thesis.tmp.backup", "taxes.pdf.tmp.Jan024", "Levels/Trip/itinerary.tmp.2024v1",
-                                             "Cookies/recipes.txt", "Runs/marathon.xml", "Levels/w2-3/my-notes.txt", "notes.txt"};
+inline const std::vector<std::string> UsersFiles = {"thesis.tmp.backup",        "taxes.pdf.tmp.Jan024",     "Levels/Trip/itinerary.tmp.2024v1",
+                                                    "Cookies/recipes.txt",      "Runs/marathon.xml",        "Levels/w2-3/my-notes.txt",
+                                                    "notes.txt"};
 
 class Fixture : public ::testing::Test {
 protected:
