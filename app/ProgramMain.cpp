@@ -83,8 +83,26 @@ bool HasDisplay() {
 // A start refused before any screen: in a window its reason is shown in a message box too (waited on until it is
 // answered), so that a player who started the game from the desktop sees it.
 void ShowRefusal(const Platform::HostOptions& options, const std::string& message) {
-    if (!options.Headless && HasDisplay() && !Platform::HostDisplay::IsOpen())
-        Platform::HostDisplay::ShowMessage("Zell cannot start", message);
+    if (options.Headless || !HasDisplay() || Platform::HostDisplay::IsOpen()) return;
+    // Lines of a width a box shows whole, broken between words.
+    constexpr size_t Width = 90;
+    std::string text;
+    size_t column = 0;
+    for (size_t from = 0; from < message.size();) {
+        const size_t to = std::min(message.find(' ', from), message.size());
+        const std::string word = message.substr(from, to - from);
+        if (column > 0 && column + 1 + word.size() > Width) {
+            text += '\n';
+            column = 0;
+        } else if (column > 0) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        from = to + 1;
+    }
+    Platform::HostDisplay::ShowMessage("Zell cannot start", text);
 }
 
 // A start that ends before any screen (status 1), saying why on standard error and in a window's message box.
