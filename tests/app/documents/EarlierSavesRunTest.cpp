@@ -194,10 +194,10 @@ TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
     };
     const std::vector<Case> cases = {
         {"the SDK's caches and queues, the signing key and analytics",
-         {"DataStore", "PostManager", "FetchManager", "GCPostManager", "StoreSigningKey", "analytics.jsonl"}},
-        {"a recorded run", {"Runs/w1_1.xml"}},
-        {"another user's look-alike", {"Cookies"}, 4242},
-        {"a level folder of root's", {}, 0, "Levels/w2-3"},
+         {"DataStore", "PostManager", "FetchManager", "GCPostManager", "StoreSigningKey", "analytics.jsonl"}, 0, "", false},
+        {"a recorded run", {"Runs/w1_1.xml"}, 0, "", false},
+        {"another user's cookie store", {"Cookies"}, 4242, "", false},
+        {"a level folder of root's", {}, 0, "Levels/w2-3", false},
         {"the store's pair", {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName, "StoreSigningKey"}, 0, "", true},
     };
     for (const Case& c : cases) {

@@ -20,8 +20,7 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Status, ...) would clash with other names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/app/XWindows.h"
 #include <X11/keysym.h>
 
 extern char** environ;
@@ -29,27 +28,11 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using AppTest::FindWindow;
 
 constexpr const char* BoxTitle = "Zell cannot start";
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-// The first window below w (depth first) with the given title (in whatever encoding its WM_NAME is), or 0.
-Window FindWindow(Display* display, Window w, const char* title) {
-    XTextProperty name{};
-    if (XGetWMName(display, w, &name) && name.value) {
-        const bool same = name.nitems == std::strlen(title) && std::memcmp(name.value, title, name.nitems) == 0;
-        XFree(name.value);
-        if (same) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = FindWindow(display, children[i], title);
-    if (children) XFree(children);
-    return found;
-}
 
 // A press and release of Return sent to the window, as the box's default button takes it.
 void PressReturn(Display* display, Window window) {
