@@ -1,6 +1,7 @@
 #include "app/DocumentsFiles.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -18,6 +20,7 @@
 #include "engine/Storage/StoreFileFormat.h"
 #include "game/Characters/RunFile.h"
 #include "game/Characters/RecordedRun.h"
+#include "game/Screens/LevelLayers.h"
 #include "platform/analytics/AnalyticsClient.h"
 #include "platform/cookies/CookieStore.h"
 #include "platform/foundation/AtomicFile.h"
@@ -41,9 +44,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using Store = Quenby::Storage::KeyValueStore;
+using Platform::RegularFile;
 namespace Format = Quenby::LayerSystem::LevelFormat;
 
 constexpr char Separator = Platform::Folders::DirectorySeparator;
+
+std::string Quoted(const std::string& path) { return RegularFile::Quoted(path); }
+std::string Quoted(const fs::path& path) { return RegularFile::Quoted(path.string()); }
 
 // A kind of the game's files: what the log calls it, its reader's limit, and whether a file's bytes read as that
 // kind by its reader's own rule (file names it, for the reader that reads it itself).
@@ -91,16 +98,14 @@ bool TerrainTemplates(const std::string& bytes, const fs::path&) {
     }
     return records > 0;
 }
+// A run as a race records one: the game plays back any run its reader takes, and writes over it with a faster one.
 bool RecordedRun(const std::string& bytes, const fs::path& file) {
-    try {
-        Characters::RunFile::Read(bytes, file.string());
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return Characters::RunFile::NotRecorded(bytes, file.string()).empty();
 }
-// A layer file is a level file with its revision, as every layer file the editor writes has.
-bool LayerFile(const std::string&, const fs::path& file) {
+// A layer file as the editor saves one: a level file (root element <level>) with its revision, which the layer
+// manager reads whole.
+bool LayerFile(const std::string& bytes, const fs::path& file) {
+    if (!Quenby::LayerSystem::LevelFile::Refusal(bytes).empty()) return false;
     bool revision = false;
     Quenby::LayerSystem::LevelFile::Visitor visitor;
     visitor.Revision = [&revision](int) { revision = true; };
@@ -150,7 +155,7 @@ const std::map<std::string, Kind>& FixedFiles() {
 
 constexpr Kind Layer{"edited level's layer", Format::MaxLevelFileBytes, LayerFile};
 
-// The layer files of an edited level, in Levels/<level>/.
+// The names a layer file of an edited level may have, in Levels/<level>/ (which of them a level has is its kind's).
 const std::set<std::string>& LayerFiles() {
     static const std::set<std::string> files = {Format::AssetLayerFile, Format::ParticleLayerFile, Format::TerrainLayerFile,
                                                 Format::ObjectLayerFile, Format::ZoomZoneLayerFile};
@@ -174,6 +179,8 @@ const Kind* KindOf(const std::string& relative) {
     return LevelOf(relative) ? &Layer : nullptr;
 }
 
+bool IsStoreFile(const std::string& relative) { return relative == Store::KeyFileName || relative == Store::ValueFileName; }
+
 bool IsRegularFile(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -184,12 +191,29 @@ bool IsFolder(const fs::path& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The edited levels' folders under folder's Levels (real folders, links not followed), by their relative paths.
-std::vector<std::string> LevelFolders(const fs::path& folder) {
+bool IsLink(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Whether path names something (lstat): a path the system cannot look at is said with its reason in why.
+bool Exists(const fs::path& path, std::string* why = nullptr) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return true;
+    if (errno != ENOENT && why) *why = "cannot look at " + Quoted(path) + ": " + std::strerror(errno);
+    return false;
+}
+
+// The edited levels' folders under folder's Levels, by their relative paths: real folders, and links to folders
+// when throughLinks.
+std::vector<std::string> LevelFolders(const fs::path& folder, bool throughLinks = false) {
     std::vector<std::string> levels;
     std::error_code ec;
-    for (fs::directory_iterator it(folder / Format::LevelFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (IsFolder(it->path())) levels.push_back(std::string(Format::LevelFolder) + Separator + it->path().filename().string());
+    for (fs::directory_iterator it(folder / Format::LevelFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code kind;
+        if (IsFolder(it->path()) || (throughLinks && IsLink(it->path()) && fs::is_directory(it->path(), kind)))
+            levels.push_back(std::string(Format::LevelFolder) + Separator + it->path().filename().string());
+    }
     return levels;
 }
 
@@ -201,14 +225,22 @@ enum class Verdict {
 };
 
 // Whether the earlier folder's file of a game's name is the game's: its path is one the earlier version wrote (a
-// layer of a level the bundle has) and it reads as that kind of file. why says why not.
+// layer that a level of the bundle has by its kind) and it reads as that kind of file. why says why not.
 Verdict Judge(const fs::path& from, const std::string& name, const std::set<std::string>& levels, std::string& why) {
     const Kind* kind = KindOf(name);
-    if (const std::optional<std::string> level = LevelOf(name); level && !levels.count(*level)) {
-        why = "the game has no level '" + *level + "'";
-        return Verdict::Left;
+    if (const std::optional<std::string> level = LevelOf(name)) {
+        const std::string layer = fs::path(name).filename().string();
+        const std::vector<std::string> layers = Screens::LevelLayers::Of(*level);
+        if (!levels.count(*level) || layers.empty()) {
+            why = "the game has no edited level " + Quoted(*level);
+            return Verdict::Left;
+        }
+        if (std::find(layers.begin(), layers.end(), layer) == layers.end()) {
+            why = "the level " + Quoted(*level) + " has no layer " + Quoted(layer);
+            return Verdict::Left;
+        }
     }
-    const Platform::RegularFile::Result read = Platform::RegularFile::Read((from / name).string(), kind->Limit);
+    const RegularFile::Result read = RegularFile::Read((from / name).string(), kind->Limit);
     if (read.Unreadable()) {
         why = read.why;
         return Verdict::Unreadable;
@@ -224,21 +256,12 @@ Verdict Judge(const fs::path& from, const std::string& name, const std::set<std:
     return Verdict::Taken;
 }
 
-// Whether folder holds the store pair of an earlier version: both files, each reading as the store's (or one that
-// cannot be read, which the move then names rather than leave the saves behind without a word).
-bool HoldsStorePair(const fs::path& folder) {
-    std::string why;
-    for (const char* name : {Store::KeyFileName, Store::ValueFileName})
-        if (!IsRegularFile(folder / name) || Judge(folder, name, {}, why) == Verdict::Left) return false;
-    return true;
-}
-
 // Whether the two files hold the same bytes, each read within the limit of the game's file of that name.
 bool SameBytes(const fs::path& a, const fs::path& b, const std::string& name) {
     const std::uint64_t limit = KindOf(name)->Limit;
     std::string why;
-    const auto first = Platform::RegularFile::Read(a.string(), limit, &why);
-    const auto second = Platform::RegularFile::Read(b.string(), limit, &why);
+    const auto first = RegularFile::Read(a.string(), limit, &why);
+    const auto second = RegularFile::Read(b.string(), limit, &why);
     return first && second && *first == *second;
 }
 
@@ -275,7 +298,7 @@ void RemoveUnfinishedSaves(const std::string& documents) {
         if (!folder.empty() && !IsFolder(at)) continue;
         auto ours = [&](const std::string& name) { return IsGameFile(prefix + name); };
         for (const std::string& name : Platform::AtomicFile::RemoveLeftovers(at.string(), ours))
-            std::fprintf(stderr, "zell: removed '%s', left by a save that was cut short\n", (at / name).c_str());
+            std::fprintf(stderr, "zell: removed %s, left by a save that was cut short\n", Quoted(at / name).c_str());
     }
 }
 
@@ -293,12 +316,6 @@ bool CanSaveIn(const std::string& documents, std::string* why) {
 
 namespace {
 
-// Whether anything is at path (a path the system cannot look at counts as there).
-bool There(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
 // The level folders of the bundle (links followed), by name.
 std::set<std::string> BundleLevels() {
     std::set<std::string> levels;
@@ -309,68 +326,296 @@ std::set<std::string> BundleLevels() {
     return levels;
 }
 
-// What is in the new folder's place.
-enum class Place { Folder, Free, Blocked };
-
-Place PlaceOf(const fs::path& to, std::string* why) {
-    struct stat st {};
-    if (::stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Place::Folder;
-    if (!There(to)) return Place::Free;
-    if (why) *why = "'" + to.string() + "', where they are to go, is not a folder";
-    return Place::Blocked;
+// A user by name, or by number when the system has no name for them.
+std::string UserName(uid_t uid) {
+    if (const passwd* entry = ::getpwuid(uid); entry && entry->pw_name && *entry->pw_name) return entry->pw_name;
+    return std::to_string(uid);
 }
 
-// Whether the earlier folder's files are still to come across: documents is not there, and earlier holds the store
-// pair or a move of them was cut short.
-bool MoveNeeded(const fs::path& from, const fs::path& to, const fs::path& staging) {
-    return PlaceOf(to, nullptr) != Place::Folder && (HoldsStorePair(from) || IsFolder(staging));
+// A word of a shell's command line that stands for text as it is: in single quotes, or as $'...' with escapes for a
+// text holding control characters.
+std::string ShellWord(const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte != 0x7f;
+    });
+    if (plain) {
+        std::string word = "'";
+        for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return word + "'";
+    }
+    std::string escaped = Quoted(text);  // '...' with each control character and backslash escaped
+    escaped = escaped.substr(1, escaped.size() - 2);
+    std::string word = "$'";
+    for (const char c : escaped) word += c == '\'' ? std::string("\\'") : std::string(1, c);
+    return word + "'";
+}
+
+// Something the player may not read or change that stands in a file's way: the file, or the folder it is to be
+// removed from. Shown is its path as the log names it.
+struct InTheWay {
+    std::string Shown;
+    bool Folder = false;
+    uid_t Owner = 0;
+    mode_t Mode = 0;
+};
+
+std::string Describe(const InTheWay& held) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(held.Mode & 07777));
+    return (held.Folder ? "the folder " : "") + Quoted(held.Shown) + " (owner " + UserName(held.Owner) + ", mode " + mode + ")";
+}
+
+// "sudo chown USER: PATH..." for what is in the way: the command that gives them back to the player.
+std::string GiveBack(const std::vector<InTheWay>& held) {
+    std::string command = "sudo chown " + UserName(::geteuid()) + ":";
+    std::set<std::string> named;
+    for (const InTheWay& h : held)
+        if (named.insert(h.Shown).second) command += " " + ShellWord(h.Shown);
+    return command;
+}
+
+bool Refused(int error) { return error == EACCES || error == EPERM; }
+
+std::optional<InTheWay> HeldBy(const fs::path& path, const std::string& shown, bool folder) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return InTheWay{shown, folder, st.st_uid, st.st_mode};
+}
+
+// What keeps the player from moving the file at ops (named shown): the file, when they may not read it; its folder,
+// when removes and they may not take it out of there. Nothing when neither does (other failures are the move's).
+std::vector<InTheWay> WhatIsInTheWay(const fs::path& ops, const std::string& shown, bool removes) {
+    std::vector<InTheWay> held;
+    struct stat st {};
+    if (::lstat(ops.c_str(), &st) != 0) {
+        // A folder on the way that the player may not search.
+        if (Refused(errno))
+            if (auto h = HeldBy(ops.parent_path(), fs::path(shown).parent_path().string(), true)) held.push_back(*h);
+        return held;
+    }
+    const int fd = ::open(ops.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) ::close(fd);
+    else if (Refused(errno))
+        if (auto h = HeldBy(ops, shown, false)) held.push_back(*h);
+    if (removes && ::faccessat(AT_FDCWD, ops.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0 && Refused(errno))
+        if (auto h = HeldBy(ops.parent_path(), fs::path(shown).parent_path().string(), true)) held.push_back(*h);
+    return held;
+}
+
+// A file of the game's name in the earlier folder that may be its, as the move finds it: a regular file there, or
+// one reached through links (the file itself a link, or a folder on its way), which is copied and left as it is.
+struct Found {
+    std::string Name;
+    bool ThroughLink = false;
+};
+
+// The earlier folder of a move, held open for the whole move: every file is taken from the folder opened at the
+// start, whatever its path names meanwhile, and a change of what the path names (the folder renamed or replaced) is
+// seen.
+class Source {
+public:
+    explicit Source(const std::string& earlier) : shown_(earlier) {
+        fd_ = ::open(earlier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+            const std::string through = "/proc/self/fd/" + std::to_string(fd_);
+            if (::access(through.c_str(), F_OK) == 0) ops_ = through;
+        } else if (::stat(earlier.c_str(), &st) != 0) {
+            st = {};
+        }
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+        if (ops_.empty()) ops_ = earlier;
+    }
+    ~Source() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    // The folder's path for the system's calls, and as the log names it.
+    const fs::path& Ops() const { return ops_; }
+    const std::string& Shown() const { return shown_; }
+    std::string Shown(const std::string& name) const { return (fs::path(shown_) / name).string(); }
+
+    // Whether the earlier path still names the folder opened.
+    bool Unchanged() const {
+        struct stat st {};
+        return ::stat(shown_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+    }
+    // Where the folder opened is now (a renamed folder's new path), or why that is not known.
+    std::string NowAt() const {
+        std::error_code error;
+        const fs::path at = fd_ >= 0 ? fs::read_symlink("/proc/self/fd/" + std::to_string(fd_), error) : fs::path();
+        return error || at.empty() ? std::string("somewhere unknown") : Quoted(at);
+    }
+    // A line of a reader or writer that names a file by its ops path, with the file named as the log names it.
+    std::string InWords(std::string line) const {
+        if (ops_ == shown_) return line;
+        const std::string ops = "'" + ops_.string() + "/", shown = Quoted(shown_ + "/");
+        const std::string into = shown.substr(0, shown.size() - 1);
+        for (size_t at = line.find(ops); at != std::string::npos; at = line.find(ops, at + into.size()))
+            line.replace(at, ops.size(), into);
+        return line;
+    }
+
+    // The game's files here, by name, with those reached through links.
+    std::vector<Found> GameFiles() const {
+        std::map<std::string, bool> found;
+        auto add = [&](const std::string& name, bool linkedFolder) {
+            const fs::path path = ops_ / name;
+            std::error_code error;
+            if (IsRegularFile(path)) found[name] = linkedFolder;
+            else if (IsLink(path) && fs::is_regular_file(path, error)) found[name] = true;
+        };
+        for (const auto& [name, kind] : FixedFiles()) {
+            const fs::path folder = fs::path(name).parent_path();
+            add(name, !folder.empty() && IsLink(ops_ / folder));
+        }
+        const bool linkedLevels = IsLink(ops_ / Format::LevelFolder);
+        for (const std::string& level : LevelFolders(ops_, true))
+            for (const std::string& layer : LayerFiles()) add(level + Separator + layer, linkedLevels || IsLink(ops_ / level));
+        std::vector<Found> files;
+        for (const auto& [name, link] : found) files.push_back({name, link});
+        return files;
+    }
+
+private:
+    std::string shown_;
+    fs::path ops_;
+    int fd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
+// What the earlier folder holds of the save store's pair.
+enum class Pair {
+    None,        // neither of its files
+    Whole,       // both, each reading as the store's (through links, too)
+    Unreadable,  // both there, and one or both the player may not read (or look at)
+    NotAPair,    // something of the pair's names, which is no whole pair of the store's (why says)
+};
+
+Pair PairIn(const Source& from, std::string& why) {
+    int there = 0;
+    bool unreadable = false;
+    for (const char* name : {Store::KeyFileName, Store::ValueFileName}) {
+        const fs::path path = from.Ops() / name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (Refused(errno)) {
+                unreadable = true;
+                ++there;
+            } else if (why.empty()) {
+                why = Quoted(from.Shown(name)) + " is not there";
+            }
+            continue;
+        }
+        ++there;
+        std::string cause;
+        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0 && !Refused(errno)) {
+            if (why.empty()) why = Quoted(from.Shown(name)) + " is a link that reaches no file";
+            continue;
+        }
+        const Verdict verdict = Judge(from.Ops(), name, {}, cause);
+        if (verdict == Verdict::Unreadable) unreadable = true;
+        else if (verdict == Verdict::Left && why.empty()) why = Quoted(from.Shown(name)) + ": " + from.InWords(cause);
+    }
+    if (there == 0) return Pair::None;
+    if (unreadable && there == 2) return Pair::Unreadable;
+    if (!why.empty() || unreadable) {
+        if (why.empty()) why = "one of its files cannot be read";
+        return Pair::NotAPair;
+    }
+    return Pair::Whole;
+}
+
+// Whether folder holds the game's own saves: both files of the store's pair are there (whatever they hold).
+bool HoldsOwnSaves(const fs::path& folder) { return Exists(folder / Store::KeyFileName) && Exists(folder / Store::ValueFileName); }
+
+// Where a move stages the files it moves: beside the saves folder, on its file system (beside the folder a link in
+// the saves folder's place reaches).
+fs::path StagingFor(const fs::path& documents) {
+    std::error_code error;
+    if (IsLink(documents))
+        if (const fs::path real = fs::canonical(documents, error); !error) return real.string() + ".moving";
+    return documents.string() + ".moving";
 }
 
 // What a move into the staging folder did.
 struct Staged {
-    std::vector<std::string> Moved;  // relative paths, in name order
-    std::set<fs::path> Emptied;      // the earlier folders they left
-    bool Stuck = false;              // one could not be moved (said)
+    std::vector<std::string> Linked;   // copied through links, which stay as they are
+    std::set<fs::path> Emptied;        // the earlier folders the moved files left
+    bool Stuck = false;                // one could not be moved (said)
+    bool Changed = false;              // the earlier path came to name another folder
 };
 
 // One file into the staging folder. A copy already there was made by an earlier start: one whose bytes are the
 // file's was cut short before it removed the file, and is finished; another is older than the file (a move put
-// back, and the file played on since: the game writes nothing there) and gives way to it.
-bool MoveOne(const fs::path& source, const fs::path& target, const std::string& name, std::string& failure) {
-    if (There(target)) {
+// back, and the file played on since: the game writes nothing there) and gives way to it. A file reached through
+// links is copied, and stays.
+bool MoveOne(const fs::path& source, const fs::path& target, const std::string& name, bool throughLink, std::string& failure) {
+    std::string cannot;
+    if (Exists(target, &cannot)) {
         if (SameBytes(source, target, name)) {
-            if (::unlink(source.c_str()) == 0) return true;
-            failure = "copied, but cannot remove '" + source.string() + "': " + std::strerror(errno);
+            if (throughLink || ::unlink(source.c_str()) == 0) return true;
+            failure = "copied, but cannot remove " + Quoted(source) + ": " + std::strerror(errno);
             return false;
         }
         if (::unlink(target.c_str()) != 0) {
-            failure = "an earlier copy '" + target.string() + "' is in the way: " + std::strerror(errno);
+            failure = "an earlier copy " + Quoted(target) + " is in the way: " + std::strerror(errno);
             return false;
         }
+    } else if (!cannot.empty()) {
+        failure = cannot;
+        return false;
+    }
+    if (throughLink) {
+        struct stat st {};
+        const auto read = RegularFile::Read(source.string(), KindOf(name)->Limit, &failure);
+        return read && ::stat(source.c_str(), &st) == 0 && Platform::AtomicFile::Write(target.string(), *read, st.st_mode & 0777, &failure);
     }
     return Platform::AtomicFile::Move(source.string(), target.string(), KindOf(name)->Limit, &failure);
 }
 
 // The first phase: each of the game's files in from into staging, said on standard error where one cannot be; a
-// file of a game's name that is not the game's is left where it is, and named.
-Staged MoveIntoStaging(const fs::path& from, const fs::path& staging) {
+// file of a game's name that is not the game's, or that the player may not read or take out of its folder, is left
+// where it is, and named. It stops where the earlier path comes to name another folder.
+Staged MoveIntoStaging(const Source& from, const fs::path& staging, const fs::path& to) {
     Staged staged;
     const std::set<std::string> levels = BundleLevels();
-    for (const std::string& name : Present(from.string())) {
-        const fs::path source = from / name;
+    for (const Found& file : from.GameFiles()) {
+        const std::string& name = file.Name;
+        const fs::path source = from.Ops() / name;
+        const std::string shown = from.Shown(name);
         std::string failure;
-        const Verdict verdict = Judge(from, name, levels, failure);
+        const Verdict verdict = Judge(from.Ops(), name, levels, failure);
         if (verdict == Verdict::Left) {
-            std::fprintf(stderr, "zell: left '%s' where it is, as no file of the game's: %s\n", source.c_str(), failure.c_str());
+            std::fprintf(stderr, "zell: left %s where it is, as no file of the game's: %s\n", Quoted(shown).c_str(),
+                         from.InWords(failure).c_str());
             continue;
         }
-        if (verdict == Verdict::Taken && MoveOne(source, staging / name, name, failure)) {
-            staged.Moved.push_back(name);
-            staged.Emptied.insert(source.parent_path());
+        if (const std::vector<InTheWay> held = WhatIsInTheWay(source, shown, !file.ThroughLink); !held.empty() && !IsStoreFile(name)) {
+            std::string why;
+            for (const InTheWay& h : held) why += (why.empty() ? "" : ", nor ") + (h.Folder ? "take it out of " + Describe(h) : "read it");
+            const std::optional<InTheWay> itself = HeldBy(source, shown, false);
+            std::fprintf(stderr, "zell: left %s where it is: the player may not %s; `%s` gives it back, and moving it then to %s keeps it\n",
+                         (itself ? Describe(*itself) : Quoted(shown)).c_str(), why.c_str(), GiveBack(held).c_str(),
+                         Quoted(to / name).c_str());
             continue;
         }
-        staged.Stuck = true;
-        std::fprintf(stderr, "zell: '%s' cannot be moved (%s)\n", source.c_str(), failure.c_str());
+        if (verdict == Verdict::Taken && MoveOne(source, staging / name, name, file.ThroughLink, failure)) {
+            if (file.ThroughLink) staged.Linked.push_back(name);
+            else staged.Emptied.insert(source.parent_path());
+        } else {
+            staged.Stuck = true;
+            std::fprintf(stderr, "zell: %s cannot be moved (%s)\n", Quoted(shown).c_str(), from.InWords(failure).c_str());
+        }
+        if (!from.Unchanged()) {
+            staged.Changed = true;
+            break;
+        }
     }
     return staged;
 }
@@ -386,17 +631,20 @@ void RemoveEmptyFolders(const fs::path& folder) {
     ::rmdir(folder.c_str());
 }
 
-// After a file could not be moved: what came across (in this start or in one cut short) goes back, so that nothing
+// After a move could not finish: what came across (in this start or in one cut short) goes back, so that nothing
 // is half done and the earlier folder stays the one that holds the saves. A copy whose file stayed there (copied
-// across file systems, and not removed) goes, and the staging folder with it, so that it never stands in the way.
-void PutBack(const fs::path& staging, const fs::path& from) {
+// across file systems or through a link, and not removed) goes, and the staging folder with it, so that it never
+// stands in the way.
+void PutBack(const fs::path& staging, const Source& from) {
     for (const std::string& name : Present(staging.string())) {
-        const fs::path copy = staging / name, source = from / name;
+        const fs::path copy = staging / name, source = from.Ops() / name;
         std::string failure;
-        if (There(source)) {
+        struct stat st {};
+        if (::stat(source.c_str(), &st) == 0 || ::lstat(source.c_str(), &st) == 0) {
             if (SameBytes(copy, source, name)) ::unlink(copy.c_str());
         } else if (!Platform::AtomicFile::Move(copy.string(), source.string(), KindOf(name)->Limit, &failure)) {
-            std::fprintf(stderr, "zell: '%s' cannot be put back (%s); it is kept there\n", copy.c_str(), failure.c_str());
+            std::fprintf(stderr, "zell: %s cannot be put back (%s); it is kept there\n", Quoted(copy).c_str(),
+                         from.InWords(failure).c_str());
         }
     }
     RemoveEmptyFolders(staging);
@@ -408,57 +656,190 @@ void RemoveEmptiedFolders(const std::set<fs::path>& emptied, const fs::path& fro
         if (*it != from && ::rmdir(it->c_str()) == 0 && it->parent_path() != from) ::rmdir(it->parent_path().c_str());
 }
 
-// The last phase: the staging folder renamed into place, whole; false (with why) when it cannot be.
+// The last phase, when the saves folder is not there: the staging folder renamed into place, whole; false (with
+// why) when it cannot be.
 bool PlaceStaging(const fs::path& staging, const fs::path& to, const std::string& earlier, std::string* why) {
     SyncFolder(staging);
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         if (why)
-            *why = "the saves of an earlier version moved from '" + earlier + "' are in '" + staging.string() +
-                   "', which cannot be renamed '" + to.string() + "' (" + std::strerror(errno) + "); start again once that is mended";
+            *why = "the saves of an earlier version moved from " + Quoted(earlier) + " are in " + Quoted(staging) +
+                   ", which cannot be renamed " + Quoted(to) + " (" + std::strerror(errno) + "); start again once that is mended";
         return false;
     }
     SyncFolder(to.parent_path());
     return true;
 }
 
+// The last phase into a saves folder that is there without saves of its own (one the player made, or a link to
+// one): each staged file renamed into it, the store's pair last, so that a move cut short is finished by the next
+// start. A file of the same name already there stays; the staged one goes back where it came from, named. False
+// (with why) when a file cannot be placed: what is not placed stays staged.
+bool MergeStaging(const fs::path& staging, const fs::path& to, const Source& from, std::string* why) {
+    std::vector<std::string> names = Present(staging.string());
+    std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return !IsStoreFile(name); });
+    std::string failure;
+    for (const std::string& name : names) {
+        const fs::path staged = staging / name, target = to / name;
+        if (const fs::path folder = target.parent_path(); folder != to &&
+                                                          Platform::Folders::MakeFolders(folder.string(), &failure) !=
+                                                              Platform::Folders::Making::Made) {
+            if (why) *why = failure;
+            return false;
+        }
+        if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) continue;
+        if (errno != EEXIST) {
+            if (why) *why = Quoted(staged) + " cannot be renamed " + Quoted(target) + ": " + std::strerror(errno);
+            return false;
+        }
+        if (SameBytes(staged, target, name)) {
+            ::unlink(staged.c_str());
+            continue;
+        }
+        const bool back = !Exists(from.Ops() / name) &&
+                          Platform::AtomicFile::Move(staged.string(), (from.Ops() / name).string(), KindOf(name)->Limit, &failure);
+        std::fprintf(stderr, "zell: %s is there already, so the earlier version's file of that name stays at %s\n",
+                     Quoted(target).c_str(), Quoted(back ? from.Shown(name) : staged.string()).c_str());
+    }
+    SyncFolder(to);
+    RemoveEmptyFolders(staging);
+    return true;
+}
+
+// The names of the files in a list, joined.
+std::string Joined(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
+// What the person may do when the move could not be made: start again once the cause is mended, or, where the
+// earlier folder itself takes saves, play on there.
 std::string StayThere(const std::string& earlier) {
-    return "start again once that is mended, or play on them with --documents '" + earlier + "'";
+    std::string why;
+    if (!CanSaveIn(earlier, &why)) return "start again once that is mended";
+    return "start again once that is mended, or play on them there with --documents " + ShellWord(earlier);
+}
+
+// Says what a start that moves nothing does with what it finds of an earlier version's saves.
+void SayWhyNothingMoves(const Source& from, Pair pair, const std::string& pairWhy, const fs::path& to, const fs::path& staging,
+                        bool ownSaves) {
+    if (ownSaves && IsFolder(staging))
+        std::fprintf(stderr,
+                     "zell: a move of an earlier version's saves that a start cut short is in %s and stays there, as %s holds "
+                     "saves of its own; to take those moved instead, end the game, move %s aside and start again\n",
+                     Quoted(staging).c_str(), Quoted(to).c_str(), Quoted(to).c_str());
+    if (ownSaves && (pair == Pair::Whole || pair == Pair::Unreadable))
+        std::fprintf(stderr, "zell: the saves of an earlier version in %s stay there as they are: the game keeps its own in %s\n",
+                     Quoted(from.Shown()).c_str(), Quoted(to).c_str());
+    if (!ownSaves && pair == Pair::NotAPair)
+        std::fprintf(stderr, "zell: %s holds no save store pair of an earlier version (%s), so nothing there is moved\n",
+                     Quoted(from.Shown()).c_str(), pairWhy.c_str());
 }
 
 }  // namespace
 
 Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents, std::string* why) {
-    const fs::path from(earlier), to(documents);
-    const fs::path staging = to.string() + ".moving";
-    if (!MoveNeeded(from, to, staging)) return Moving::Nothing;
-    // No earlier game may save in the folder while its files leave it.
+    const fs::path to(documents);
+    const fs::path staging = StagingFor(to);
+    std::optional<Source> from(std::in_place, earlier);
+    std::string pairWhy;
+    Pair pair = PairIn(*from, pairWhy);
+    std::error_code error;
+    const bool made = IsFolder(to) || (IsLink(to) && fs::is_directory(to, error));
+    auto needed = [&] { return !HoldsOwnSaves(to) && (pair == Pair::Whole || pair == Pair::Unreadable || IsFolder(staging)); };
+    if (!needed()) {
+        SayWhyNothingMoves(*from, pair, pairWhy, to, staging, HoldsOwnSaves(to));
+        return Moving::Nothing;
+    }
+    // No earlier game may save in the folder while its files leave it, nor another game in the saves folder.
     Platform::DocumentsLock lock(earlier);
     if (lock.State() == Platform::DocumentsLock::Result::HeldElsewhere) {
-        if (why) *why = "the saves of an earlier version in '" + earlier + "' are in use: " + lock.Why();
+        if (why) *why = "the saves of an earlier version in " + Quoted(earlier) + " are in use: " + lock.Why();
         return Moving::HeldElsewhere;
     }
-    if (!MoveNeeded(from, to, staging)) return Moving::Nothing;
-    std::string cause;
-    if (PlaceOf(to, &cause) == Place::Blocked ||
-        Platform::Folders::MakeFolders(staging.string(), &cause) != Platform::Folders::Making::Made) {
-        if (why) *why = "the saves of an earlier version in '" + earlier + "' stay there, since " + cause + "; " + StayThere(earlier);
+    std::optional<Platform::DocumentsLock> own;
+    if (made) {
+        own.emplace(documents);
+        if (own->State() == Platform::DocumentsLock::Result::HeldElsewhere) {
+            if (why) *why = "the saves folder " + Quoted(documents) + " is in use: " + own->Why();
+            return Moving::HeldElsewhere;
+        }
+    }
+    // Looked at again under the locks, from the folder held open from here on.
+    from.emplace(earlier);
+    pairWhy.clear();
+    pair = PairIn(*from, pairWhy);
+    if (!needed()) {
+        SayWhyNothingMoves(*from, pair, pairWhy, to, staging, HoldsOwnSaves(to));
+        return Moving::Nothing;
+    }
+
+    // The pair moves whole or nothing moves: what keeps the player from it is named, with the command that gives it
+    // back, before anything is changed (and so is what keeps them from the game's other files there).
+    std::vector<InTheWay> pairHeld;
+    for (const char* name : {Store::KeyFileName, Store::ValueFileName})
+        for (const InTheWay& h : WhatIsInTheWay(from->Ops() / name, from->Shown(name), !IsLink(from->Ops() / name)))
+            pairHeld.push_back(h);
+    if (!pairHeld.empty()) {
+        for (const Found& file : from->GameFiles())
+            if (!IsStoreFile(file.Name))
+                for (const InTheWay& h : WhatIsInTheWay(from->Ops() / file.Name, from->Shown(file.Name), !file.ThroughLink))
+                    pairHeld.push_back(h);
+        std::string what;
+        std::set<std::string> said;
+        for (const InTheWay& h : pairHeld)
+            if (said.insert(h.Shown).second) what += (what.empty() ? "" : ", ") + Describe(h);
+        if (why)
+            *why = "the saves of an earlier version in " + Quoted(earlier) +
+                   " cannot be moved, as the player may not read or move them: " + what + "; `" + GiveBack(pairHeld) +
+                   "` gives them back, and the next start moves them to " + Quoted(documents);
         return Moving::Failed;
     }
 
-    const Staged staged = MoveIntoStaging(from, staging);
-    if (staged.Stuck) {
-        PutBack(staging, from);
-        if (why)
-            *why = "the saves of an earlier version in '" + earlier + "' cannot all be moved to '" + documents +
-                   "' (said above), so they stay there; " + StayThere(earlier);
+    const bool resumed = IsFolder(staging);
+    std::string cause;
+    if (Platform::Folders::MakeFolders(staging.string(), &cause) != Platform::Folders::Making::Made) {
+        if (why) *why = "the saves of an earlier version in " + Quoted(earlier) + " stay there, since " + cause + "; " + StayThere(earlier);
         return Moving::Failed;
     }
-    RemoveEmptiedFolders(staged.Emptied, from);
-    if (!PlaceStaging(staging, to, earlier, why)) return Moving::Failed;
-    std::string names;
-    for (const std::string& name : staged.Moved) names += (names.empty() ? "" : ", ") + name;
-    std::fprintf(stderr, "zell: moved the saves of an earlier version from '%s' to '%s' (%s); nothing else there is touched\n",
-                 earlier.c_str(), documents.c_str(), names.empty() ? "none left" : names.c_str());
+    const Staged staged = MoveIntoStaging(*from, staging, to);
+    const std::vector<std::string> moved = Present(staging.string());
+    const bool whole = std::count_if(moved.begin(), moved.end(), IsStoreFile) == 2;
+    if (staged.Changed || !from->Unchanged()) {
+        PutBack(staging, *from);
+        if (why)
+            *why = Quoted(earlier) + " came to name another folder while the saves of an earlier version moved from it (the folder "
+                   "they were in is now at " + from->NowAt() + "), so what had come across is put back there and nothing is "
+                   "placed; give that folder its name again, or end what renames it, and start again";
+        return Moving::Failed;
+    }
+    if (staged.Stuck || !whole) {
+        PutBack(staging, *from);
+        if (why)
+            *why = "the saves of an earlier version in " + Quoted(earlier) + " cannot all be moved to " + Quoted(documents) +
+                   (staged.Stuck ? " (said above)" : " (the store's pair is no longer there)") + ", so they stay there; " +
+                   StayThere(earlier);
+        return Moving::Failed;
+    }
+    RemoveEmptiedFolders(staged.Emptied, from->Ops());
+    if (!from->Unchanged()) {
+        PutBack(staging, *from);
+        if (why) *why = Quoted(earlier) + " came to name another folder as the move ended; what had come across is put back in " + from->NowAt() + "; start again";
+        return Moving::Failed;
+    }
+    const fs::path target = made ? fs::canonical(to, error) : to;
+    if (made ? !MergeStaging(staging, target, *from, why) : !PlaceStaging(staging, to, earlier, why)) {
+        if (why && made)
+            *why = "the saves of an earlier version are moved part way into " + Quoted(documents) + " (" + *why +
+                   "); the rest is in " + Quoted(staging) + ", and the next start finishes the move";
+        return Moving::Failed;
+    }
+    std::fprintf(stderr, "zell: moved the saves of an earlier version from %s to %s%s%s (%s); nothing else there is touched\n",
+                 Quoted(earlier).c_str(), Quoted(documents).c_str(),
+                 made ? ", a folder that was there without saves of its own" : "",
+                 resumed ? ", finishing a move that a start cut short" : "", Joined(moved).c_str());
+    if (!staged.Linked.empty())
+        std::fprintf(stderr, "zell: %s came across read through links there, which are left as they are\n", Joined(staged.Linked).c_str());
     return Moving::Moved;
 }
 

@@ -25,21 +25,27 @@ void RemoveUnfinishedSaves(const std::string& documents);
 bool CanSaveIn(const std::string& documents, std::string* why);
 
 enum class Moving {
-    Nothing,        // no files of an earlier version to move, or documents is there already
+    Nothing,        // no saves of an earlier version to move, or the saves folder holds its own (said when found)
     Moved,          // moved (said on standard error)
-    HeldElsewhere,  // another running game holds the earlier folder: nothing is moved
-    // A file cannot be moved (said on standard error; those moved are put back), or the folder they were moved
-    // into cannot be made or put in place: why says where the saves are.
+    HeldElsewhere,  // another running game holds the earlier folder or the saves folder: nothing is moved
+    // The store's pair cannot be moved (the player may not read or move it: why names what, its owner and mode, and
+    // the command that gives it back), or another file cannot be moved and all are put back, or the earlier folder's
+    // path came to name another folder during the move (all put back), or the folder they were moved into cannot be
+    // made or put in place: why says where the saves are.
     Failed,
 };
 
-// The first start on documents (not there yet): when earlier holds the store pair of an earlier version, the
-// game's files there are moved across, once, and said on standard error; documents then appears whole (made
-// beside itself and renamed into place, so that a cut-short move is finished by the next start). A file is the
-// game's when its path is one the earlier version wrote (an edited level of the bundle's, a run of a level the
-// game has) and it reads as that kind of file by its reader's own rule; a file of such a name that does not is
-// left where it is, and named. Anything else in earlier stays untouched. why says which folder another game
-// holds, or which could not be moved from.
+// The start on documents while it holds no saves of its own (not there yet, or made by the person, or a link to such
+// a folder): when earlier holds the store pair of an earlier version, the game's files there are moved across, once,
+// and said on standard error; documents then appears whole (made beside itself and renamed into place, or, into a
+// folder that is there, each file renamed in, the pair last), so that a cut-short move is finished by the next
+// start. A file is the game's when its path is one the earlier version wrote (a layer an edited level of the bundle
+// has by its kind, a run of a level the game has) and it reads as that kind of file by its reader's own rule (a
+// layer's root element is <level>; a run is as a race records one); a file of such a name that does not is left
+// where it is, and named, and so is one the player may not read or take out of its folder (with its owner, its mode
+// and the command that gives it back), unless it is one of the pair: then nothing moves. A file reached through
+// links is read through them and copied; the links stay as they are. Anything else in earlier stays untouched. A
+// start that moves nothing says what it found of an earlier version's saves and why they stay.
 Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents, std::string* why);
 
 }  // namespace ZellCore::DocumentsFiles

@@ -24,6 +24,7 @@
 #include "platform/cloud/CloudDocument.h"
 #include "platform/userdata/ImagePicker.h"
 #include "platform/host/DeviceFacts.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/host/Folders.h"
 #include "platform/host/GLContext.h"
 #include "platform/host/HeapSettings.h"
@@ -79,6 +80,38 @@ bool HasDisplay() {
 
 [[noreturn]] void Refuse(const std::string& message) { throw CLI::ValidationError(message); }
 
+// A start refused before any screen: in a window its reason is shown in a message box too (waited on until it is
+// answered), so that a player who started the game from the desktop sees it.
+void ShowRefusal(const Platform::HostOptions& options, const std::string& message) {
+    if (options.Headless || !HasDisplay() || Platform::HostDisplay::IsOpen()) return;
+    // Lines of a width a box shows whole, broken between words.
+    constexpr size_t Width = 90;
+    std::string text;
+    size_t column = 0;
+    for (size_t from = 0; from < message.size();) {
+        const size_t to = std::min(message.find(' ', from), message.size());
+        const std::string word = message.substr(from, to - from);
+        if (column > 0 && column + 1 + word.size() > Width) {
+            text += '\n';
+            column = 0;
+        } else if (column > 0) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        from = to + 1;
+    }
+    Platform::HostDisplay::ShowMessage("Zell cannot start", text);
+}
+
+// A start that ends before any screen (status 1), saying why on standard error and in a window's message box.
+int EndStart(const Platform::HostOptions& options, const std::string& message) {
+    std::fprintf(stderr, "zell: %s\n", message.c_str());
+    ShowRefusal(options, message);
+    return 1;
+}
+
 // A window where nobody can see it would run for ever.
 void RefuseWithoutDisplay(const Platform::HostOptions& options) {
     if (!options.Headless && !HasDisplay())
@@ -93,19 +126,51 @@ std::string AbsoluteOrRefuse(const std::string& path) {
     return *absolute;
 }
 
+// The folder of a run's caches when the desktop's rule gives none, under the system's temporary folder, removed when
+// the game ends.
+class RunCaches {
+public:
+    static RunCaches& Current() {
+        static RunCaches caches;
+        return caches;
+    }
+    // A folder made for this run (mode 0700); nothing when none can be made.
+    std::optional<std::string> Make() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/zell-caches-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return std::nullopt;
+        folder_ = pattern;
+        return folder_;
+    }
+    ~RunCaches() {
+        std::error_code error;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+    }
+
+private:
+    std::string folder_;
+};
+
+// Mesa's shader cache, fontconfig's and the SDK's theme store go under $XDG_CACHE_HOME, which every library is told
+// as an absolute path: a value that is no absolute path is ignored, as the desktop's rule asks, and ~/.cache is told
+// in its place. A HOME that is no absolute path is ignored too (unset, so that no library resolves it against the
+// bundle the game runs in); without a home the caches go to a folder of the run's own (RunCaches).
+void SetCachesFolder() {
+    std::optional<std::string> base = Platform::Folders::BaseFolder("XDG_CACHE_HOME", ".cache");
+    if (const char* home = std::getenv("HOME"); home && !Platform::Folders::Home()) ::unsetenv("HOME");
+    if (!base) base = RunCaches::Current().Make();
+    if (!base) Refuse("no folder for the game's caches: neither HOME nor XDG_CACHE_HOME is an absolute path, and none can be "
+                      "made in the system's temporary folder; set XDG_CACHE_HOME");
+    ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(*base).c_str(), 1);
+}
+
 // Every path, given or implied, made absolute against the folder the program was started in, before it changes
 // into the bundle: none of them may come to name a place in the bundle. Returns the Documents folder.
 std::string ResolvePaths(Platform::HostOptions& options) {
     std::string why;
     const std::optional<std::string> documents = Platform::Folders::ResolveDocuments(options.Documents, &why);
     if (!documents) Refuse("no Documents folder: " + why + "; give one with --documents DIR");
-    // Mesa's shader cache and the theme store go under $XDG_CACHE_HOME: a value that is no absolute path is
-    // ignored, as the desktop's rule asks, and both are told ~/.cache in its place.
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache != '/') {
-        const std::optional<std::string> base = Platform::Folders::BaseFolder("XDG_CACHE_HOME", ".cache");
-        if (base) ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(*base).c_str(), 1);
-        else ::unsetenv("XDG_CACHE_HOME");
-    }
+    SetCachesFolder();
     for (std::string* path : {&options.Screenshot, &options.Content, &options.Cloud, &options.Pictures, &options.Input})
         if (!path->empty()) *path = AbsoluteOrRefuse(*path);
     for (auto& shot : options.ScreenshotsAt) shot.second = AbsoluteOrRefuse(shot.second);
@@ -156,14 +221,13 @@ std::optional<Platform::InputScript> LoadInputScript(const Platform::HostOptions
 // A status to end with when folder (the Documents folder, or the one it is made in) cannot be made (Folders::
 // MakeFolders): a place that is, or lies in, no folder is refused (status 2); where the system will not make it,
 // nothing could be saved, and the start ends (status 1).
-std::optional<int> MakeFolder(const std::string& folder, const std::string& documents) {
+std::optional<int> MakeFolder(const Platform::HostOptions& options, const std::string& folder, const std::string& documents) {
     std::string why;
     const Platform::Folders::Making made = Platform::Folders::MakeFolders(folder, &why);
     if (made == Platform::Folders::Making::Made) return std::nullopt;
-    const std::string message = "no Documents folder can be had at '" + documents + "': " + why;
+    const std::string message = "no Documents folder can be had at " + Platform::RegularFile::Quoted(documents) + ": " + why;
     if (made == Platform::Folders::Making::NotAFolder) Refuse(message + "; give another with --documents DIR");
-    std::fprintf(stderr, "zell: %s, so nothing could be saved; give another with --documents DIR\n", message.c_str());
-    return 1;
+    return EndStart(options, message + ", so nothing could be saved; give another with --documents DIR");
 }
 
 // Before the earlier saves come across: something other than a folder in the game's own folder's place is refused,
@@ -171,8 +235,8 @@ std::optional<int> MakeFolder(const std::string& folder, const std::string& docu
 std::optional<int> PrepareOwnFolder(const Platform::HostOptions& options, const std::string& documents) {
     if (!options.Documents.empty()) return std::nullopt;
     struct stat st {};
-    if (::lstat(documents.c_str(), &st) == 0) return MakeFolder(documents, documents);
-    return MakeFolder(std::filesystem::path(documents).parent_path().string(), documents);
+    if (::lstat(documents.c_str(), &st) == 0) return MakeFolder(options, documents, documents);
+    return MakeFolder(options, std::filesystem::path(documents).parent_path().string(), documents);
 }
 
 // The game's own folder, on its first start: the saves an earlier version kept in ~/Documents come across. A
@@ -184,24 +248,20 @@ std::optional<int> MoveEarlierSaves(const Platform::HostOptions& options, const 
     const std::optional<std::string> earlier = Platform::Folders::EarlierDocuments();
     const Moving moving = earlier ? ZellCore::DocumentsFiles::MoveEarlierFiles(*earlier, documents, &why) : Moving::Nothing;
     if (moving == Moving::HeldElsewhere)
-        Refuse(why + "; end that game and start again (they are then moved to '" + documents +
-               "'), or give this game another folder with --documents DIR");
-    if (moving == Moving::Failed) {
-        std::fprintf(stderr, "zell: %s\n", why.c_str());
-        return 1;
-    }
+        Refuse(why + "; end that game and start again (they are then moved to " + Platform::RegularFile::Quoted(documents) +
+               "), or give this game another folder with --documents DIR");
+    if (moving == Moving::Failed) return EndStart(options, why);
     return std::nullopt;
 }
 
 // The Documents folder made (MakeFolder), and a file made in it and removed: a start with nowhere to save ends
 // before any screen (status 1).
-std::optional<int> MakeDocuments(const std::string& documents) {
-    if (const std::optional<int> status = MakeFolder(documents, documents)) return status;
+std::optional<int> MakeDocuments(const Platform::HostOptions& options, const std::string& documents) {
+    if (const std::optional<int> status = MakeFolder(options, documents, documents)) return status;
     std::string why;
     if (ZellCore::DocumentsFiles::CanSaveIn(documents, &why)) return std::nullopt;
-    std::fprintf(stderr, "zell: nothing can be saved in the Documents folder '%s' (%s); give another with --documents DIR\n",
-                 documents.c_str(), why.c_str());
-    return 1;
+    return EndStart(options, "nothing can be saved in the Documents folder " + Platform::RegularFile::Quoted(documents) + " (" + why +
+                                 "); give another with --documents DIR");
 }
 
 // One game per Documents folder: a second one would lose the first one's saves, or its own. Taken last of the
@@ -211,7 +271,8 @@ void HoldDocuments(const std::string& documents) {
     std::string why;
     const Platform::DocumentsLock::Result hold = Platform::DocumentsLock::HoldForProcess(documents, &why);
     if (hold == Platform::DocumentsLock::Result::HeldElsewhere)
-        Refuse("the Documents folder '" + documents + "' is in use: " + why + "; give this game its own with --documents DIR");
+        Refuse("the Documents folder " + Platform::RegularFile::Quoted(documents) + " is in use: " + why +
+               "; give this game its own with --documents DIR");
     if (hold == Platform::DocumentsLock::Result::Held) ZellCore::DocumentsFiles::RemoveUnfinishedSaves(documents);
 }
 
@@ -219,7 +280,9 @@ void HoldDocuments(const std::string& documents) {
 void EnterBundle() {
     std::error_code error;
     std::filesystem::current_path(Platform::Folders::Bundle(), error);
-    if (error) std::fprintf(stderr, "zell: bundle root '%s' not found; content will be missing\n", Platform::Folders::Bundle().c_str());
+    if (error)
+        std::fprintf(stderr, "zell: bundle root %s not found; content will be missing\n",
+                     Platform::RegularFile::Quoted(Platform::Folders::Bundle()).c_str());
 }
 
 // The window, or headless the off-screen buffer and a repeatable clock; false (said) when it cannot be had.
@@ -240,7 +303,7 @@ bool OpenDisplay(const Platform::HostOptions& options) {
             Platform::RunLoop::Main().EventSource = PumpWindowEvents;
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zell: %s\n", e.what());
+        EndStart(options, e.what());
         return false;
     }
     return true;
@@ -353,15 +416,21 @@ int RunUntilQuit(const Platform::HostOptions& options, RunFrames& frames) {
 // another game holds) throws CLI::ValidationError.
 int RunGame(Platform::HostOptions& options) {
     Platform::DeviceFacts::SetCurrent(Platform::DeviceFacts::ForDevice(options.Device, options.OsVersion));
-    RefuseWithoutDisplay(options);
-    const std::string documents = ResolvePaths(options);
-    SetFolders(options, documents);
-    SetUpStandIns(options);
-    std::optional<Platform::InputScript> script = LoadInputScript(options);
-    if (const std::optional<int> status = PrepareOwnFolder(options, documents)) return *status;
-    if (const std::optional<int> status = MoveEarlierSaves(options, documents)) return *status;
-    if (const std::optional<int> status = MakeDocuments(documents)) return *status;
-    HoldDocuments(documents);
+    std::optional<Platform::InputScript> script;
+    try {
+        RefuseWithoutDisplay(options);
+        const std::string documents = ResolvePaths(options);
+        SetFolders(options, documents);
+        SetUpStandIns(options);
+        script = LoadInputScript(options);
+        if (const std::optional<int> status = PrepareOwnFolder(options, documents)) return *status;
+        if (const std::optional<int> status = MoveEarlierSaves(options, documents)) return *status;
+        if (const std::optional<int> status = MakeDocuments(options, documents)) return *status;
+        HoldDocuments(documents);
+    } catch (const CLI::ValidationError& e) {
+        ShowRefusal(options, e.what());
+        throw;
+    }
     EnterBundle();
     if (!OpenDisplay(options)) return 1;
     RunFrames frames(options, std::move(script));

@@ -1,5 +1,7 @@
 #include "engine/Content/ContentCache.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -70,12 +72,27 @@ std::vector<std::string> ContentCache::ListContentFiles(const std::string& folde
     std::vector<std::string> files;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return files;
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    // Links to folders are followed (a bundle may link a content folder in from elsewhere); a link to a folder the
+    // walk is already inside is not, so that a loop of links ends.
+    auto identity = [](const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? std::make_pair(st.st_dev, st.st_ino) : std::make_pair(dev_t(0), ino_t(0));
+    };
+    std::vector<std::pair<dev_t, ino_t>> inside = {identity(folder)};
+    const auto options = fs::directory_options::skip_permission_denied | fs::directory_options::follow_directory_symlink;
+    for (auto it = fs::recursive_directory_iterator(folder, options, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        inside.resize(size_t(it.depth()) + 1);
         // The entry's path is the folder's followed by its own part, taken off as text: resolving each path
         // through the file system would read every folder above it for links (thousands of calls at start-up)
         // and would name a linked file after its target.
-        if (it->is_regular_file(ec)) files.push_back(folder + "/" + it->path().lexically_relative(folder).generic_string());
+        std::error_code kind;
+        if (it->is_regular_file(kind)) files.push_back(folder + "/" + it->path().lexically_relative(folder).generic_string());
+        else if (it->is_directory(kind)) {
+            const auto id = identity(it->path());
+            if (std::find(inside.begin(), inside.end(), id) != inside.end()) it.disable_recursion_pending();
+            else inside.push_back(id);
+        }
     }
     std::sort(files.begin(), files.end());
     return files;

@@ -28,8 +28,11 @@ std::string Join(const std::string& folder, const char* name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// A path as the log names it.
+std::string Q(const std::string& path) { return ::Platform::RegularFile::Quoted(path); }
+
 [[noreturn]] void ThrowIo(const std::string& what, const std::string& path) {
-    throw IOException(what + " '" + path + "': " + std::strerror(errno));
+    throw IOException(what + " " + Q(path) + ": " + std::strerror(errno));
 }
 
 void Log(const std::string& line) { std::fprintf(stderr, "KeyValueStore: %s\n", line.c_str()); }
@@ -64,13 +67,11 @@ void SyncFolder(const std::string& folder) {
     if (rc != 0 && errno != EINVAL) ThrowIo("cannot flush folder", folder);
 }
 
+// The folder and those above it that are missing, each the player's alone (mode 0700), as the game makes its folders.
 void MakeFolders(const std::string& folder) {
-    if (folder.empty()) return;
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/') continue;
-        std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) ThrowIo("cannot create folder", part);
-    }
+    std::string why;
+    if (!folder.empty() && ::Platform::Folders::MakeFolders(folder, &why) != ::Platform::Folders::Making::Made)
+        throw IOException("cannot create folder: " + why);
 }
 
 // Writes bytes to path in two halves (so a test can stop between them), flushed to disk.
@@ -173,7 +174,7 @@ std::string CopyAside(const std::string& path, const std::vector<uint8_t>& bytes
 void PreserveAside(const std::string& path, const FileBytes& read) {
     if (!read.Exists) return;
     std::string target = read.Bytes ? CopyAside(path, *read.Bytes) : MoveAside(path);
-    Log(std::string(read.Bytes ? "copied" : "moved") + " '" + path + "' to '" + target + "'");
+    Log(std::string(read.Bytes ? "copied" : "moved") + " " + Q(path) + " to " + Q(target));
 }
 
 // A pending file must be a file; anything else in its place would block every save.
@@ -181,7 +182,7 @@ void ClearPendingPlace(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return;
     std::string target = MoveAside(path);
-    Log("moved '" + path + "', which is not a file, to '" + target + "'");
+    Log("moved " + Q(path) + ", which is not a file, to " + Q(target));
 }
 
 // Why the folder can be neither read nor written (too long a path, a part of it that is no folder, no right
@@ -192,7 +193,7 @@ std::string Unreachable(const std::string& folder) {
     if (::stat(folder.c_str(), &st) != 0) error = errno;
     else if (S_ISDIR(st.st_mode) && ::access(folder.c_str(), R_OK | X_OK) != 0) error = errno;
     if (error == 0 || error == ENOENT) return {};
-    return "the Documents folder '" + folder + "' cannot be read (" + std::strerror(error) + ")";
+    return "the Documents folder " + Q(folder) + " cannot be read (" + std::strerror(error) + ")";
 }
 
 // Finishes a save that was interrupted after it committed, or discards one that had not.
@@ -244,7 +245,7 @@ void KeyValueStore::Load() {
     heldBack_.clear();
     struct stat folder;
     if (::stat(DocumentsPath.c_str(), &folder) == 0 && !S_ISDIR(folder.st_mode)) {
-        Log("the Documents folder '" + DocumentsPath + "' is not a folder: nothing is read from it or saved in it");
+        Log("the Documents folder " + Q(DocumentsPath) + " is not a folder: nothing is read from it or saved in it");
         return;
     }
     // A folder that cannot be reached or read is not a damaged store: nothing in it is touched.
@@ -255,7 +256,7 @@ void KeyValueStore::Load() {
     // Only the folder's holder finishes, repairs or saves the pair; another process reads it as it stands.
     const ::Platform::DocumentsLock lock(DocumentsPath);
     const bool held = lock.State() != ::Platform::DocumentsLock::Result::HeldElsewhere;
-    if (!held) Log("the Documents folder '" + DocumentsPath + "' is held by another running game: the store is only read");
+    if (!held) Log("the Documents folder " + Q(DocumentsPath) + " is held by another running game: the store is only read");
     std::string keyPath = Join(DocumentsPath, KeyFileName);
     std::string valuePath = Join(DocumentsPath, ValueFileName);
     if (held) {
@@ -279,7 +280,7 @@ void KeyValueStore::Load() {
         // First run. Values without keys cannot be paired, but are not for the next save to overwrite.
         if (valueFile.Exists && held) {
             try {
-                Log("value list without a key list moved to '" + MoveAside(valuePath) + "'");
+                Log("value list without a key list moved to " + Q(MoveAside(valuePath)));
             } catch (const IOException& e) {
                 Log(e.what());
             }
@@ -295,12 +296,12 @@ void KeyValueStore::Load() {
     StoreFileFormat::ReadResult<std::string> keys;
     if (keyFile.Bytes) keys = StoreFileFormat::ReadStringList(*keyFile.Bytes);
     else keys.Error = keyFile.Error;
-    if (!keys.Ok()) note("key list '" + keyPath + "' is damaged: " + keys.Error);
+    if (!keys.Ok()) note("key list " + Q(keyPath) + " is damaged: " + keys.Error);
 
     StoreFileFormat::ReadResult<StoreValue> values;
     if (valueFile.Bytes) values = StoreFileFormat::ReadObjectList(*valueFile.Bytes);
     else values.Error = valueFile.Exists ? valueFile.Error : "missing";
-    if (!values.Ok()) note("value list '" + valuePath + "' is damaged: " + values.Error);
+    if (!values.Ok()) note("value list " + Q(valuePath) + " is damaged: " + values.Error);
 
     if (keys.Ok() && values.Ok() && keys.Items.size() != values.Items.size())
         note(std::to_string(keys.Items.size()) + " keys but " + std::to_string(values.Items.size()) + " values");
@@ -403,7 +404,7 @@ void KeyValueStore::Save() {
     MakeFolders(DocumentsPath);
     const ::Platform::DocumentsLock lock(DocumentsPath);
     if (lock.State() == ::Platform::DocumentsLock::Result::HeldElsewhere)
-        throw IOException("cannot save in '" + DocumentsPath + "': " + lock.Why());
+        throw IOException("cannot save in " + Q(DocumentsPath) + ": " + lock.Why());
     // A save that failed part way left its pending files: one whose key list is complete is
     // committed (its values may already be in place) and is finished first; the rest are removed,
     // so no earlier key list can mark the pair written here as committed before its own is.

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Utilities/Parser.h"
@@ -108,6 +109,30 @@ RunFile RunFile::Read(const std::string& data, const std::string& path) {
     }
     file.Samples = ReadSamples(run.text().get(), path, firstLine);
     return file;
+}
+
+std::string RunFile::NotRecorded(const std::string& data, const std::string& path) {
+    RunFile file;
+    try {
+        file = Read(data, path);
+    } catch (const Corbel::Framework::Exception& e) {
+        return e.what();
+    }
+    pugi::xml_document document;
+    document.load_buffer(data.data(), data.size());
+    const pugi::xml_node root = document.document_element();
+    if (std::string(root.name()) != Element) return std::string("its root element is <") + root.name() + ">, not <" + Element + ">";
+    const std::vector<std::string> lines = Quenby::LayerSystem::SplitFields(root.text().get(), '\n');
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return !Blank(line); });
+    if (first == lines.end() || Tokens(*first).front() != StartToken) return std::string("its first line is no \"") + StartToken + "\" line";
+    if (file.Samples.size() < 2) return "it holds no sample after its start";
+    for (size_t i = 1; i < file.Samples.size(); ++i)
+        if (file.Samples[i].Time < file.Samples[i - 1].Time) return "its samples go back in time";
+    // The best time is written to 4 decimals, the samples' times in steps of 1/10000 s.
+    if (std::fabs(double(file.Best) - double(file.Samples.back().Time)) > 2.0 / TimeUnit)
+        return "its best time is not the time of its last sample";
+    if (file.Number < 1) return "its run number is below 1";
+    return {};
 }
 
 std::string RunFile::Write(float best, const std::string& name, int32_t number, const std::vector<PartSpec>& samples) {

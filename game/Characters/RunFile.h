@@ -57,6 +57,10 @@ struct RunFile {
     static RunFile Read(const std::string& data, const std::string& path);
     // The samples of the run element's text, whose first line is line firstLine of the file.
     static std::vector<PartSpec> ReadSamples(const std::string& text, const std::string& path, int firstLine);
+    // Why data, though it may read, is no run as a race records one (empty when it is): a race's run is the whole
+    // file's run element, opened by the start line, with at least one sample after it, in time order, its best time
+    // the time of its last sample (to the written precision), and a run number of at least 1.
+    static std::string NotRecorded(const std::string& data, const std::string& path);
     // The file text for a run (empty without samples), in the form Read takes.
     static std::string Write(float best, const std::string& name, int32_t number, const std::vector<PartSpec>& samples);
 };

@@ -1,6 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
 #include "platform/foundation/RegularFile.h"
+#include "platform/host/Folders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,6 +76,15 @@ std::optional<std::string> TemporaryFileOf(const std::string& name) {
     return name.substr(0, at);
 }
 
+// The folder a file goes in, made when missing: in the game's Documents folder each folder is the player's alone
+// (mode 0700), as the game makes its folders; elsewhere (a tool's output) as the system makes them.
+void MakeFoldersFor(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return;
+    if (Folders::Within(folder.string(), Folders::Documents())) Folders::MakeFolders(folder.string());
+    else std::filesystem::create_directories(folder, ec);
+}
+
 }  // namespace
 
 bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t mode, std::string* why) {
@@ -94,8 +104,7 @@ bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t
         }
     };
     std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) MakeFoldersFor(target.parent_path());
     // mkostemp makes the name unique and the file new (O_EXCL), so no other writer can be using it.
     std::string tmp = path + ".tmp.XXXXXX";
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
@@ -109,7 +118,7 @@ bool AtomicFile::Write(const std::string& path, const std::string& bytes, mode_t
         if (step) ::unlink(tmp.c_str());
     }
     if (step) {
-        if (why) *why = std::string(step) + " '" + path + "': " + std::strerror(error);
+        if (why) *why = std::string(step) + " " + RegularFile::Quoted(path) + ": " + std::strerror(error);
         return false;
     }
     std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
@@ -158,16 +167,16 @@ std::string AtomicFile::SetAsideSaying(const std::string& path, const std::strin
     std::string aside;
     if (KeepAside(path, &aside)) {
         Unstick(path);
-        return statement + "; kept aside as '" + aside + "'";
+        return statement + "; kept aside as " + RegularFile::Quoted(aside);
     }
     if (errno == ENOENT) return statement;  // gone already: nothing to keep, nothing to spare
     // Said once, not at each read that finds it still there.
-    return Stick(path, "'" + path + "' is damaged and could not be set aside: it is not written over",
+    return Stick(path, RegularFile::Quoted(path) + " is damaged and could not be set aside: it is not written over",
                  statement + "; it cannot be set aside (" + std::strerror(errno) + "), so it is left as it is and not written over");
 }
 
 std::string AtomicFile::SetAside(const std::string& path, const std::string& why) {
-    return SetAsideSaying(path, "'" + path + "' is damaged (" + why + ")");
+    return SetAsideSaying(path, RegularFile::Quoted(path) + " is damaged (" + why + ")");
 }
 
 std::optional<std::string> AtomicFile::ReadKept(const std::string& path, std::uint64_t limit, std::string* said) {
@@ -181,7 +190,7 @@ std::optional<std::string> AtomicFile::ReadKept(const std::string& path, std::ui
     if (read.Damaged()) line = SetAsideSaying(path, read.why);
     // Nothing is known of what it holds: it is not the reader's to move, nor a write's to replace.
     if (read.Unreadable())
-        line = Stick(path, "'" + path + "' could not be read: it is not written over",
+        line = Stick(path, RegularFile::Quoted(path) + " could not be read: it is not written over",
                      read.why + "; it is left as it is and not written over");
     if (said) *said = std::move(line);
     return std::nullopt;
@@ -212,15 +221,14 @@ std::vector<std::string> AtomicFile::RemoveLeftovers(const std::string& folder, 
 
 bool AtomicFile::Move(const std::string& from, const std::string& to, std::uint64_t limit, std::string* why) {
     auto fail = [&](const char* step, const std::string& path, int error) {
-        if (why) *why = std::string(step) + " '" + path + "': " + std::strerror(error);
+        if (why) *why = std::string(step) + " " + RegularFile::Quoted(path) + ": " + std::strerror(error);
         return false;
     };
     struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return fail("cannot find", from, errno);
     if (!S_ISREG(st.st_mode)) return fail("cannot move", from, EINVAL);
     const std::filesystem::path target(to);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) MakeFoldersFor(target.parent_path());
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
         if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
@@ -234,7 +242,7 @@ bool AtomicFile::Move(const std::string& from, const std::string& to, std::uint6
     if (::access(to.c_str(), F_OK) == 0 || errno != ENOENT) return fail("cannot move", from, EEXIST);
     RegularFile::Result read = RegularFile::Read(from, limit);
     if (!read) {
-        if (why) *why = "cannot read '" + from + "' (" + read.why + ")";
+        if (why) *why = "cannot read " + RegularFile::Quoted(from) + " (" + read.why + ")";
         return false;
     }
     if (!Write(to, read.bytes, st.st_mode & 07777, why)) return false;

@@ -2,7 +2,8 @@
 // Crash-safe whole-file writes: a temporary file beside the target, fsync, rename over the target, folder fsync.
 // A reader sees the old file or the new one, never a mix. Every write has a temporary file of its own (a unique
 // name beside the target), so two writers of one file, in one process or in two, never share one: the file ends
-// as one writer's whole contents. The folder is created when missing. Files are read back with RegularFile.
+// as one writer's whole contents. The folder is created when missing (in the Documents folder, mode 0700). Files
+// are read back with RegularFile.
 #include <cstdint>
 #include <functional>
 #include <optional>

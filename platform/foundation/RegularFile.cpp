@@ -12,7 +12,7 @@
 namespace Platform {
 namespace {
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) { return RegularFile::Quoted(path); }
 
 bool Takes(mode_t mode, unsigned takes) {
     if (S_ISREG(mode)) return true;
@@ -32,6 +32,26 @@ std::string TooLarge(const std::string& path, std::uint64_t size, std::uint64_t 
 }
 
 }  // namespace
+
+std::string RegularFile::Quoted(const std::string& path) {
+    std::string quoted = "'";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') quoted += "\\\\";
+        else if (c == '\n') quoted += "\\n";
+        else if (c == '\t') quoted += "\\t";
+        else if (c == '\r') quoted += "\\r";
+        else if (byte < 0x20 || byte == 0x7f) {
+            static constexpr char Digits[] = "0123456789abcdef";
+            quoted += "\\x";
+            quoted += Digits[byte >> 4];
+            quoted += Digits[byte & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
 
 const char* RegularFile::KindName(mode_t mode) {
     if (S_ISREG(mode)) return "a regular file";

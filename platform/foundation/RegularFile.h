@@ -53,6 +53,10 @@ struct RegularFile {
 
     // "a regular file", "a folder", "a FIFO", "a character device", "a block device", "a socket", "a link"
     static const char* KindName(mode_t mode);
+
+    // A path as a log line names it: in single quotes, each control character and the backslash written as an escape
+    // ("\n", "\t", "\x1b", "\\"), so that no name splits a line or passes for another.
+    static std::string Quoted(const std::string& path);
 };
 
 }  // namespace Platform

@@ -39,15 +39,28 @@ std::string Folders::Documents() {
     return DefaultDocuments().value_or(std::string(".") + DirectorySeparator + DocumentsName);
 }
 
+std::optional<std::string> Folders::Home(std::string* why) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        if (why) *why = "HOME is not set";
+        return std::nullopt;
+    }
+    if (*home != DirectorySeparator) {
+        if (why) *why = "HOME (" + RegularFile::Quoted(home) + ") is no absolute path, so it is ignored, as a relative XDG_ value is";
+        return std::nullopt;
+    }
+    return WithoutTrailingSeparators(home);
+}
+
 std::optional<std::string> Folders::BaseFolder(const char* variable, const char* underHome, std::string* why) {
     const char* base = std::getenv(variable);
     if (base && *base == DirectorySeparator) return WithoutTrailingSeparators(base);
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        if (why) *why = std::string("HOME is not set (nor ") + variable + " to an absolute path)";
+    const std::optional<std::string> home = Home(why);
+    if (!home) {
+        if (why) *why += std::string(" (nor ") + variable + " to an absolute path)";
         return std::nullopt;
     }
-    return std::string(home) + DirectorySeparator + underHome;
+    return (*home == "/" ? std::string() : *home) + DirectorySeparator + underHome;
 }
 
 std::optional<std::string> Folders::DefaultDocuments(std::string* why) {
@@ -57,9 +70,9 @@ std::optional<std::string> Folders::DefaultDocuments(std::string* why) {
 }
 
 std::optional<std::string> Folders::EarlierDocuments() {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::nullopt;
-    return Absolute(std::string(home) + DirectorySeparator + DocumentsName);
+    const std::optional<std::string> home = Home();
+    if (!home) return std::nullopt;
+    return Absolute(*home + DirectorySeparator + DocumentsName);
 }
 
 void Folders::SetDocuments(const std::string& path) {
@@ -84,7 +97,7 @@ std::optional<std::string> Folders::Absolute(const std::string& path, std::strin
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     if (error || absolute.empty()) {
-        if (why) *why = "'" + path + "' cannot be made absolute: the working folder cannot be found (" + error.message() + ")";
+        if (why) *why = RegularFile::Quoted(path) + " cannot be made absolute: the working folder cannot be found (" + error.message() + ")";
         return std::nullopt;
     }
     return WithoutTrailingSeparators(absolute.lexically_normal().string());
@@ -96,7 +109,7 @@ std::optional<std::string> Folders::ResolveDocuments(const std::string& given, s
 
 Folders::Making Folders::MakeFolders(const std::string& folder, std::string* why) {
     auto say = [&](const std::string& path, const std::string& what) {
-        if (why) *why = "'" + path + "' " + what;
+        if (why) *why = RegularFile::Quoted(path) + " " + what;
     };
     std::filesystem::path at;
     for (const std::filesystem::path& part : std::filesystem::path(folder)) {

@@ -16,13 +16,17 @@ public:
     // The folder set by the host (--documents), else DefaultDocuments ("./Documents" when there is none; the game
     // itself always sets one: see ResolveDocuments).
     static std::string Documents();
+    // $HOME when it is an absolute path; nothing (with the reason in why) when it is unset, empty or relative: a
+    // relative HOME is ignored, as the desktop's rule ignores a relative XDG_ value, so that nothing resolves it
+    // against whatever folder the program is in.
+    static std::optional<std::string> Home(std::string* why = nullptr);
     // A base folder of the desktop's rule for applications' files: the variable's value when it is an absolute path,
-    // else ~/underHome (an empty or relative value is ignored, as the rule asks); nothing (with the reason in why)
-    // without either. XDG_DATA_HOME and ".local/share", XDG_CACHE_HOME and ".cache".
+    // else ~/underHome (an empty or relative value is ignored, as the rule asks; so is a relative HOME); nothing
+    // (with the reason in why) without either. XDG_DATA_HOME and ".local/share", XDG_CACHE_HOME and ".cache".
     static std::optional<std::string> BaseFolder(const char* variable, const char* underHome, std::string* why = nullptr);
     // $XDG_DATA_HOME/zell/Documents (BaseFolder), made absolute; nothing (with the reason in why) without a base.
     static std::optional<std::string> DefaultDocuments(std::string* why = nullptr);
-    // $HOME/Documents, made absolute: where earlier versions kept their files by default; nothing without a home.
+    // $HOME/Documents: where earlier versions kept their files by default; nothing without a home (Home).
     static std::optional<std::string> EarlierDocuments();
     // A path made absolute against the working folder, as the host does with each path it is given before it
     // changes folder; nothing (with the reason in why) when it cannot be (the working folder was removed).

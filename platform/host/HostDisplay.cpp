@@ -571,6 +571,12 @@ void HostDisplay::Close() {
     s.headless = true;
 }
 
+bool HostDisplay::ShowMessage(const std::string& title, const std::string& message) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0) return true;
+    std::fprintf(stderr, "host: no message box can be shown: %s\n", SDL_GetError());
+    return false;
+}
+
 bool HostDisplay::IsOpen() { return State().context != nullptr; }
 bool HostDisplay::IsHeadless() { return State().headless; }
 

@@ -37,6 +37,9 @@ public:
     // The way the open window is presented (Automatic when no window is open).
     static WindowPresent PresentPath();
     static void Close();
+    // A message in a box of the desktop's (SDL's), with an OK button, waited on until it is answered: for what the
+    // player must read where no window of the game's shows it. False when no box can be shown.
+    static bool ShowMessage(const std::string& title, const std::string& message);
     static bool IsOpen();
     static bool IsHeadless();
 

@@ -163,3 +163,20 @@ TEST(ContentCacheListing, ALinkedFileIsListedUnderItsOwnName) {
               std::vector<std::string>{(dir / "Content/Shared/Images/linked.png").string()});
     fs::remove_all(dir);
 }
+
+// A bundle whose shared folder is a link to the real one lists the real one's files under the link's name, and a
+// link back to a folder the walk is inside is not followed: the list ends, each file in it once.
+TEST(ContentCacheListing, LinkedFoldersAreFollowedAndALoopOfLinksEnds) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("content-folder-links-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "real/Engine");
+    fs::create_directories(dir / "Content");
+    std::ofstream(dir / "real/Engine/pixel.png") << "x";
+    fs::create_directory_symlink(dir / "real", dir / "Content/Shared");
+    fs::create_directory_symlink(dir / "Content", dir / "real/Engine/back");
+    fs::create_directory_symlink("loop", dir / "real/loop");
+    EXPECT_EQ(ContentCache::ListContentFiles((dir / "Content").string()),
+              std::vector<std::string>{(dir / "Content/Shared/Engine/pixel.png").string()});
+    fs::remove_all(dir);
+}

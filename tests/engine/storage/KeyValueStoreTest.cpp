@@ -2,6 +2,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,28 @@ TEST_F(KeyValueStoreTest, FirstRunStartsEmptyAndTheFirstSaveWritesEveryKindBack)
     EXPECT_EQ(KeyValueStore::GetAs<std::string>("empty"), "");
     EXPECT_THROW(KeyValueStore::GetAs<int32_t>("music"), Corbel::Framework::InvalidCastException);
     EXPECT_EQ(DamagedCount(), 0);
+}
+
+// The saves folder removed under a running game (and the folder it was in) is made again on the next save, each
+// folder the player's alone (mode 0700), as the game makes its folders.
+TEST_F(KeyValueStoreTest, ASavesFolderRemovedUnderTheGameIsMadeAgainForThePlayerAlone) {
+    KeyValueStore::Set("coins", int32_t(5));
+    KeyValueStore::Save();
+    const fs::path saves = folder / "zell" / "Documents";
+    KeyValueStore::DocumentsPath = saves.string();
+    KeyValueStore::Initialize();
+    KeyValueStore::Set("coins", int32_t(6));
+    KeyValueStore::Save();
+    fs::remove_all(folder / "zell");
+    KeyValueStore::Set("coins", int32_t(7));
+    KeyValueStore::Save();
+    for (const fs::path& made : {saves, saves.parent_path()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+    }
+    KeyValueStore::Initialize();
+    EXPECT_EQ(KeyValueStore::GetOr("coins", int32_t(0)), 7);
 }
 
 TEST_F(KeyValueStoreTest, SettingAnEqualValueLeavesTheStoreCleanAndSaveWritesNothing) {

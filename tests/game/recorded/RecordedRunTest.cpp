@@ -78,6 +78,30 @@ TEST(RunFileTest, AWrittenRunReadsBackWithoutDrift) {
     EXPECT_EQ(RunFile::Write(1.0f, "x", 0, {}), "");
 }
 
+// A run a race records is told from a file that only reads as one: the race's best run, written as a race writes
+// it, is one; a file in a run's outward shape that lacks what every recorded run holds (a root run element, the
+// start line, a sample after it, a best time that is its last sample's, a run number from 1) is not, and says why.
+TEST(RunFileTest, OnlyARunAsARaceRecordsItIsTakenAsOne) {
+    std::vector<PartSpec> samples{{0.0f, {100, 200}, 0.0f, true}};
+    for (int i = 1; i <= 600; ++i) samples.emplace_back(i / 60.0f, Vector2(100 + i * 3.3f, 200), 0.0f, true);
+    EXPECT_EQ(RunFile::NotRecorded(RunFile::Write(10.0f, "you", 1, samples), "w.xml"), "");
+    EXPECT_EQ(RunFile::NotRecorded(RunText("start (1,2)\n125000 (5,-1) 3 1\n"), "r.xml"), "");
+    struct Case {
+        std::string Data;
+        const char* Why;
+    };
+    for (const Case& c : {Case{"<run best=\"31.5\" name=\"Tuesday hill\" number=\"7\">\nstart 5.2\n</run>\n", "no sample"},
+                          Case{RunText("start (1,2)\n100000 (5,-1) 3 1\n"), "not the time of its last sample"},
+                          Case{RunText("warmup (1,2)\n125000 (5,-1) 3 1\n"), "first line"},
+                          Case{RunText("start (1,2)\n125000 (5,-1) 3 1\n-1000 (1,1) 0 1\n"), "back in time"},
+                          Case{"<runs>" + RunText("start (1,2)\n125000 (5,-1) 3 1\n") + "</runs>", "root element"},
+                          Case{"<run best=\"12.5\" name=\"a\" number=\"0\">\nstart (1,2)\n125000 (5,-1) 3 1\n</run>", "run number"},
+                          Case{RunText("start (1,2)\n167 (5,-1) x 1\n"), "run.xml:3"}}) {
+        SCOPED_TRACE(c.Data);
+        EXPECT_NE(RunFile::NotRecorded(c.Data, "run.xml").find(c.Why), std::string::npos) << RunFile::NotRecorded(c.Data, "run.xml");
+    }
+}
+
 TEST(RecordedRunTest, TheFasterRunIsKeptWithItsTime) {
     CharacterVariantB ghost(nullptr, 1.0f);
     EXPECT_TRUE(std::isinf(ghost.GetBestTime()));

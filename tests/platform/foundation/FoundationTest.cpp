@@ -17,6 +17,7 @@
 #include "platform/foundation/Identifiers.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/WallClock.h"
+#include "platform/host/Folders.h"
 #include "platform/host/HostClock.h"
 #include "tests/platform/foundation/Unprivileged.h"
 
@@ -106,6 +107,27 @@ TEST(AtomicFile, WritesWithModeAndKeepsDamagedFilesAside) {
     EXPECT_EQ(RegularFile::Read(path + ".damaged", 1 << 30, nullptr), "two");
     EXPECT_EQ(RegularFile::Read(path + ".damaged.2", 1 << 30, nullptr), "three");
     std::filesystem::remove_all(dir);
+}
+
+// A folder a write needs is made when missing: in the Documents folder (a saves folder removed under the game, its
+// Runs folder) the player's alone (mode 0700); elsewhere, a tool's output, as the system makes folders.
+TEST(AtomicFile, FoldersMadeInTheDocumentsFolderAreThePlayersAlone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("atomic-folders-" + Uuid::NewString());
+    const fs::path documents = dir / "data" / "zell" / "Documents";
+    Folders::SetDocuments(documents.string());
+    ASSERT_TRUE(AtomicFile::Write((documents / "Runs" / "w1_1.xml").string(), "run"));
+    ASSERT_TRUE(AtomicFile::Write((dir / "out" / "made" / "a.png").string(), "png"));
+    Folders::SetDocuments("");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    auto mode = [](const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    for (const fs::path& made : {documents / "Runs", documents, documents.parent_path()}) EXPECT_EQ(mode(made), 0700u) << made;
+    EXPECT_EQ(mode(dir / "out" / "made"), 0777u & ~mask);
+    fs::remove_all(dir);
 }
 
 // Every write has its own temporary file: a leftover or a foreign file under the old fixed name does not stop it,

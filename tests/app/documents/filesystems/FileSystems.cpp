@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
 constexpr const char* OtherFileSystem = "ZELL_TEST_OTHER_FILE_SYSTEM";
 constexpr const char* ReadOnlyFileSystem = "ZELL_TEST_READ_ONLY";
+constexpr const char* RenamedFolder = "ZELL_TEST_RENAME_FOLDER";
 
 std::string Normal(const std::string& path) {
     std::string normal = std::filesystem::path(path).lexically_normal().string();
@@ -23,18 +25,34 @@ std::string Normal(const std::string& path) {
     return normal;
 }
 
-// path made absolute against the working folder, or the folder of descriptor at.
+// The folder a descriptor is open on, where it is now.
+std::string FolderOf(int fd) {
+    char link[64], base[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, base, sizeof base - 1);
+    if (length < 0) return {};
+    base[length] = '\0';
+    return base;
+}
+
+// path made absolute against the working folder, or the folder of descriptor at; a path through a descriptor's
+// folder in /proc/self/fd is that folder's.
 std::string Absolute(int at, const char* path) {
+    constexpr std::string_view Descriptors = "/proc/self/fd/";
+    if (std::string_view(path).substr(0, Descriptors.size()) == Descriptors) {
+        char* end = nullptr;
+        const long fd = std::strtol(path + Descriptors.size(), &end, 10);
+        const std::string folder = end != path + Descriptors.size() ? FolderOf(int(fd)) : std::string();
+        if (!folder.empty() && (*end == '/' || *end == '\0')) return folder + end;
+    }
     if (path[0] == '/') return path;
     char base[PATH_MAX];
     if (at == AT_FDCWD) {
         if (!::getcwd(base, sizeof base)) return path;
     } else {
-        char link[64];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", at);
-        const ssize_t length = ::readlink(link, base, sizeof base - 1);
-        if (length < 0) return path;
-        base[length] = '\0';
+        const std::string folder = FolderOf(at);
+        if (folder.empty()) return path;
+        std::snprintf(base, sizeof base, "%s", folder.c_str());
     }
     return std::string(base) + "/" + path;
 }
@@ -62,6 +80,26 @@ int RefusedBetween(int fromAt, const char* from, int toAt, const char* to) {
     if (Crosses(fromAt, from, toAt, to)) return EXDEV;
     if (ReadOnly(fromAt, from) || ReadOnly(toAt, to)) return EROFS;
     return 0;
+}
+
+// After the ZELL_TEST_RENAME_AFTER-th entry renamed or removed out of the folder ZELL_TEST_RENAME_FOLDER names, that
+// folder is renamed ZELL_TEST_RENAME_TO, as a file manager or a sync client might do during a move; with
+// ZELL_TEST_RENAME_REMAKE set, an empty folder of its name is made in its place at once.
+void TookOutOf(int at, const char* path) {
+    static int taken = 0;
+    const char* after = std::getenv("ZELL_TEST_RENAME_AFTER");
+    const char* folder = std::getenv(RenamedFolder);
+    const char* to = std::getenv("ZELL_TEST_RENAME_TO");
+    if (!after || !folder || !to || !DocumentsTest::InFolderOf(RenamedFolder, at, path)) return;
+    if (++taken != std::atoi(after)) return;
+    Call<int (*)(const char*, const char*)>("rename", folder, to);
+    if (std::getenv("ZELL_TEST_RENAME_REMAKE")) Call<int (*)(const char*, mode_t)>("mkdir", folder, mode_t(0755));
+}
+
+// A call's result, after which a successful one that took path out of its folder is counted (TookOutOf).
+int Taken(int result, int at, const char* path) {
+    if (result == 0) TookOutOf(at, path);
+    return result;
 }
 
 bool Writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0; }
@@ -121,23 +159,27 @@ int mkdirat(int at, const char* path, mode_t mode) {
     return ReadOnly(at, path) ? Fail(EROFS) : Call<int (*)(int, const char*, mode_t)>("mkdirat", at, path, mode);
 }
 int rmdir(const char* path) { return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*)>("rmdir", path); }
-int unlink(const char* path) { return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*)>("unlink", path); }
+int unlink(const char* path) {
+    return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Taken(Call<int (*)(const char*)>("unlink", path), AT_FDCWD, path);
+}
 int unlinkat(int at, const char* path, int flags) {
-    return ReadOnly(at, path) ? Fail(EROFS) : Call<int (*)(int, const char*, int)>("unlinkat", at, path, flags);
+    return ReadOnly(at, path) ? Fail(EROFS) : Taken(Call<int (*)(int, const char*, int)>("unlinkat", at, path, flags), at, path);
 }
 int remove(const char* path) { return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*)>("remove", path); }
 
 int rename(const char* from, const char* to) {
     const int error = RefusedBetween(AT_FDCWD, from, AT_FDCWD, to);
-    return error ? Fail(error) : Call<int (*)(const char*, const char*)>("rename", from, to);
+    return error ? Fail(error) : Taken(Call<int (*)(const char*, const char*)>("rename", from, to), AT_FDCWD, from);
 }
 int renameat(int fromAt, const char* from, int toAt, const char* to) {
     const int error = RefusedBetween(fromAt, from, toAt, to);
-    return error ? Fail(error) : Call<int (*)(int, const char*, int, const char*)>("renameat", fromAt, from, toAt, to);
+    return error ? Fail(error) : Taken(Call<int (*)(int, const char*, int, const char*)>("renameat", fromAt, from, toAt, to), fromAt, from);
 }
 int renameat2(int fromAt, const char* from, int toAt, const char* to, unsigned flags) {
     const int error = RefusedBetween(fromAt, from, toAt, to);
-    return error ? Fail(error) : Call<int (*)(int, const char*, int, const char*, unsigned)>("renameat2", fromAt, from, toAt, to, flags);
+    return error ? Fail(error)
+                 : Taken(Call<int (*)(int, const char*, int, const char*, unsigned)>("renameat2", fromAt, from, toAt, to, flags),
+                         fromAt, from);
 }
 int link(const char* from, const char* to) {
     const int error = RefusedBetween(AT_FDCWD, from, AT_FDCWD, to);

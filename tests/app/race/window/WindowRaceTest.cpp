@@ -23,14 +23,14 @@
 #include "tests/app/ShortCourse.h"
 
 // Last: Xlib's macros (None, Status, ...) would clash with the game's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/app/XWindows.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using AppTest::FindWindow;
 namespace N = ZellCore::ContentNames;
 using Quenby::Storage::KeyValueStore;
 using SteadyClock = std::chrono::steady_clock;
@@ -68,23 +68,6 @@ private:
 };
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-// The first window below w (depth first) with the given title, or 0.
-Window FindWindow(Display* display, Window w, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, w, &name) && name) {
-        const bool same = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (same) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = FindWindow(display, children[i], title);
-    if (children) XFree(children);
-    return found;
-}
 
 // The alert's cancel button as the window shows it: its face colour just inside its four corners.
 bool ShowsAlert(Display* display, Window window, const Platform::AlertView::Layout::Rect& button) {

@@ -1,0 +1,318 @@
+// Starts of the game by default on a home whose ~/Documents holds an earlier version's saves in the forms a person
+// meets: the store's pair as links, a saves folder the person made first, a move a start cut short, ~/Documents
+// renamed during the move, files of root's after one sudo run, a relative HOME, a very long HOME, a folder name with
+// a newline in it. Each start says what it did with the saves and why, and the person's files are compared byte
+// for byte (hashes) before and after.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Storage/KeyValueStore.h"
+#include "tests/app/documents/DocumentsRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quenby::Storage::KeyValueStore;
+using AppTest::ReadText;
+using namespace DocumentsRun;
+
+const std::vector<std::string> Pair = {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName};
+
+class EarlierSavesRunTest : public Fixture {
+protected:
+    static fs::path Earlier() { return Dir() / "home" / "Documents"; }
+    // The earlier version's saves in folder: the store's pair (seeded with value) and the game's other files.
+    static std::set<std::string> SeedAll(const fs::path& folder, int32_t value) {
+        SeedEarlier(folder, value);
+        std::set<std::string> files(Pair.begin(), Pair.end());
+        for (const auto& [file, bytes] : GamesFiles(Bundle())) {
+            PutFile(folder / file, bytes);
+            files.insert(file);
+        }
+        return files;
+    }
+    static bool Says(const std::string& said, const std::string& words) { return said.find(words) != std::string::npos; }
+    static std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+};
+
+// The store's pair as links to a backup: the saves come across read through the links, the links stay as they
+// are, and the backup is untouched; the game plays on the saves moved. A later start says the pair there stays.
+TEST_F(EarlierSavesRunTest, AStorePairFoundAsLinksComesAcrossReadThroughThemAndTheLinksStay) {
+    const fs::path backup = Dir() / "home" / "backup";
+    SeedEarlier(backup, 7);
+    fs::create_directories(Earlier());
+    for (const std::string& name : Pair) fs::create_symlink(backup / name, Earlier() / name);
+    PutFile(Earlier() / "Runs/w1_1.xml", GamesFiles(Bundle()).at("Runs/w1_1.xml"));
+    const auto earlier = Hashes(Earlier()), backed = Hashes(backup);
+
+    std::string said;
+    ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+    EXPECT_TRUE(Says(said, "moved the saves of an earlier version from " + Quote(Earlier()))) << said;
+    EXPECT_TRUE(Says(said, "keys.data, values.data came across read through links there, which are left as they are")) << said;
+    EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+    EXPECT_EQ(ReadText(OwnFolder() / "Runs/w1_1.xml"), GamesFiles(Bundle()).at("Runs/w1_1.xml"));
+    for (const std::string& name : Pair) {
+        EXPECT_TRUE(fs::is_symlink(Earlier() / name)) << name;
+        EXPECT_EQ(fs::read_symlink(Earlier() / name), backup / name);
+    }
+    EXPECT_EQ(Hashes(Earlier()), Without(earlier, {"Runs/w1_1.xml"}));
+    EXPECT_EQ(Hashes(backup), backed);
+
+    ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+    EXPECT_TRUE(Says(said, "the saves of an earlier version in " + Quote(Earlier()) + " stay there as they are")) << said;
+    EXPECT_EQ(Hashes(backup), backed);
+}
+
+// A saves folder the person made before the first start, empty, as a folder or as a link to a folder on another
+// disk: the saves come into it, the link stays a link, and nothing is left staged.
+TEST_F(EarlierSavesRunTest, ASavesFolderMadeBeforeTheFirstStartTakesTheEarlierSaves) {
+    const fs::path disk = Dir() / "disk" / "zell-saves";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a folder on another disk" : "a folder");
+        fs::remove_all(Dir());
+        const std::set<std::string> moved = SeedAll(Earlier(), 7);
+        PutFile(Earlier() / "notes.txt", "the person's notes\n");
+        const auto before = Hashes(Earlier());
+        fs::create_directories(link ? disk : OwnFolder());
+        fs::create_directories(OwnFolder().parent_path());
+        if (link) fs::create_directory_symlink(disk, OwnFolder());
+
+        std::string said;
+        ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+        EXPECT_TRUE(Says(said, "moved the saves of an earlier version from " + Quote(Earlier()) + " to " + Quote(OwnFolder()) +
+                                   ", a folder that was there without saves of its own"))
+            << said;
+        EXPECT_EQ(Hashes(Earlier()), Without(before, moved));
+        EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+        for (const auto& [file, bytes] : GamesFiles(Bundle()))
+            if (file != "Keychain") EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
+        EXPECT_EQ(fs::is_symlink(OwnFolder()), link);
+        if (link) EXPECT_TRUE(fs::is_regular_file(disk / KeyValueStore::KeyFileName));
+        EXPECT_FALSE(fs::exists(disk.string() + ".moving"));
+        EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+    }
+}
+
+// A move that a start cut short after it had staged every file: the next start finishes it, naming every file
+// placed; into a saves folder there without saves of its own as well. Where the saves folder holds saves of its own,
+// the staged move stays as it is, and is named.
+TEST_F(EarlierSavesRunTest, AStagedMoveLeftBehindIsFinishedOrNamedAndEveryFilePlacedIsSaid) {
+    const fs::path staging = OwnFolder().string() + ".moving";
+    enum class Saves { None, Empty, Own };
+    for (const Saves saves : {Saves::None, Saves::Empty, Saves::Own}) {
+        SCOPED_TRACE(saves == Saves::None ? "no saves folder" : saves == Saves::Empty ? "an empty saves folder" : "one with saves");
+        fs::remove_all(Dir());
+        const std::set<std::string> staged = SeedAll(staging, 7);
+        PutFile(Earlier() / "notes.txt", "the person's notes\n");
+        if (saves == Saves::Empty) fs::create_directories(OwnFolder());
+        if (saves == Saves::Own) SeedEarlier(OwnFolder(), 9);
+        const auto earlier = Hashes(Earlier()), before = Hashes(staging);
+
+        std::string said;
+        ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+        EXPECT_EQ(Hashes(Earlier()), earlier);
+        if (saves == Saves::Own) {
+            EXPECT_TRUE(Says(said, "a move of an earlier version's saves that a start cut short is in " + Quote(staging) +
+                                       " and stays there"))
+                << said;
+            EXPECT_EQ(Hashes(staging), before);
+            EXPECT_TRUE(StoreHolds(OwnFolder(), 9));
+            continue;
+        }
+        EXPECT_TRUE(Says(said, "finishing a move that a start cut short")) << said;
+        EXPECT_FALSE(Says(said, "none left")) << said;
+        std::string names;
+        for (const std::string& file : staged) names += (names.empty() ? "" : ", ") + file;
+        EXPECT_TRUE(Says(said, "(" + names + ")")) << said;
+        EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+        EXPECT_FALSE(fs::exists(staging));
+    }
+}
+
+// ~/Documents renamed while its files move (by a file manager or a sync client; the test program renames it after
+// the K-th file has left it, and in some cases makes an empty one in its place): what had come across is put back
+// into the folder they came from, whatever its name now, byte for byte, the start says so and ends, and no saves
+// folder is placed. Given its name again, the next start moves the saves.
+TEST_F(EarlierSavesRunTest, AMoveWhoseFolderIsRenamedUnderItIsPutBackAndPlacesNothing) {
+    const fs::path renamed = Dir() / "home" / "Documents-synced";
+    struct Case {
+        int After;
+        bool Remade;
+    };
+    for (const Case& c : {Case{1, false}, Case{4, true}, Case{7, false}, Case{7, true}}) {
+        SCOPED_TRACE("renamed after file " + std::to_string(c.After) + (c.Remade ? ", an empty one made in its place" : ""));
+        fs::remove_all(Dir());
+        ASSERT_EQ(SeedAll(Earlier(), 7).size(), 7u);
+        PutFile(Earlier() / "notes.txt", "the person's notes\n");
+        const auto before = Hashes(Earlier());
+        std::string hook = "ZELL_TEST_RENAME_FOLDER=\"" + Earlier().string() + "\" ZELL_TEST_RENAME_TO=\"" + renamed.string() +
+                           "\" ZELL_TEST_RENAME_AFTER=" + std::to_string(c.After) + " ";
+        if (c.Remade) hook += "ZELL_TEST_RENAME_REMAKE=1 ";
+
+        std::string said;
+        EXPECT_EQ(Run(hook + DefaultStart() + Zell("--frames 30", ZELL_FILE_SYSTEMS_EXECUTABLE), said), 1) << said;
+        EXPECT_TRUE(Says(said, Quote(Earlier()) + " came to name another folder while the saves of an earlier version moved from it "
+                                                   "(the folder they were in is now at " + Quote(renamed) + ")"))
+            << said;
+        EXPECT_EQ(Hashes(renamed), before);
+        EXPECT_EQ(fs::exists(Earlier()), c.Remade);
+        if (c.Remade) EXPECT_EQ(Listing(Earlier()), std::set<std::string>{});
+        EXPECT_FALSE(fs::exists(OwnFolder()));
+        EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+    }
+    fs::remove_all(Earlier());
+    fs::rename(renamed, Earlier());
+    std::string said;
+    ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+    EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
+    EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+}
+
+// After one sudo run of an earlier version some of its files are root's (mode 0600): run as a player, a start moves
+// the rest and leaves each of those where it is, named with its owner and mode and the command that gives it back;
+// so too a file of another user's, and a level folder of root's the player may not take files out of. Only a store
+// pair the player may not read refuses the start: nothing moves, the message names the files, their owner and mode
+// and the command, and offers no way that plays without saving; once given back, the next start moves them.
+TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Files;  // made root's, mode 0600 (the game's files among them keep their bytes)
+        uid_t Owner = 0;
+        std::string Folder;  // a level folder made root's (mode 0755, its files 0644)
+        bool Refused = false;
+    };
+    const std::vector<Case> cases = {
+        {"the SDK's caches and queues, the signing key and analytics",
+         {"DataStore", "PostManager", "FetchManager", "GCPostManager", "StoreSigningKey", "analytics.jsonl"}, 0, "", false},
+        {"a recorded run", {"Runs/w1_1.xml"}, 0, "", false},
+        {"another user's cookie store", {"Cookies"}, 4242, "", false},
+        {"a level folder of root's", {}, 0, "Levels/w2-3", false},
+        {"the store's pair", {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName, "StoreSigningKey"}, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Dir());
+        fs::create_directories(Dir() / "home");
+        std::set<std::string> moved = SeedAll(Earlier(), 7);
+        for (const std::string& file : c.Files)
+            if (!moved.count(file)) PutFile(Earlier() / file, std::string("a file of uid ") + std::to_string(c.Owner) + "\n");
+        std::string why;
+        const auto player = Player(Bundle(), Dir(), why);
+        if (!player) GTEST_SKIP() << why;
+        if (!player->first.Drops()) GTEST_SKIP() << "run as a user who is not root: no file of root's can be made";
+        std::vector<fs::path> held;
+        for (const std::string& file : c.Files) {
+            ASSERT_EQ(::lchown((Earlier() / file).c_str(), c.Owner, c.Owner), 0) << file;
+            ASSERT_EQ(::chmod((Earlier() / file).c_str(), 0600), 0) << file;
+            held.push_back(Earlier() / file);
+            moved.erase(file);
+        }
+        if (!c.Folder.empty()) {
+            for (const auto& entry : fs::directory_iterator(Earlier() / c.Folder)) {
+                ASSERT_EQ(::lchown(entry.path().c_str(), 0, 0), 0);
+                moved.erase((fs::path(c.Folder) / entry.path().filename()).string());
+            }
+            ASSERT_EQ(::lchown((Earlier() / c.Folder).c_str(), 0, 0), 0);
+            ASSERT_EQ(::chmod((Earlier() / c.Folder).c_str(), 0755), 0);
+            held.push_back(Earlier() / c.Folder);
+        }
+        const auto before = Hashes(Earlier());
+        std::string line = DefaultStart() + Zell("--frames 30");
+        line.insert(line.find("\"" + std::string(ZELL_EXECUTABLE)), player->second + " ");
+
+        std::string said;
+        EXPECT_EQ(Run(line, said), c.Refused ? 1 : 0) << said;
+        const std::string owner = c.Owner == 0 ? "root" : std::to_string(c.Owner);
+        for (const fs::path& path : held) {
+            const bool folder = fs::is_directory(path);
+            EXPECT_TRUE(Says(said, (folder ? "the folder " : "") + Quote(path) + " (owner " + owner + ", mode " + (folder ? "0755" : "0600") + ")"))
+                << path << "\n" << said;
+            EXPECT_TRUE(Says(said, "`sudo chown nobody: ")) << said;
+            EXPECT_TRUE(Says(said, " " + Quote(path))) << said;
+        }
+        EXPECT_FALSE(Says(said, "--documents")) << said;
+        if (!c.Refused) {
+            EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
+            EXPECT_EQ(Hashes(Earlier()), Without(before, moved));
+            EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+            continue;
+        }
+        EXPECT_TRUE(Says(said, "cannot be moved, as the player may not read or move them")) << said;
+        EXPECT_EQ(Hashes(Earlier()), before);
+        EXPECT_FALSE(fs::exists(OwnFolder()));
+        // Given back, as the command does: the next start moves them.
+        for (const fs::path& path : held) ASSERT_EQ(::lchown(path.c_str(), player->first.User, player->first.Group), 0);
+        ASSERT_EQ(Run(line, said), 0) << said;
+        EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
+        EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+    }
+}
+
+// A HOME that is no absolute path is ignored, as a relative XDG_ value is: without XDG_DATA_HOME the start is
+// refused (status 2); with it the game plays, and its caches (Mesa's, the SDK's themes) go to a folder of the
+// run's own, removed when it ends. Nothing is written in the bundle or in the folder the game was started in.
+TEST_F(EarlierSavesRunTest, ARelativeHomeIsIgnoredAndNothingIsWrittenInTheBundleOrTheStartFolder) {
+    const fs::path start = Dir() / "start", tmp = Dir() / "tmp";
+    fs::create_directories(start);
+    fs::create_directories(tmp);
+    const std::set<std::string> bundle = Listing(Bundle());
+    auto from = [&](const std::string& data) {
+        return "cd \"" + start.string() + "\" && env -u XDG_CACHE_HOME " + data + " HOME=rel.home TMPDIR=\"" + tmp.string() + "\" ";
+    };
+    std::string said;
+    EXPECT_EQ(Run(from("-u XDG_DATA_HOME") + Zell("--frames 30"), said), 2) << said;
+    EXPECT_TRUE(Says(said, "HOME ('rel.home') is no absolute path, so it is ignored")) << said;
+    EXPECT_EQ(Listing(start), std::set<std::string>{});
+
+    EXPECT_EQ(Run(from("XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\"") + Zell("--frames 300"), said), 0) << said;
+    EXPECT_TRUE(fs::is_regular_file(OwnFolder() / KeyValueStore::KeyFileName)) << said;
+    EXPECT_EQ(Listing(start), std::set<std::string>{});
+    EXPECT_EQ(Listing(Bundle()), bundle);
+    EXPECT_EQ(Listing(tmp), std::set<std::string>{});
+}
+
+// A HOME of some 4,050 characters, under which the staged files' paths are too long for the system: the move is
+// put back, and the reason given is the system's (the name is too long), not a copy in the way.
+TEST_F(EarlierSavesRunTest, AHomeTooLongForTheStagedPathsGetsTheRightReason) {
+    std::string home = Dir().string();
+    while (home.size() + 201 < 4050) home += "/" + std::string(200, 'h');
+    home += "/" + std::string(4050 - home.size() - 1, 'h');
+    ASSERT_EQ(home.size(), 4050u);
+    const fs::path earlier = fs::path(home) / "Documents";
+    SeedAll(earlier, 7);
+    const auto before = Hashes(earlier);
+    std::string said;
+    EXPECT_EQ(Run("env -u XDG_DATA_HOME HOME=\"" + home + "\" " + Zell("--frames 30"), said), 1) << said;
+    EXPECT_TRUE(Says(said, "File name too long")) << said;
+    EXPECT_FALSE(Says(said, "in the way")) << said;
+    EXPECT_EQ(Hashes(earlier), before);
+}
+
+// Folder names with a newline and a tab in them: every line the start says stays one line, the names escaped.
+TEST_F(EarlierSavesRunTest, AControlCharacterInAFolderNameNeverSplitsALogLine) {
+    const fs::path home = Dir() / "a\nb\tc" / "home", earlier = home / "Documents";
+    SeedEarlier(earlier, 7);
+    PutFile(earlier / "Cookies", LookAlikes.at("Cookies"));
+    std::string said;
+    ASSERT_EQ(Run("HOME=\"" + home.string() + "\" XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" " + Zell("--frames 30"), said), 0)
+        << said;
+    const std::string escaped = "'" + Dir().string() + "/a\\nb\\tc/home/Documents";
+    EXPECT_TRUE(Says(said, "moved the saves of an earlier version from " + escaped + "'")) << said;
+    EXPECT_TRUE(Says(said, "left " + escaped + "/Cookies' where it is")) << said;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("b\tc/home", 0), 0u) << said;
+    EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+}
+
+}  // namespace
