@@ -96,9 +96,13 @@ TEST_F(EarlierSavesRunTest, ASavesFolderMadeBeforeTheFirstStartTakesTheEarlierSa
         EXPECT_EQ(Hashes(Earlier()), Without(before, moved));
         EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
         for (const auto& [file, bytes] : GamesFiles(Bundle()))
-            if (file != "Keychain") EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
+            if (file != "Keychain") {
+                EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
+            }
         EXPECT_EQ(fs::is_symlink(OwnFolder()), link);
-        if (link) EXPECT_TRUE(fs::is_regular_file(disk / KeyValueStore::KeyFileName));
+        if (link) {
+            EXPECT_TRUE(fs::is_regular_file(disk / KeyValueStore::KeyFileName));
+        }
         EXPECT_FALSE(fs::exists(disk.string() + ".moving"));
         EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
     }
@@ -167,7 +171,9 @@ TEST_F(EarlierSavesRunTest, AMoveWhoseFolderIsRenamedUnderItIsPutBackAndPlacesNo
             << said;
         EXPECT_EQ(Hashes(renamed), before);
         EXPECT_EQ(fs::exists(Earlier()), c.Remade);
-        if (c.Remade) EXPECT_EQ(Listing(Earlier()), std::set<std::string>{});
+        if (c.Remade) {
+            EXPECT_EQ(Listing(Earlier()), std::set<std::string>{});
+        }
         EXPECT_FALSE(fs::exists(OwnFolder()));
         EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
     }
