@@ -25,6 +25,10 @@ PAIRS = [
     ("LayerStep", "RawBox2DStep"),
     # Twenty hanging chains of ten revolute links with light boxes dropped through: the per-joint checks.
     ("LayerChainsStep", "RawBox2DChainsStep"),
+    # Twenty-four figures of eleven bodies held by every engine joint kind: the judges of each kind.
+    ("LayerRagdollStep", "RawBox2DRagdollStep"),
+    # 3,000 sleeping boxes and 20 falling ones: what the step's checks cost per sleeping body.
+    ("LayerSleepingStep", "RawBox2DSleepingStep"),
     ("BM_RaceUpdate", "BM_PhysicsStepOnly"),
     ("QuadTreeQuery", "DynamicTreeQuery"),
     ("QuadBroadPhasePairs", "Box2DBroadPhasePairs"),
