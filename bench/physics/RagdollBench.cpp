@@ -19,7 +19,6 @@
 namespace RagdollBench {
 
 using Corbel::Framework::Vector2;
-using GirderPhysics::Settings;
 using GirderPhysics::Common::BodyBuilder;
 using GirderPhysics::Common::JointBuilder;
 using GirderPhysics::Common::PhysicsWorld;
@@ -69,8 +68,8 @@ constexpr float ShoulderLimit = 1.0f, ElbowTorque = 5.0f, HipLower = -1.2f, HipU
                 Friction = 1.0f, PulleyRise = 2.5f, GearRatio = 1.0f;
 const Vector2 ArmTop(0, -0.25f), LegTop(0, -0.275f), Hand(0, 0.25f), Foot(0, 0.275f), Down(0, 1);
 
-// Every body's place, in the order made.
-using Places = std::vector<b2Vec2>;
+using PhysicsBench::Places;
+using PhysicsBench::PlacesOf;
 
 struct LayerWorld {
     PhysicsWorld world{Gravity};
@@ -140,15 +139,9 @@ struct LayerWorld {
     }
 
     // Out of line, so that a profiler can count the stepping alone (valgrind --toggle-collect).
-    [[gnu::noinline]] void Run() {
-        for (int s = 0; s < Steps; ++s) world.Step(Dt);
-    }
+    [[gnu::noinline]] void Run() { PhysicsBench::StepTimes(world, Steps, Dt); }
 
-    Places Result() const {
-        Places places;
-        for (const Body* body : bodies) places.emplace_back(body->Position().X, body->Position().Y);
-        return places;
-    }
+    Places Result() const { return PlacesOf(bodies); }
 };
 
 struct RawWorld {
@@ -163,24 +156,7 @@ struct RawWorld {
     static float Length(b2Vec2 v) { return float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y)); }
 
     b2Body* Add(b2BodyType type, Vector2 p, float width, float height) {
-        b2BodyDef def;
-        def.type = type;
-        def.position = V(p);
-        b2Body* body = world.CreateBody(&def);
-        b2PolygonShape box;
-        b2CircleShape circle;
-        b2FixtureDef fixture;
-        if (height > 0) {
-            box.SetAsBox(width / 2, height / 2);
-            fixture.shape = &box;
-        } else {
-            circle.m_radius = width;
-            fixture.shape = &circle;
-        }
-        fixture.density = 1;
-        fixture.friction = 0.2f;
-        body->CreateFixture(&fixture);
-        return body;
+        return PhysicsBench::AddRawBody(world, type, V(p), width, height, 1);
     }
 
     static b2RevoluteJointDef Pin(b2Body* a, b2Body* b, Vector2 anchorB) {
@@ -311,15 +287,9 @@ struct RawWorld {
         for (const auto& figure : figures) AddJoints(figure);
     }
 
-    [[gnu::noinline]] void Run() {
-        for (int s = 0; s < Steps; ++s) world.Step(Dt, Settings::VelocityIterations, Settings::PositionIterations);
-    }
+    [[gnu::noinline]] void Run() { PhysicsBench::StepTimes(world, Steps, Dt); }
 
-    Places Result() const {
-        Places places;
-        for (const b2Body* body : bodies) places.push_back(body->GetPosition());
-        return places;
-    }
+    Places Result() const { return PlacesOf(bodies); }
 };
 
 template <typename World>

@@ -13,7 +13,6 @@
 namespace SleepingWorldBench {
 
 using Corbel::Framework::Vector2;
-using GirderPhysics::Settings;
 using GirderPhysics::Common::BodyBuilder;
 using GirderPhysics::Common::PhysicsWorld;
 using GirderPhysics::Dynamics::Body;
@@ -32,8 +31,8 @@ Vector2 SleeperAt(int i) { return Vector2(0.5f + float(i % Columns), -0.5f - flo
 // Beside the block, two apart, from 2 to 40 units up.
 Vector2 DropAt(int i) { return Vector2(float(Columns) + 2.0f + 2.0f * float(i), -2.0f - 2.0f * float(i)); }
 
-// Every body's place, in the order made.
-using Places = std::vector<b2Vec2>;
+using PhysicsBench::Places;
+using PhysicsBench::PlacesOf;
 
 struct LayerWorld {
     PhysicsWorld world{Gravity};
@@ -56,15 +55,9 @@ struct LayerWorld {
     }
 
     // Out of line, so that a profiler can count the stepping alone (valgrind --toggle-collect).
-    [[gnu::noinline]] void Run() {
-        for (int s = 0; s < Steps; ++s) world.Step(Dt);
-    }
+    [[gnu::noinline]] void Run() { PhysicsBench::StepTimes(world, Steps, Dt); }
 
-    Places Result() const {
-        Places places;
-        for (const Body* body : bodies) places.emplace_back(body->Position().X, body->Position().Y);
-        return places;
-    }
+    Places Result() const { return PlacesOf(bodies); }
 };
 
 struct RawWorld {
@@ -72,19 +65,7 @@ struct RawWorld {
     std::vector<b2Body*> bodies;
 
     b2Body* Add(b2BodyType type, Vector2 p, float width, float height, bool awake) {
-        b2BodyDef def;
-        def.type = type;
-        def.position.Set(p.X, p.Y);
-        def.awake = awake;
-        b2Body* body = world.CreateBody(&def);
-        b2PolygonShape box;
-        box.SetAsBox(width / 2, height / 2);
-        b2FixtureDef fixture;
-        fixture.shape = &box;
-        fixture.density = 1;
-        fixture.friction = 0.2f;
-        body->CreateFixture(&fixture);
-        return body;
+        return PhysicsBench::AddRawBody(world, type, b2Vec2(p.X, p.Y), width, height, 1, awake);
     }
 
     RawWorld() {
@@ -96,15 +77,9 @@ struct RawWorld {
         for (int i = 0; i < Drops; ++i) bodies.push_back(Add(b2_dynamicBody, DropAt(i), 1, 1, true));
     }
 
-    [[gnu::noinline]] void Run() {
-        for (int s = 0; s < Steps; ++s) world.Step(Dt, Settings::VelocityIterations, Settings::PositionIterations);
-    }
+    [[gnu::noinline]] void Run() { PhysicsBench::StepTimes(world, Steps, Dt); }
 
-    Places Result() const {
-        Places places;
-        for (const b2Body* body : bodies) places.push_back(body->GetPosition());
-        return places;
-    }
+    Places Result() const { return PlacesOf(bodies); }
 };
 
 template <typename World>
