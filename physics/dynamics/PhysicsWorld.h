@@ -171,13 +171,15 @@ private:
     bool Look(const Mover& mover, bool full);
     // The same, once its state does not surely lie inside the domain.
     [[gnu::noinline]] void LookInFull(const Mover& mover);
-    // Lists a moving body (not null) for the guard's next look: every body awake since the last look is listed,
-    // so every call that may wake one lists it (Body::Stir, a contact that starts or stops touching, a layer-solved
-    // joint's pass), and so does the step for the bodies of the contacts the engine solved; the guard keeps the ones
-    // it finds awake. Bodies that are not moving are not listed.
+    // Lists a moving body for the guard's next look (null, the ground's, and bodies that are not moving are not
+    // listed). Every body awake since the last look is listed: every call that may wake one lists it (Body::Stir, a
+    // contact that starts or stops touching, a layer-solved joint's pass), so do the step for the bodies of the
+    // contacts the engine solved and the guard for those joined to one it finds woken (WatchJointPartners), and the
+    // guard keeps the ones it finds awake.
     void Watch(Body* body) {
         if (body && body->watchIndex_ < 0 && body->moverIndex_ >= 0) Watched(body);
     }
+    // Lists a moving body that is not listed.
     void Watched(Body* body);
     void Unwatch(Body* body);
     // Watches the awake bodies joined to one the guard finds woken since it last looked: the engine pulls a sleeping

@@ -209,12 +209,12 @@ private:
     // has changed. While the world's last mass version (latest) is the one they last held for, no mass in the world
     // has changed, and they hold without a look at the bodies'.
     [[gnu::always_inline]] Bounds& BoundsOf(const b2Body* a, const b2Body* b, uint64_t latest) const {
-        if (bounds_.known && bounds_.latest == latest) return bounds_;
 #ifndef NDEBUG
         // Each asserts that the mass noted is the engine body's.
         MassOf(a);
         MassOf(b);
 #endif
+        if (bounds_.known && bounds_.latest == latest) return bounds_;
         if (!bounds_.known || bounds_.versionA != bounds_.massA->version || bounds_.versionB != bounds_.massB->version)
             Rebound(a, b);
         bounds_.latest = latest;
