@@ -31,6 +31,10 @@ PAIRS = [
     # A world of 1,000 and of 16,000 static boxes built and taken in by one step: a body costs alike in both.
     ("LayerWorldBuild/1000", "RawBox2DWorldBuild/1000"),
     ("LayerWorldBuild/16000", "RawBox2DWorldBuild/16000"),
+    # Twenty-four figures of eleven bodies held by every engine joint kind: the judges of each kind.
+    ("LayerRagdollStep", "RawBox2DRagdollStep"),
+    # 3,000 sleeping boxes and 20 falling ones: what the step's checks cost per sleeping body.
+    ("LayerSleepingStep", "RawBox2DSleepingStep"),
     ("BM_RaceUpdate", "BM_PhysicsStepOnly"),
     ("QuadTreeQuery", "DynamicTreeQuery"),
     ("QuadBroadPhasePairs", "Box2DBroadPhasePairs"),

@@ -14,7 +14,6 @@
 namespace ChainBench {
 
 using Corbel::Framework::Vector2;
-using GirderPhysics::Settings;
 using GirderPhysics::Common::BodyBuilder;
 using GirderPhysics::Common::JointBuilder;
 using GirderPhysics::Common::PhysicsWorld;
@@ -37,8 +36,8 @@ Vector2 LinkAt(int chain, int link) { return Vector2(ChainX(chain), LinkLength *
 // Rows of five across the chains, one above the other, each row a little to the side of the one below.
 Vector2 DropAt(int i) { return Vector2(float(i % 20) * 2.0f + 0.3f * float(i / 20 % 4), -2.0f - 1.5f * float(i / 20)); }
 
-// Every body's place, in the order made.
-using Places = std::vector<b2Vec2>;
+using PhysicsBench::Places;
+using PhysicsBench::PlacesOf;
 
 struct LayerWorld {
     PhysicsWorld world{Gravity};
@@ -65,15 +64,9 @@ struct LayerWorld {
     }
 
     // Out of line, so that a profiler can count the stepping alone (valgrind --toggle-collect).
-    [[gnu::noinline]] void Run() {
-        for (int s = 0; s < Steps; ++s) world.Step(Dt);
-    }
+    [[gnu::noinline]] void Run() { PhysicsBench::StepTimes(world, Steps, Dt); }
 
-    Places Result() const {
-        Places places;
-        for (const Body* body : bodies) places.emplace_back(body->Position().X, body->Position().Y);
-        return places;
-    }
+    Places Result() const { return PlacesOf(bodies); }
 };
 
 struct RawWorld {
@@ -81,20 +74,7 @@ struct RawWorld {
     std::vector<b2Body*> bodies;
 
     b2Body* Add(b2BodyType type, Vector2 p, float width, float height, float density) {
-        b2BodyDef def;
-        def.type = type;
-        def.position.Set(p.X, p.Y);
-        b2Body* body = world.CreateBody(&def);
-        if (width > 0) {
-            b2PolygonShape box;
-            box.SetAsBox(width / 2, height / 2);
-            b2FixtureDef fixture;
-            fixture.shape = &box;
-            fixture.density = density;
-            fixture.friction = 0.2f;
-            body->CreateFixture(&fixture);
-        }
-        return body;
+        return PhysicsBench::AddRawBody(world, type, b2Vec2(p.X, p.Y), width, height, density);
     }
 
     RawWorld() {
@@ -122,15 +102,9 @@ struct RawWorld {
         for (const b2RevoluteJointDef& pin : pins) world.CreateJoint(&pin);
     }
 
-    [[gnu::noinline]] void Run() {
-        for (int s = 0; s < Steps; ++s) world.Step(Dt, Settings::VelocityIterations, Settings::PositionIterations);
-    }
+    [[gnu::noinline]] void Run() { PhysicsBench::StepTimes(world, Steps, Dt); }
 
-    Places Result() const {
-        Places places;
-        for (const b2Body* body : bodies) places.push_back(body->GetPosition());
-        return places;
-    }
+    Places Result() const { return PlacesOf(bodies); }
 };
 
 template <typename World>

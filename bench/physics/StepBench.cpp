@@ -111,7 +111,8 @@ struct LayerWorld {
         world.Step(0);
     }
 
-    void Run() {
+    // Out of line, so that a profiler can count the stepping alone (valgrind --toggle-collect).
+    [[gnu::noinline]] void Run() {
         for (int s = 0; s < Steps; ++s) {
             for (Body* wheel : wheels) wheel->ApplyTorque(6.0f);
             world.Step(Dt);
@@ -177,7 +178,7 @@ struct RawWorld : b2ContactListener {
         }
     }
 
-    void Run() {
+    [[gnu::noinline]] void Run() {
         for (int s = 0; s < Steps; ++s) {
             for (b2Body* wheel : wheels) wheel->ApplyTorque(6.0f, true);
             world.Step(Dt, Settings::VelocityIterations, Settings::PositionIterations);

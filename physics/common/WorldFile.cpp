@@ -14,13 +14,13 @@
 namespace GirderPhysics::Common {
 
 void WorldFile::Save(const Dynamics::PhysicsWorld& world, const std::string& path) {
-    std::ostringstream document;
-    WorldXmlWriter::Serialize(world, document);
-    const std::string text = document.str();
+    // Refused for its size before it is read back.
+    const std::string text = WorldXmlWriter::Document(world);
     if (text.size() > MostBytes)
         throw Corbel::Framework::NotSupportedException("The world cannot be saved: its file would take " +
                                                        std::to_string(text.size()) + " bytes, more than the " +
                                                        std::to_string(MostBytes) + " a world file may.");
+    WorldXmlWriter::RequireReadsBack(text);
     if (!Platform::AtomicFile::Write(path, text))
         throw Corbel::Framework::IOException("Could not write the world file '" + path + "'.");
 }

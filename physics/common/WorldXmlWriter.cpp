@@ -1,6 +1,7 @@
 #include "physics/common/WorldXmlWriter.h"
 
 #include <any>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,9 +188,28 @@ void RequireWritable(const std::any& userData) {
     if (const char* problem = WorldUserData::Problem(userData)) throw Corbel::Framework::NotSupportedException(problem);
 }
 
+
 }  // namespace
 
 void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream& stream) {
+    const std::string document = Document(world);
+    RequireReadsBack(document);
+    stream << document;
+    stream.flush();
+}
+
+void WorldXmlWriter::RequireReadsBack(const std::string& document) {
+    // The reader's rules are the reader's own: the document is read into a world of its own.
+    std::istringstream in(document);
+    try {
+        WorldXmlReader::Deserialize(in);
+    } catch (const Corbel::Framework::Exception& e) {
+        throw Corbel::Framework::NotSupportedException(
+            std::string("The world cannot be written: its file would not read back (") + e.what() + ").");
+    }
+}
+
+std::string WorldXmlWriter::Document(const Dynamics::PhysicsWorld& world) {
     const std::vector<Body*>& bodies = world.BodyList();
     // The file keeps no world-anchored joint, and no broken one: it has no flag to keep it broken with.
     std::vector<Joint*> joints;
@@ -234,7 +254,8 @@ void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream
         RequireWritable(joint->UserData);
     }
 
-    Writer w(stream);
+    std::ostringstream document;
+    Writer w(document);
     w.Open(F::World, F::VersionAttribute, F::Version);
     w.Vec(F::Gravity, world.Gravity());
 
@@ -301,7 +322,7 @@ void WorldXmlWriter::Serialize(const Dynamics::PhysicsWorld& world, std::ostream
     }
     w.Close(F::Joints);
     w.Close(F::World);
-    stream.flush();
+    return document.str();
 }
 
 }  // namespace GirderPhysics::Common

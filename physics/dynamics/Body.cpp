@@ -167,7 +167,8 @@ void Body::Realise(b2World& world) {
 void Body::NoteEngineMass() {
     engineMass_ = WeighEngine();
     engineMass_.version = ++world_->massVersions_;
-    RejudgeJoints();
+    world_->VoidVerdicts(this, PhysicsWorld::Change::Mass);
+    Stir();
 }
 
 bool Body::EngineMassNoted() const {
@@ -198,10 +199,8 @@ EngineMass Body::WeighEngine() const {
     return m;
 }
 
-void Body::RejudgeJoints() {
-    if (jointList_.empty()) return;
-    for (Joints::Joint* joint : jointList_) joint->judged_ = false;
-    world_->judging_ = true;
+void Body::Stir() {
+    if (engine_) world_->Watch(this);
 }
 
 void Body::Release(b2World& world) {
@@ -281,6 +280,7 @@ void Body::StopPending() {
 void Body::SetEngineType(b2BodyType type) {
     engine_->SetType(type);
     NoteEngineMass();
+    world_->VoidVerdicts(this, PhysicsWorld::Change::Kind);
     world_->NoteType(this);
     // The contacts it ended may have had handlers.
     world_->Settle();
@@ -302,7 +302,7 @@ void Body::SetTransform(Vector2 position, float angle) {
         engine_->SetTransform(ToB2(position), angle);
         lastPosition_ = ToB2(position);
         lastAngle_ = angle;
-        RejudgeJoints();
+        world_->VoidVerdicts(this, PhysicsWorld::Change::Place);
     } else {
         def_.position = ToB2(position);
         def_.angle = angle;
@@ -315,6 +315,7 @@ void Body::SetLinearVelocity(Vector2 velocity) {
     Domain::Require(velocity, Domain::Speed, "velocity");
     if (engine_) {
         engine_->SetLinearVelocity(ToB2(velocity));
+        Stir();
     } else if (def_.type != b2_staticBody) {
         def_.linearVelocity = ToB2(velocity);
         if (b2Dot(def_.linearVelocity, def_.linearVelocity) > 0) def_.awake = true;
@@ -328,6 +329,7 @@ void Body::SetAngularVelocity(float velocity) {
     Domain::Require(velocity, Domain::Spin, "velocity");
     if (engine_) {
         engine_->SetAngularVelocity(velocity);
+        Stir();
     } else if (def_.type != b2_staticBody) {
         def_.angularVelocity = velocity;
         if (velocity * velocity > 0) def_.awake = true;
@@ -387,17 +389,27 @@ void Body::SetGravityScale(float scale) {
 }
 bool Body::Awake() const { return engine_ ? engine_->IsAwake() : def_.awake; }
 void Body::SetAwake(bool flag) {
-    if (engine_)
+    // The guard after the step looks at the bodies the engine may have moved: one put to sleep inside the step
+    // would seem never to have woken.
+    if (Locked()) {
+        world_->Defer(this, [this, flag] { SetAwake(flag); });
+        return;
+    }
+    if (engine_) {
         engine_->SetAwake(flag);
-    else
+        Stir();
+    } else {
         def_.awake = flag;
+    }
 }
 bool Body::SleepingAllowed() const { return engine_ ? engine_->IsSleepingAllowed() : def_.allowSleep; }
 void Body::SetSleepingAllowed(bool flag) {
-    if (engine_)
+    if (engine_) {
         engine_->SetSleepingAllowed(flag);
-    else
+        Stir();
+    } else {
         def_.allowSleep = flag;
+    }
 }
 bool Body::Enabled() const { return engine_ ? engine_->IsEnabled() : def_.enabled; }
 void Body::SetEnabled(bool flag) {
@@ -407,7 +419,8 @@ void Body::SetEnabled(bool flag) {
     }
     if (engine_) {
         engine_->SetEnabled(flag);
-        RejudgeJoints();
+        world_->VoidVerdicts(this, PhysicsWorld::Change::Kind);
+        Stir();
         world_->Settle();
     } else {
         def_.enabled = flag;
@@ -498,7 +511,9 @@ void Body::ApplyForce(Vector2 force, Vector2 point) {
     Domain::Require(Vector2(total.x, total.y) * InverseMass(), Domain::Acceleration, "force");
     Domain::Require(torque * InverseInertia(), Domain::Acceleration, "force");
     RecordForce(force, point);
-    if (engine_) engine_->ApplyForce(ToB2(force), ToB2(point), true);
+    if (!engine_) return;
+    engine_->ApplyForce(ToB2(force), ToB2(point), true);
+    Stir();
 }
 
 void Body::ApplyTorque(float torque) {
@@ -506,7 +521,9 @@ void Body::ApplyTorque(float torque) {
     if (GetBodyType() != BodyType::Dynamic) return;
     Domain::Require((torque_ + torque) * InverseInertia(), Domain::Acceleration, "torque");
     RecordTorque(torque);
-    if (engine_) engine_->ApplyTorque(torque, true);
+    if (!engine_) return;
+    engine_->ApplyTorque(torque, true);
+    Stir();
 }
 
 void Body::ApplyLinearImpulse(Vector2 impulse) { ApplyLinearImpulse(impulse, WorldCenter()); }
@@ -521,6 +538,7 @@ void Body::ApplyLinearImpulse(Vector2 impulse, Vector2 point) {
                   AngularVelocity() + InverseInertia() * b2Cross(ToB2(point) - ToB2(WorldCenter()), j));
     if (engine_) {
         engine_->ApplyLinearImpulse(ToB2(impulse), ToB2(point), true);
+        Stir();
         return;
     }
     def_.awake = true;
@@ -535,6 +553,7 @@ void Body::ApplyAngularImpulse(float impulse) {
     RequireMotion(b2Vec2(0, 0), AngularVelocity() + InverseInertia() * impulse);
     if (engine_) {
         engine_->ApplyAngularImpulse(impulse, true);
+        Stir();
         return;
     }
     def_.awake = true;

@@ -77,6 +77,7 @@ public:
     float GravityScale() const;
     void SetGravityScale(float scale);
     bool Awake() const;
+    // Within a step the change waits for the step's end.
     void SetAwake(bool flag);
     bool SleepingAllowed() const;
     void SetSleepingAllowed(bool flag);
@@ -159,9 +160,9 @@ private:
     EngineMass WeighEngine() const;
     // Whether the mass noted is the engine body's now.
     bool EngineMassNoted() const;
-    // After a change of the engine body's place or mass that the engine did not make: the joints on it are judged
-    // again before the next step (PhysicsWorld::JudgeEngineJoints).
-    void RejudgeJoints();
+    // After a call of the engine body's that may wake it: the world's guard looks at it after the next step
+    // (PhysicsWorld::Watch).
+    void Stir();
     // Drops the velocities the body would join the world with.
     void StopPending();
     void Realise(b2World& world);
@@ -207,8 +208,12 @@ private:
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;
-    // The body's place in the world's list of bodies that are not static (-1: none).
+    // The body's place in the world's list of bodies that are not static, and in its list of those the guard
+    // watches (-1: none).
     int moverIndex_ = -1;
+    int watchIndex_ = -1;
+    // Whether it was awake when the guard last looked at it after a step.
+    bool awakeWhenLooked_ = false;
     EngineMass engineMass_;
     // Counted among the world's kinematic bodies.
     bool kinematicNoted_ = false;

@@ -55,6 +55,9 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
         if (!Active(a->engine_) && !Active(b ? b->engine_ : nullptr)) continue;
         if (a->engine_->GetType() != b2_staticBody) a->engine_->SetAwake(true);
         if (b && b->engine_->GetType() != b2_staticBody) b->engine_->SetAwake(true);
+        // The partner it woke may be in an island of its own that sleeps at the step's end.
+        Watch(a);
+        if (b) Watch(b);
         activeLayerJoints_.push_back(joint);
         layerPairs_.emplace_back(indexOf(a), indexOf(b));
     }
@@ -111,7 +114,7 @@ void PhysicsWorld::SolveLayerPositions() {
         if (s.c == before[i].first && s.a == before[i].second) continue;
         b2Vec2 origin = s.c - b2Mul(b2Rot(s.a), s.localCenter);
         body->engine_->SetTransform(origin, s.a);
-        body->RejudgeJoints();
+        VoidVerdicts(body, Change::Place);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "physics/common/FiniteChecks.h"
 #include "physics/controllers/Controller.h"
 #include "physics/dynamics/ShatterableBody.h"
+#include "physics/dynamics/StepCheckSwitch.h"
 
 namespace GirderPhysics::Dynamics {
 
@@ -29,7 +30,31 @@ bool SameFixtures(const b2Contact* c, const b2Fixture* a, const b2Fixture* b) {
     return (c->GetFixtureA() == a && c->GetFixtureB() == b) || (c->GetFixtureA() == b && c->GetFixtureB() == a);
 }
 
+#ifdef GIRDER_TEST_SWITCHES
+// The worlds whose checks take no shortcut (StepCheckSwitch.h).
+std::vector<const PhysicsWorld*>& WorldsInFull() {
+    static std::vector<const PhysicsWorld*> worlds;
+    return worlds;
+}
+
+bool Shortcuts(const PhysicsWorld* world) {
+    const auto& full = WorldsInFull();
+    return full.empty() || std::find(full.begin(), full.end(), world) == full.end();
+}
+#else
+// Whether the checks around the step take their shortcuts: always, but in the test build.
+constexpr bool Shortcuts(const PhysicsWorld*) { return true; }
+#endif
+
 }  // namespace
+
+#ifdef GIRDER_TEST_SWITCHES
+void TakeShortcuts(PhysicsWorld& world, bool flag) {
+    auto& full = WorldsInFull();
+    full.erase(std::remove(full.begin(), full.end(), &world), full.end());
+    if (!flag) full.push_back(&world);
+}
+#endif
 
 // The engine's filter, contact listener and destruction listener, answering with the layer's rules.
 struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2DestructionListener {
@@ -69,7 +94,15 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
         return true;
     }
 
+    // Watches the contact's bodies. One that starts or stops touching wakes both (a sensor's neither), which may
+    // then lie in islands of their own.
+    void WatchBodies(b2Contact* contact) {
+        world->Watch(const_cast<Body*>(BodyOf(contact->GetFixtureA())));
+        world->Watch(const_cast<Body*>(BodyOf(contact->GetFixtureB())));
+    }
+
     void BeginContact(b2Contact* contact) override {
+        WatchBodies(contact);
         if (Guard([&] { return world->BeginContact(contact); }, false))
             world->refused_.erase(contact);
         else
@@ -78,6 +111,7 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void EndContact(b2Contact* contact) override {
+        WatchBodies(contact);
         auto it = world->refused_.empty() ? world->refused_.end() : world->refused_.find(contact);
         if (it != world->refused_.end()) {
             // A refused contact already counts as not touching.
@@ -124,7 +158,12 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
-        if (RunsAway(contact, impulse)) {
+        // The engine reports every contact of the islands it solved: a sleeping body it pulled into one is woken.
+        const Body* a = BodyOf(contact->GetFixtureA());
+        const Body* b = BodyOf(contact->GetFixtureB());
+        world->Watch(const_cast<Body*>(a));
+        world->Watch(const_cast<Body*>(b));
+        if (PushesBeyondSpeedBound(contact, impulse, a, b, !Shortcuts(world))) {
             // Not kept for the next step's warm start, and a push beyond float is handed to no handler.
             b2Manifold* manifold = contact->GetManifold();
             for (int i = 0; i < manifold->pointCount; ++i) {
@@ -141,22 +180,24 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
         }, 0);
     }
 
-    // Whether the contact's impulse would change a dynamic body's speed by more than any speed a body may have.
-    // Warm started from such an impulse, the solver grows it step by step until float runs out: a light body held
-    // by a joint on a short lever and touching on a long one (a long edge on a small box) fed its contacts a
-    // thousandfold a step, the joint's and the contacts' impulses undoing each other's turn.
-    static bool RunsAway(const b2Contact* contact, const b2ContactImpulse* impulse) {
-        // Surely not when the impulses' sum, finite, lies within what the test below allows.
+    // The layer's body of an engine fixture; null for the world's ground.
+    static const Body* BodyOf(const b2Fixture* fixture) {
+        return reinterpret_cast<const Body*>(const_cast<b2Fixture*>(fixture)->GetBody()->GetUserData().pointer);
+    }
+
+    // Whether the contact's impulse lies beyond the speed bound: an impulse over a dynamic body's mass beyond any
+    // speed a body may have, or an impulse that is not finite. The solver warm starts from the impulse it kept, and
+    // one beyond the bound grows step by step until float runs out, so it is not kept. Full: with no shortcut.
+    static bool PushesBeyondSpeedBound(const b2Contact* contact, const b2ContactImpulse* impulse, const Body* a,
+                                       const Body* b, bool full) {
+        // Surely not when the impulses' sum, finite, lies within what the test below allows: twice the half of it
+        // the layer notes of a dynamic body that weighs something (to the bit: powers of two), and no bound on the
+        // others (infinite).
         float sum = 0;
         for (int i = 0; i < impulse->count; ++i)
             sum += std::fabs(impulse->normalImpulses[i]) + std::fabs(impulse->tangentImpulses[i]);
-        auto holds = [sum](const b2Body* body) {
-            return body->GetType() != b2_dynamicBody || !(body->GetMass() > 0) ||
-                   sum <= Common::Domain::Speed.High * body->GetMass();
-        };
-        if (sum <= Settings::MaxFloat && holds(contact->GetFixtureA()->GetBody()) &&
-            holds(contact->GetFixtureB()->GetBody()))
-            return false;
+        auto holds = [sum](const Body* body) { return !body || sum <= 2 * body->engineMass_.halfOverturningImpulse; };
+        if (!full && sum <= Settings::MaxFloat && holds(a) && holds(b)) return false;
         if (!FiniteImpulse(impulse)) return true;
         float most = 0;
         for (int i = 0; i < impulse->count; ++i)
@@ -199,6 +240,9 @@ PhysicsWorld::PhysicsWorld(Vector2 gravity)
 }
 
 PhysicsWorld::~PhysicsWorld() {
+#ifdef GIRDER_TEST_SWITCHES
+    TakeShortcuts(*this, true);
+#endif
     // The engine world frees its bodies, fixtures and joints itself; no callbacks run past this point.
     engine_->SetContactListener(nullptr);
     engine_->SetDestructionListener(nullptr);
@@ -537,6 +581,8 @@ void PhysicsWorld::BreakEngineJoints(float invDt) {
         b2Vec2 f = joint->engine_->GetReactionForce(invDt);
         Validate(joint, Vector2(f.x, f.y));
         if (!joint->enabled_ && joint->engine_) {
+            // Destroying the engine joint wakes its bodies.
+            joint->Stir();
             engine_->DestroyJoint(joint->engine_);
             joint->engine_ = nullptr;
         }
@@ -561,10 +607,10 @@ constexpr float MostReaction = 0x1p90f;
 
 }  // namespace
 
-bool PhysicsWorld::RunsAway(const b2Body* a, const b2Body* b, b2Vec2 f, float t, float invDt) {
-    // Joints that fight each other (a pin and a rod to different points) pile up impulse step after step. Such a
-    // joint is known by the impulse of its step: it would change a body's speed or spin by more than any a body
-    // may have (a long lever on a light body fed the fight ten thousandfold a step).
+bool PhysicsWorld::ReactionBeyondBounds(const b2Body* a, const b2Body* b, b2Vec2 f, float t, float invDt) {
+    // The speed bound: a step's impulse over a dynamic body's mass, and its angular impulse over the inertia,
+    // within the speed and spin a body may have. Joints that fight each other (a pin and a rod to different
+    // points) pile up impulse step after step beyond it.
     const float impulse = f.Length() / invDt, angularImpulse = std::fabs(t) / invDt;
     auto overturns = [&](const b2Body* body) {
         const float mass = body->GetMass();
@@ -581,13 +627,20 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
     constexpr float Most = MostReaction;
     // Float squares what lies below this, as a reaction's length does, without running out.
     constexpr float Squarable = 0x1p63f;
+    const bool full = !Shortcuts(this);
     bool breakable = false, judging = judging_;
     for (Joint* joint : jointList_) {
         b2Joint* engine = joint->engine_;
         if (!engine) continue;
-        breakable = breakable || joint->BreakForce < Settings::MaxFloat;
+        if (!breakable && joint->BreakForce < Settings::MaxFloat) breakable = true;
         const b2Body* ba = engine->GetBodyA();
         const b2Body* bb = engine->GetBodyB();
+        if (full) {
+            if (!ReactionBeyondBounds(ba, bb, engine->GetReactionForce(invDt), engine->GetReactionTorque(invDt), invDt))
+                continue;
+            LeaveOut(joint);
+            continue;
+        }
         // A joint whose bodies sleep after the step was not solved since it was last looked at (or was solved into
         // rest): unless their masses or the step changed meanwhile, the test finds what it found then. (Bounds
         // worked out again for new masses are for no step yet.)
@@ -602,11 +655,12 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
         }
         // Well within what the test allows, or not beyond it.
         if ((std::fabs(f.x) + std::fabs(f.y) <= k.calmForce && std::fabs(t) <= k.calmTorque) ||
-            !RunsAway(ba, bb, f, t, invDt)) {
+            !ReactionBeyondBounds(ba, bb, f, t, invDt)) {
             // A joint the engine moved that keeps its engine joint is judged for the next step on the places it
-            // leaves; one the quick judgement cannot pass is judged in full before the step.
-            joint->judged_ = Joint::SurelySteps(k, ba, bb);
-            judging = judging || !joint->judged_;
+            // leaves; one the quick judgement cannot pass is judged in full before the step. The engine's motion
+            // keeps a judgement that rests on no place.
+            joint->judged_ = Joint::SurelySteps(k, ba, bb) || (k.quick == Joint::Quick::Placeless && joint->judged_);
+            judging |= !joint->judged_;
             continue;
         }
         // Made again before the next step, with no impulse stored.
@@ -653,14 +707,53 @@ void PhysicsWorld::NoteType(Body* body) {
     if (moving == (body->moverIndex_ >= 0)) return;
     if (moving) {
         body->moverIndex_ = int(movers_.size());
-        movers_.push_back(Mover{body, body->engine_, false});
+        movers_.push_back(Mover{body, body->engine_});
+        body->awakeWhenLooked_ = false;
+        Watch(body);
         return;
     }
+    Unwatch(body);
     const Mover last = movers_.back();
     movers_[size_t(body->moverIndex_)] = last;
     last.body->moverIndex_ = body->moverIndex_;
     movers_.pop_back();
     body->moverIndex_ = -1;
+}
+
+void PhysicsWorld::Watched(Body* body) {
+    body->watchIndex_ = int(watched_.size());
+    watched_.push_back(Mover{body, body->engine_});
+}
+
+void PhysicsWorld::Unwatch(Body* body) {
+    if (body->watchIndex_ < 0) return;
+    const Mover last = watched_.back();
+    watched_[size_t(body->watchIndex_)] = last;
+    last.body->watchIndex_ = body->watchIndex_;
+    watched_.pop_back();
+    body->watchIndex_ = -1;
+}
+
+void PhysicsWorld::WatchJointPartners(const Body* body) {
+    for (const Joint* joint : body->jointList_) {
+        if (joint->IsWorldAnchored()) continue;
+        Body* other = joint->bodyA_ == body ? joint->bodyB_ : joint->bodyA_;
+        if (other && other->engine_ && other->engine_->IsAwake()) Watch(other);
+    }
+}
+
+void PhysicsWorld::VoidVerdicts(Body* body, Change change) {
+    if (body->jointList_.empty()) return;
+    for (Joint* joint : body->jointList_) {
+        joint->judged_ = false;
+        if (change != Change::Kind) continue;
+        // A gear lies in the joint lists of the bodies its joints drive.
+        Body* driven = joint->IsWorldAnchored() ? joint->bodyA_ : joint->bodyB_;
+        if (!driven) continue;
+        for (Joint* gear : driven->jointList_)
+            if (gear->DependsOn(joint)) gear->judged_ = false;
+    }
+    judging_ = true;
 }
 
 void PhysicsWorld::NoteKinematicMotion() {
@@ -674,59 +767,113 @@ void PhysicsWorld::NoteKinematicMotion() {
     }
 }
 
-void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
+namespace {
+
+// Each part of a body's state as a share of its bound (a power of two: exactly), summed: at most 1 when all lie
+// inside the domain; NaN and infinity stay in the sum.
+[[gnu::always_inline]] inline float ShareOfDomain(const b2Body* e) {
     namespace Domain = Common::Domain;
     static_assert(Domain::Coordinate.Low == -Domain::Coordinate.High && Domain::Angle.Low == -Domain::Angle.High &&
                   Domain::Speed.Low == -Domain::Speed.High && Domain::Spin.Low == -Domain::Spin.High);
-    restoring_.clear();
-    groundToRestore_ = false;
-    // A body asleep since it was last looked at has not moved. One can fall asleep in the step that woke it only
-    // in a step as long as the engine's time to sleep.
-    const bool all = dt >= b2_timeToSleep;
-    for (Mover& mover : movers_) {
-        b2Body* e = mover.engine;
-        const bool awake = e->IsAwake();
-        if (!awake && !mover.awakeWhenLooked && !all) continue;
-        Body* body = mover.body;
-        if (awake != mover.awakeWhenLooked) {
-            mover.awakeWhenLooked = awake;
-            // It moved in this step and rests from now on.
-            if (!awake) body->RejudgeJoints();
-        }
-        const b2Vec2& p = e->GetPosition();
-        const b2Vec2& v = e->GetLinearVelocity();
-        const float a = e->GetAngle(), w = e->GetAngularVelocity();
-        // Each part of the state as a share of its bound (a power of two: exactly), summed: at most 1 when all lie
-        // inside the domain; NaN and infinity stay in the sum.
-        const float share =
-            (std::fabs(p.x) + std::fabs(p.y)) * (1 / Domain::Coordinate.High) + std::fabs(a) * (1 / Domain::Angle.High) +
-            (std::fabs(v.x) + std::fabs(v.y)) * (1 / Domain::Speed.High) + std::fabs(w) * (1 / Domain::Spin.High);
-        if (share <= 1) {
-            body->lastPosition_ = p;
-            body->lastAngle_ = a;
-            continue;
-        }
-        const bool holds = Holds(e);
-        if (holds) {
-            body->lastPosition_ = e->GetPosition();
-            body->lastAngle_ = e->GetAngle();
-            // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps;
-            // such a spin, and a speed, is held at the domain's edge. Static and sleeping bodies do not move.
-            if (e->GetType() == b2_staticBody || !awake) continue;
-            const Vector2 speed(v.x, v.y);
-            if (!Domain::Within(speed, Domain::Speed)) {
-                const Vector2 held = Domain::Clamped(speed, Domain::Speed);
-                e->SetLinearVelocity(b2Vec2(held.X, held.Y));
-            }
-            if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(Domain::Clamped(w, Domain::Spin));
-            continue;
-        }
+    const b2Vec2& p = e->GetPosition();
+    const b2Vec2& v = e->GetLinearVelocity();
+    return (std::fabs(p.x) + std::fabs(p.y)) * (1 / Domain::Coordinate.High) +
+           std::fabs(e->GetAngle()) * (1 / Domain::Angle.High) +
+           (std::fabs(v.x) + std::fabs(v.y)) * (1 / Domain::Speed.High) +
+           std::fabs(e->GetAngularVelocity()) * (1 / Domain::Spin.High);
+}
+
+}  // namespace
+
+inline bool PhysicsWorld::Look(const Mover& mover, bool full) {
+    const b2Body* e = mover.engine;
+    const bool awake = e->IsAwake();
+    if (awake != mover.body->awakeWhenLooked_) {
+        mover.body->awakeWhenLooked_ = awake;
+        // Woken since the last look, it may have pulled the bodies joined to it into its island; or it moved in this
+        // step and rests from now on, and the step's end passed its joints over.
+        if (awake)
+            WatchJointPartners(mover.body);
+        else
+            VoidVerdicts(mover.body, Change::Place);
+    }
+    if (full || !(ShareOfDomain(e) <= 1)) {
+        LookInFull(mover);
+        return awake;
+    }
+    mover.body->lastPosition_ = e->GetPosition();
+    mover.body->lastAngle_ = e->GetAngle();
+    return awake;
+}
+
+void PhysicsWorld::LookInFull(const Mover& mover) {
+    namespace Domain = Common::Domain;
+    b2Body* e = mover.engine;
+    Body* body = mover.body;
+    if (!Holds(e)) {
         restoring_.push_back(body);
         // The solver hands the static bodies a push with no inverse mass: 0 unless the push is not finite, which
         // leaves the moving body not finite too.
         JudgeStaticNeighbours(body);
+        return;
     }
-    // Putting a static body back ends its contacts, so it waits until every list has been looked at.
+    body->lastPosition_ = e->GetPosition();
+    body->lastAngle_ = e->GetAngle();
+    // The engine turns a body up to a quarter turn a step, faster than the domain's spin at small steps; such a
+    // spin, and a speed, is held at the domain's edge. Sleeping bodies do not move.
+    if (!e->IsAwake()) return;
+    const b2Vec2 v = e->GetLinearVelocity();
+    const float w = e->GetAngularVelocity();
+    const Vector2 speed(v.x, v.y);
+    if (!Domain::Within(speed, Domain::Speed)) {
+        const Vector2 held = Domain::Clamped(speed, Domain::Speed);
+        e->SetLinearVelocity(b2Vec2(held.X, held.Y));
+    }
+    if (!Domain::Within(w, Domain::Spin)) e->SetAngularVelocity(Domain::Clamped(w, Domain::Spin));
+}
+
+void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
+    restoring_.clear();
+    groundToRestore_ = false;
+    const bool full = !Shortcuts(this);
+    // A body can fall asleep in the step that woke it only in a step as long as the engine's time to sleep: then,
+    // and with no shortcuts, every moving body is looked at, and the awake ones are watched from then on.
+    if (full || dt >= b2_timeToSleep) {
+        for (const Mover& watched : watched_) watched.body->watchIndex_ = -1;
+        watched_.clear();
+        for (const Mover& mover : movers_)
+            if (Look(mover, full)) Watch(mover.body);
+    } else {
+        // The most of them stay awake with their state inside the domain, which is kept as their last good one; a
+        // look at any other may change the list. A body that leaves the list gives its place to the last one, which
+        // is looked at next.
+        for (size_t i = 0; i < watched_.size();) {
+            const Mover* list = watched_.data();
+            for (const size_t n = watched_.size(); i < n; ++i) {
+                const b2Body* e = list[i].engine;
+                Body* body = list[i].body;
+                if (!e->IsAwake() || !body->awakeWhenLooked_ || !(ShareOfDomain(e) <= 1)) break;
+                body->lastPosition_ = e->GetPosition();
+                body->lastAngle_ = e->GetAngle();
+            }
+            if (i == watched_.size()) break;
+            // A copy: the look may watch more bodies.
+            const Mover mover = watched_[i];
+            if (Look(mover, false))
+                ++i;
+            else
+                Unwatch(mover.body);
+        }
+    }
+    if (full) {
+        for (Body* body : bodyList_)
+            if (body->engine_->GetType() == b2_staticBody && !Holds(body->engine_)) restoring_.push_back(body);
+        groundToRestore_ = groundToRestore_ || !Holds(ground_);
+    }
+    // Putting a static body back ends its contacts and putting any back moves its proxies, so it waits until every
+    // body has been looked at, and they go in the order they were made, however they were found.
+    std::sort(restoring_.begin(), restoring_.end(), [](const Body* a, const Body* b) { return a->serial_ < b->serial_; });
+    restoring_.erase(std::unique(restoring_.begin(), restoring_.end()), restoring_.end());
     for (Body* body : restoring_) {
         if (Holds(body->engine_)) continue;
         Restore(body, dt);
@@ -738,6 +885,7 @@ void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
         ground_->SetTransform(b2Vec2(0, 0), 0);
         ground_->SetType(b2_kinematicBody);
         ground_->SetType(b2_staticBody);
+        // The ground is no body of the layer's: the world-anchored joints' verdicts are void as a body's would be.
         for (Joint* joint : jointList_)
             if (joint->IsWorldAnchored()) joint->judged_ = false;
         judging_ = true;
@@ -767,7 +915,7 @@ void PhysicsWorld::JudgeStaticNeighbours(Body* body) {
 
 void PhysicsWorld::Restore(Body* body, float dt) {
     b2Body* e = body->engine_;
-    body->RejudgeJoints();
+    VoidVerdicts(body, Change::Place);
     // The solver moves no kinematic body; one it pushed beyond float goes on with its own motion.
     const bool ownMotion = e->GetType() == b2_kinematicBody && !FiniteState(e);
     if (!std::exchange(body->restored_, true))
@@ -778,6 +926,8 @@ void PhysicsWorld::Restore(Body* body, float dt) {
                   << (FiniteState(e) ? " left the layer's domain" : " stepped beyond float's range")
                   << (ownMotion ? "; it goes on with its own motion\n"
                                 : "; it is put back where it last was, at rest\n");
+    // Its motion from here on is the guard's to look at, as it may wake it.
+    Watch(body);
     if (ownMotion) {
         e->SetTransform(body->lastPosition_ + dt * body->lastVelocity_, body->lastAngle_ + dt * body->lastSpin_);
         e->SetLinearVelocity(body->lastVelocity_);
@@ -795,11 +945,11 @@ void PhysicsWorld::Restore(Body* body, float dt) {
 }
 
 void PhysicsWorld::JudgeEngineJoints() {
-    // A joint judged able to step stays so until its bodies change: the end of each step judges again the joints
-    // the engine moved, and the layer's own changes of a body, and its falling asleep after it moved, call for a
-    // new judgement. A gear's rests on the joints it couples as well.
-    if (!judging_) return;
-    bool waiting = false, gears = false;
+    // Only joints whose verdicts are void (VoidVerdicts) are judged; left-out ones are tried again before every
+    // step. With no shortcuts every joint is judged in full before every step.
+    const bool full = !Shortcuts(this);
+    if (!judging_ && !full) return;
+    bool waiting = false;
     for (Joint* joint : jointList_) {
         if (!joint->enabled_) continue;
         b2Joint* engine = joint->engine_;
@@ -807,10 +957,13 @@ void PhysicsWorld::JudgeEngineJoints() {
             waiting = waiting || joint->leftOut_;
             continue;
         }
-        const bool gear = joint->type_ == Joints::JointType::Gear;
-        gears = gears || gear;
-        if (joint->judged_ && !gear) continue;
-        joint->judged_ = joint->SurelySteps(engine->GetBodyA(), engine->GetBodyB()) || joint->EngineCanStep(ground_);
+        if (full)
+            joint->judged_ = joint->EngineCanStep(ground_);
+        else if (!joint->judged_)
+            joint->judged_ =
+                Joint::SurelySteps(joint->BoundsOf(engine->GetBodyA(), engine->GetBodyB(), massVersions_),
+                                   engine->GetBodyA(), engine->GetBodyB()) ||
+                joint->EngineCanStep(ground_);
         if (joint->judged_) continue;
         LeaveOut(joint);
         waiting = true;
@@ -826,8 +979,7 @@ void PhysicsWorld::JudgeEngineJoints() {
             again = again || joint->engine_;
         }
     }
-    // Left-out joints are tried again before every step, and gears judged.
-    judging_ = gears;
+    judging_ = false;
     for (const Joint* joint : jointList_) judging_ = judging_ || (waiting && joint->enabled_ && joint->leftOut_);
 }
 
@@ -838,6 +990,7 @@ void PhysicsWorld::RealiseEngineJoint(Joint* joint) {
     joint->bounds_.known = false;
     joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
     if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
+    joint->Stir();
     // An engine kind the engine could not take now is tried again before each step.
     joint->leftOut_ = !joint->engine_ && !joint->SolvedByLayer();
 }
@@ -846,6 +999,8 @@ void PhysicsWorld::LeaveOut(Joint* joint) {
     judging_ = true;
     for (Joint* other : jointList_)
         if (other->engine_ && other->DependsOn(joint)) LeaveOut(other);
+    // Destroying the engine joint wakes its bodies.
+    joint->Stir();
     engine_->DestroyJoint(joint->engine_);
     joint->engine_ = nullptr;
     joint->leftOut_ = true;

@@ -162,8 +162,30 @@ private:
     // body's state is kept as its last good one. The engine moves only bodies that are not static, and of those
     // only the awake ones (and the ones that fall asleep in the step); a static body changes only when the solver
     // pushes it with one it touches or is joined to, and then with a push that leaves that body non-finite too, so
-    // only those are looked at.
+    // only those are looked at. The moving bodies looked at are the watched ones (Watch); a handler's sleep waits
+    // for the step's end (Body::SetAwake), so no body the step moved is asleep at its end unless it was awake at its
+    // start.
     void RestoreNonFiniteBodies(float dt);
+    struct Mover;
+    // The guard's look at one moving body: its state kept, clamped or put back (restoring_); whether it is awake.
+    // Full: with no shortcut.
+    bool Look(const Mover& mover, bool full);
+    // The same, once its state does not surely lie inside the domain.
+    [[gnu::noinline]] void LookInFull(const Mover& mover);
+    // Lists a moving body for the guard's next look (null, the ground's, and bodies that are not moving are not
+    // listed). Every body awake since the last look is listed: every call that may wake one lists it (Body::Stir, a
+    // contact that starts or stops touching, a layer-solved joint's pass), so do the step for the bodies of the
+    // contacts the engine solved and the guard for those joined to one it finds woken (WatchJointPartners), and the
+    // guard keeps the ones it finds awake.
+    void Watch(Body* body) {
+        if (body && body->watchIndex_ < 0 && body->moverIndex_ >= 0) Watched(body);
+    }
+    // Lists a moving body that is not listed.
+    void Watched(Body* body);
+    void Unwatch(Body* body);
+    // Watches the awake bodies joined to one the guard finds woken since it last looked: the engine pulls a sleeping
+    // body joined to an awake one into its island (joined bodies sleep together, so only a body that woke pulls).
+    void WatchJointPartners(const Body* body);
     // Keeps the kinematic bodies' motion for the guard.
     void NoteKinematicMotion();
     // Whether the engine body's state is finite and inside the domain's positions and angles.
@@ -174,12 +196,15 @@ private:
     void Restore(Body* body, float dt);
     // Keeps the list of bodies that are not static in step with the body's engine type.
     void NoteType(Body* body);
-    // Whether an engine joint's reaction f, t at the inverse step would change the speed or spin of its bodies a, b
-    // by more than any a body may have, or lies beyond what any joint needs.
-    [[gnu::noinline]] static bool RunsAway(const b2Body* a, const b2Body* b, b2Vec2 f, float t, float invDt);
-    // Leaves out, until the next step, the engine joints whose reaction has run beyond what any joint needs; the
-    // layer's own such joints start the next step afresh. Joints whose bodies sleep and whose masses and step are
-    // those they were last looked at with are passed over.
+    // Whether an engine joint's reaction f, t at the inverse step lies beyond its bounds: its impulse over a body's
+    // mass (its angular impulse over the inertia) beyond the speed (spin) a body may have, or the reaction beyond
+    // what any joint needs.
+    [[gnu::noinline]] static bool ReactionBeyondBounds(const b2Body* a, const b2Body* b, b2Vec2 f, float t,
+                                                       float invDt);
+    // Leaves out, until the next step, the engine joints whose reaction lies beyond its bounds; the layer's own such
+    // joints start the next step afresh. Joints whose bodies sleep and whose masses and step are those they were
+    // last looked at with are passed over. The joints kept are judged for the next step on the places the engine
+    // left (Joint::SurelySteps).
     void LeaveOutRunawayJoints(float invDt);
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
     void Validate(Joints::Joint* joint, Vector2 reactionForce);
@@ -189,10 +214,19 @@ private:
     // What still names a body, or null.
     const char* NamerOf(const Body* body) const;
     // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can. A joint
-    // is judged again only once its bodies have changed: the joints the engine moved are judged at the step's end
-    // (LeaveOutRunawayJoints), quickly where a bound shows the full judgement would pass, and here in full when
-    // not; those the layer changed (Body::RejudgeJoints), here.
+    // is judged again only once its verdict is void (VoidVerdicts): quickly where a bound shows the full judgement
+    // would pass, else in full.
     void JudgeEngineJoints();
+    // What a joint's verdict rests on besides its bodies' places (and the masses the bounds note): a gear's on the
+    // kinds and enabled flags of the bodies of the joints it couples.
+    enum class Change { Place, Mass, Kind };
+    // The rule the quick checks keep: a joint judged able to step (Joint::judged_) is one the full judgement
+    // (Joint::EngineCanStep) passes on its bodies as they are now. The engine's own motion of the bodies is judged
+    // at the step's end (LeaveOutRunawayJoints); every other change of a body's place, mass, type or enabled flag,
+    // and a body's falling asleep in a step whose end did not judge its joints, voids the verdicts of the joints on
+    // it, and a change of its type or enabled flag those of the gears built on them too; JudgeEngineJoints then
+    // judges them before the next step.
+    void VoidVerdicts(Body* body, Change change);
     // Takes the joint's engine joint out of the engine, and first those of the joints built on it.
     void LeaveOut(Joints::Joint* joint);
     // Runs after the step, the query or the change what could not be done to the body while the engine was in its
@@ -239,14 +273,14 @@ private:
     std::vector<std::pair<b2Vec2, float>> layerPlacesBefore_;
     std::vector<b2Contact*> dueSensors_;
     std::vector<Body*> forcedBodies_;
-    // The bodies in the world that are not static, in no order, each with its engine body and whether it was
-    // awake when the guard last looked at it after a step; and the ones the guard puts back.
+    // The bodies in the world that are not static, in no order, each with its engine body; the ones watched for the
+    // guard's next look (Watch), in no order; and the ones the guard puts back.
     struct Mover {
         Body* body;
         b2Body* engine;
-        bool awakeWhenLooked;
     };
     std::vector<Mover> movers_;
+    std::vector<Mover> watched_;
     std::vector<Body*> restoring_;
     // How many of them are kinematic.
     int kinematicBodies_ = 0;

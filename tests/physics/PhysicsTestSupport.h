@@ -2,6 +2,8 @@
 // The step, checks and bodies the physics tests share.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "framework/math/Vector2.h"
@@ -14,6 +16,16 @@ namespace PhysicsTest {
 constexpr float Dt = 1.0f / 60.0f;
 
 inline bool Finite(Corbel::Framework::Vector2 v) { return std::isfinite(v.X) && std::isfinite(v.Y); }
+
+// Draws from one seed the same way on every library.
+struct Draw {
+    explicit Draw(uint32_t seed) : engine(seed) {}
+    std::mt19937 engine;
+    float Unit() { return float(engine() >> 8) * 0x1p-24f; }
+    float Between(float low, float high) { return low + (high - low) * Unit(); }
+    int Below(int n) { return int(engine() % uint32_t(n)); }
+    bool Chance(float p) { return Unit() < p; }
+};
 
 // A dynamic circle of density 1.
 inline GirderPhysics::Dynamics::Body* DynamicCircle(GirderPhysics::Dynamics::PhysicsWorld& world,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <iostream>
+#include <limits>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/Domain.h"
@@ -130,7 +131,7 @@ struct AxisError {
 bool Resolvable(std::initializer_list<double> products, double determinant) {
     double size = 0;
     for (double p : products) size += std::fabs(p);
-    return size == 0 || determinant > 64.0 * double(b2_epsilon) * size;
+    return size == 0 || determinant > Judging::ResolvedEpsilons * double(b2_epsilon) * size;
 }
 
 bool Resolvable(const b2Mat22& K) {
@@ -143,6 +144,33 @@ bool Resolvable(const b2Mat33& K) {
                  i = K.ez.z;
     return Resolvable({a * e * i, b * f * g, c * d * h, c * e * g, b * d * i, a * f * h},
                       a * e * i + b * f * g + c * d * h - c * e * g - b * d * i - a * f * h);
+}
+
+// The determinant the bounds ask of a matrix, over the sum of its products: what the full judgement asks, with the
+// bounds' margin.
+constexpr double SureShare = Judging::Margin * Judging::ResolvedEpsilons * double(b2_epsilon);
+
+double Length(b2Vec2 v) { return std::sqrt(double(v.x) * v.x + double(v.y) * v.y); }
+
+// The point part of a joint's mass matrix (PointError's K) for two anchors, as it is at any turn of the bodies:
+// symmetric, with the trace 2m + S and the determinant m^2 + mS + iA iB (rA x rB)^2, m the inverse masses' sum and S
+// the sum of each inverse inertia times its lever arm squared; its entries' products sum to at most 2 (m + S/2)^2.
+struct PointMatrix {
+    PointMatrix(const EngineMass& A, const EngineMass& B, b2Vec2 anchorA, b2Vec2 anchorB)
+        : leverA(Length(anchorA - A.localCenter)), leverB(Length(anchorB - B.localCenter)),
+          m(double(A.inverseMass) + B.inverseMass),
+          S(A.inverseInertia * leverA * leverA + B.inverseInertia * leverB * leverB), least(m * m + m * S),
+          half(m + S / 2) {}
+    // Float resolves it at any turn, with the bounds' margin.
+    bool Sure() const { return m > 0 && least >= SureShare * 2 * half * half; }
+    double leverA, leverB, m, S, least, half;
+};
+
+// What the anchors and mass centres add to the rounding of a gap between anchors.
+float Reach(const EngineMass& A, const EngineMass& B, b2Vec2 anchorA, b2Vec2 anchorB) {
+    return float(std::fabs(anchorA.x) + std::fabs(anchorA.y) + std::fabs(anchorB.x) + std::fabs(anchorB.y) +
+                 std::fabs(A.localCenter.x) + std::fabs(A.localCenter.y) + std::fabs(B.localCenter.x) +
+                 std::fabs(B.localCenter.y));
 }
 
 }  // namespace
@@ -261,6 +289,45 @@ Vector2 EngineJoint<Def, E>::LocalAnchorInWorld(bool first, b2Vec2 anchorA, b2Ve
     return first ? BodyA()->GetWorldPoint(FromB2(anchorA)) : BodyB()->GetWorldPoint(FromB2(anchorB));
 }
 
+// The quick judgements' bounds
+
+void Joint::BoundAsPin(const EngineMass& A, const EngineMass& B, b2Vec2 anchorA, b2Vec2 anchorB) const {
+    // The inverse of the point matrix stretches the gap by at most trace / determinant; the correction turns each
+    // body by its inverse inertia times its lever arm times the impulse.
+    const PointMatrix K(A, B, anchorA, anchorB);
+    if (!K.Sure()) return;
+    const double turnPerGap = std::max(A.inverseInertia * K.leverA, B.inverseInertia * K.leverB) * (2 * K.m + K.S) / K.least;
+    bounds_.quick = Quick::Point;
+    bounds_.anchorA = anchorA;
+    bounds_.anchorB = anchorB;
+    bounds_.widestGap = float(b2_maxRotation / Judging::Margin / turnPerGap * (1 - Judging::GapShrink));
+    bounds_.reach = Reach(A, B, anchorA, anchorB);
+}
+
+void Joint::BoundOnAxis(const EngineMass& A, const EngineMass& B, b2Vec2 anchorA, b2Vec2 anchorB, b2Vec2 axis,
+                        float referenceAngle, Quick quick) const {
+    const double m = double(A.inverseMass) + B.inverseMass;
+    const double iA = A.inverseInertia, iB = B.inverseInertia, iMost = std::max(iA, iB);
+    if (iMost > 0 && !(m > 0)) return;
+    axis.Normalize();
+    bounds_.quick = quick;
+    bounds_.anchorA = anchorA;
+    bounds_.anchorB = anchorB;
+    bounds_.referenceAngle = referenceAngle;
+    bounds_.normalA = b2Cross(1.0f, axis);
+    bounds_.leverA = Length(anchorA - A.localCenter) * (1 + Judging::GapShrink);
+    bounds_.leverB = Length(anchorB - B.localCenter) * (1 + Judging::GapShrink);
+    bounds_.inverseMass = m;
+    bounds_.inverseInertiaA = iA;
+    bounds_.inverseInertiaB = iB;
+    bounds_.reach = Reach(A, B, anchorA, anchorB);
+    // A wheel joint's correction, C / (m + iA sA^2 + iB sB^2) along the normal, turns body A by iA sA times it, at
+    // most C sqrt(iA / m) / 2 whatever the lever sA.
+    bounds_.widestGap = iMost > 0 ? float(b2_maxRotation / Judging::Margin * 2 * std::sqrt(m / iMost) *
+                                          (1 - Judging::GapShrink))
+                                  : std::numeric_limits<float>::infinity();
+}
+
 // Revolute
 
 RevoluteJoint::RevoluteJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
@@ -284,28 +351,8 @@ WorldRevoluteJoint::WorldRevoluteJoint(Body* body, Vector2 localAnchor, Vector2 
 
 Vector2 RevoluteJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorld(first, def_.localAnchorA, def_.localAnchorB); }
 
-void RevoluteJoint::BoundPin(const EngineMass& A, const EngineMass& B) const {
-    // The mass matrix K is symmetric with the trace 2m + S and the determinant m^2 + mS + iA iB (rA x rB)^2, m the
-    // inverse masses' sum and S the sum of each inverse inertia times its lever arm squared, at any turn; its
-    // entries' products sum to at most 2 (m + S/2)^2. Its inverse stretches the gap by at most trace / determinant.
-    // The full judgement asks the determinant to exceed 64 epsilon of the products and the turns to stay within a
-    // step's; these bounds ask twice that, so that float's rounding of either way of working it out cannot tell
-    // them apart.
-    const b2Vec2 rA = def_.localAnchorA - A.localCenter, rB = def_.localAnchorB - B.localCenter;
-    const double sA = double(rA.x) * rA.x + double(rA.y) * rA.y, sB = double(rB.x) * rB.x + double(rB.y) * rB.y;
-    const double m = double(A.inverseMass) + B.inverseMass;
-    const double S = A.inverseInertia * sA + B.inverseInertia * sB;
-    const double least = m * m + m * S, half = m + S / 2;
-    if (!(m > 0 && least >= 256.0 * double(b2_epsilon) * half * half)) return;
-    const double turnPerGap =
-        std::max(A.inverseInertia * std::sqrt(sA), B.inverseInertia * std::sqrt(sB)) * (2 * m + S) / least;
-    bounds_.pin = true;
-    bounds_.anchorA = def_.localAnchorA;
-    bounds_.anchorB = def_.localAnchorB;
-    bounds_.widestGap = float(0.5 * b2_maxRotation / turnPerGap * (1 - 0x1p-20));
-    bounds_.reach = float(std::fabs(def_.localAnchorA.x) + std::fabs(def_.localAnchorA.y) +
-                       std::fabs(def_.localAnchorB.x) + std::fabs(def_.localAnchorB.y) + std::fabs(A.localCenter.x) +
-                       std::fabs(A.localCenter.y) + std::fabs(B.localCenter.x) + std::fabs(B.localCenter.y));
+void RevoluteJoint::Bound(const EngineMass& A, const EngineMass& B) const {
+    BoundAsPin(A, B, def_.localAnchorA, def_.localAnchorB);
 }
 
 bool RevoluteJoint::EngineCanStep(b2Body* ground) const {
@@ -336,7 +383,7 @@ void RevoluteJoint::NoteTurning() { withoutTorque_ = !motorRan_ && !def_.enableL
 
 void RevoluteJoint::EnableLimit(bool flag) {
     def_.enableLimit = flag;
-    if (Live()) Live()->EnableLimit(flag);
+    if (auto* live = Changing()) live->EnableLimit(flag);
     NoteTurning();
 }
 
@@ -344,12 +391,12 @@ void RevoluteJoint::SetLimits(float lower, float upper) {
     RequireLimits(lower, upper, Domain::Angle);
     def_.lowerAngle = lower;
     def_.upperAngle = upper;
-    if (Live()) Live()->SetLimits(lower, upper);
+    if (auto* live = Changing()) live->SetLimits(lower, upper);
 }
 
 void RevoluteJoint::EnableMotor(bool flag) {
     def_.enableMotor = flag;
-    if (Live()) Live()->EnableMotor(flag);
+    if (auto* live = Changing()) live->EnableMotor(flag);
     motorRan_ = motorRan_ || flag;
     NoteTurning();
 }
@@ -357,13 +404,13 @@ void RevoluteJoint::EnableMotor(bool flag) {
 void RevoluteJoint::SetMotorSpeed(float speed) {
     Domain::Require(speed, Domain::Spin, "speed");
     def_.motorSpeed = speed;
-    if (Live()) Live()->SetMotorSpeed(speed);
+    if (auto* live = Changing()) live->SetMotorSpeed(speed);
 }
 
 void RevoluteJoint::SetMaxMotorTorque(float torque) {
     Domain::Require(torque, Domain::MotorForce, "torque");
     def_.maxMotorTorque = torque;
-    if (Live()) Live()->SetMaxMotorTorque(torque);
+    if (auto* live = Changing()) live->SetMaxMotorTorque(torque);
 }
 
 // Prismatic
@@ -410,33 +457,37 @@ bool PrismaticJoint::EngineCanStep(b2Body* ground) const {
     return TurnsWithinStep(iA * (impulse.x * s1 + impulse.y), iB * (impulse.x * s2 + impulse.y));
 }
 
+void PrismaticJoint::Bound(const EngineMass& A, const EngineMass& B) const {
+    BoundOnAxis(A, B, def_.localAnchorA, def_.localAnchorB, def_.localAxisA, def_.referenceAngle, Quick::Axis);
+}
+
 void PrismaticJoint::EnableLimit(bool flag) {
     def_.enableLimit = flag;
-    if (Live()) Live()->EnableLimit(flag);
+    if (auto* live = Changing()) live->EnableLimit(flag);
 }
 
 void PrismaticJoint::SetLimits(float lower, float upper) {
     RequireLimits(lower, upper, Domain::Translation);
     def_.lowerTranslation = lower;
     def_.upperTranslation = upper;
-    if (Live()) Live()->SetLimits(lower, upper);
+    if (auto* live = Changing()) live->SetLimits(lower, upper);
 }
 
 void PrismaticJoint::EnableMotor(bool flag) {
     def_.enableMotor = flag;
-    if (Live()) Live()->EnableMotor(flag);
+    if (auto* live = Changing()) live->EnableMotor(flag);
 }
 
 void PrismaticJoint::SetMotorSpeed(float speed) {
     Domain::Require(speed, Domain::Speed, "speed");
     def_.motorSpeed = speed;
-    if (Live()) Live()->SetMotorSpeed(speed);
+    if (auto* live = Changing()) live->SetMotorSpeed(speed);
 }
 
 void PrismaticJoint::SetMaxMotorForce(float force) {
     Domain::Require(force, Domain::MotorForce, "force");
     def_.maxMotorForce = force;
-    if (Live()) Live()->SetMaxMotorForce(force);
+    if (auto* live = Changing()) live->SetMaxMotorForce(force);
 }
 
 // Line
@@ -476,6 +527,10 @@ bool LineJoint::EngineCanStep(b2Body* ground) const {
     return std::isfinite(k) && TurnsWithinStep(A.invI * impulse * e.sA, B.invI * impulse * e.sB);
 }
 
+void LineJoint::Bound(const EngineMass& A, const EngineMass& B) const {
+    BoundOnAxis(A, B, def_.localAnchorA, def_.localAnchorB, def_.localAxisA, 0.0f, Quick::Line);
+}
+
 bool FrictionJoint::EngineCanStep(b2Body* ground) const {
     auto [a, b] = EngineBodies(ground);
     if (!a || !b) return true;
@@ -483,21 +538,27 @@ bool FrictionJoint::EngineCanStep(b2Body* ground) const {
     return Resolvable(PointError(PlaceOf(a), PlaceOf(b), def_.localAnchorA, def_.localAnchorB).K);
 }
 
+void FrictionJoint::Bound(const EngineMass& A, const EngineMass& B) const {
+    // Its matrix is a pin's; with no dynamic body, all zeros, which the engine skips.
+    const PointMatrix K(A, B, def_.localAnchorA, def_.localAnchorB);
+    if (K.m == 0 || K.Sure()) bounds_.quick = Quick::Always;
+}
+
 void LineJoint::EnableMotor(bool flag) {
     def_.enableMotor = flag;
-    if (Live()) Live()->EnableMotor(flag);
+    if (auto* live = Changing()) live->EnableMotor(flag);
 }
 
 void LineJoint::SetMotorSpeed(float speed) {
     Domain::Require(speed, Domain::Spin, "speed");
     def_.motorSpeed = speed;
-    if (Live()) Live()->SetMotorSpeed(speed);
+    if (auto* live = Changing()) live->SetMotorSpeed(speed);
 }
 
 void LineJoint::SetMaxMotorTorque(float torque) {
     Domain::Require(torque, Domain::MotorForce, "torque");
     def_.maxMotorTorque = torque;
-    if (Live()) Live()->SetMaxMotorTorque(torque);
+    if (auto* live = Changing()) live->SetMaxMotorTorque(torque);
 }
 
 // Weld
@@ -537,6 +598,36 @@ bool WeldJoint::EngineCanStep(b2Body* ground) const {
     return TurnsWithinStep(iA * (b2Cross(e.rA, p) + impulse.z), iB * (b2Cross(e.rB, p) + impulse.z));
 }
 
+void WeldJoint::Bound(const EngineMass& A, const EngineMass& B) const {
+    const double iA = A.inverseInertia, iB = B.inverseInertia;
+    // The correction of the anchors alone is a pin's.
+    if (def_.stiffness > 0 || !(iA + iB > 0)) {
+        BoundAsPin(A, B, def_.localAnchorA, def_.localAnchorB);
+        return;
+    }
+    // The rigid weld's matrix is m P + iA uA uA' + iB uB uB', P picking the point part and u = (-r.y, r.x, 1) for
+    // each lever arm r. Its determinant is m^2 (iA + iB) + m iA iB |rA - rB|^2; each of its six products is at most
+    // the product of the diagonal, (m + S)^2 (iA + iB) (S as a pin's); the sum of its principal minors, at most E2
+    // below, bounds its two largest eigenvalues' product, and so its least eigenvalue from below by the determinant
+    // over E2. The correction turns body A by iA uA' K^-1 v for the errors v (the anchors' gap and the angle's), at
+    // most sqrt(iA) |v| over the root of the least eigenvalue.
+    const PointMatrix K(A, B, def_.localAnchorA, def_.localAnchorB);
+    const double m = K.m, S = K.S, inertia = iA + iB;
+    if (!(m > 0 && m * m >= SureShare * 6 * (m + S) * (m + S))) return;
+    const double determinant = m * m * inertia, lA = K.leverA, lB = K.leverB;
+    const double E2 = m * m + 2 * m * inertia + m * S + iA * iB * ((lA + lB) * (lA + lB) + lA * lA * lB * lB);
+    const double trace = 2 * m + S + inertia;
+    if (!(trace * E2 <= Judging::MostCondition * determinant)) return;
+    const double turnPerError = std::sqrt(std::max(iA, iB) * E2 / determinant);
+    bounds_.quick = Quick::Point;
+    bounds_.angled = true;
+    bounds_.anchorA = def_.localAnchorA;
+    bounds_.anchorB = def_.localAnchorB;
+    bounds_.referenceAngle = def_.referenceAngle;
+    bounds_.widestGap = float(b2_maxRotation / Judging::Margin / turnPerError * (1 - Judging::GapShrink));
+    bounds_.reach = Reach(A, B, def_.localAnchorA, def_.localAnchorB);
+}
+
 // Distance
 
 DistanceJoint::DistanceJoint(Body* bodyA, Body* bodyB, Vector2 localAnchorA, Vector2 localAnchorB)
@@ -562,10 +653,11 @@ void DistanceJoint::SetLength(float length) {
     Domain::Require(length, Domain::Length, "length");
     length = b2Max(length, b2_linearSlop);
     def_.length = def_.minLength = def_.maxLength = length;
-    if (!Live()) return;
-    Live()->SetLength(length);
-    Live()->SetMinLength(length);
-    Live()->SetMaxLength(length);
+    auto* live = Changing();
+    if (!live) return;
+    live->SetLength(length);
+    live->SetMinLength(length);
+    live->SetMaxLength(length);
 }
 
 // Rope
@@ -585,9 +677,10 @@ void RopeJoint::SetMaxLength(float length) {
     // The engine's distance joint with no spring is slack between its lengths.
     length = b2Max(length, b2_linearSlop);
     def_.length = def_.maxLength = length;
-    if (!Live()) return;
-    Live()->SetMaxLength(length);
-    Live()->SetLength(length);
+    auto* live = Changing();
+    if (!live) return;
+    live->SetMaxLength(length);
+    live->SetLength(length);
 }
 
 // World mouse
@@ -616,17 +709,18 @@ void WorldMouseJoint::Tune(const b2Body* ground, const b2Body* body) {
     // Spring terms too small for their range would be 1 / 0 in the engine: no spring then.
     if (!Domain::Within(def_.stiffness, Domain::Stiffness)) def_.stiffness = 0;
     if (!Domain::Within(def_.damping, Domain::SpringDamping)) def_.damping = 0;
-    if (!Live()) return;
-    Live()->SetStiffness(def_.stiffness);
-    Live()->SetDamping(def_.damping);
+    auto* live = Changing();
+    if (!live) return;
+    live->SetStiffness(def_.stiffness);
+    live->SetDamping(def_.damping);
 }
 
 Vector2 WorldMouseJoint::AnchorOnBody(bool first) const { return first ? Target() : BodyA()->GetWorldPoint(grabbed_); }
 
 void WorldMouseJoint::SetTarget(Vector2 target) {
     def_.target = V(target, "target");
-    if (Live())
-        Live()->SetTarget(def_.target);
+    if (auto* live = Changing())
+        live->SetTarget(def_.target);
     else
         WakeBodies();
 }
@@ -634,7 +728,7 @@ void WorldMouseJoint::SetTarget(Vector2 target) {
 void WorldMouseJoint::SetMaxForce(float force) {
     Domain::Require(force, Domain::JointForce, "force");
     def_.maxForce = force;
-    if (Live()) Live()->SetMaxForce(force);
+    if (auto* live = Changing()) live->SetMaxForce(force);
 }
 
 void WorldMouseJoint::SetFrequency(float hertz) {
@@ -670,13 +764,13 @@ Vector2 FrictionJoint::AnchorOnBody(bool first) const { return LocalAnchorInWorl
 void FrictionJoint::SetMaxForce(float force) {
     Domain::Require(force, Domain::JointForce, "force");
     def_.maxForce = force;
-    if (Live()) Live()->SetMaxForce(force);
+    if (auto* live = Changing()) live->SetMaxForce(force);
 }
 
 void FrictionJoint::SetMaxTorque(float torque) {
     Domain::Require(torque, Domain::JointForce, "torque");
     def_.maxTorque = torque;
-    if (Live()) Live()->SetMaxTorque(torque);
+    if (auto* live = Changing()) live->SetMaxTorque(torque);
 }
 
 // Pulley
@@ -750,7 +844,7 @@ bool GearJoint::EngineCanStep(b2Body*) const {
 void GearJoint::SetRatio(float ratio) {
     Domain::Require(ratio, Domain::GearRatio, "ratio");
     def_.ratio = ratio;
-    if (Live()) Live()->SetRatio(ratio);
+    if (auto* live = Changing()) live->SetRatio(ratio);
 }
 
 template class EngineJoint<b2RevoluteJointDef, b2RevoluteJoint>;

@@ -69,6 +69,11 @@ public:
 protected:
     EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
     E* Live() const { return static_cast<E*>(this->Engine()); }
+    // The engine joint for a change, which may wake its bodies; null when there is none.
+    E* Changing() const {
+        if (Live()) Stir();
+        return Live();
+    }
     // The engine bodies the joint holds, as the definition takes them (the ground first when held by it); null
     // for a body not in the world.
     std::pair<b2Body*, b2Body*> EngineBodies(b2Body* ground) const;
@@ -109,7 +114,7 @@ protected:
     RevoluteJoint(JointType type, Body* body, Vector2 localAnchor, Vector2 worldAnchor);
     Vector2 AnchorOnBody(bool first) const override;
     bool EngineCanStep(b2Body* ground) const override;
-    void BoundPin(const EngineMass& A, const EngineMass& B) const override;
+    void Bound(const EngineMass& A, const EngineMass& B) const override;
     b2Joint* CreateEngineJoint(b2World& world, b2Body* ground) override;
 
 private:
@@ -144,6 +149,7 @@ protected:
     PrismaticJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis);
     Vector2 AnchorOnBody(bool first) const override;
     bool EngineCanStep(b2Body* ground) const override;
+    void Bound(const EngineMass& A, const EngineMass& B) const override;
 };
 
 class WorldPrismaticJoint : public PrismaticJoint {
@@ -166,6 +172,7 @@ protected:
     LineJoint(JointType type, Body* body, Vector2 worldAnchor, Vector2 axis);
     Vector2 AnchorOnBody(bool first) const override;
     bool EngineCanStep(b2Body* ground) const override;
+    void Bound(const EngineMass& A, const EngineMass& B) const override;
 };
 
 // The body slides along a line of the world through the anchor and turns freely.
@@ -225,6 +232,7 @@ public:
 protected:
     Vector2 AnchorOnBody(bool first) const override;
     bool EngineCanStep(b2Body* ground) const override;
+    void Bound(const EngineMass& A, const EngineMass& B) const override;
 };
 
 // Keeps the anchors at the distance they have when the joint is made.
@@ -256,6 +264,7 @@ protected:
     FrictionJoint(JointType type, Body* body, Vector2 localAnchor);
     Vector2 AnchorOnBody(bool first) const override;
     bool EngineCanStep(b2Body* ground) const override;
+    void Bound(const EngineMass& A, const EngineMass& B) const override;
 };
 
 // Friction of a body point against the world.
@@ -287,6 +296,8 @@ protected:
     // While both coupled joints have engine joints the engine can couple, their driven bodies dynamic, and no body
     // of theirs is disabled while the engine steps the gear (its driven bodies enabled).
     bool EngineCanStep(b2Body* ground) const override;
+    // Its judgement rests on the coupled joints and the kinds of their bodies, not on where the bodies are.
+    void Bound(const EngineMass&, const EngineMass&) const override { bounds_.quick = Quick::Placeless; }
 
 private:
     Joint* jointA_;

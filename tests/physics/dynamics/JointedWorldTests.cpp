@@ -26,21 +26,12 @@ using Corbel::Framework::Vector2;
 
 namespace {
 
+using PhysicsTest::Draw;
 using PhysicsTest::Dt;
 
 bool BodyFinite(const Body* body) {
     return std::isfinite(body->Position().X) && std::isfinite(body->Position().Y) && std::isfinite(body->Rotation());
 }
-
-// Draws from one seed the same way on every library.
-struct Draw {
-    explicit Draw(uint32_t seed) : engine(seed) {}
-    std::mt19937 engine;
-    float Unit() { return float(engine() >> 8) * 0x1p-24f; }
-    float Between(float low, float high) { return low + (high - low) * Unit(); }
-    int Below(int n) { return int(engine() % uint32_t(n)); }
-    bool Chance(float p) { return Unit() < p; }
-};
 
 // 2 to 6 bodies at one point, some without fixtures, some with fixed rotation, of densities 0.001 to 1000 on
 // shapes up to 10 m off their origin; static, kinematic and dynamic, moving; pinned and welded together at the

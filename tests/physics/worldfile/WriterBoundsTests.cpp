@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -149,6 +150,34 @@ TEST(WorldXmlWriter, RefusesUserDataNumbersThatAreNotFinite) {
             loaded->ProcessChanges();
             ASSERT_EQ(loaded->BodyList().size(), 2u);
         }
+}
+
+// The reader's rules are the writer's: a world it would not read back is refused with the reader's reason, and
+// nothing is written. Here the engine body is changed past the layer, beyond the domain.
+TEST(WorldXmlWriter, RefusesAWorldItsReaderWouldRefuse) {
+    struct Row {
+        const char* name;
+        std::function<void(b2Body*)> spoil;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"place", [](b2Body* e) { e->SetTransform(b2Vec2(0x1p21f, 0), 0); }, "The value must lie within 2^20"},
+        {"angle", [](b2Body* e) { e->SetTransform(b2Vec2(2, 0), 0x1p25f); }, "The angle must lie within 2^24"},
+        {"speed", [](b2Body* e) { e->SetLinearVelocity(b2Vec2(0, -0x1p21f)); }, "The speed must lie within 2^20"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PhysicsWorld world(Vector2(0, 10));
+        BodyBuilder::CreateRectangleAt(world, 10, 1, 1, Vector2(0, 5));
+        Body* body = BodyBuilder::CreateCircleAt(world, 0.5f, 1, Vector2(2, 0));
+        body->SetBodyType(BodyType::Dynamic);
+        world.ProcessChanges();
+        row.spoil(body->Engine());
+        const Refusal refusal = Refused(world);
+        EXPECT_NE(refusal.message.find("would not read back (body 1: "), std::string::npos) << refusal.message;
+        EXPECT_NE(refusal.message.find(row.reason), std::string::npos) << refusal.message;
+        EXPECT_EQ(refusal.written, "");
+    }
 }
 
 // A body whose text user datum makes the world's file exactly the given size.
