@@ -253,12 +253,13 @@ endfunction()
 
 # zell_window_test(NAME TARGET LABEL TIMEOUT [COST N]): registers a program that opens real windows as a CTest
 # test run under its own Xvfb server (xvfb-run); without xvfb-run it runs with no display and skips its tests.
+# The server is kept from resetting when its last client leaves, so a repeated run finds it again.
 function(zell_window_test name target label timeout)
   cmake_parse_arguments(ARG "" "COST" "" ${ARGN})
   find_program(ZELL_XVFB_RUN xvfb-run)
   set(environment ${ZELL_TEST_ENVIRONMENT})
   if(ZELL_XVFB_RUN)
-    add_test(NAME ${name} COMMAND ${ZELL_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}>)
+    add_test(NAME ${name} COMMAND ${ZELL_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:${target}>)
   else()
     add_test(NAME ${name} COMMAND $<TARGET_FILE:${target}>)
     list(APPEND environment "DISPLAY=")
