@@ -100,6 +100,11 @@ const Calls Orders[] = {
          b->SetAwake(false);
          b->SetAwake(true);
      }},
+    {"sleep then sensor",
+     [](Body* b) {
+         b->SetAwake(false);
+         b->SetIsSensor(true);
+     }},
     // Calls that wake no sleeping body.
     {"sleep then no velocity",
      [](Body* b) {
