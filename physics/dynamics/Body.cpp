@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/FiniteChecks.h"
@@ -199,8 +200,10 @@ EngineMass Body::WeighEngine() const {
     return m;
 }
 
-void Body::Stir() {
-    if (engine_) world_->Watch(this);
+void Body::Stir(bool wakes) {
+    if (!engine_) return;
+    if (wakes && awakeAsk_ == AwakeAsk::Sleep && world_->InEngine()) awakeAsk_ = AwakeAsk::None;
+    world_->Watch(this);
 }
 
 void Body::Release(b2World& world) {
@@ -315,7 +318,7 @@ void Body::SetLinearVelocity(Vector2 velocity) {
     Domain::Require(velocity, Domain::Speed, "velocity");
     if (engine_) {
         engine_->SetLinearVelocity(ToB2(velocity));
-        Stir();
+        Stir(b2Dot(ToB2(velocity), ToB2(velocity)) > 0);
     } else if (def_.type != b2_staticBody) {
         def_.linearVelocity = ToB2(velocity);
         if (b2Dot(def_.linearVelocity, def_.linearVelocity) > 0) def_.awake = true;
@@ -329,7 +332,7 @@ void Body::SetAngularVelocity(float velocity) {
     Domain::Require(velocity, Domain::Spin, "velocity");
     if (engine_) {
         engine_->SetAngularVelocity(velocity);
-        Stir();
+        Stir(velocity * velocity > 0);
     } else if (def_.type != b2_staticBody) {
         def_.angularVelocity = velocity;
         if (velocity * velocity > 0) def_.awake = true;
@@ -392,7 +395,19 @@ void Body::SetAwake(bool flag) {
     // The guard after the step looks at the bodies the engine may have moved: one put to sleep inside the step
     // would seem never to have woken.
     if (Locked()) {
-        world_->Defer(this, [this, flag] { SetAwake(flag); });
+        if (!flag) {
+            // At rest, its forces gone, as the engine's sleep leaves it, and still as awake as it was.
+            const bool awake = engine_->IsAwake();
+            engine_->SetAwake(false);
+            if (awake) engine_->SetAwake(true);
+            Stir(false);
+        }
+        awakeAsk_ = flag ? AwakeAsk::Wake : AwakeAsk::Sleep;
+        world_->Defer(this, [this, ask = ++awakeAsks_] {
+            if (ask != awakeAsks_) return;
+            const AwakeAsk asked = std::exchange(awakeAsk_, AwakeAsk::None);
+            if (asked != AwakeAsk::None) SetAwake(asked == AwakeAsk::Wake);
+        });
         return;
     }
     if (engine_) {
@@ -406,7 +421,7 @@ bool Body::SleepingAllowed() const { return engine_ ? engine_->IsSleepingAllowed
 void Body::SetSleepingAllowed(bool flag) {
     if (engine_) {
         engine_->SetSleepingAllowed(flag);
-        Stir();
+        Stir(!flag);
     } else {
         def_.allowSleep = flag;
     }

@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <any>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -77,7 +78,8 @@ public:
     float GravityScale() const;
     void SetGravityScale(float scale);
     bool Awake() const;
-    // Within a step the change waits for the step's end.
+    // Within a step the change waits for the step's end, but a sleep stops the body at once, as outside a step: a
+    // call that wakes it after the sleep keeps it awake, with the motion that call gives.
     void SetAwake(bool flag);
     bool SleepingAllowed() const;
     void SetSleepingAllowed(bool flag);
@@ -161,8 +163,8 @@ private:
     // Whether the mass noted is the engine body's now.
     bool EngineMassNoted() const;
     // After a call of the engine body's that may wake it: the world's guard looks at it after the next step
-    // (PhysicsWorld::Watch).
-    void Stir();
+    // (PhysicsWorld::Watch). One that wakes it within an engine call also undoes a sleep asked for before it there.
+    void Stir(bool wakes = true);
     // Drops the velocities the body would join the world with.
     void StopPending();
     void Realise(b2World& world);
@@ -212,6 +214,11 @@ private:
     // watches (-1: none).
     int moverIndex_ = -1;
     int watchIndex_ = -1;
+    // The sleep or wake last asked for within an engine call, which the last of the calls put off for them makes
+    // (the one whose number is awakeAsks_).
+    enum class AwakeAsk : uint8_t { None, Sleep, Wake };
+    AwakeAsk awakeAsk_ = AwakeAsk::None;
+    uint32_t awakeAsks_ = 0;
     // Whether it was awake when the guard last looked at it after a step.
     bool awakeWhenLooked_ = false;
     EngineMass engineMass_;

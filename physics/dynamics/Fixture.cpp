@@ -52,7 +52,20 @@ void Fixture::SetGroupIndex(short value) {
 
 void Fixture::SetIsSensor(bool value) {
     isSensor_ = value;
-    if (engine_) engine_->SetSensor(value);
+    if (!engine_) return;
+    // The engine solves a touching contact by the flags as they are when it solves it: one of a sensor, with no
+    // points, cannot become solid within the step.
+    if (body_->Locked())
+        body_->world_->Defer(body_, [this] { MatchSensor(); });
+    else
+        MatchSensor();
+}
+
+void Fixture::MatchSensor() {
+    if (!engine_ || engine_->IsSensor() == isSensor_) return;
+    // The engine wakes the body when the flag changes.
+    engine_->SetSensor(isSensor_);
+    body_->Stir();
 }
 
 namespace {

@@ -35,6 +35,7 @@ public:
     void SetGroupIndex(short value);
 
     bool IsSensor() const { return isSensor_; }
+    // Within a step the engine fixture takes the flag at the step's end.
     void SetIsSensor(bool value);
     float Friction() const { return friction_; }
     void SetFriction(float value);
@@ -65,6 +66,8 @@ private:
     // The engine fixture takes the given density, which may differ from the shape's while the body is made.
     void Realise(b2Body* body, float density);
     void Release();
+    // Gives the engine fixture the flag the fixture has.
+    void MatchSensor();
 
     Body* body_;
     std::unique_ptr<Collision::Shapes::Shape> shape_;

@@ -48,15 +48,16 @@ TerrainPiece::VertexList LocalPolygon(const TerrainPiece::VertexList& polygon, T
     return local;
 }
 
-// The polygon's fixture shape about its centre, or nothing, with why the physics would refuse it.
-std::optional<PolygonShape> FixtureShape(const TerrainPiece::VertexList& polygon, TerrainPiece::Vector2& centre,
-                                         const char*& problem) {
+// Why the physics would refuse the polygon's fixture shape about its centre, or null; the shape, when asked for, in
+// shape.
+const char* FixtureShape(const TerrainPiece::VertexList& polygon, TerrainPiece::Vector2& centre,
+                         std::optional<PolygonShape>* shape) {
     const TerrainPiece::VertexList local = LocalPolygon(polygon, centre);
-    if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) {
-        problem = "A polygon vertex is not a finite point.";
-        return std::nullopt;
-    }
-    return PolygonShape::Made(local, 1.0f, problem);
+    if (!std::isfinite(centre.X) || !std::isfinite(centre.Y)) return "A polygon vertex is not a finite point.";
+    if (!shape) return PolygonShape::Problem(local);
+    const char* problem = nullptr;
+    *shape = PolygonShape::Made(local, 1.0f, problem);
+    return problem;
 }
 
 // How many times the closed outline winds round the point, counted in double.
@@ -192,13 +193,10 @@ struct TerrainPiece::PolygonBody {
     PolygonShape shape;
 };
 
-void TerrainPiece::Partition(const VertexList& outline) {
-    std::vector<PolygonBody> bodies;
-    Partition(outline, bodies);
-}
+void TerrainPiece::Partition(const VertexList& outline) { Partition(outline, nullptr); }
 
-void TerrainPiece::Partition(const VertexList& outline, std::vector<PolygonBody>& bodies) {
-    bodies.clear();
+void TerrainPiece::Partition(const VertexList& outline, std::vector<PolygonBody>* bodies) {
+    if (bodies) bodies->clear();
     Polygons.clear();
     LostPolygons = 0;
     LostPolygonProblem = nullptr;
@@ -207,12 +205,12 @@ void TerrainPiece::Partition(const VertexList& outline, std::vector<PolygonBody>
     for (const VertexList& piece : pieces) covered += piece.GetArea();
     const double area = outline.GetArea();
     PartitionIncomplete = pieces.Incomplete || std::fabs(covered - area) > 1e-3 * area + 1e-3;
-    bodies.reserve(pieces.size());
+    if (bodies) bodies->reserve(pieces.size());
     for (VertexList& piece : pieces) {
         Vector2 centre;
-        const char* problem = nullptr;
-        std::optional<PolygonShape> shape = FixtureShape(piece, centre, problem);
-        if (!shape) {
+        std::optional<PolygonShape> shape;
+        const char* problem = FixtureShape(piece, centre, bodies ? &shape : nullptr);
+        if (problem) {
             // The lost polygon takes its type with it, so the others keep theirs.
             if (Polygons.size() < PolygonTypes.size())
                 PolygonTypes.erase(PolygonTypes.begin() + static_cast<std::ptrdiff_t>(Polygons.size()));
@@ -220,7 +218,7 @@ void TerrainPiece::Partition(const VertexList& outline, std::vector<PolygonBody>
             LostPolygonProblem = problem;
             continue;
         }
-        bodies.push_back({centre, std::move(*shape)});
+        if (bodies) bodies->push_back({centre, std::move(*shape)});
         Polygons.push_back(std::move(piece));
     }
     SyncPolygonTypes();
@@ -235,7 +233,7 @@ void TerrainPiece::Rebuild(const VertexList& outline) {
     Outline = copy;
     Bodies.clear();
     std::vector<PolygonBody> shapes;
-    Partition(copy, shapes);
+    Partition(copy, &shapes);
 
     // Partition kept only polygons the physics accepts, so making their bodies cannot fail half-way.
     if (World) {

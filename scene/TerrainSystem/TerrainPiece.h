@@ -134,8 +134,8 @@ public:
 private:
     // A kept polygon's fixture shape about its body position.
     struct PolygonBody;
-    // Partition, also handing out the kept polygons' shapes, judged once.
-    void Partition(const VertexList& outline, std::vector<PolygonBody>& bodies);
+    // Partition, also handing out the kept polygons' shapes, judged once, when bodies is given.
+    void Partition(const VertexList& outline, std::vector<PolygonBody>* bodies);
     std::string RecordText(bool centred) const;
     void SyncPolygonTypes();
 };

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "framework/core/Exceptions.h"
 #include "physics/common/BodyBuilder.h"
@@ -363,6 +364,27 @@ TEST(ChangeHandlers, AnErrorWaitsForEveryChange) {
     EXPECT_THROW(world.ProcessChanges(), std::runtime_error);
     EXPECT_TRUE(first->InWorld());
     EXPECT_TRUE(second->InWorld());
+    ExpectWhole(world);
+}
+
+// A sensor's touching contact has no points, which the engine cannot solve: a sensor a handler makes solid while
+// its contact touches is solid from the step's end, and the world stays whole.
+TEST(SensorFlag, ASensorAHandlerMakesSolidBecomesSolidAtTheStepsEnd) {
+    PhysicsWorld world(Vector2(0, 10));
+    BodyBuilder::CreateRectangleAt(world, 20, 1, 1, Vector2(0, 1));
+    Body* box = BodyBuilder::CreateRectangleAt(world, 1, 1, 1, Vector2(0, 0.75f));
+    box->SetBodyType(BodyType::Dynamic);
+    box->SetIsSensor(true);
+    bool made = false;
+    world.GetContactManager().ContactBegan = [&](Contacts::Contact*) {
+        if (!std::exchange(made, true)) box->SetIsSensor(false);
+        return true;
+    };
+    world.Step(Dt);
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(box->FixtureList()[0]->IsSensor());
+    EXPECT_FALSE(box->FixtureList()[0]->Engine()->IsSensor());
+    for (int i = 0; i < 30; ++i) world.Step(Dt);
     ExpectWhole(world);
 }
 

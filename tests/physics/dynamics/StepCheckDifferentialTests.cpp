@@ -1,8 +1,8 @@
 // The checks around the step promise that every verdict of their shortcuts is the one the full checks give. Each
 // seeded world here is made twice, once with the shortcuts off (StepCheckSwitch.h, the test build's switch), and both
 // are driven by the same calls between steps and from the handlers inside them: joints of every kind, bodies put to
-// sleep, woken, moved and given other masses, steps long and short. After every step both must hold the same state,
-// to the bit, and the same joints in the engine.
+// sleep, woken (also by a call right after the sleep), moved, given other masses and made sensors or solid, steps long
+// and short. After every step both must hold the same state, to the bit, and the same joints in the engine.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -279,7 +279,7 @@ private:
 
     // What a call between steps or a handler may do to a body.
     void Act(Draw& d, Body* body) {
-        switch (d.Below(9)) {
+        switch (d.Below(13)) {
             case 0: body->SetAwake(false); break;
             case 1: body->SetAwake(true); break;
             case 2:
@@ -311,6 +311,25 @@ private:
                 Attempt([&] { body->SetFixedRotation(flag); });
                 break;
             }
+            // A sleep and a call after it that wakes the body again.
+            case 8:
+                body->SetAwake(false);
+                body->ApplyLinearImpulse(Vector2(d.Between(-5, 5), d.Between(-5, 5)) * body->Mass());
+                break;
+            case 9:
+                body->SetAwake(false);
+                body->SetLinearVelocity(Vector2(d.Between(-20, 20), d.Between(-20, 20)));
+                break;
+            case 10:
+                body->SetAwake(false);
+                body->SetAwake(true);
+                break;
+            case 11:
+                if (!body->FixtureList().empty()) {
+                    Fixture* fixture = body->FixtureList()[size_t(d.Below(int(body->FixtureList().size())))];
+                    fixture->SetIsSensor(!fixture->IsSensor());
+                }
+                break;
             default: body->ApplyLinearImpulse(Vector2(d.Between(-5, 5), d.Between(-5, 5)) * body->Mass());
         }
     }

@@ -43,6 +43,9 @@ const Case Cases[] = {
     {"a call", [](PhysicsWorld&, Body* sleeper) {
          return [sleeper] { sleeper->ApplyAngularImpulse(0.001f); };
      }},
+    {"its fixtures made sensors", [](PhysicsWorld&, Body* sleeper) {
+         return [sleeper] { sleeper->SetIsSensor(true); };
+     }},
     {"a box it is joined to woken by a call",
      [](PhysicsWorld& world, Body* sleeper) {
          // Free to slide along the axis of the speed.
