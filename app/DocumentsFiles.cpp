@@ -804,7 +804,11 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
     }
     const Staged staged = MoveIntoStaging(*from, staging, to);
     const std::vector<std::string> moved = Present(staging.string());
-    const bool whole = std::count_if(moved.begin(), moved.end(), IsStoreFile) == 2;
+    // A move into a folder that was there, cut short between the pair's two renames, placed one of them already.
+    auto pairHas = [&](const char* name) {
+        return std::count(moved.begin(), moved.end(), name) > 0 || (resumed && made && IsRegularFile(to / name));
+    };
+    const bool whole = pairHas(Store::KeyFileName) && pairHas(Store::ValueFileName);
     if (staged.Changed || !from->Unchanged()) {
         PutBack(staging, *from);
         if (why)

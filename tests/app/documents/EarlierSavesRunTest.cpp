@@ -144,6 +144,40 @@ TEST_F(EarlierSavesRunTest, AStagedMoveLeftBehindIsFinishedOrNamedAndEveryFilePl
     }
 }
 
+// A move into a saves folder the person made, killed after the store's key list was renamed into it and before
+// its value list was: the next start finishes the move, the pair whole in the saves folder byte for byte as the
+// earlier version wrote it (a start that cannot open its window, so that it ends before the game saves), and the
+// start after that plays on it.
+TEST_F(EarlierSavesRunTest, AMoveKilledBetweenThePairsTwoFilesIsFinishedByTheNextStart) {
+    const fs::path staging = OwnFolder().string() + ".moving";
+    const std::set<std::string> moved = SeedAll(Earlier(), 7);
+    PutFile(Earlier() / "notes.txt", "the person's notes\n");
+    const auto before = Hashes(Earlier());
+    std::map<std::string, std::string> pair;
+    for (const std::string& name : Pair) pair[name] = ReadText(Earlier() / name);
+    fs::create_directories(OwnFolder());
+    // The pair goes last, the key list first: the sixth file renamed out of the staging folder is the key list.
+    ASSERT_EQ(moved.size(), 7u);
+    const std::string kill = "ZELL_TEST_KILL_FOLDER=\"" + staging.string() + "\" ZELL_TEST_KILL_AFTER=6 ";
+
+    std::string said;
+    EXPECT_NE(Run(kill + DefaultStart() + Zell("--frames 30", ZELL_FILE_SYSTEMS_EXECUTABLE), said), 0) << said;
+    ASSERT_TRUE(fs::is_regular_file(OwnFolder() / KeyValueStore::KeyFileName)) << said;
+    ASSERT_FALSE(fs::exists(OwnFolder() / KeyValueStore::ValueFileName)) << said;
+    ASSERT_TRUE(fs::is_regular_file(staging / KeyValueStore::ValueFileName)) << said;
+
+    const std::string noWindow = "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=none-such ";
+    EXPECT_EQ(Run(noWindow + DefaultStart() + Zell("--frames 30", ZELL_EXECUTABLE, ""), said), 1) << said;
+    EXPECT_TRUE(Says(said, "finishing a move that a start cut short")) << said;
+    for (const std::string& name : Pair) EXPECT_EQ(ReadText(OwnFolder() / name), pair.at(name)) << name;
+    EXPECT_EQ(Hashes(Earlier()), Without(before, moved));
+    EXPECT_FALSE(fs::exists(staging));
+
+    ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+    EXPECT_TRUE(KeptAsideIn(OwnFolder()).empty()) << said;
+    EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+}
+
 // ~/Documents renamed while its files move (by a file manager or a sync client; the test program renames it after
 // the K-th file has left it, and in some cases makes an empty one in its place): what had come across is put back
 // into the folder they came from, whatever its name now, byte for byte, the start says so and ends, and no saves
