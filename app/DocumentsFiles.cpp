@@ -832,6 +832,13 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
         return Moving::Failed;
     }
     const fs::path target = made ? fs::canonical(to, error) : to;
+    if (made && error) {
+        PutBack(staging, *from);
+        if (why)
+            *why = "the saves folder " + Quoted(documents) + " cannot be found as the move ends (" + error.message() +
+                   "), so the saves of an earlier version are put back in " + Quoted(earlier) + "; start again";
+        return Moving::Failed;
+    }
     if (made ? !MergeStaging(staging, target, *from, why) : !PlaceStaging(staging, to, earlier, why)) {
         if (why && made)
             *why = "the saves of an earlier version are moved part way into " + Quoted(documents) + " (" + *why +

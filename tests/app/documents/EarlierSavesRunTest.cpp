@@ -178,6 +178,30 @@ TEST_F(EarlierSavesRunTest, AMoveKilledBetweenThePairsTwoFilesIsFinishedByTheNex
     EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
 }
 
+// The saves folder the person made is gone (renamed away) once every file has been staged, before any is placed in
+// it: what came across is put back in ~/Documents byte for byte, the start says why and ends, and nothing is
+// written in the folder it was started in.
+TEST_F(EarlierSavesRunTest, ASavesFolderGoneBeforeTheMoveIsPlacedPutsTheMoveBack) {
+    const fs::path start = Dir() / "start", gone = Dir() / "data" / "zell" / "Documents-gone";
+    fs::create_directories(start);
+    ASSERT_EQ(SeedAll(Earlier(), 7).size(), 7u);
+    PutFile(Earlier() / "notes.txt", "the person's notes\n");
+    const auto before = Hashes(Earlier());
+    fs::create_directories(OwnFolder());
+    const std::string hook = "cd \"" + start.string() + "\" && ZELL_TEST_RENAME_FOLDER=\"" + OwnFolder().string() +
+                             "\" ZELL_TEST_RENAME_TO=\"" + gone.string() + "\" ZELL_TEST_RENAME_COUNTED=\"" + Earlier().string() +
+                             "\" ZELL_TEST_RENAME_AFTER=7 ";
+
+    std::string said;
+    EXPECT_EQ(Run(hook + DefaultStart() + Zell("--frames 30", ZELL_FILE_SYSTEMS_EXECUTABLE), said), 1) << said;
+    EXPECT_TRUE(Says(said, "the saves folder " + Quote(OwnFolder()) + " cannot be found")) << said;
+    EXPECT_FALSE(Says(said, "moved the saves")) << said;
+    EXPECT_EQ(Hashes(Earlier()), before);
+    EXPECT_EQ(Listing(start), std::set<std::string>{});
+    EXPECT_EQ(Listing(gone), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+}
+
 // ~/Documents renamed while its files move (by a file manager or a sync client; the test program renames it after
 // the K-th file has left it, and in some cases makes an empty one in its place): what had come across is put back
 // into the folder they came from, whatever its name now, byte for byte, the start says so and ends, and no saves
