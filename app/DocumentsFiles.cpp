@@ -366,9 +366,10 @@ std::string Describe(const InTheWay& held) {
     return (held.Folder ? "the folder " : "") + Quoted(held.Shown) + " (owner " + UserName(held.Owner) + ", mode " + mode + ")";
 }
 
-// "sudo chown USER: PATH..." for what is in the way: the command that gives them back to the player.
-std::string GiveBack(const std::vector<InTheWay>& held) {
-    std::string command = "sudo chown " + UserName(::geteuid()) + ":";
+// "sudo chown USER: PATH..." for what is in the way: the command that gives them back to the player; with -R when
+// whole gives folders back with all in them.
+std::string GiveBack(const std::vector<InTheWay>& held, bool whole = false) {
+    std::string command = std::string("sudo chown ") + (whole ? "-R " : "") + UserName(::geteuid()) + ":";
     std::set<std::string> named;
     for (const InTheWay& h : held)
         if (named.insert(h.Shown).second) command += " " + ShellWord(h.Shown);
@@ -460,20 +461,26 @@ public:
         return line;
     }
 
-    // The game's files here, by name, with those reached through links.
-    std::vector<Found> GameFiles() const {
+    // The game's files here, by name, with those reached through links; closed, when given, gets the folders here
+    // that may hold them and that the player may not look in (by name, once each).
+    std::vector<Found> GameFiles(std::set<std::string>* closed = nullptr) const {
         std::map<std::string, bool> found;
         auto add = [&](const std::string& name, bool linkedFolder) {
             const fs::path path = ops_ / name;
             std::error_code error;
             if (IsRegularFile(path)) found[name] = linkedFolder;
             else if (IsLink(path) && fs::is_regular_file(path, error)) found[name] = true;
+            else if (struct stat st {}; closed && ::lstat(path.c_str(), &st) != 0 && Refused(errno))
+                closed->insert(fs::path(name).parent_path().string());
         };
         for (const auto& [name, kind] : FixedFiles()) {
             const fs::path folder = fs::path(name).parent_path();
             add(name, !folder.empty() && IsLink(ops_ / folder));
         }
         const bool linkedLevels = IsLink(ops_ / Format::LevelFolder);
+        if (closed && Exists(ops_ / Format::LevelFolder) &&
+            ::faccessat(AT_FDCWD, (ops_ / Format::LevelFolder).c_str(), R_OK | X_OK, AT_EACCESS) != 0 && Refused(errno))
+            closed->insert(Format::LevelFolder);
         for (const std::string& level : LevelFolders(ops_, true))
             for (const std::string& layer : LayerFiles()) add(level + Separator + layer, linkedLevels || IsLink(ops_ / level));
         std::vector<Found> files;
@@ -585,7 +592,17 @@ bool MoveOne(const fs::path& source, const fs::path& target, const std::string& 
 Staged MoveIntoStaging(const Source& from, const fs::path& staging, const fs::path& to) {
     Staged staged;
     const std::set<std::string> levels = BundleLevels();
-    for (const Found& file : from.GameFiles()) {
+    std::set<std::string> closed;
+    const std::vector<Found> files = from.GameFiles(&closed);
+    for (const std::string& folder : closed) {
+        const std::string shown = from.Shown(folder);
+        const std::optional<InTheWay> held = HeldBy(from.Ops() / folder, shown, true);
+        if (!held) continue;
+        std::fprintf(stderr, "zell: left %s where it is: the player may not look in it; `%s` gives it back with all in it, and "
+                             "moving the game's files in it then to %s keeps them\n",
+                     Describe(*held).c_str(), GiveBack({*held}, true).c_str(), Quoted(to / folder).c_str());
+    }
+    for (const Found& file : files) {
         const std::string& name = file.Name;
         const fs::path source = from.Ops() / name;
         const std::string shown = from.Shown(name);
@@ -781,17 +798,20 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
         for (const InTheWay& h : WhatIsInTheWay(from->Ops() / name, from->Shown(name), !IsLink(from->Ops() / name)))
             pairHeld.push_back(h);
     if (!pairHeld.empty()) {
-        for (const Found& file : from->GameFiles())
+        std::set<std::string> closed;
+        for (const Found& file : from->GameFiles(&closed))
             if (!IsStoreFile(file.Name))
                 for (const InTheWay& h : WhatIsInTheWay(from->Ops() / file.Name, from->Shown(file.Name), !file.ThroughLink))
                     pairHeld.push_back(h);
+        for (const std::string& folder : closed)
+            if (const auto h = HeldBy(from->Ops() / folder, from->Shown(folder), true)) pairHeld.push_back(*h);
         std::string what;
         std::set<std::string> said;
         for (const InTheWay& h : pairHeld)
             if (said.insert(h.Shown).second) what += (what.empty() ? "" : ", ") + Describe(h);
         if (why)
             *why = "the saves of an earlier version in " + Quoted(earlier) +
-                   " cannot be moved, as the player may not read or move them: " + what + "; `" + GiveBack(pairHeld) +
+                   " cannot be moved, as the player may not read or move them: " + what + "; `" + GiveBack(pairHeld, !closed.empty()) +
                    "` gives them back, and the next start moves them to " + Quoted(documents);
         return Moving::Failed;
     }
