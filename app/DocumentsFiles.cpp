@@ -578,6 +578,8 @@ bool MoveOne(const fs::path& source, const fs::path& target, const std::string& 
         failure = cannot;
         return false;
     }
+    // The folders the move places are the player's alone, as the game makes its own.
+    if (Platform::Folders::MakeFolders(target.parent_path().string(), &failure) != Platform::Folders::Making::Made) return false;
     if (throughLink) {
         struct stat st {};
         const auto read = RegularFile::Read(source.string(), KindOf(name)->Limit, &failure);
