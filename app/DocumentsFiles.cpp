@@ -734,8 +734,7 @@ std::string Joined(const std::vector<std::string>& names) {
 // What the person may do when the move could not be made: start again once the cause is mended, or, where the
 // earlier folder itself takes saves, play on there.
 std::string StayThere(const std::string& earlier) {
-    std::string why;
-    if (!CanSaveIn(earlier, &why)) return "start again once that is mended";
+    if (::faccessat(AT_FDCWD, earlier.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return "start again once that is mended";
     return "start again once that is mended, or play on them there with --documents " + ShellWord(earlier);
 }
 
