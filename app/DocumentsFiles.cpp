@@ -470,8 +470,11 @@ public:
             std::error_code error;
             if (IsRegularFile(path)) found[name] = linkedFolder;
             else if (IsLink(path) && fs::is_regular_file(path, error)) found[name] = true;
-            else if (struct stat st {}; closed && ::lstat(path.c_str(), &st) != 0 && Refused(errno))
-                closed->insert(fs::path(name).parent_path().string());
+            else if (struct stat st {}; closed && ::lstat(path.c_str(), &st) != 0 && Refused(errno)) {
+                // The folder it is in, when that is there (not one on the way that the player may not look in).
+                if (const fs::path folder = fs::path(name).parent_path(); !folder.empty() && Exists(ops_ / folder))
+                    closed->insert(folder.string());
+            }
         };
         for (const auto& [name, kind] : FixedFiles()) {
             const fs::path folder = fs::path(name).parent_path();
