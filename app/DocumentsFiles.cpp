@@ -366,9 +366,10 @@ std::string Describe(const InTheWay& held) {
     return (held.Folder ? "the folder " : "") + Quoted(held.Shown) + " (owner " + UserName(held.Owner) + ", mode " + mode + ")";
 }
 
-// "sudo chown USER: PATH..." for what is in the way: the command that gives them back to the player.
-std::string GiveBack(const std::vector<InTheWay>& held) {
-    std::string command = "sudo chown " + UserName(::geteuid()) + ":";
+// "sudo chown USER: PATH..." for what is in the way: the command that gives them back to the player; with -R when
+// whole gives folders back with all in them.
+std::string GiveBack(const std::vector<InTheWay>& held, bool whole = false) {
+    std::string command = std::string("sudo chown ") + (whole ? "-R " : "") + UserName(::geteuid()) + ":";
     std::set<std::string> named;
     for (const InTheWay& h : held)
         if (named.insert(h.Shown).second) command += " " + ShellWord(h.Shown);
@@ -460,20 +461,29 @@ public:
         return line;
     }
 
-    // The game's files here, by name, with those reached through links.
-    std::vector<Found> GameFiles() const {
+    // The game's files here, by name, with those reached through links; closed, when given, gets the folders here
+    // that may hold them and that the player may not look in (by name, once each).
+    std::vector<Found> GameFiles(std::set<std::string>* closed = nullptr) const {
         std::map<std::string, bool> found;
         auto add = [&](const std::string& name, bool linkedFolder) {
             const fs::path path = ops_ / name;
             std::error_code error;
             if (IsRegularFile(path)) found[name] = linkedFolder;
             else if (IsLink(path) && fs::is_regular_file(path, error)) found[name] = true;
+            else if (struct stat st {}; closed && ::lstat(path.c_str(), &st) != 0 && Refused(errno)) {
+                // The folder it is in, when that is there (not one on the way that the player may not look in).
+                if (const fs::path folder = fs::path(name).parent_path(); !folder.empty() && Exists(ops_ / folder))
+                    closed->insert(folder.string());
+            }
         };
         for (const auto& [name, kind] : FixedFiles()) {
             const fs::path folder = fs::path(name).parent_path();
             add(name, !folder.empty() && IsLink(ops_ / folder));
         }
         const bool linkedLevels = IsLink(ops_ / Format::LevelFolder);
+        if (closed && Exists(ops_ / Format::LevelFolder) &&
+            ::faccessat(AT_FDCWD, (ops_ / Format::LevelFolder).c_str(), R_OK | X_OK, AT_EACCESS) != 0 && Refused(errno))
+            closed->insert(Format::LevelFolder);
         for (const std::string& level : LevelFolders(ops_, true))
             for (const std::string& layer : LayerFiles()) add(level + Separator + layer, linkedLevels || IsLink(ops_ / level));
         std::vector<Found> files;
@@ -571,6 +581,8 @@ bool MoveOne(const fs::path& source, const fs::path& target, const std::string& 
         failure = cannot;
         return false;
     }
+    // The folders the move places are the player's alone, as the game makes its own.
+    if (Platform::Folders::MakeFolders(target.parent_path().string(), &failure) != Platform::Folders::Making::Made) return false;
     if (throughLink) {
         struct stat st {};
         const auto read = RegularFile::Read(source.string(), KindOf(name)->Limit, &failure);
@@ -585,7 +597,17 @@ bool MoveOne(const fs::path& source, const fs::path& target, const std::string& 
 Staged MoveIntoStaging(const Source& from, const fs::path& staging, const fs::path& to) {
     Staged staged;
     const std::set<std::string> levels = BundleLevels();
-    for (const Found& file : from.GameFiles()) {
+    std::set<std::string> closed;
+    const std::vector<Found> files = from.GameFiles(&closed);
+    for (const std::string& folder : closed) {
+        const std::string shown = from.Shown(folder);
+        const std::optional<InTheWay> held = HeldBy(from.Ops() / folder, shown, true);
+        if (!held) continue;
+        std::fprintf(stderr, "zell: left %s where it is: the player may not look in it; `%s` gives it back with all in it, and "
+                             "moving the game's files in it then to %s keeps them\n",
+                     Describe(*held).c_str(), GiveBack({*held}, true).c_str(), Quoted(to / folder).c_str());
+    }
+    for (const Found& file : files) {
         const std::string& name = file.Name;
         const fs::path source = from.Ops() / name;
         const std::string shown = from.Shown(name);
@@ -715,8 +737,7 @@ std::string Joined(const std::vector<std::string>& names) {
 // What the person may do when the move could not be made: start again once the cause is mended, or, where the
 // earlier folder itself takes saves, play on there.
 std::string StayThere(const std::string& earlier) {
-    std::string why;
-    if (!CanSaveIn(earlier, &why)) return "start again once that is mended";
+    if (::faccessat(AT_FDCWD, earlier.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return "start again once that is mended";
     return "start again once that is mended, or play on them there with --documents " + ShellWord(earlier);
 }
 
@@ -781,17 +802,20 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
         for (const InTheWay& h : WhatIsInTheWay(from->Ops() / name, from->Shown(name), !IsLink(from->Ops() / name)))
             pairHeld.push_back(h);
     if (!pairHeld.empty()) {
-        for (const Found& file : from->GameFiles())
+        std::set<std::string> closed;
+        for (const Found& file : from->GameFiles(&closed))
             if (!IsStoreFile(file.Name))
                 for (const InTheWay& h : WhatIsInTheWay(from->Ops() / file.Name, from->Shown(file.Name), !file.ThroughLink))
                     pairHeld.push_back(h);
+        for (const std::string& folder : closed)
+            if (const auto h = HeldBy(from->Ops() / folder, from->Shown(folder), true)) pairHeld.push_back(*h);
         std::string what;
         std::set<std::string> said;
         for (const InTheWay& h : pairHeld)
             if (said.insert(h.Shown).second) what += (what.empty() ? "" : ", ") + Describe(h);
         if (why)
             *why = "the saves of an earlier version in " + Quoted(earlier) +
-                   " cannot be moved, as the player may not read or move them: " + what + "; `" + GiveBack(pairHeld) +
+                   " cannot be moved, as the player may not read or move them: " + what + "; `" + GiveBack(pairHeld, !closed.empty()) +
                    "` gives them back, and the next start moves them to " + Quoted(documents);
         return Moving::Failed;
     }
@@ -804,7 +828,11 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
     }
     const Staged staged = MoveIntoStaging(*from, staging, to);
     const std::vector<std::string> moved = Present(staging.string());
-    const bool whole = std::count_if(moved.begin(), moved.end(), IsStoreFile) == 2;
+    // A move into a folder that was there, cut short between the pair's two renames, placed one of them already.
+    auto pairHas = [&](const char* name) {
+        return std::count(moved.begin(), moved.end(), name) > 0 || (resumed && made && IsRegularFile(to / name));
+    };
+    const bool whole = pairHas(Store::KeyFileName) && pairHas(Store::ValueFileName);
     if (staged.Changed || !from->Unchanged()) {
         PutBack(staging, *from);
         if (why)
@@ -828,6 +856,13 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
         return Moving::Failed;
     }
     const fs::path target = made ? fs::canonical(to, error) : to;
+    if (made && error) {
+        PutBack(staging, *from);
+        if (why)
+            *why = "the saves folder " + Quoted(documents) + " cannot be found as the move ends (" + error.message() +
+                   "), so the saves of an earlier version are put back in " + Quoted(earlier) + "; start again";
+        return Moving::Failed;
+    }
     if (made ? !MergeStaging(staging, target, *from, why) : !PlaceStaging(staging, to, earlier, why)) {
         if (why && made)
             *why = "the saves of an earlier version are moved part way into " + Quoted(documents) + " (" + *why +

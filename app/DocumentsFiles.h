@@ -43,7 +43,8 @@ enum class Moving {
 // has by its kind, a run of a level the game has) and it reads as that kind of file by its reader's own rule (a
 // layer's root element is <level>; a run is as a race records one); a file of such a name that does not is left
 // where it is, and named, and so is one the player may not read or take out of its folder (with its owner, its mode
-// and the command that gives it back), unless it is one of the pair: then nothing moves. A file reached through
+// and the command that gives it back), and a folder of them the player may not look in (named once, the same way),
+// unless it is one of the pair: then nothing moves. A file reached through
 // links is read through them and copied; the links stay as they are. Anything else in earlier stays untouched. A
 // start that moves nothing says what it found of an earlier version's saves and why they stay.
 Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents, std::string* why);

@@ -181,12 +181,13 @@ std::string ResolvePaths(Platform::HostOptions& options) {
 void SetFolders(const Platform::HostOptions& options, const std::string& documents) {
     std::error_code error;
     if (!options.Content.empty()) {
-        if (!std::filesystem::is_directory(options.Content, error)) Refuse("--content: '" + options.Content + "' is not a folder");
+        if (!std::filesystem::is_directory(options.Content, error))
+            Refuse("--content: " + Platform::RegularFile::Quoted(options.Content) + " is not a folder");
         Platform::Folders::SetBundle(options.Content);
     }
     if (Platform::Folders::Within(documents, Platform::Folders::Bundle()))
-        Refuse("the Documents folder '" + documents + "' lies in the bundle '" + Platform::Folders::Bundle() +
-               "', which the game never writes; give another with --documents DIR");
+        Refuse("the Documents folder " + Platform::RegularFile::Quoted(documents) + " lies in the bundle " +
+               Platform::RegularFile::Quoted(Platform::Folders::Bundle()) + ", which the game never writes; give another with --documents DIR");
     Platform::Folders::SetDocuments(documents);
 }
 

@@ -133,7 +133,7 @@ bool Below(const Whereabouts& inner, const Whereabouts& folder) {
     return false;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) { return Platform::RegularFile::Quoted(path); }
 
 }  // namespace
 

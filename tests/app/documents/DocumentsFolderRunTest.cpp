@@ -257,11 +257,13 @@ TEST_F(DocumentsFolderRunTest, TheDefaultFolderIsTheGamesOwnUnderXdgDataHomeAndT
 
 // The first start on the game's own folder takes over the saves an earlier version kept in ~/Documents: the
 // game's files, and only those, move across once, as they were, and the log says so; the user's files stay where
-// they are, untouched. While another game holds ~/Documents nothing moves and the start is refused; a move cut
-// short is finished by the next start.
+// they are, untouched, and each folder the move places is the player's alone (mode 0700), whatever the umask. While
+// another game holds ~/Documents nothing moves and the start is refused; a move cut short is finished by the next
+// start.
 TEST_F(DocumentsFolderRunTest, AnEarlierVersionsSavesMoveAcrossOnceAndTheUsersFilesStay) {
     const fs::path home = Dir() / "home", earlier = home / "Documents", documents = Dir() / "data" / "zell" / "Documents";
-    const std::string start = "HOME=\"" + home.string() + "\" XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" " + Zell("--frames 30");
+    const std::string start =
+        "umask 022 && HOME=\"" + home.string() + "\" XDG_DATA_HOME=\"" + (Dir() / "data").string() + "\" " + Zell("--frames 30");
     const std::map<std::string, std::string> gamesFiles = GamesFiles(Bundle());
     const std::vector<std::string> games = {"Runs/w1_1.xml", "Levels/w2-3/items.xml", "Editor/terrain_templates.txt"};
     auto seed = [&] {
@@ -299,6 +301,8 @@ TEST_F(DocumentsFolderRunTest, AnEarlierVersionsSavesMoveAcrossOnceAndTheUsersFi
     EXPECT_EQ(Contents(earlier), users);
     for (const std::string& file : games) EXPECT_EQ(ReadText(documents / file), before.at(file)) << file;
     EXPECT_TRUE(storeHolds(documents));
+    for (const char* folder : {"", "Runs", "Levels", "Levels/w2-3", "Editor"})
+        EXPECT_EQ(fs::status(documents / folder).permissions(), fs::perms::owner_all) << folder;
 
     // Once: a pair an earlier version writes there again stays there.
     fs::copy_file(documents / KeyValueStore::KeyFileName, earlier / KeyValueStore::KeyFileName);

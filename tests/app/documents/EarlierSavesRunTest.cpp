@@ -144,6 +144,64 @@ TEST_F(EarlierSavesRunTest, AStagedMoveLeftBehindIsFinishedOrNamedAndEveryFilePl
     }
 }
 
+// A move into a saves folder the person made, killed after the store's key list was renamed into it and before
+// its value list was: the next start finishes the move, the pair whole in the saves folder byte for byte as the
+// earlier version wrote it (a start that cannot open its window, so that it ends before the game saves), and the
+// start after that plays on it.
+TEST_F(EarlierSavesRunTest, AMoveKilledBetweenThePairsTwoFilesIsFinishedByTheNextStart) {
+    const fs::path staging = OwnFolder().string() + ".moving";
+    const std::set<std::string> moved = SeedAll(Earlier(), 7);
+    PutFile(Earlier() / "notes.txt", "the person's notes\n");
+    const auto before = Hashes(Earlier());
+    std::map<std::string, std::string> pair;
+    for (const std::string& name : Pair) pair[name] = ReadText(Earlier() / name);
+    fs::create_directories(OwnFolder());
+    // The pair goes last, the key list first: the sixth file renamed out of the staging folder is the key list.
+    ASSERT_EQ(moved.size(), 7u);
+    const std::string kill = "ZELL_TEST_KILL_FOLDER=\"" + staging.string() + "\" ZELL_TEST_KILL_AFTER=6 ";
+
+    std::string said;
+    EXPECT_NE(Run(kill + DefaultStart() + Zell("--frames 30", ZELL_FILE_SYSTEMS_EXECUTABLE), said), 0) << said;
+    ASSERT_TRUE(fs::is_regular_file(OwnFolder() / KeyValueStore::KeyFileName)) << said;
+    ASSERT_FALSE(fs::exists(OwnFolder() / KeyValueStore::ValueFileName)) << said;
+    ASSERT_TRUE(fs::is_regular_file(staging / KeyValueStore::ValueFileName)) << said;
+
+    const std::string noWindow = "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=none-such ";
+    EXPECT_EQ(Run(noWindow + DefaultStart() + Zell("--frames 30", ZELL_EXECUTABLE, ""), said), 1) << said;
+    EXPECT_TRUE(Says(said, "finishing a move that a start cut short")) << said;
+    for (const std::string& name : Pair) EXPECT_EQ(ReadText(OwnFolder() / name), pair.at(name)) << name;
+    EXPECT_EQ(Hashes(Earlier()), Without(before, moved));
+    EXPECT_FALSE(fs::exists(staging));
+
+    ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+    EXPECT_TRUE(KeptAsideIn(OwnFolder()).empty()) << said;
+    EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+}
+
+// The saves folder the person made is gone (renamed away) once every file has been staged, before any is placed in
+// it: what came across is put back in ~/Documents byte for byte, the start says why and ends, and nothing is
+// written in the folder it was started in.
+TEST_F(EarlierSavesRunTest, ASavesFolderGoneBeforeTheMoveIsPlacedPutsTheMoveBack) {
+    const fs::path start = Dir() / "start", gone = Dir() / "data" / "zell" / "Documents-gone";
+    fs::create_directories(start);
+    ASSERT_EQ(SeedAll(Earlier(), 7).size(), 7u);
+    PutFile(Earlier() / "notes.txt", "the person's notes\n");
+    const auto before = Hashes(Earlier());
+    fs::create_directories(OwnFolder());
+    const std::string hook = "cd \"" + start.string() + "\" && ZELL_TEST_RENAME_FOLDER=\"" + OwnFolder().string() +
+                             "\" ZELL_TEST_RENAME_TO=\"" + gone.string() + "\" ZELL_TEST_RENAME_COUNTED=\"" + Earlier().string() +
+                             "\" ZELL_TEST_RENAME_AFTER=7 ";
+
+    std::string said;
+    EXPECT_EQ(Run(hook + DefaultStart() + Zell("--frames 30", ZELL_FILE_SYSTEMS_EXECUTABLE), said), 1) << said;
+    EXPECT_TRUE(Says(said, "the saves folder " + Quote(OwnFolder()) + " cannot be found")) << said;
+    EXPECT_FALSE(Says(said, "moved the saves")) << said;
+    EXPECT_EQ(Hashes(Earlier()), before);
+    EXPECT_EQ(Listing(start), std::set<std::string>{});
+    EXPECT_EQ(Listing(gone), std::set<std::string>{});
+    EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+}
+
 // ~/Documents renamed while its files move (by a file manager or a sync client; the test program renames it after
 // the K-th file has left it, and in some cases makes an empty one in its place): what had come across is put back
 // into the folder they came from, whatever its name now, byte for byte, the start says so and ends, and no saves
@@ -187,24 +245,30 @@ TEST_F(EarlierSavesRunTest, AMoveWhoseFolderIsRenamedUnderItIsPutBackAndPlacesNo
 
 // After one sudo run of an earlier version some of its files are root's (mode 0600): run as a player, a start moves
 // the rest and leaves each of those where it is, named with its owner and mode and the command that gives it back;
-// so too a file of another user's, and a level folder of root's the player may not take files out of. Only a store
-// pair the player may not read refuses the start: nothing moves, the message names the files, their owner and mode
+// so too a file of another user's, and a level folder of root's the player may not take files out of. A folder of
+// root's the player may not look in (mode 0700: the recorded runs', the editor's, the levels' or a level's) is named
+// once, with the command that gives it back and all in it; the rest moves. Only a store pair the player may not read
+// refuses the start: nothing moves, the message names the files, their owner and mode
 // and the command, and offers no way that plays without saving; once given back, the next start moves them.
 TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
     struct Case {
         const char* Name;
         std::vector<std::string> Files;  // made root's, mode 0600 (the game's files among them keep their bytes)
         uid_t Owner = 0;
-        std::string Folder;  // a level folder made root's (mode 0755, its files 0644)
+        std::vector<std::string> Folders;  // folders made root's, with all in them (their files keep their modes)
         bool Refused = false;
+        mode_t FolderMode = 0755;
     };
     const std::vector<Case> cases = {
         {"the SDK's caches and queues, the signing key and analytics",
-         {"DataStore", "PostManager", "FetchManager", "GCPostManager", "StoreSigningKey", "analytics.jsonl"}, 0, "", false},
-        {"a recorded run", {"Runs/w1_1.xml"}, 0, "", false},
-        {"another user's cookie store", {"Cookies"}, 4242, "", false},
-        {"a level folder of root's", {}, 0, "Levels/w2-3", false},
-        {"the store's pair", {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName, "StoreSigningKey"}, 0, "", true},
+         {"DataStore", "PostManager", "FetchManager", "GCPostManager", "StoreSigningKey", "analytics.jsonl"}, 0, {}, false},
+        {"a recorded run", {"Runs/w1_1.xml"}, 0, {}, false},
+        {"another user's cookie store", {"Cookies"}, 4242, {}, false},
+        {"a level folder of root's", {}, 0, {"Levels/w2-3"}, false},
+        {"the recorded runs' and the editor's folders, not to be looked in", {}, 0, {"Runs", "Editor"}, false, 0700},
+        {"the levels' folder, not to be looked in", {}, 0, {"Levels"}, false, 0700},
+        {"a level folder, not to be looked in", {}, 0, {"Levels/w2-3"}, false, 0700},
+        {"the store's pair", {KeyValueStore::KeyFileName, KeyValueStore::ValueFileName, "StoreSigningKey"}, 0, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -224,14 +288,14 @@ TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
             held.push_back(Earlier() / file);
             moved.erase(file);
         }
-        if (!c.Folder.empty()) {
-            for (const auto& entry : fs::directory_iterator(Earlier() / c.Folder)) {
+        for (const std::string& folder : c.Folders) {
+            for (const auto& entry : fs::recursive_directory_iterator(Earlier() / folder)) {
                 ASSERT_EQ(::lchown(entry.path().c_str(), 0, 0), 0);
-                moved.erase((fs::path(c.Folder) / entry.path().filename()).string());
+                moved.erase(entry.path().lexically_relative(Earlier()).string());
             }
-            ASSERT_EQ(::lchown((Earlier() / c.Folder).c_str(), 0, 0), 0);
-            ASSERT_EQ(::chmod((Earlier() / c.Folder).c_str(), 0755), 0);
-            held.push_back(Earlier() / c.Folder);
+            ASSERT_EQ(::lchown((Earlier() / folder).c_str(), 0, 0), 0);
+            ASSERT_EQ(::chmod((Earlier() / folder).c_str(), c.FolderMode), 0);
+            held.push_back(Earlier() / folder);
         }
         const auto before = Hashes(Earlier());
         std::string line = DefaultStart() + Zell("--frames 30");
@@ -240,11 +304,16 @@ TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
         std::string said;
         EXPECT_EQ(Run(line, said), c.Refused ? 1 : 0) << said;
         const std::string owner = c.Owner == 0 ? "root" : std::to_string(c.Owner);
+        const bool closed = c.FolderMode == 0700;
         for (const fs::path& path : held) {
             const bool folder = fs::is_directory(path);
-            EXPECT_TRUE(Says(said, (folder ? "the folder " : "") + Quote(path) + " (owner " + owner + ", mode " + (folder ? "0755" : "0600") + ")"))
-                << path << "\n" << said;
-            EXPECT_TRUE(Says(said, "`sudo chown nobody: ")) << said;
+            const std::string named = (folder ? "the folder " : "") + Quote(path) + " (owner " + owner + ", mode " +
+                                      (folder ? (closed ? "0700" : "0755") : "0600") + ")";
+            EXPECT_TRUE(Says(said, named)) << path << "\n" << said;
+            if (closed) {
+                EXPECT_EQ(said.find(named), said.rfind(named)) << "named more than once\n" << said;
+            }
+            EXPECT_TRUE(Says(said, closed ? "`sudo chown -R nobody: " : "`sudo chown nobody: ")) << said;
             EXPECT_TRUE(Says(said, " " + Quote(path))) << said;
         }
         EXPECT_FALSE(Says(said, "--documents")) << said;

@@ -241,6 +241,7 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
         // that is not there is said as --content says it.
         {"zell", {"--headless", "--frames", "1", "--input", "/nonexistent/script.txt"}, 2, "/nonexistent/script.txt"},
         {"zell", {"--headless", "--frames", "1", "--content", "nocontent"}, 2, "/nocontent' is not a folder"},
+        {"zell", {"--headless", "--frames", "1", "--content", "no\ncontent"}, 2, "/no\\ncontent' is not a folder"},
         {"zell", {"--headless", "--frames", "1", "--cloud", "nocloud"}, 2, "--cloud: 'nocloud' is not a folder"},
         {"zell", {"--headless", "--frames", "1", "--pictures", "nopictures"}, 2, "--pictures: 'nopictures' is not a folder"},
     });
@@ -572,6 +573,7 @@ TEST_F(ProgramsTest, AnOutputThatIsAnInputOrSharesAPathIsRefusedBeforeAnythingIs
         {"sdkserver_makecert", {"X", "X"}, 2, "KEY: 'X' is CERT's path too: two outputs never share one"},
         {"sdkserver_makecert", {"cert.pem", "./cert.pem"}, 2, "KEY: './cert.pem' is CERT's path too"},
         {"sdkserver_makecert", {"new.pem", "sub/../new.pem"}, 2, "KEY: 'sub/../new.pem' is CERT's path too"},
+        {"sdkserver_makecert", {"a\nb.pem", "a\nb.pem"}, 2, "KEY: 'a\\nb.pem' is CERT's path too"},
         {"displaycontent", {"out", "out/Shared/Fonts/debug"}, 2,
          "OUTPUT_DIR: the folder 'out' holds the file FONT_BASE reads ('out/Shared/Fonts/debug_fontpage.png')"},
         {"racesolver", {"bundle", "--times", "bundle/times.h"}, 2,

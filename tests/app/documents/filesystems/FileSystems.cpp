@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* OtherFileSystem = "ZELL_TEST_OTHER_FILE_SYSTEM";
 constexpr const char* ReadOnlyFileSystem = "ZELL_TEST_READ_ONLY";
 constexpr const char* RenamedFolder = "ZELL_TEST_RENAME_FOLDER";
+constexpr const char* CountedFolder = "ZELL_TEST_RENAME_COUNTED";
+constexpr const char* KilledIn = "ZELL_TEST_KILL_FOLDER";
 
 std::string Normal(const std::string& path) {
     std::string normal = std::filesystem::path(path).lexically_normal().string();
@@ -82,15 +85,21 @@ int RefusedBetween(int fromAt, const char* from, int toAt, const char* to) {
     return 0;
 }
 
-// After the ZELL_TEST_RENAME_AFTER-th entry renamed or removed out of the folder ZELL_TEST_RENAME_FOLDER names, that
-// folder is renamed ZELL_TEST_RENAME_TO, as a file manager or a sync client might do during a move; with
-// ZELL_TEST_RENAME_REMAKE set, an empty folder of its name is made in its place at once.
+// After the ZELL_TEST_RENAME_AFTER-th entry renamed or removed out of the folder ZELL_TEST_RENAME_COUNTED names
+// (ZELL_TEST_RENAME_FOLDER's when not set), the folder ZELL_TEST_RENAME_FOLDER names is renamed ZELL_TEST_RENAME_TO,
+// as a file manager or a sync client might do during a move; with ZELL_TEST_RENAME_REMAKE set, an empty folder of its
+// name is made in its place at once. After the ZELL_TEST_KILL_AFTER-th entry out of the folder ZELL_TEST_KILL_FOLDER
+// names, the program is killed.
 void TookOutOf(int at, const char* path) {
-    static int taken = 0;
+    static int taken = 0, killed = 0;
+    if (const char* after = std::getenv("ZELL_TEST_KILL_AFTER");
+        after && DocumentsTest::InFolderOf(KilledIn, at, path) && ++killed == std::atoi(after))
+        ::raise(SIGKILL);
     const char* after = std::getenv("ZELL_TEST_RENAME_AFTER");
     const char* folder = std::getenv(RenamedFolder);
     const char* to = std::getenv("ZELL_TEST_RENAME_TO");
-    if (!after || !folder || !to || !DocumentsTest::InFolderOf(RenamedFolder, at, path)) return;
+    const char* counted = std::getenv(CountedFolder) ? CountedFolder : RenamedFolder;
+    if (!after || !folder || !to || !DocumentsTest::InFolderOf(counted, at, path)) return;
     if (++taken != std::atoi(after)) return;
     Call<int (*)(const char*, const char*)>("rename", folder, to);
     if (std::getenv("ZELL_TEST_RENAME_REMAKE")) Call<int (*)(const char*, mode_t)>("mkdir", folder, mode_t(0755));
@@ -157,6 +166,12 @@ int mkdir(const char* path, mode_t mode) {
 }
 int mkdirat(int at, const char* path, mode_t mode) {
     return ReadOnly(at, path) ? Fail(EROFS) : Call<int (*)(int, const char*, mode_t)>("mkdirat", at, path, mode);
+}
+int access(const char* path, int mode) {
+    return (mode & W_OK) && ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*, int)>("access", path, mode);
+}
+int faccessat(int at, const char* path, int mode, int flags) {
+    return (mode & W_OK) && ReadOnly(at, path) ? Fail(EROFS) : Call<int (*)(int, const char*, int, int)>("faccessat", at, path, mode, flags);
 }
 int rmdir(const char* path) { return ReadOnly(AT_FDCWD, path) ? Fail(EROFS) : Call<int (*)(const char*)>("rmdir", path); }
 int unlink(const char* path) {
