@@ -32,8 +32,10 @@ struct Parting {
         TooSlow,       // this side found the connection too slow for a race
         HeardNothing,  // this side waited for the peer in vain, Seconds long
     };
-    // The longest wait of a match (a race's): a peer that says it waited longer is not believed.
-    static constexpr int32_t MostSeconds = 180;
+    // The longest of the game's waits that can run out (a state's, 20 s at most: a race's limit scores the round, and
+    // the intermission ends long before its own): a peer that says it waited longer than this and than the link's
+    // time-out is not believed.
+    static constexpr int32_t MostSeconds = 20;
     Why Reason = Why::Left;
     int32_t Seconds = 0;
     // The reason the peer is told, in the link's words ("the peer left", ...).

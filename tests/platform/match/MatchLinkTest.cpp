@@ -1047,9 +1047,9 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
 }
 
 // A peer's parting is shown only where it can be true: a search's reasons while the peer has sent nothing but its hello,
-// a race's once it has sent more, a wait no longer than the game's longest (a race's 180 s); anything else, forged or
-// garbled, reads as the peer leaving. A hand-made peer says each, as its disconnection's data or as the link's own
-// parting; a parting that does not read as one is no parting, and the match goes on.
+// a race's once it has sent more, a wait no longer than the longest that can run out (the link's 30 s); anything else,
+// forged or garbled, reads as the peer leaving. A hand-made peer says each, as its disconnection's data or as the link's
+// own parting; a parting that does not read as one is no parting, and the match goes on.
 TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
     NetworkLink::SetLockstep(false);
     const std::string left = "the peer left", timedOut = "the connection timed out";
@@ -1071,8 +1071,11 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         {Match, 4, left},
         {Match, 6, "the connection is too slow for a race"},
         {Match, 7 | 15 << 8, "the other game heard nothing from this one for 15 s and let it go"},
-        {Match, 7 | 180 << 8, "the other game heard nothing from this one for 180 s and let it go"},
-        {Match, 7 | 181 << 8, left},
+        {Match, 7 | 20 << 8, "the other game heard nothing from this one for 20 s and let it go"},
+        {Match, 7 | 30 << 8, "the other game heard nothing from this one for 30 s and let it go"},
+        {Match, 7 | 31 << 8, left},
+        {Match, 7 | 60 << 8, left},
+        {Match, 7 | 180 << 8, left},
         {Match, 7, left},
         {Match, 0xffffff07, left},
         {Match, 6 | 1 << 8, left},
