@@ -24,8 +24,9 @@ struct MatchEvent {
     double ReceivedAt = 0;  // Data: when the link took it, in Seconds
 };
 
-// Why a side leaves the match. The peer hears it in its disconnection's reason: it comes with the leaving itself, so it
-// is never lost, nor too late to be taken, apart from the leaving (as a message sent just before may be).
+// Why a side leaves the match. The peer hears it in its disconnection's reason. Over the network the parting goes on its
+// own, said again until the peer answers that it took it or a short wait runs out (MatchNetwork.h): over a very lossy
+// link it may still be lost, and the peer then hears a time-out instead.
 struct Parting {
     enum class Why : uint8_t {
         Left,          // the player left
