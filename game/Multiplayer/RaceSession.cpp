@@ -211,9 +211,9 @@ void RaceSession::BeginMatch() {
 }
 
 // What the other player sent before it went is taken first: a finish that came is kept.
-void RaceSession::EndMatch(const std::string& reason) {
+void RaceSession::EndMatch(const std::string& reason, bool peerLeft) {
     ReceiveQueued();
-    End(reason.empty() ? std::string(PeerLostReason) : reason, true);
+    End(reason.empty() ? std::string(PeerLostReason) : reason, true, peerLeft);
 }
 
 // Whatever the moment, the match ends once, logged and with the match-ended callback, and nothing of it waits on: the
@@ -222,7 +222,7 @@ void RaceSession::EndMatch(const std::string& reason) {
 // neither (so that the two sides never both take it). Before the first round is scored the match is then left; a series
 // under way ends on this side with the rounds scored, its result, rating and coins applied as at any series' end. After
 // the series (also while a rematch is being agreed) the match is left and the result screen stays.
-void RaceSession::End(const std::string& reason, bool peerLost) {
+void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
     if (State == int32_t(S::Idle)) return;
     // Told already: the match ended earlier and something of it (a message still queued) ends it again.
     const bool told = matchEndReported;
@@ -231,8 +231,6 @@ void RaceSession::End(const std::string& reason, bool peerLost) {
         std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer),
                      reason.c_str());
     matchEndReported = true;
-    // The other player left on purpose (its parting said so), rather than the link being lost.
-    const bool peerLeft = peerLost && reason == Platform::Parting{}.Told();
     GCMatchMaker::Disconnect();
     if (OnRematchWithdrawn) OnRematchWithdrawn();
     if (State == int32_t(S::SeriesOver) || Rematching()) {

@@ -22,6 +22,7 @@ struct MatchEvent {
     std::string Reason;  // Disconnected only
     bool Reliable = true;  // Data: it came in the reliable mode
     double ReceivedAt = 0;  // Data: when the link took it, in Seconds
+    bool Left = false;  // Disconnected only: the peer left on purpose (its parting said so), rather than being lost
 };
 
 // Why a side leaves the match. The peer hears it in its disconnection's reason. Over the network the parting goes on its
