@@ -32,7 +32,6 @@ using S = RaceSessionState;
 constexpr float NoLimit = std::numeric_limits<float>::infinity();
 constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
-constexpr float MaxRaceSeconds = RaceSession::RaceLimitSeconds;
 // An echo that took longer than this came back after a stall (of either game, or of the path), not at the link's
 // speed, and is not counted. A link none of whose echoes come back within it still reads as too slow: none counts.
 constexpr double LongestPingSeconds = 2.0 * double(RaceSession::SlowLatency);
@@ -240,8 +239,7 @@ void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
             // Gone on purpose, it is out of the race: what it sent before its leaving came first.
             if (peerLeft && (LocalFailed || LocalFinished) && !RemoteFailed && !RemoteFinished) {
                 std::fprintf(stderr, "RaceSession: round %d: the opponent left the race: it counts as out\n", RoundsPlayed + 1);
-                RemoteTime = 0;
-                RemoteFailed = true;
+                CountOpponentOut();
             }
             if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished))
                 ScoreRoundHere();
@@ -579,8 +577,7 @@ void RaceSession::StepRacing() {
                      double(RaceLimitSeconds));
         SendType8();
     }
-    const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
-    if (StateTimer >= RaceLimitSeconds + Latency + slack && !RemoteFailed && !RemoteFinished) {
+    if (StateTimer >= RaceLimitSeconds + Latency + StartSlack() && !RemoteFailed && !RemoteFinished) {
         std::fprintf(stderr, "RaceSession: round %d: the race's %.0f s are up and no outcome of the opponent's came: it counts as out\n",
                      RoundsPlayed + 1, double(RaceLimitSeconds));
         CountOpponentOut();
@@ -593,6 +590,8 @@ void RaceSession::CountOpponentOut() {
     RemoteFailed = true;
     if (OnOpponentFailed) OnOpponentFailed();
 }
+
+float RaceSession::StartSlack() { return StartSlackSeconds + float(StartSlackFrames) * frameSeconds; }
 
 void RaceSession::ApplySeriesEnd(bool peerLeft) {
     ResultsApplied = true;
@@ -883,14 +882,13 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
     const float t = p.Float1;
     const bool finished = p.MessageType() == RaceMessageType::Finished;
     const bool started = RaceStartedHere();
-    bool fits = started && std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
+    bool fits = started && std::isfinite(t) && t > 0 && t <= RaceLimitSeconds && latestSampleTime >= 0 &&
                 t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
     float seenHere = 0, halfway = 0;
     if (fits && course && course->RaceTime) {
         seenHere = course->RaceTime();
         halfway = 0.5f * (course->StartX + course->FinishX);
-        const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
-        fits = t >= seenHere - Latency - slack && farthestSampleX >= halfway;
+        fits = t >= seenHere - Latency - StartSlack() && farthestSampleX >= halfway;
     }
     if (finished && !started) {
         Drop();

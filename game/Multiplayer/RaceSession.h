@@ -239,8 +239,10 @@ private:
     static void ScoreRound();
     static void ScoreRoundHere();
     static void ApplySeriesResult(bool peerLeft);
-    // The other side's outcome of the race under way: out (no time).
+    // The other side's outcome of the race under way: out (no time); the race screen is told.
     static void CountOpponentOut();
+    // How much the two races' starts may lie apart, as this device's frames go (StartSlackSeconds, StartSlackFrames).
+    static float StartSlack();
     // The race has started here: its state, and the race screen's clock running where there is one.
     static bool RaceStartedHere();
     static void ReceiveRematch(const RacePacket& packet);

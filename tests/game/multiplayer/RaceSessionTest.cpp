@@ -352,9 +352,9 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
 
 // The other player gone on purpose (its leaving says so: it closed its game) while a series runs: the series ends here
 // with its rounds, and this player, who stayed, is never counted a loss for it: ahead it wins, otherwise nothing is
-// counted. A leaver still in the race is out of it where this side's outcome there is known. The link lost instead
-// scores as any series' end does (0-0: a loss), whatever its words. Before, a series the other player left at 0-0 (or
-// ahead) was this player's loss too.
+// counted. A leaver still in the race is out of it where this side's outcome there is known (the race screen is told
+// so, as of any racer out). The link lost instead scores as any series' end does (0-0: a loss), whatever its words.
+// Before, a series the other player left at 0-0 (or ahead) was this player's loss too.
 TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
     struct Case {
         const char* name;
@@ -388,9 +388,13 @@ TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
             RaceSession::SendFinishTime(2, 20.0f);
             Frame();
         }
+        int toldOut = 0;
+        RaceSession::SetRaceCallbacks([&] { ++toldOut; }, nullptr);
         if (c.left) peer->Disconnect();
         else peer->Drop(c.lostFor);
         Frame();
+        RaceSession::SetRaceCallbacks(nullptr, nullptr);
+        EXPECT_EQ(toldOut, c.left && c.inRace2 ? 1 : 0);
         EXPECT_EQ(State(), int32_t(S::SeriesOver));
         EXPECT_TRUE(RaceSession::ResultsApplied);
         EXPECT_EQ(RaceSession::RoundsPlayed, c.inRace2 ? 2 : 1);
