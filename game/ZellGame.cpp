@@ -205,7 +205,7 @@ void ZellGame::StartOnlineServices() {
     RaceSession::LoadContent(*ContentCache);
     using Quenby::APIs::GameKit::GCMatchMaker;
     GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
-                       [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason); });
+                       [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason, GCMatchMaker::DepartureLeft); });
     // The publisher SDK's session, with the game's identity from the build.
     Quenby::APIs::Vellumin::VelluminHelper::Init(VLBuildKeys::gameApplicationId(), VLBuildKeys::gameSecretKey(),
                                                   VLBuildKeys::gameThemeName());

@@ -32,7 +32,6 @@ using S = RaceSessionState;
 constexpr float NoLimit = std::numeric_limits<float>::infinity();
 constexpr float DropLogSeconds = 5.0f;
 constexpr float MaxCoordinate = 1.0e6f;
-constexpr float MaxRaceSeconds = RaceSession::RaceLimitSeconds;
 // An echo that took longer than this came back after a stall (of either game, or of the path), not at the link's
 // speed, and is not counted. A link none of whose echoes come back within it still reads as too slow: none counts.
 constexpr double LongestPingSeconds = 2.0 * double(RaceSession::SlowLatency);
@@ -211,9 +210,9 @@ void RaceSession::BeginMatch() {
 }
 
 // What the other player sent before it went is taken first: a finish that came is kept.
-void RaceSession::EndMatch(const std::string& reason) {
+void RaceSession::EndMatch(const std::string& reason, bool peerLeft) {
     ReceiveQueued();
-    End(reason.empty() ? std::string(PeerLostReason) : reason, true);
+    End(reason.empty() ? std::string(PeerLostReason) : reason, true, peerLeft);
 }
 
 // Whatever the moment, the match ends once, logged and with the match-ended callback, and nothing of it waits on: the
@@ -222,7 +221,7 @@ void RaceSession::EndMatch(const std::string& reason) {
 // neither (so that the two sides never both take it). Before the first round is scored the match is then left; a series
 // under way ends on this side with the rounds scored, its result, rating and coins applied as at any series' end. After
 // the series (also while a rematch is being agreed) the match is left and the result screen stays.
-void RaceSession::End(const std::string& reason, bool peerLost) {
+void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
     if (State == int32_t(S::Idle)) return;
     // Told already: the match ended earlier and something of it (a message still queued) ends it again.
     const bool told = matchEndReported;
@@ -231,8 +230,6 @@ void RaceSession::End(const std::string& reason, bool peerLost) {
         std::fprintf(stderr, "RaceSession: the match ends in state %d after %.1f s: %s\n", State, double(StateTimer),
                      reason.c_str());
     matchEndReported = true;
-    // The other player left on purpose (its parting said so), rather than the link being lost.
-    const bool peerLeft = peerLost && reason == Platform::Parting{}.Told();
     GCMatchMaker::Disconnect();
     if (OnRematchWithdrawn) OnRematchWithdrawn();
     if (State == int32_t(S::SeriesOver) || Rematching()) {
@@ -242,8 +239,7 @@ void RaceSession::End(const std::string& reason, bool peerLost) {
             // Gone on purpose, it is out of the race: what it sent before its leaving came first.
             if (peerLeft && (LocalFailed || LocalFinished) && !RemoteFailed && !RemoteFinished) {
                 std::fprintf(stderr, "RaceSession: round %d: the opponent left the race: it counts as out\n", RoundsPlayed + 1);
-                RemoteTime = 0;
-                RemoteFailed = true;
+                CountOpponentOut();
             }
             if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished))
                 ScoreRoundHere();
@@ -581,8 +577,7 @@ void RaceSession::StepRacing() {
                      double(RaceLimitSeconds));
         SendType8();
     }
-    const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
-    if (StateTimer >= RaceLimitSeconds + Latency + slack && !RemoteFailed && !RemoteFinished) {
+    if (StateTimer >= RaceLimitSeconds + Latency + StartSlack() && !RemoteFailed && !RemoteFinished) {
         std::fprintf(stderr, "RaceSession: round %d: the race's %.0f s are up and no outcome of the opponent's came: it counts as out\n",
                      RoundsPlayed + 1, double(RaceLimitSeconds));
         CountOpponentOut();
@@ -595,6 +590,8 @@ void RaceSession::CountOpponentOut() {
     RemoteFailed = true;
     if (OnOpponentFailed) OnOpponentFailed();
 }
+
+float RaceSession::StartSlack() { return StartSlackSeconds + float(StartSlackFrames) * frameSeconds; }
 
 void RaceSession::ApplySeriesEnd(bool peerLeft) {
     ResultsApplied = true;
@@ -885,14 +882,13 @@ void RaceSession::ReceiveOutcome(const RacePacket& p) {
     const float t = p.Float1;
     const bool finished = p.MessageType() == RaceMessageType::Finished;
     const bool started = RaceStartedHere();
-    bool fits = started && std::isfinite(t) && t > 0 && t <= MaxRaceSeconds && latestSampleTime >= 0 &&
+    bool fits = started && std::isfinite(t) && t > 0 && t <= RaceLimitSeconds && latestSampleTime >= 0 &&
                 t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
     float seenHere = 0, halfway = 0;
     if (fits && course && course->RaceTime) {
         seenHere = course->RaceTime();
         halfway = 0.5f * (course->StartX + course->FinishX);
-        const float slack = StartSlackSeconds + float(StartSlackFrames) * frameSeconds;
-        fits = t >= seenHere - Latency - slack && farthestSampleX >= halfway;
+        fits = t >= seenHere - Latency - StartSlack() && farthestSampleX >= halfway;
     }
     if (finished && !started) {
         Drop();

@@ -128,8 +128,9 @@ public:
                                   std::function<void(const std::string& reason)> connectionLost);
     static void LoadContent(Quenby::Content::ContentCache& content);
     static void BeginMatch();
-    // The match broke (the match maker's report, with its reason; empty: PeerLostReason): the match ends.
-    static void EndMatch(const std::string& reason);
+    // The match broke (the match maker's report, with its reason; empty: PeerLostReason): the match ends. `peerLeft`: the
+    // other player left on purpose (its parting said so), rather than the link being lost.
+    static void EndMatch(const std::string& reason, bool peerLeft = false);
     static void Leave();
     static void AbandonMatch();
     static void SetRaceCallbacks(Callback opponentFailed, Callback opponentFinished);
@@ -238,8 +239,10 @@ private:
     static void ScoreRound();
     static void ScoreRoundHere();
     static void ApplySeriesResult(bool peerLeft);
-    // The other side's outcome of the race under way: out (no time).
+    // The other side's outcome of the race under way: out (no time); the race screen is told.
     static void CountOpponentOut();
+    // How much the two races' starts may lie apart, as this device's frames go (StartSlackSeconds, StartSlackFrames).
+    static float StartSlack();
     // The race has started here: its state, and the race screen's clock running where there is one.
     static bool RaceStartedHere();
     static void ReceiveRematch(const RacePacket& packet);
@@ -248,7 +251,8 @@ private:
     // connection too slow. The other side is told `told` with the leaving, in its own words.
     static void LeaveFor(const char* reason, const Platform::Parting& told);
     // Ends the match (see EndMatch); peerLost: the other player is gone, rather than this side ending it.
-    static void End(const std::string& reason, bool peerLost);
+    // `peerLost`: the other player is gone (the match maker's report); `peerLeft`: on purpose, its parting said so.
+    static void End(const std::string& reason, bool peerLost, bool peerLeft = false);
     // Leaves the current state for another, with both states' actions.
     static void ChangeState(int32_t state);
     static void StartSeries();

@@ -75,7 +75,7 @@ void LoopbackLink::Leave(const Parting& why) {
     if (!IsConnected()) return;
     shared_->connected = false;
     if (LoopbackLink* other = shared_->side[1 - side_])
-        other->inbox_.push_back({MatchEvent::Kind::Disconnected, selfId_, {}, {}, why.Told()});
+        other->inbox_.push_back({MatchEvent::Kind::Disconnected, selfId_, {}, {}, why.Told(), true, 0, why.Reason == Parting::Why::Left});
     shared_->side[side_] = nullptr;
 }
 

@@ -22,18 +22,22 @@ struct MatchEvent {
     std::string Reason;  // Disconnected only
     bool Reliable = true;  // Data: it came in the reliable mode
     double ReceivedAt = 0;  // Data: when the link took it, in Seconds
+    bool Left = false;  // Disconnected only: the peer left on purpose (its parting said so), rather than being lost
 };
 
-// Why a side leaves the match. The peer hears it in its disconnection's reason: it comes with the leaving itself, so it
-// is never lost, nor too late to be taken, apart from the leaving (as a message sent just before may be).
+// Why a side leaves the match. The peer hears it in its disconnection's reason. Over the network the parting goes on its
+// own, said again until the peer answers that it took it or a short wait runs out (MatchNetwork.h): over a very lossy
+// link it may still be lost, and the peer then hears a time-out instead.
 struct Parting {
     enum class Why : uint8_t {
         Left,          // the player left
         TooSlow,       // this side found the connection too slow for a race
         HeardNothing,  // this side waited for the peer in vain, Seconds long
     };
-    // The longest wait of a match (a race's): a peer that says it waited longer is not believed.
-    static constexpr int32_t MostSeconds = 180;
+    // The longest of the game's waits that can run out (a state's, 20 s at most: a race's limit scores the round, and
+    // the intermission ends long before its own): a peer that says it waited longer than this and than the link's
+    // time-out is not believed.
+    static constexpr int32_t MostSeconds = 20;
     Why Reason = Why::Left;
     int32_t Seconds = 0;
     // The reason the peer is told, in the link's words ("the peer left", ...).

@@ -109,8 +109,12 @@ private:
     void Parted(std::vector<MatchEvent>& out);
     void AfterHold(std::vector<MatchEvent>& out, double heldSeconds);
     // What a parting's data says, where it can be true (see above); the peer leaving otherwise.
-    std::string PartingReason(uint32_t data) const;
-    void Lost(std::vector<MatchEvent>& out, const std::string& reason);
+    struct Told {
+        std::string reason;
+        bool left = false;  // the peer left on purpose
+    };
+    Told PartingReason(uint32_t data) const;
+    void Lost(std::vector<MatchEvent>& out, const std::string& reason, bool left = false);
     void Keep(std::vector<MatchEvent>& out);
     void Adopt(void* peer);
     void TurnAway(std::vector<MatchEvent>& out, void* peer);

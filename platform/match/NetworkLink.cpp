@@ -394,10 +394,10 @@ void NetworkLink::TakeParting(std::vector<MatchEvent>& out, const std::string& t
 // The peer's parting is taken: the peer hears so (a few times, since it waits for it), and is let go.
 void NetworkLink::Parted(std::vector<MatchEvent>& out) {
     Impl& m = *impl_;
-    const std::string reason = PartingReason(*m.parting);
+    const Told told = PartingReason(*m.parting);
     for (int i = 0; i < PartingBurst; ++i) m.SendControl(m.peer, std::string(1, PartingTaken), ENET_PACKET_FLAG_UNSEQUENCED);
     enet_peer_disconnect_now(m.peer, LeftOnPurpose);
-    Lost(out, reason);
+    Lost(out, told.reason, told.left);
 }
 
 // The first hello of a connection: one of another player group is turned away; otherwise it is the match's peer, and
@@ -470,34 +470,34 @@ void NetworkLink::Departed(std::vector<MatchEvent>& out, void* peer, uint32_t da
     Impl& m = *impl_;
     m.Forget(static_cast<ENetPeer*>(peer));
     if (peer != m.peer) return;
-    const std::string reason = PartingReason(data);
+    const Told told = PartingReason(data);
     m.peer = nullptr;  // ENet let it go already
-    Lost(out, reason);
+    Lost(out, told.reason, told.left);
 }
 
 // A search's reasons only while the peer has shown nothing of having this side's hello (the side that sends one never
 // had it, or never sent anything else); a race's only after, its wait one of the game's. ENet's own time-out has no data.
-std::string NetworkLink::PartingReason(uint32_t data) const {
+NetworkLink::Told NetworkLink::PartingReason(uint32_t data) const {
     const Impl& m = *impl_;
-    if (data == 0 || data == TimedOut) return "the connection timed out";
+    if (data == 0 || data == TimedOut) return {"the connection timed out"};
     if (!m.peerHasHello) {
-        if (data == OtherGroup) return "the waiting player is of another player group";
-        if (data == InAMatch) return "the waiting player is in a match";
+        if (data == OtherGroup) return {"the waiting player is of another player group"};
+        if (data == InAMatch) return {"the waiting player is in a match"};
         if (data == SaidNothing)
-            return m.bound ? "the player who joined did not hear this one say who it is in time"
-                           : "the waiting player did not hear this one say who it is in time";
+            return {m.bound ? "the player who joined did not hear this one say who it is in time"
+                            : "the waiting player did not hear this one say who it is in time"};
     } else {
         const uint32_t seconds = data >> 8;
         const uint32_t most = uint32_t(std::max(Parting::MostSeconds, (m.timeoutMs + 999) / 1000));
-        if (data == TooSlow) return Parting{Parting::Why::TooSlow}.Told();
+        if (data == TooSlow) return {Parting{Parting::Why::TooSlow}.Told()};
         if ((data & 0xff) == HeardNothing && seconds >= 1 && seconds <= most)
-            return Parting{Parting::Why::HeardNothing, int32_t(seconds)}.Told();
+            return {Parting{Parting::Why::HeardNothing, int32_t(seconds)}.Told()};
     }
-    return Parting{}.Told();
+    return {Parting{}.Told(), true};
 }
 
 // The match's peer is gone, for the reason given (one that never connected: no answer from the address).
-void NetworkLink::Lost(std::vector<MatchEvent>& out, const std::string& reason) {
+void NetworkLink::Lost(std::vector<MatchEvent>& out, const std::string& reason, bool left) {
     Impl& m = *impl_;
     const bool wasNamed = m.named;
     const bool wasConnected = m.connected;
@@ -508,7 +508,8 @@ void NetworkLink::Lost(std::vector<MatchEvent>& out, const std::string& reason) 
     m.early.clear();
     m.parting.reset();
     listening_ = false;
-    out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, wasConnected ? reason : "no answer from the match address"});
+    out.push_back({MatchEvent::Kind::Disconnected, wasNamed ? m.peerId : "", {}, {}, wasConnected ? reason : "no answer from the match address",
+                   true, 0, wasConnected && left});
 }
 
 // The link's own clock: a peer silent for the time-out is let go (and told so, should it come back), and so is a

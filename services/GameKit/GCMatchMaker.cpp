@@ -42,6 +42,7 @@ void GCMatchMaker::Reset() {
     RemotePlayerId.clear();
     RemotePlayerAlias.clear();
     DepartureReason.clear();
+    DepartureLeft = false;
     SearchEndReason.clear();
 }
 
@@ -133,11 +134,12 @@ void GCMatchMaker::QueryActivity(ZellCore::ServiceCallback callback) {
 }
 
 // The other player is gone: reported once, unless the game ended the match itself.
-void GCMatchMaker::PeerLeft(const std::string& reason) {
+void GCMatchMaker::PeerLeft(const std::string& reason, bool left) {
     if (!expectDisconnect && InMatch) {
         std::fprintf(stderr, "match: %s left the match: %s\n", RemotePlayerAlias.c_str(), reason.c_str());
         InMatch = false;
         DepartureReason = reason;
+        DepartureLeft = left;
         if (onPlayerDisconnected) onPlayerDisconnected(std::nullopt);
     }
     expectDisconnect = false;
@@ -188,7 +190,7 @@ void GCMatchMaker::Poll() {
                 SearchEndReason = event.Reason;
                 if (findMatchCallback) findMatchCallback(-1);
             }
-            PeerLeft(event.Reason);
+            PeerLeft(event.Reason, event.Left);
             // The link is done; it goes at the next search or disconnect (the loop still holds its events).
         }
     }

@@ -76,12 +76,14 @@ public:
     static inline std::string RemotePlayerAlias;
     // Why the other player was last reported gone ("the connection timed out", "the peer left", ...).
     static inline std::string DepartureReason;
+    // Whether it left on purpose (its parting said so), rather than the link being lost.
+    static inline bool DepartureLeft = false;
     // Why the last search ended without a match (it could not start, or the link ended it); empty while it runs.
     static inline std::string SearchEndReason;
 
 private:
     static void StartSearch(ZellCore::ServiceCallback callback, int32_t group);
-    static void PeerLeft(const std::string& reason);
+    static void PeerLeft(const std::string& reason, bool left = false);
     // Holds the link (none: lets the held one go) and polls it while there is one.
     static void Hold(std::unique_ptr<::Platform::MatchLink> link);
 

@@ -50,9 +50,10 @@ bool EveryFrame() {
     cpu_set_t cores;
     return ::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) >= 8;
 }
-// The frame of the change's request (0), its fade-out (to 21 or 22, the old screen still shown), the new screen come in
-// (by 23) and its fade-in (to 43 or 44, when the change is over), and once it is over.
-const std::set<int> SampleFrames = {0, 10, 21, 23, 32, 60};
+// The frame of the change's request (0), its fade-out (to 21 or 22, the old screen still shown; 2, 5 and 20 are where a
+// rematch's notice was once left with no way out), the new screen come in (by 23) and its fade-in (to 43 or 44, when the
+// change is over), and once it is over.
+const std::set<int> SampleFrames = {0, 2, 5, 10, 20, 21, 23, 32, 60};
 
 class MatchScreenChangeTest : public MatchEndTest, public ::testing::WithParamInterface<size_t> {
 protected:

@@ -352,9 +352,9 @@ TEST_F(HostSessionTest, TheOtherGameGoneWhileASeriesRunsEndsItHereWithItsResultA
 
 // The other player gone on purpose (its leaving says so: it closed its game) while a series runs: the series ends here
 // with its rounds, and this player, who stayed, is never counted a loss for it: ahead it wins, otherwise nothing is
-// counted. A leaver still in the race is out of it where this side's outcome there is known. The link lost instead
-// scores as any series' end does (0-0: a loss). Before, a series the other player left at 0-0 (or ahead) was this
-// player's loss too.
+// counted. A leaver still in the race is out of it where this side's outcome there is known (the race screen is told
+// so, as of any racer out). The link lost instead scores as any series' end does (0-0: a loss), whatever its words.
+// Before, a series the other player left at 0-0 (or ahead) was this player's loss too.
 TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
     struct Case {
         const char* name;
@@ -362,6 +362,7 @@ TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
         bool left;  // the other left; else the link is lost
         bool inRace2;  // it goes in round 2's race after this side's finish, else in the intermission after round 1
         int wins, losses, rating;
+        const char* lostFor = "the connection timed out";  // the lost link's reason
     };
     const Case cases[] = {
         {"left at 0-0 after round 1", 0, 0, true, false, 0, 0, 0},
@@ -369,13 +370,15 @@ TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
         {"left at 0-1", 0, 20, true, false, 0, 0, 0},
         {"left in round 2, after this side's finish there, at 0-0", 0, 0, true, true, 1, 0, 6},
         {"the link lost at 0-0 after round 1", 0, 0, false, false, 0, 1, 0},
+        {"the link lost at 0-0 after round 1, in the words of a leaving", 0, 0, false, false, 0, 1, 0, "the peer left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         // The match ends for the reason the link gives, as the game has it.
-        GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); }, [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason); });
+        GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
+                           [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason, GCMatchMaker::DepartureLeft); });
         ASSERT_NO_FATAL_FAILURE(ToRacing());
         ASSERT_NO_FATAL_FAILURE(Finish(c.round1Local, c.round1Remote));
         if (c.inRace2) {
@@ -385,13 +388,17 @@ TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
             RaceSession::SendFinishTime(2, 20.0f);
             Frame();
         }
+        int toldOut = 0;
+        RaceSession::SetRaceCallbacks([&] { ++toldOut; }, nullptr);
         if (c.left) peer->Disconnect();
-        else peer->Drop("the connection timed out");
+        else peer->Drop(c.lostFor);
         Frame();
+        RaceSession::SetRaceCallbacks(nullptr, nullptr);
+        EXPECT_EQ(toldOut, c.left && c.inRace2 ? 1 : 0);
         EXPECT_EQ(State(), int32_t(S::SeriesOver));
         EXPECT_TRUE(RaceSession::ResultsApplied);
         EXPECT_EQ(RaceSession::RoundsPlayed, c.inRace2 ? 2 : 1);
-        EXPECT_EQ(lost, std::vector<std::string>{c.left ? "the peer left" : "the connection timed out"});
+        EXPECT_EQ(lost, std::vector<std::string>{c.left ? "the peer left" : c.lostFor});
         EXPECT_EQ(PlayerProgress::VersusWins, c.wins);
         EXPECT_EQ(PlayerProgress::VersusLosses, c.losses);
         EXPECT_EQ(PlayerProgress::VersusRating, c.rating);

@@ -58,6 +58,7 @@ TEST(MatchLinkTest, LoopbackPairCarriesBothModesAndReportsTheLeaving) {
     auto left = b->Poll();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].Type, Kind::Disconnected);
+    EXPECT_TRUE(left[0].Left);
     EXPECT_FALSE(b->IsConnected());
     EXPECT_FALSE(b->Send(Message, sizeof Message, true));
 }
@@ -68,7 +69,16 @@ TEST(MatchLinkTest, LoopbackDropReachesBothSides) {
     b->Poll();
     a->Drop("timed out");
     EXPECT_EQ(a->Poll().at(0).Reason, "timed out");
-    EXPECT_EQ(b->Poll().at(0).Type, Kind::Disconnected);
+    const auto lost = b->Poll().at(0);
+    EXPECT_EQ(lost.Type, Kind::Disconnected);
+    EXPECT_FALSE(lost.Left);
+    // A leaving for another reason than the player's is no leaving on purpose either.
+    auto [c, d] = MakeLoopbackPair("G:c", "Cai", "G:d", "Dee");
+    d->Poll();
+    c->Leave({Parting::Why::TooSlow});
+    const auto slow = d->Poll().at(0);
+    EXPECT_EQ(slow.Reason, "the connection is too slow for a race");
+    EXPECT_FALSE(slow.Left);
 }
 
 // The faults a test arms: what, where, which message; anything else arms none.
@@ -782,6 +792,7 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
         ASSERT_FALSE(eb.empty());
         EXPECT_EQ(eb.back().Type, Kind::Disconnected);
         EXPECT_EQ(eb.back().Reason, c.why.Told());
+        EXPECT_FALSE(eb.back().Left);
         const bool came = std::any_of(eb.begin(), eb.end(), [&](const MatchEvent& e) {
             return e.Type == Kind::Data && std::string(e.Bytes.begin(), e.Bytes.end()) == marker;
         });
@@ -1047,9 +1058,10 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
 }
 
 // A peer's parting is shown only where it can be true: a search's reasons while the peer has sent nothing but its hello,
-// a race's once it has sent more, a wait no longer than the game's longest (a race's 180 s); anything else, forged or
-// garbled, reads as the peer leaving. A hand-made peer says each, as its disconnection's data or as the link's own
-// parting; a parting that does not read as one is no parting, and the match goes on.
+// a race's once it has sent more, a wait no longer than the longest that can run out (the link's 30 s); anything else,
+// forged or garbled, reads as the peer leaving. A hand-made peer says each, as its disconnection's data or as the link's
+// own parting; a parting that does not read as one is no parting, and the match goes on. What reads as the peer leaving
+// says that it left on purpose; nothing else does.
 TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
     NetworkLink::SetLockstep(false);
     const std::string left = "the peer left", timedOut = "the connection timed out";
@@ -1071,8 +1083,11 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         {Match, 4, left},
         {Match, 6, "the connection is too slow for a race"},
         {Match, 7 | 15 << 8, "the other game heard nothing from this one for 15 s and let it go"},
-        {Match, 7 | 180 << 8, "the other game heard nothing from this one for 180 s and let it go"},
-        {Match, 7 | 181 << 8, left},
+        {Match, 7 | 20 << 8, "the other game heard nothing from this one for 20 s and let it go"},
+        {Match, 7 | 30 << 8, "the other game heard nothing from this one for 30 s and let it go"},
+        {Match, 7 | 31 << 8, left},
+        {Match, 7 | 60 << 8, left},
+        {Match, 7 | 180 << 8, left},
         {Match, 7, left},
         {Match, 0xffffff07, left},
         {Match, 6 | 1 << 8, left},
@@ -1098,14 +1113,15 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         }
         return events.size() == (moment == Match ? 2u : 1u);
     };
-    const auto toldAtLast = [](NetworkLink& link, HandPeer& hand) {
+    const auto departure = [](NetworkLink& link, HandPeer& hand) {
         for (int i = 0; i < 400; ++i) {
             for (auto& e : link.Poll())
-                if (e.Type == Kind::Disconnected) return e.Reason;
+                if (e.Type == Kind::Disconnected) return e;
             hand.Service();
         }
-        return std::string("(nothing)");
+        return MatchEvent{Kind::Data, {}, {}, {}, "(nothing)"};
     };
+    const auto toldAtLast = [&](NetworkLink& link, HandPeer& hand) { return departure(link, hand).Reason; };
     for (const auto& c : cases)
         for (const bool said : {false, true}) {
             SCOPED_TRACE(std::string(c.moment == Search ? "in the search" : "in the match") + ", " +
@@ -1120,7 +1136,9 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
                 enet_peer_disconnect(hand->peer, c.data);
                 enet_host_flush(hand->host);
             }
-            EXPECT_EQ(toldAtLast(*link, *hand), c.told);
+            const MatchEvent gone = departure(*link, *hand);
+            EXPECT_EQ(gone.Reason, c.told);
+            EXPECT_EQ(gone.Left, c.told == left);
         }
     // Said by a peer that waits at the address, a hello not heard is in the words of the side that connects.
     {
