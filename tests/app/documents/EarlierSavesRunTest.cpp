@@ -1,7 +1,8 @@
 // Starts of the game by default on a home whose ~/Documents holds an earlier version's saves in the forms a person
 // meets: the store's pair as links, a saves folder the person made first, a move a start cut short, ~/Documents
-// renamed during the move, files of root's after one sudo run, a relative HOME, a very long HOME, a folder name with
-// a newline in it. Each start says what it did with the saves and why, and the person's files are compared byte
+// renamed or removed during the move, files of root's after one sudo run, folders and files only their mode keeps
+// the player out of, a saves folder the player may not write, a shared ~/Documents, a relative HOME, a very long
+// HOME, a folder name with a newline in it. Each start says what it did with the saves and why, and the person's files are compared byte
 // for byte (hashes) before and after.
 #include <gtest/gtest.h>
 
