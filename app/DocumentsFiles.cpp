@@ -352,12 +352,15 @@ std::string ShellWord(const std::string& text) {
 }
 
 // Something the player may not read or change that stands in a file's way: the file, or the folder it is to be
-// removed from. Shown is its path as the log names it.
+// removed from or put in. Shown is its path as the log names it. A file in a folder that keeps each file to its
+// owner (the sticky bit: only the file's owner, the folder's or root may take it out) is in its own way when it is
+// not the player's: KeptBy then describes that folder.
 struct InTheWay {
     std::string Shown;
     bool Folder = false;
     uid_t Owner = 0;
     mode_t Mode = 0;
+    std::string KeptBy;
 };
 
 std::string Describe(const InTheWay& held) {
@@ -366,13 +369,28 @@ std::string Describe(const InTheWay& held) {
     return (held.Folder ? "the folder " : "") + Quoted(held.Shown) + " (owner " + UserName(held.Owner) + ", mode " + mode + ")";
 }
 
-// "sudo chown USER: PATH..." for what is in the way: the command that gives them back to the player; with -R when
-// whole gives folders back with all in them.
+// What is in the way with, for a file kept to its owner, the folder that keeps it.
+std::string DescribeWhere(const InTheWay& held) {
+    return Describe(held) + (held.KeptBy.empty() ? "" : " in " + held.KeptBy + ", which keeps each file to its owner");
+}
+
+// The command that gives the player what is in the way: "sudo chown USER: PATH..." for what another user owns, and
+// "chmod u+rwX PATH..." for what, the player's (or once it is), its mode keeps them out of, joined by && where both
+// are needed; with -R when whole gives folders back with all in them.
 std::string GiveBack(const std::vector<InTheWay>& held, bool whole = false) {
-    std::string command = std::string("sudo chown ") + (whole ? "-R " : "") + UserName(::geteuid()) + ":";
+    const uid_t player = ::geteuid();
+    std::string owners, modes;
     std::set<std::string> named;
-    for (const InTheWay& h : held)
-        if (named.insert(h.Shown).second) command += " " + ShellWord(h.Shown);
+    for (const InTheWay& h : held) {
+        if (!named.insert(h.Shown).second) continue;
+        const mode_t needs = h.Folder ? S_IRWXU : S_IRUSR;
+        if (h.Owner != player) owners += " " + ShellWord(h.Shown);
+        if (h.KeptBy.empty() && (h.Owner == player || (h.Mode & needs) != needs)) modes += " " + ShellWord(h.Shown);
+    }
+    const std::string recursive = whole ? "-R " : "";
+    std::string command;
+    if (!owners.empty()) command = "sudo chown " + recursive + UserName(player) + ":" + owners;
+    if (!modes.empty()) command += std::string(command.empty() ? "" : " && ") + "chmod " + recursive + "u+rwX" + modes;
     return command;
 }
 
@@ -381,7 +399,7 @@ bool Refused(int error) { return error == EACCES || error == EPERM; }
 std::optional<InTheWay> HeldBy(const fs::path& path, const std::string& shown, bool folder) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return InTheWay{shown, folder, st.st_uid, st.st_mode};
+    return InTheWay{shown, folder, st.st_uid, st.st_mode, {}};
 }
 
 // What keeps the player from moving the file at ops (named shown): the file, when they may not read it; its folder,
@@ -399,8 +417,19 @@ std::vector<InTheWay> WhatIsInTheWay(const fs::path& ops, const std::string& sho
     if (fd >= 0) ::close(fd);
     else if (Refused(errno))
         if (auto h = HeldBy(ops, shown, false)) held.push_back(*h);
-    if (removes && ::faccessat(AT_FDCWD, ops.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0 && Refused(errno))
-        if (auto h = HeldBy(ops.parent_path(), fs::path(shown).parent_path().string(), true)) held.push_back(*h);
+    if (!removes) return held;
+    const std::string folder = fs::path(shown).parent_path().string();
+    if (::faccessat(AT_FDCWD, ops.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        if (Refused(errno))
+            if (auto h = HeldBy(ops.parent_path(), folder, true)) held.push_back(*h);
+        return held;
+    }
+    // A folder the player may write in may still keep each file to its owner.
+    const uid_t player = ::geteuid();
+    struct stat in {};
+    if (player != 0 && st.st_uid != player && ::stat(ops.parent_path().c_str(), &in) == 0 && (in.st_mode & S_ISVTX) &&
+        in.st_uid != player)
+        held.push_back(InTheWay{shown, false, st.st_uid, st.st_mode, Describe(InTheWay{folder, true, in.st_uid, in.st_mode, {}})});
     return held;
 }
 
@@ -418,6 +447,7 @@ class Source {
 public:
     explicit Source(const std::string& earlier) : shown_(earlier) {
         fd_ = ::open(earlier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        absent_ = fd_ < 0 && errno == ENOENT;
         struct stat st {};
         if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
             const std::string through = "/proc/self/fd/" + std::to_string(fd_);
@@ -440,6 +470,12 @@ public:
     const std::string& Shown() const { return shown_; }
     std::string Shown(const std::string& name) const { return (fs::path(shown_) / name).string(); }
 
+    // Whether the folder is gone: not there when the move began, or removed since (the folder opened has no name
+    // left), as against renamed, where it still holds what it held.
+    bool Gone() const {
+        struct stat st {};
+        return fd_ < 0 ? absent_ : ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+    }
     // Whether the earlier path still names the folder opened.
     bool Unchanged() const {
         struct stat st {};
@@ -495,6 +531,7 @@ private:
     std::string shown_;
     fs::path ops_;
     int fd_ = -1;
+    bool absent_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
@@ -591,14 +628,37 @@ bool MoveOne(const fs::path& source, const fs::path& target, const std::string& 
     return Platform::AtomicFile::Move(source.string(), target.string(), KindOf(name)->Limit, &failure);
 }
 
-// The first phase: each of the game's files in from into staging, said on standard error where one cannot be; a
-// file of a game's name that is not the game's, or that the player may not read or take out of its folder, is left
-// where it is, and named. It stops where the earlier path comes to name another folder.
-Staged MoveIntoStaging(const Source& from, const fs::path& staging, const fs::path& to) {
-    Staged staged;
+// What the move is to do with a file of the game's name in the earlier folder, judged before anything moves: it is
+// taken when it is the game's and nothing keeps the player from it.
+struct Planned {
+    Found File;
+    Verdict Judged = Verdict::Left;
+    std::string Why;             // why it is left, or why it cannot be read
+    std::vector<InTheWay> Held;  // what keeps the player from taking it (the pair's refuses the start)
+    bool Taken() const { return Judged == Verdict::Taken && Held.empty(); }
+};
+
+// Each of the game's files in from, judged; closed gets the folders that may hold them and that the player may not
+// look in.
+std::vector<Planned> Plan(const Source& from, std::set<std::string>& closed) {
     const std::set<std::string> levels = BundleLevels();
-    std::set<std::string> closed;
-    const std::vector<Found> files = from.GameFiles(&closed);
+    std::vector<Planned> plan;
+    for (const Found& file : from.GameFiles(&closed)) {
+        Planned planned{file, Verdict::Left, {}, {}};
+        planned.Judged = Judge(from.Ops(), file.Name, levels, planned.Why);
+        if (planned.Judged != Verdict::Left)
+            planned.Held = WhatIsInTheWay(from.Ops() / file.Name, from.Shown(file.Name), !file.ThroughLink);
+        plan.push_back(std::move(planned));
+    }
+    return plan;
+}
+
+// The first phase: each file the plan takes into staging, said on standard error where one cannot be; a file of a
+// game's name that is not the game's, or that the player may not read or take out of its folder, is left where it
+// is, and named, and so is each closed folder. It stops where the earlier path comes to name another folder.
+Staged MoveIntoStaging(const Source& from, const std::vector<Planned>& plan, const std::set<std::string>& closed,
+                       const fs::path& staging, const fs::path& to) {
+    Staged staged;
     for (const std::string& folder : closed) {
         const std::string shown = from.Shown(folder);
         const std::optional<InTheWay> held = HeldBy(from.Ops() / folder, shown, true);
@@ -607,28 +667,30 @@ Staged MoveIntoStaging(const Source& from, const fs::path& staging, const fs::pa
                              "moving the game's files in it then to %s keeps them\n",
                      Describe(*held).c_str(), GiveBack({*held}, true).c_str(), Quoted(to / folder).c_str());
     }
-    for (const Found& file : files) {
-        const std::string& name = file.Name;
+    for (const Planned& planned : plan) {
+        const std::string& name = planned.File.Name;
         const fs::path source = from.Ops() / name;
         const std::string shown = from.Shown(name);
-        std::string failure;
-        const Verdict verdict = Judge(from.Ops(), name, levels, failure);
-        if (verdict == Verdict::Left) {
+        std::string failure = planned.Why;
+        if (planned.Judged == Verdict::Left) {
             std::fprintf(stderr, "zell: left %s where it is, as no file of the game's: %s\n", Quoted(shown).c_str(),
                          from.InWords(failure).c_str());
             continue;
         }
-        if (const std::vector<InTheWay> held = WhatIsInTheWay(source, shown, !file.ThroughLink); !held.empty() && !IsStoreFile(name)) {
+        if (!planned.Held.empty()) {
             std::string why;
-            for (const InTheWay& h : held) why += (why.empty() ? "" : ", nor ") + (h.Folder ? "take it out of " + Describe(h) : "read it");
+            for (const InTheWay& h : planned.Held)
+                why += (why.empty() ? "" : ", nor ") + (h.Folder    ? "take it out of " + Describe(h)
+                                                        : h.KeptBy.empty() ? std::string("read it")
+                                                                           : "take it out of " + h.KeptBy + ", which keeps each file to its owner");
             const std::optional<InTheWay> itself = HeldBy(source, shown, false);
             std::fprintf(stderr, "zell: left %s where it is: the player may not %s; `%s` gives it back, and moving it then to %s keeps it\n",
-                         (itself ? Describe(*itself) : Quoted(shown)).c_str(), why.c_str(), GiveBack(held).c_str(),
+                         (itself ? Describe(*itself) : Quoted(shown)).c_str(), why.c_str(), GiveBack(planned.Held).c_str(),
                          Quoted(to / name).c_str());
             continue;
         }
-        if (verdict == Verdict::Taken && MoveOne(source, staging / name, name, file.ThroughLink, failure)) {
-            if (file.ThroughLink) staged.Linked.push_back(name);
+        if (planned.Judged == Verdict::Taken && MoveOne(source, staging / name, name, planned.File.ThroughLink, failure)) {
+            if (planned.File.ThroughLink) staged.Linked.push_back(name);
             else staged.Emptied.insert(source.parent_path());
         } else {
             staged.Stuck = true;
@@ -640,6 +702,112 @@ Staged MoveIntoStaging(const Source& from, const fs::path& staging, const fs::pa
         }
     }
     return staged;
+}
+
+// What keeps the move from putting its files in their places.
+struct Places {
+    std::vector<InTheWay> Held;       // folders the player may not write in (a command gives them back)
+    std::vector<std::string> InPlace;  // what stands where a folder goes, said
+    std::vector<std::string> Aside;    // the commands that move those aside
+    std::vector<std::string> Other;    // the rest, with the system's reason
+    bool Clear() const { return Held.empty() && InPlace.empty() && Other.empty(); }
+};
+
+// Whether the move can put files in folder, or make the folders they go in there: it is a folder the player may
+// write in, or it is not there (there false). What is in the way goes to places.
+bool Placeable(const fs::path& folder, Places& places, bool& there) {
+    there = true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        const int cause = errno;
+        struct stat link {};
+        const bool linked = ::lstat(folder.c_str(), &link) == 0;
+        if (cause == ENOENT && !linked) {
+            there = false;
+            return true;
+        }
+        if (linked && cause == ENOENT) {
+            places.InPlace.push_back(Quoted(folder) + " is a link that reaches nothing, where the move puts a folder");
+            places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(folder.string() + ".old"));
+        } else if (const auto h = Refused(cause) ? HeldBy(folder.parent_path(), folder.parent_path().string(), true) : std::nullopt) {
+            places.Held.push_back(*h);  // a folder on the way that the player may not search
+        } else {
+            places.Other.push_back(Quoted(folder) + " (" + std::strerror(cause) + ")");
+        }
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        places.InPlace.push_back(Quoted(folder) + " is " + RegularFile::KindName(st.st_mode) + " where the move puts a folder");
+        places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(folder.string() + ".old"));
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
+    const int cause = errno;
+    if (Refused(cause)) places.Held.push_back(InTheWay{folder.string(), true, st.st_uid, st.st_mode, {}});
+    else places.Other.push_back("the folder " + Quoted(folder) + " (" + std::strerror(cause) + ")");
+    return false;
+}
+
+// What keeps the move from putting the files (relative names) in their places: the folder the staging folder is
+// made in, and, in the staging folder when a start left one and in the saves folder when it is there, each folder
+// on the way to a file's place that is there.
+Places PlacesFor(const std::vector<std::string>& names, const fs::path& staging, const fs::path& to, bool made) {
+    Places places;
+    std::set<std::string> folders;
+    for (const std::string& name : names)
+        for (fs::path folder = fs::path(name).parent_path(); !folder.empty(); folder = folder.parent_path())
+            folders.insert(folder.string());
+    auto within = [&](const fs::path& root) {
+        bool there = true;
+        if (!Placeable(root, places, there) || !there) return;
+        std::vector<std::string> stopped;
+        for (const std::string& folder : folders) {  // in name order: each after the folder it is in
+            if (std::any_of(stopped.begin(), stopped.end(),
+                            [&](const std::string& above) { return folder.rfind(above + Separator, 0) == 0; }))
+                continue;
+            if (!Placeable(root / folder, places, there) || !there) stopped.push_back(folder);
+        }
+    };
+    bool there = true;
+    Placeable(staging.parent_path(), places, there);
+    if (Exists(staging)) within(staging);
+    if (made) within(to);
+    return places;
+}
+
+std::string StayThere(const std::string& earlier);
+
+// The start's refusal when something keeps the player from the store's pair (pairHeld; whole when a folder is given
+// back with all in it) or the move from its files' places: what is in the way, and the command that mends it, with
+// the next start's move promised only when that command mends all.
+std::string Refusal(const std::string& earlier, const std::string& documents, const std::vector<InTheWay>& pairHeld, bool whole,
+                    const Places& places) {
+    std::set<std::string> said;
+    std::string what, where;
+    for (const InTheWay& h : pairHeld)
+        if (said.insert(h.Shown).second) what += (what.empty() ? "" : ", ") + DescribeWhere(h);
+    std::vector<std::string> blocked;
+    for (const InTheWay& h : places.Held)
+        if (said.insert(h.Shown).second) blocked.push_back(Describe(h));
+    blocked.insert(blocked.end(), places.InPlace.begin(), places.InPlace.end());
+    blocked.insert(blocked.end(), places.Other.begin(), places.Other.end());
+    for (const std::string& item : blocked) where += (where.empty() ? "" : ", ") + item;
+    std::string text = "the saves of an earlier version in " + Quoted(earlier);
+    if (!what.empty())
+        text += " cannot be moved, as the player may not read or move them: " + what +
+                (where.empty() ? "" : ", nor write where the move puts them: " + where);
+    else
+        text += " stay there as they are, as the player may not write where the move puts them: " + where;
+    std::vector<std::string> commands;
+    if (!pairHeld.empty()) commands.push_back(GiveBack(pairHeld, whole));
+    if (!places.Held.empty()) commands.push_back(GiveBack(places.Held));
+    commands.insert(commands.end(), places.Aside.begin(), places.Aside.end());
+    std::string command;
+    for (const std::string& one : commands)
+        if (!one.empty()) command += (command.empty() ? "" : " && ") + one;
+    if (command.empty()) return text + "; " + StayThere(earlier);
+    if (!places.Other.empty()) return text + "; `" + command + "` mends part of that; start again once the rest is mended";
+    return text + "; `" + command + "` mends that, and the next start moves them to " + Quoted(documents);
 }
 
 // Removes folder's empty folders, deepest first, and folder itself when that leaves it empty.
@@ -795,28 +963,27 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
         return Moving::Nothing;
     }
 
-    // The pair moves whole or nothing moves: what keeps the player from it is named, with the command that gives it
-    // back, before anything is changed (and so is what keeps them from the game's other files there).
+    // The pair moves whole or nothing moves, and nothing moves where the files cannot all be put in their places:
+    // what keeps the player from them is named, with the command that gives it back, before anything is changed (and
+    // so is what keeps them from the game's other files there).
+    std::set<std::string> closed;
+    const std::vector<Planned> plan = Plan(*from, closed);
     std::vector<InTheWay> pairHeld;
     for (const char* name : {Store::KeyFileName, Store::ValueFileName})
         for (const InTheWay& h : WhatIsInTheWay(from->Ops() / name, from->Shown(name), !IsLink(from->Ops() / name)))
             pairHeld.push_back(h);
     if (!pairHeld.empty()) {
-        std::set<std::string> closed;
-        for (const Found& file : from->GameFiles(&closed))
-            if (!IsStoreFile(file.Name))
-                for (const InTheWay& h : WhatIsInTheWay(from->Ops() / file.Name, from->Shown(file.Name), !file.ThroughLink))
-                    pairHeld.push_back(h);
+        for (const Planned& planned : plan)
+            if (!IsStoreFile(planned.File.Name)) pairHeld.insert(pairHeld.end(), planned.Held.begin(), planned.Held.end());
         for (const std::string& folder : closed)
             if (const auto h = HeldBy(from->Ops() / folder, from->Shown(folder), true)) pairHeld.push_back(*h);
-        std::string what;
-        std::set<std::string> said;
-        for (const InTheWay& h : pairHeld)
-            if (said.insert(h.Shown).second) what += (what.empty() ? "" : ", ") + Describe(h);
-        if (why)
-            *why = "the saves of an earlier version in " + Quoted(earlier) +
-                   " cannot be moved, as the player may not read or move them: " + what + "; `" + GiveBack(pairHeld, !closed.empty()) +
-                   "` gives them back, and the next start moves them to " + Quoted(documents);
+    }
+    std::vector<std::string> placed = Present(staging.string());
+    for (const Planned& planned : plan)
+        if (planned.Taken()) placed.push_back(planned.File.Name);
+    const Places places = PlacesFor(placed, staging, made ? fs::path(documents) : fs::path(), made);
+    if (!pairHeld.empty() || !places.Clear()) {
+        if (why) *why = Refusal(earlier, documents, pairHeld, !closed.empty(), places);
         return Moving::Failed;
     }
 
@@ -826,14 +993,25 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
         if (why) *why = "the saves of an earlier version in " + Quoted(earlier) + " stay there, since " + cause + "; " + StayThere(earlier);
         return Moving::Failed;
     }
-    const Staged staged = MoveIntoStaging(*from, staging, to);
+    const Staged staged = MoveIntoStaging(*from, plan, closed, staging, to);
     const std::vector<std::string> moved = Present(staging.string());
+    // A folder that is gone was not renamed: nothing can go back, and no folder is made in its place, so what came
+    // across (in this start or in one cut short) is placed.
+    const bool gone = from->Gone();
+    if (gone && moved.empty()) {
+        RemoveEmptyFolders(staging);
+        return Moving::Nothing;
+    }
+    if (gone)
+        std::fprintf(stderr, "zell: %s is gone, so the saves of an earlier version that came across from it are placed in %s; no "
+                             "folder is made in its place\n",
+                     Quoted(earlier).c_str(), Quoted(documents).c_str());
     // A move into a folder that was there, cut short between the pair's two renames, placed one of them already.
     auto pairHas = [&](const char* name) {
         return std::count(moved.begin(), moved.end(), name) > 0 || (resumed && made && IsRegularFile(to / name));
     };
     const bool whole = pairHas(Store::KeyFileName) && pairHas(Store::ValueFileName);
-    if (staged.Changed || !from->Unchanged()) {
+    if (!gone && (staged.Changed || !from->Unchanged())) {
         PutBack(staging, *from);
         if (why)
             *why = Quoted(earlier) + " came to name another folder while the saves of an earlier version moved from it (the folder "
@@ -841,7 +1019,7 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
                    "placed; give that folder its name again, or end what renames it, and start again";
         return Moving::Failed;
     }
-    if (staged.Stuck || !whole) {
+    if (!gone && (staged.Stuck || !whole)) {
         PutBack(staging, *from);
         if (why)
             *why = "the saves of an earlier version in " + Quoted(earlier) + " cannot all be moved to " + Quoted(documents) +
@@ -849,14 +1027,23 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
                    StayThere(earlier);
         return Moving::Failed;
     }
-    RemoveEmptiedFolders(staged.Emptied, from->Ops());
-    if (!from->Unchanged()) {
-        PutBack(staging, *from);
-        if (why) *why = Quoted(earlier) + " came to name another folder as the move ended; what had come across is put back in " + from->NowAt() + "; start again";
-        return Moving::Failed;
+    if (!gone) {
+        RemoveEmptiedFolders(staged.Emptied, from->Ops());
+        if (!from->Unchanged()) {
+            PutBack(staging, *from);
+            if (why) *why = Quoted(earlier) + " came to name another folder as the move ended; what had come across is put back in " + from->NowAt() + "; start again";
+            return Moving::Failed;
+        }
     }
     const fs::path target = made ? fs::canonical(to, error) : to;
     if (made && error) {
+        if (gone) {
+            if (why)
+                *why = "the saves folder " + Quoted(documents) + " cannot be found as the move ends (" + error.message() +
+                       "), so the saves of an earlier version moved from " + Quoted(earlier) + " stay in " + Quoted(staging) +
+                       ", which a start places once it is there";
+            return Moving::Failed;
+        }
         PutBack(staging, *from);
         if (why)
             *why = "the saves folder " + Quoted(documents) + " cannot be found as the move ends (" + error.message() +
@@ -866,7 +1053,7 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
     if (made ? !MergeStaging(staging, target, *from, why) : !PlaceStaging(staging, to, earlier, why)) {
         if (why && made)
             *why = "the saves of an earlier version are moved part way into " + Quoted(documents) + " (" + *why +
-                   "); the rest is in " + Quoted(staging) + ", and the next start finishes the move";
+                   "); the rest is in " + Quoted(staging) + ", which a start finishes moving once that is mended";
         return Moving::Failed;
     }
     std::fprintf(stderr, "zell: moved the saves of an earlier version from %s to %s%s%s (%s); nothing else there is touched\n",

@@ -28,10 +28,11 @@ enum class Moving {
     Nothing,        // no saves of an earlier version to move, or the saves folder holds its own (said when found)
     Moved,          // moved (said on standard error)
     HeldElsewhere,  // another running game holds the earlier folder or the saves folder: nothing is moved
-    // The store's pair cannot be moved (the player may not read or move it: why names what, its owner and mode, and
-    // the command that gives it back), or another file cannot be moved and all are put back, or the earlier folder's
-    // path came to name another folder during the move (all put back), or the folder they were moved into cannot be
-    // made or put in place: why says where the saves are.
+    // The store's pair cannot be moved (the player may not read or move it), or the move cannot put its files where
+    // they go (the player may not write there, or something else stands where a folder goes): why names what, its
+    // owner and mode, and the command that mends it, and nothing has moved. Or another file cannot be moved and all
+    // are put back, or the earlier folder's path came to name another folder during the move (all put back), or the
+    // folder they were moved into cannot be made or put in place: why says where the saves are.
     Failed,
 };
 
@@ -43,10 +44,14 @@ enum class Moving {
 // has by its kind, a run of a level the game has) and it reads as that kind of file by its reader's own rule (a
 // layer's root element is <level>; a run is as a race records one); a file of such a name that does not is left
 // where it is, and named, and so is one the player may not read or take out of its folder (with its owner, its mode
-// and the command that gives it back), and a folder of them the player may not look in (named once, the same way),
-// unless it is one of the pair: then nothing moves. A file reached through
-// links is read through them and copied; the links stay as they are. Anything else in earlier stays untouched. A
-// start that moves nothing says what it found of an earlier version's saves and why they stay.
+// and the command that gives it back: chown where another user owns it, chmod where its mode keeps its owner out;
+// in a folder that keeps each file to its owner, one that is not the player's), and a folder of them the player
+// may not look in (named once, the same way), unless it is one of the pair: then nothing moves. Nothing moves either
+// unless every folder the files go in, or are made in, is one the player may write in. A file reached through
+// links is read through them and copied; the links stay as they are. Anything else in earlier stays untouched. When
+// earlier is gone (removed during the move, or after a start staged one), what came across is placed, said, and no
+// folder is made in its place. A start that moves nothing says what it found of an earlier version's saves and why
+// they stay.
 Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents, std::string* why);
 
 }  // namespace ZellCore::DocumentsFiles

@@ -448,7 +448,7 @@ TEST_F(DocumentsFolderRunTest, AMoveThatWasPutBackNeverBlocksALaterStart) {
 
 
 // A start whose saves folder cannot be made or written is refused at once, before any screen, naming the path and
-// the reason (the system's, not each save's "cannot be moved"): status 2 for a path, given or
+// the reason (the system's, or the folder's owner and mode, not each save's "cannot be moved"): status 2 for a path, given or
 // derived, that is or lies in no folder; 1 for a folder that cannot be made or written. The saves of an earlier
 // version in ~/Documents stay as they were.
 TEST_F(DocumentsFolderRunTest, ASavesFolderThatCannotBeMadeOrWrittenIsRefusedBeforeAnyScreen) {
@@ -485,7 +485,8 @@ TEST_F(DocumentsFolderRunTest, ASavesFolderThatCannotBeMadeOrWrittenIsRefusedBef
         {"a read-only --documents DIR", [&] { fs::create_directories(given); },
          homeIs + Zell(frames + " --documents \"" + given.string() + "\""), 1, "'" + given.string() + "' (Permission denied)", true},
         {"a read-only parent of the default folder", [&] { fs::create_directories(Dir() / "data" / "zell"); },
-         DefaultStart() + Zell(frames), 1, "Permission denied", true},
+         DefaultStart() + Zell(frames), 1,
+         "may not write where the move puts them: the folder '" + (Dir() / "data" / "zell").string() + "' (owner ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

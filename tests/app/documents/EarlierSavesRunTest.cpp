@@ -1,7 +1,8 @@
 // Starts of the game by default on a home whose ~/Documents holds an earlier version's saves in the forms a person
 // meets: the store's pair as links, a saves folder the person made first, a move a start cut short, ~/Documents
-// renamed during the move, files of root's after one sudo run, a relative HOME, a very long HOME, a folder name with
-// a newline in it. Each start says what it did with the saves and why, and the person's files are compared byte
+// renamed or removed during the move, files of root's after one sudo run, folders and files only their mode keeps
+// the player out of, a saves folder the player may not write, a shared ~/Documents, a relative HOME, a very long
+// HOME, a folder name with a newline in it. Each start says what it did with the saves and why, and the person's files are compared byte
 // for byte (hashes) before and after.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -44,6 +46,32 @@ protected:
     }
     static bool Says(const std::string& said, const std::string& words) { return said.find(words) != std::string::npos; }
     static std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+    // A start's line run as the player: launcher is the words that start a program as them.
+    static std::string AsPlayer(std::string line, const std::string& launcher) {
+        line.insert(line.find("\"" + std::string(ZELL_EXECUTABLE)), launcher + " ");
+        return line;
+    }
+    // The command in backquotes on the first line of the log that names path, or "" when there is none.
+    static std::string CommandFor(const std::string& said, const fs::path& path) {
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t open = line.find('`'), close = line.find('`', open + 1);
+            if (open != std::string::npos && close != std::string::npos && Says(line, Quote(path)))
+                return line.substr(open + 1, close - open - 1);
+        }
+        return {};
+    }
+    // Runs a command as the person would type it in their shell: what it runs with sudo as root, the rest (chmod,
+    // chown, mv) as the player. Its exit status.
+    static int RunTyped(const std::string& command, const std::string& launcher) {
+        const fs::path script = Dir() / "typed.sh";
+        PutFile(script, "sudo() { command \"$@\"; }\n"
+                        "chmod() { " + launcher + " chmod \"$@\"; }\n"
+                        "chown() { " + launcher + " chown \"$@\"; }\n"
+                        "mv() { " + launcher + " mv \"$@\"; }\n" + command + "\n");
+        std::string said;
+        return Run("bash \"" + script.string() + "\"", said);
+    }
 };
 
 // The store's pair as links to a backup: the saves come across read through the links, the links stay as they
@@ -298,8 +326,7 @@ TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
             held.push_back(Earlier() / folder);
         }
         const auto before = Hashes(Earlier());
-        std::string line = DefaultStart() + Zell("--frames 30");
-        line.insert(line.find("\"" + std::string(ZELL_EXECUTABLE)), player->second + " ");
+        const std::string line = AsPlayer(DefaultStart() + Zell("--frames 30"), player->second);
 
         std::string said;
         EXPECT_EQ(Run(line, said), c.Refused ? 1 : 0) << said;
@@ -331,6 +358,201 @@ TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
         ASSERT_EQ(Run(line, said), 0) << said;
         EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
         EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+    }
+}
+
+// What keeps a player from the earlier saves or from the places the move puts them (a saves folder made first that
+// they may not write, one holding a file where a folder goes, ~/Documents or the store's key list that only their
+// mode keeps them out of, files of root's, a shared ~/Documents that keeps each file to its owner): the start is
+// refused before anything moves, naming what is in the way with its owner and mode, and ~/Documents and the saves
+// folder stay byte for byte as they were. The command it gives, typed as printed (its sudo as root, the rest as
+// the player), lets the next start move the saves.
+TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTheSaves) {
+    const fs::path keys = Earlier() / KeyValueStore::KeyFileName, runs = OwnFolder() / "Runs";
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+        std::string Named;    // what the refusal names
+        std::string Command;  // the command it gives
+    };
+    uid_t nobody = 0;
+    auto owned = [](const fs::path& path, uid_t owner, mode_t mode) {
+        ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    };
+    const std::vector<Case> cases = {
+        {"a saves folder made first at 0500", [&] { owned(OwnFolder(), nobody, 0500); },
+         "the folder " + Quote(OwnFolder()) + " (owner nobody, mode 0500)", "chmod u+rwX " + Quote(OwnFolder())},
+        {"a saves folder of root's (sudo mkdir)", [&] { owned(OwnFolder(), 0, 0755); },
+         "the folder " + Quote(OwnFolder()) + " (owner root, mode 0755)", "sudo chown nobody: " + Quote(OwnFolder())},
+        {"a saves folder of root's at 0500", [&] { owned(OwnFolder(), 0, 0500); },
+         "the folder " + Quote(OwnFolder()) + " (owner root, mode 0500)",
+         "sudo chown nobody: " + Quote(OwnFolder()) + " && chmod u+rwX " + Quote(OwnFolder())},
+        {"a levels' folder of root's in the saves folder", [&] { owned(OwnFolder() / "Levels", 0, 0755); },
+         "the folder " + Quote(OwnFolder() / "Levels") + " (owner root, mode 0755)",
+         "sudo chown nobody: " + Quote(OwnFolder() / "Levels")},
+        {"a file named Runs in the saves folder", [&] { PutFile(runs, "my runs\n"), owned(runs, nobody, 0644); },
+         Quote(runs) + " is a regular file where the move puts a folder", "mv -n " + Quote(runs) + " " + Quote(runs.string() + ".old")},
+        {"~/Documents at 0600", [&] { owned(Earlier(), nobody, 0600); },
+         "the folder " + Quote(Earlier()) + " (owner nobody, mode 0600)", "chmod u+rwX " + Quote(Earlier())},
+        {"the key list at 0200", [&] { owned(keys, nobody, 0200); }, Quote(keys) + " (owner nobody, mode 0200)",
+         "chmod u+rwX " + Quote(keys)},
+        {"the key list root's at 0200", [&] { owned(keys, 0, 0200); }, Quote(keys) + " (owner root, mode 0200)",
+         "sudo chown nobody: " + Quote(keys) + " && chmod u+rwX " + Quote(keys)},
+        {"a shared ~/Documents (root's, 1777) with the key list root's at 0644",
+         [&] { owned(Earlier(), 0, 01777), owned(keys, 0, 0644); },
+         "the folder " + Quote(Earlier()) + " (owner root, mode 1777)", "sudo chown nobody: " + Quote(keys)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Dir());
+        fs::create_directories(Dir() / "home");
+        const std::set<std::string> moved = SeedAll(Earlier(), 7);
+        PutFile(Earlier() / "notes.txt", "the person's notes\n");
+        fs::create_directories(OwnFolder() / "Levels");
+        std::string why;
+        const auto player = DocumentsRun::Player(Bundle(), Dir(), why);
+        if (!player) GTEST_SKIP() << why;
+        if (!player->first.Drops()) GTEST_SKIP() << "run as a user who is not root: no folder of root's can be made";
+        nobody = player->first.User;
+        c.Make();
+        const auto earlier = Hashes(Earlier()), own = Hashes(OwnFolder());
+        const std::string line = AsPlayer(DefaultStart() + Zell("--frames 30"), player->second);
+
+        std::string said;
+        EXPECT_EQ(Run(line, said), 1) << said;
+        EXPECT_TRUE(Says(said, c.Named)) << said;
+        EXPECT_TRUE(Says(said, "`" + c.Command + "`")) << said;
+        EXPECT_FALSE(Says(said, "finishes the move")) << said;
+        EXPECT_EQ(Hashes(Earlier()), earlier);
+        EXPECT_EQ(Hashes(OwnFolder()), own);
+        EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+
+        ASSERT_EQ(RunTyped(c.Command, player->second), 0) << c.Command;
+        ASSERT_EQ(Run(line, said), 0) << said;
+        EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
+        EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+        EXPECT_EQ(Hashes(Earlier()), Without(earlier, moved));
+    }
+}
+
+// A file of the game's, or a folder of them, that the player may not take across, in a shared ~/Documents (root's,
+// mode 1777, which keeps each file to its owner: a file of root's they may read), or only by its mode (their own
+// folder or file at 0000): it is left where it is and named with what keeps them out and the command that mends it
+// (chown where the owner is another, chmod where the owner is theirs); the rest moves. Typed as printed, the command
+// lets the player take it across themselves.
+TEST_F(EarlierSavesRunTest, AFileLeftForWhatKeepsThePlayerOutComesAcrossByTheCommandTypedAsPrinted) {
+    struct Case {
+        const char* Name;
+        std::string Left;      // relative to ~/Documents: what is left
+        std::string File;      // the file of the game's in it
+        uid_t Owner;           // 0: root's; else the player's
+        mode_t Mode;
+        bool Shared;           // ~/Documents root's at 1777
+        std::string Named;     // how the log names what keeps the player out
+        std::string Command;   // the command it gives, for the left path
+    };
+    const fs::path cookies = Earlier() / "Cookies", runs = Earlier() / "Runs";
+    const std::vector<Case> cases = {
+        {"a file of root's in a shared ~/Documents", "Cookies", "Cookies", 0, 0644, true,
+         "left " + Quote(cookies) + " (owner root, mode 0644) where it is: the player may not take it out of the folder " +
+             Quote(Earlier()) + " (owner root, mode 1777)",
+         "sudo chown nobody: " + Quote(cookies)},
+        {"the player's own file at 0000", "Cookies", "Cookies", 1, 0000, false,
+         "left " + Quote(cookies) + " (owner nobody, mode 0000) where it is: the player may not read it", "chmod u+rwX " + Quote(cookies)},
+        {"the player's own folder at 0000", "Runs", "Runs/w1_1.xml", 1, 0000, false,
+         "left the folder " + Quote(runs) + " (owner nobody, mode 0000) where it is: the player may not look in it",
+         "chmod -R u+rwX " + Quote(runs)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove_all(Dir());
+        fs::create_directories(Dir() / "home");
+        std::set<std::string> moved = SeedAll(Earlier(), 7);
+        PutFile(Earlier() / "notes.txt", "the person's notes\n");
+        std::string why;
+        const auto player = DocumentsRun::Player(Bundle(), Dir(), why);
+        if (!player) GTEST_SKIP() << why;
+        if (!player->first.Drops()) GTEST_SKIP() << "run as a user who is not root: no folder of root's can be made";
+        const fs::path left = Earlier() / c.Left;
+        if (c.Shared) {
+            ASSERT_EQ(::lchown(Earlier().c_str(), 0, 0), 0);
+            ASSERT_EQ(::chmod(Earlier().c_str(), 01777), 0);
+        }
+        const uid_t owner = c.Owner == 0 ? 0 : player->first.User;
+        ASSERT_EQ(::lchown(left.c_str(), owner, owner), 0);
+        ASSERT_EQ(::chmod(left.c_str(), c.Mode), 0);
+        moved.erase(c.File);
+        const auto before = Hashes(Earlier());
+
+        std::string said;
+        ASSERT_EQ(Run(AsPlayer(DefaultStart() + Zell("--frames 30"), player->second), said), 0) << said;
+        EXPECT_TRUE(Says(said, c.Named)) << said;
+        EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
+        EXPECT_EQ(Hashes(Earlier()), Without(before, moved));
+        EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+        EXPECT_FALSE(fs::exists(OwnFolder() / c.File));
+
+        const std::string command = CommandFor(said, left);
+        EXPECT_EQ(command, c.Command) << said;
+        ASSERT_EQ(RunTyped(command, player->second), 0) << command;
+        const fs::path taken = OwnFolder() / fs::path(c.File).filename();
+        EXPECT_EQ(RunTyped("mv -n " + Quote(Earlier() / c.File) + " " + Quote(taken), player->second), 0);
+        EXPECT_EQ(ReadText(taken), GamesFiles(Bundle()).at(c.File));
+    }
+}
+
+// ~/Documents removed (rm -r) during the move, after the K-th of its seven files of the game's came across (and, in
+// one case, an empty one made in its place), or removed by the person after a start staged the move and was cut
+// short: a folder that is gone was not renamed, so what came across is placed in the saves folder by this start,
+// said so, byte for byte (a start that cannot open its window, so that it ends before the game saves), and
+// ~/Documents is not made again; the start after plays.
+TEST_F(EarlierSavesRunTest, WhatCameAcrossFromADocumentsFolderThatIsGoneIsPlacedAndTheFolderIsNotMadeAgain) {
+    const fs::path staging = OwnFolder().string() + ".moving";
+    struct Case {
+        int After;  // 0: the move staged by a start cut short, ~/Documents removed since
+        bool Remade;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{4, false}, Case{4, true}, Case{7, false}}) {
+        SCOPED_TRACE(c.After == 0 ? std::string("a staged move") :
+                                    "removed after file " + std::to_string(c.After) + (c.Remade ? ", an empty one made in its place" : ""));
+        fs::remove_all(Dir());
+        fs::create_directories(Dir() / "home");
+        const std::set<std::string> files = SeedAll(c.After == 0 ? staging : Earlier(), 7);
+        ASSERT_EQ(files.size(), 7u);
+        std::map<std::string, std::string> game;
+        for (const std::string& file : files) game[file] = ReadText((c.After == 0 ? staging : Earlier()) / file);
+        std::string line = "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=none-such " + DefaultStart();
+        if (c.After > 0) {
+            PutFile(Earlier() / "notes.txt", "the person's notes\n");
+            line += "ZELL_TEST_RENAME_FOLDER=\"" + Earlier().string() + "\" ZELL_TEST_RENAME_REMOVE=1 ZELL_TEST_RENAME_AFTER=" +
+                    std::to_string(c.After) + " " + (c.Remade ? "ZELL_TEST_RENAME_REMAKE=1 " : "");
+        }
+        line += Zell("--frames 30", ZELL_FILE_SYSTEMS_EXECUTABLE, "");
+
+        std::string said;
+        ASSERT_EQ(Run(line, said), 1) << said;
+        EXPECT_TRUE(Says(said, Quote(Earlier()) + " is gone, so the saves of an earlier version that came across from it are placed in " +
+                                   Quote(OwnFolder())))
+            << said;
+        EXPECT_FALSE(Says(said, "came to name another folder")) << said;
+        EXPECT_EQ(fs::exists(Earlier()), c.Remade);
+        if (c.Remade) {
+            EXPECT_EQ(Listing(Earlier()), std::set<std::string>{});
+        }
+        EXPECT_FALSE(fs::exists(staging));
+        size_t placed = 0;
+        for (const auto& [file, bytes] : game)
+            if (fs::exists(OwnFolder() / file)) {
+                ++placed;
+                EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
+            }
+        EXPECT_EQ(placed, c.After == 0 ? 7u : size_t(c.After));
+        ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
+        EXPECT_EQ(fs::exists(Earlier()), c.Remade);
+        if (placed == 7) {
+            EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
+        }
     }
 }
 

@@ -87,21 +87,32 @@ int RefusedBetween(int fromAt, const char* from, int toAt, const char* to) {
 
 // After the ZELL_TEST_RENAME_AFTER-th entry renamed or removed out of the folder ZELL_TEST_RENAME_COUNTED names
 // (ZELL_TEST_RENAME_FOLDER's when not set), the folder ZELL_TEST_RENAME_FOLDER names is renamed ZELL_TEST_RENAME_TO,
-// as a file manager or a sync client might do during a move; with ZELL_TEST_RENAME_REMAKE set, an empty folder of its
-// name is made in its place at once. After the ZELL_TEST_KILL_AFTER-th entry out of the folder ZELL_TEST_KILL_FOLDER
-// names, the program is killed.
+// as a file manager or a sync client might do during a move, or, with ZELL_TEST_RENAME_REMOVE set, removed with all
+// in it, as a person's rm -r would; with ZELL_TEST_RENAME_REMAKE set, an empty folder of its name is made in its
+// place at once. After the ZELL_TEST_KILL_AFTER-th entry out of the folder ZELL_TEST_KILL_FOLDER names, the program
+// is killed. The removal's own calls are not counted.
 void TookOutOf(int at, const char* path) {
     static int taken = 0, killed = 0;
+    static bool removing = false;
+    if (removing) return;
     if (const char* after = std::getenv("ZELL_TEST_KILL_AFTER");
         after && DocumentsTest::InFolderOf(KilledIn, at, path) && ++killed == std::atoi(after))
         ::raise(SIGKILL);
     const char* after = std::getenv("ZELL_TEST_RENAME_AFTER");
     const char* folder = std::getenv(RenamedFolder);
     const char* to = std::getenv("ZELL_TEST_RENAME_TO");
+    const bool remove = std::getenv("ZELL_TEST_RENAME_REMOVE") != nullptr;
     const char* counted = std::getenv(CountedFolder) ? CountedFolder : RenamedFolder;
-    if (!after || !folder || !to || !DocumentsTest::InFolderOf(counted, at, path)) return;
+    if (!after || !folder || !(to || remove) || !DocumentsTest::InFolderOf(counted, at, path)) return;
     if (++taken != std::atoi(after)) return;
-    Call<int (*)(const char*, const char*)>("rename", folder, to);
+    if (remove) {
+        removing = true;
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        removing = false;
+    } else {
+        Call<int (*)(const char*, const char*)>("rename", folder, to);
+    }
     if (std::getenv("ZELL_TEST_RENAME_REMAKE")) Call<int (*)(const char*, mode_t)>("mkdir", folder, mode_t(0755));
 }
 

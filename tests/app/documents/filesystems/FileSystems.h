@@ -5,11 +5,11 @@
 //   ZELL_TEST_READ_ONLY=DIR          every call that would change DIR or what is in it (make, remove, rename or
 //                                    link an entry, open a file to write, ask whether it may be written) fails
 //                                    with EROFS, as on a read-only one.
-//   ZELL_TEST_RENAME_FOLDER=DIR, ZELL_TEST_RENAME_TO=NEW, ZELL_TEST_RENAME_AFTER=K [, ZELL_TEST_RENAME_REMAKE=1]
-//   [, ZELL_TEST_RENAME_COUNTED=FROM]
+//   ZELL_TEST_RENAME_FOLDER=DIR, ZELL_TEST_RENAME_TO=NEW or ZELL_TEST_RENAME_REMOVE=1, ZELL_TEST_RENAME_AFTER=K
+//   [, ZELL_TEST_RENAME_REMAKE=1] [, ZELL_TEST_RENAME_COUNTED=FROM]
 //                                    after the K-th entry renamed or removed out of FROM (DIR when not given), DIR is
-//                                    renamed NEW (and an empty DIR made again), as a file manager or a sync client
-//                                    might do;
+//                                    renamed NEW, as a file manager or a sync client might do, or removed with all in
+//                                    it, as rm -r would (and an empty DIR made again);
 //   ZELL_TEST_KILL_FOLDER=DIR, ZELL_TEST_KILL_AFTER=K
 //                                    after the K-th entry renamed or removed out of DIR, the program is killed
 //                                    (SIGKILL), as a power cut or a kill would end it there.
