@@ -49,10 +49,15 @@ public:
     Vector2 WorldAnchorB() const override {
         return Live() ? FromB2(Live()->GetAnchorB()) : AnchorOnBody(false);
     }
+    // None until the engine has solved the joint.
     Vector2 GetReactionForce(float invDt) const override {
-        return Live() ? FromB2(Live()->GetReactionForce(invDt)) : Vector2::Zero;
+        const b2Joint* solved = SolvedEngine();
+        return solved ? FromB2(solved->GetReactionForce(invDt)) : Vector2::Zero;
     }
-    float GetReactionTorque(float invDt) const override { return Live() ? Live()->GetReactionTorque(invDt) : 0.0f; }
+    float GetReactionTorque(float invDt) const override {
+        const b2Joint* solved = SolvedEngine();
+        return solved ? solved->GetReactionTorque(invDt) : 0.0f;
+    }
 
     // The settings the engine joint is made from, kept in step by the setters (the engine bodies are filled in
     // when the world realises the joint).

@@ -110,6 +110,8 @@ public:
 
     // The engine joint, when Box2D realises this kind and the joint is in the world.
     b2Joint* Engine() const { return engine_; }
+    // The engine joint, once the engine has solved it: before, the engine's reaction rests on numbers it has not set.
+    b2Joint* SolvedEngine() const { return engineSolved_ ? engine_ : nullptr; }
 
 protected:
     Joint(JointType type, Body* bodyA, Body* bodyB);
@@ -195,8 +197,7 @@ protected:
 
     // Wakes body A and, when there is one, body B.
     void WakeBodies() const;
-    // After a call of the engine joint's that may wake its bodies: the world's guard looks at them after the next
-    // step.
+    // After a call of the engine joint's that may wake its bodies (Body::Stir).
     void Stir() const;
     static b2Vec2 ToB2(Vector2 v) { return b2Vec2(v.X, v.Y); }
     static Vector2 FromB2(b2Vec2 v) { return Vector2(v.x, v.y); }
@@ -258,6 +259,10 @@ private:
     bool leftOut_ = false;
     // Judged able to step on its bodies as they are now (the rule: PhysicsWorld::VoidVerdicts).
     bool judged_ = false;
+    // The engine joint has been solved by the engine at least once, and whether the world lists it as not solved yet
+    // (PhysicsWorld::NoteJointsToSolve).
+    bool engineSolved_ = false;
+    bool listedUnsolved_ = false;
     b2Joint* engine_ = nullptr;
     // The world that owns the joint, and the joint's places in its queues of joints to add and to remove (-1: not
     // queued; ChangeQueue).
