@@ -622,7 +622,7 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
     for (Joint* joint : jointList_) {
         b2Joint* engine = joint->engine_;
         if (!engine) continue;
-        if (!breakable && joint->BreakForce < Settings::MaxFloat) breakable = true;
+        breakable |= joint->BreakForce < Settings::MaxFloat;
         const b2Body* ba = engine->GetBodyA();
         const b2Body* bb = engine->GetBodyB();
         if (full) {
@@ -637,28 +637,28 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
         // worked out again for new masses are for no step yet.)
         Joint::Bounds& k = joint->BoundsOf(ba, bb, massVersions_);
         if (!ba->IsAwake() && !bb->IsAwake() && k.invDt == invDt) continue;
-        // One the engine has not solved yet has no reaction.
-        const bool solved = joint->engineSolved_;
-        const b2Vec2 f = solved ? engine->GetReactionForce(invDt) : b2Vec2(0, 0);
-        const float t = !solved || joint->withoutTorque_ ? 0.0f : engine->GetReactionTorque(invDt);
         if (k.invDt != invDt) {
             k.invDt = invDt;
             k.calmForce = std::min(Squarable, invDt * k.halfOverturningImpulse);
             k.calmTorque = std::min(Most, invDt * k.halfOverturningAngularImpulse);
         }
-        // Well within what the test allows, or not beyond it.
-        if ((std::fabs(f.x) + std::fabs(f.y) <= k.calmForce && std::fabs(t) <= k.calmTorque) ||
-            !ReactionBeyondBounds(ba, bb, f, t, invDt)) {
-            // A joint the engine moved that keeps its engine joint is judged for the next step on the places it
-            // leaves; one the quick judgement cannot pass is judged in full before the step. The engine's motion
-            // keeps a judgement that rests on no place.
-            joint->judged_ = Joint::SurelySteps(k, ba, bb) || (k.quick == Joint::Quick::Placeless && joint->judged_);
-            judging |= !joint->judged_;
-            continue;
+        // One the engine has not solved yet has no reaction. Well within what the test allows, or not beyond it.
+        if (joint->engineSolved_) {
+            const b2Vec2 f = engine->GetReactionForce(invDt);
+            const float t = joint->withoutTorque_ ? 0.0f : engine->GetReactionTorque(invDt);
+            if (!(std::fabs(f.x) + std::fabs(f.y) <= k.calmForce && std::fabs(t) <= k.calmTorque) &&
+                ReactionBeyondBounds(ba, bb, f, t, invDt)) {
+                // Made again before the next step, with no impulse stored.
+                LeaveOut(joint);
+                judging = true;
+                continue;
+            }
         }
-        // Made again before the next step, with no impulse stored.
-        LeaveOut(joint);
-        judging = true;
+        // A joint the engine moved that keeps its engine joint is judged for the next step on the places it leaves;
+        // one the quick judgement cannot pass is judged in full before the step. The engine's motion keeps a
+        // judgement that rests on no place.
+        joint->judged_ = Joint::SurelySteps(k, ba, bb) || (k.quick == Joint::Quick::Placeless && joint->judged_);
+        judging |= !joint->judged_;
     }
     breakable_ = breakable;
     judging_ = judging;
@@ -856,8 +856,13 @@ void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
         for (size_t i = awakeMovers_; i < count; ++i)
             if (Look(movers_[i], false, full)) SwapMovers(i, awakeMovers_++);
     } else {
+        // Most sleep on; they are passed over four at a time.
         const Mover* list = movers_.data();
         for (size_t i = awakeMovers_; i < count; ++i) {
+            while (i + 4 <= count && !list[i].engine->IsAwake() && !list[i + 1].engine->IsAwake() &&
+                   !list[i + 2].engine->IsAwake() && !list[i + 3].engine->IsAwake())
+                i += 4;
+            if (i == count) break;
             if (!list[i].engine->IsAwake()) continue;
             Look(list[i], false, false);
             SwapMovers(i, awakeMovers_++);

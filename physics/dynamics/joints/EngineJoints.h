@@ -2,6 +2,7 @@
 // The joint kinds Box2D has, realised as engine joints when the world adds them. World-anchored kinds hold
 // their body to the world's static ground body. Settings made before the joint is in the world are kept
 // and handed to the engine joint.
+#include <type_traits>
 #include <utility>
 
 #include "physics/dynamics/joints/Joint.h"
@@ -72,7 +73,11 @@ public:
     }
 
 protected:
-    EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
+    EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {
+        // The engine's distance, pulley and mouse joints hold no angle.
+        withoutTorque_ = std::is_same_v<E, b2DistanceJoint> || std::is_same_v<E, b2PulleyJoint> ||
+                         std::is_same_v<E, b2MouseJoint>;
+    }
     E* Live() const { return static_cast<E*>(this->Engine()); }
     // The engine joint for a change, which may wake its bodies; null when there is none.
     E* Changing() const {

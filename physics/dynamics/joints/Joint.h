@@ -183,7 +183,8 @@ protected:
         b2Vec2 normalA{0, 0};
         double leverA = 0, leverB = 0, inverseMass = 0, inverseInertiaA = 0, inverseInertiaB = 0;
     };
-    // The engine joint's reaction torque is surely 0 (a pin whose motor has not run and whose limit is off).
+    // The engine joint's reaction torque is surely 0 (a kind that holds no angle, or a pin whose motor has not run and
+    // whose limit is off).
     bool withoutTorque_ = false;
     // Sets the quick judgement's bounds for the two masses (bounds_, whose quick judgement is None before). This
     // one is for the kinds whose EngineCanStep always passes.
