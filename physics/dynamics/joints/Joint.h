@@ -158,21 +158,18 @@ protected:
     // What the world's checks work out of the masses of the engine joint's bodies, kept while they stay the same:
     // half the impulse and the angular impulse that would change either body's speed or spin by the most a body
     // may have; and the quick judgement's bounds.
+    // The parts the checks after every step read come first.
     struct Bounds {
         // Worked out for the masses of the versions named; not known before the engine joint's first check.
         bool known = false;
-        const EngineMass* massA = nullptr;
-        const EngineMass* massB = nullptr;
-        uint64_t versionA = 0, versionB = 0;
-        // The last version of any body's mass in the world when they were worked out or last found to hold.
-        uint64_t latest = 0;
-        float halfOverturningImpulse = 0, halfOverturningAngularImpulse = 0;
-        // The most reaction force and torque, at the inverse step named, that the world's runaway test surely
-        // passes (PhysicsWorld::LeaveOutRunawayJoints).
-        float invDt = 0, calmForce = 0, calmTorque = 0;
         Quick quick = Quick::None;
         // The error of the angle counts in a Point judgement.
         bool angled = false;
+        // The last version of any body's mass in the world when they were worked out or last found to hold.
+        uint64_t latest = 0;
+        // The most reaction force and torque, at the inverse step named, that the world's runaway test surely
+        // passes (PhysicsWorld::LeaveOutRunawayJoints).
+        float invDt = 0, calmForce = 0, calmTorque = 0;
         b2Vec2 anchorA{0, 0}, anchorB{0, 0};
         float referenceAngle = 0;
         float widestGap = 0;
@@ -182,7 +179,22 @@ protected:
         // centres to the anchors, and the inverse masses' sum and inverse inertias.
         b2Vec2 normalA{0, 0};
         double leverA = 0, leverB = 0, inverseMass = 0, inverseInertiaA = 0, inverseInertiaB = 0;
+        const EngineMass* massA = nullptr;
+        const EngineMass* massB = nullptr;
+        uint64_t versionA = 0, versionB = 0;
+        float halfOverturningImpulse = 0, halfOverturningAngularImpulse = 0;
     };
+private:
+    // Beside what the checks after every step read of the joint.
+    b2Joint* engine_ = nullptr;
+    // Judged able to step on its bodies as they are now (the rule: PhysicsWorld::VoidVerdicts).
+    bool judged_ = false;
+    // The engine joint has been solved by the engine at least once, and whether the world lists it as not solved yet
+    // (PhysicsWorld::NoteJointsToSolve).
+    bool engineSolved_ = false;
+    bool listedUnsolved_ = false;
+
+protected:
     // The engine joint's reaction torque is surely 0 (a kind that holds no angle, or a pin whose motor has not run and
     // whose limit is off).
     bool withoutTorque_ = false;
@@ -258,13 +270,6 @@ private:
     // In the world with no engine joint, because the engine could not step it (EngineCanStep) or make it; tried
     // again before each step.
     bool leftOut_ = false;
-    // Judged able to step on its bodies as they are now (the rule: PhysicsWorld::VoidVerdicts).
-    bool judged_ = false;
-    // The engine joint has been solved by the engine at least once, and whether the world lists it as not solved yet
-    // (PhysicsWorld::NoteJointsToSolve).
-    bool engineSolved_ = false;
-    bool listedUnsolved_ = false;
-    b2Joint* engine_ = nullptr;
     // The world that owns the joint, and the joint's places in its queues of joints to add and to remove (-1: not
     // queued; ChangeQueue).
     const PhysicsWorld* owner_ = nullptr;
