@@ -729,8 +729,12 @@ void PhysicsWorld::NoteType(Body* body) {
         movers_.push_back(Mover{body, body->engine_});
         return;
     }
+    // Out of its part first, then out of the list.
     size_t i = size_t(body->moverIndex_);
-    if (i < awakeMovers_) SwapMovers(i, --awakeMovers_), i = awakeMovers_;
+    if (i < awakeMovers_) {
+        SwapMovers(i, --awakeMovers_);
+        i = awakeMovers_;
+    }
     SwapMovers(i, movers_.size() - 1);
     movers_.pop_back();
     body->moverIndex_ = -1;
