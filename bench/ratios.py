@@ -35,6 +35,8 @@ PAIRS = [
     ("LayerRagdollStep", "RawBox2DRagdollStep"),
     # 3,000 sleeping boxes and 20 falling ones: what the step's checks cost per sleeping body.
     ("LayerSleepingStep", "RawBox2DSleepingStep"),
+    # 500 boxes dropped into a pile: the contacts' checks.
+    ("LayerPileStep", "RawBox2DPileStep"),
     ("BM_RaceUpdate", "BM_PhysicsStepOnly"),
     ("QuadTreeQuery", "DynamicTreeQuery"),
     ("QuadBroadPhasePairs", "Box2DBroadPhasePairs"),

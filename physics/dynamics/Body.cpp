@@ -203,7 +203,6 @@ EngineMass Body::WeighEngine() const {
 void Body::Stir(bool wakes) {
     if (!engine_) return;
     if (wakes && awakeAsk_ == AwakeAsk::Sleep && world_->InEngine()) awakeAsk_ = AwakeAsk::None;
-    world_->Watch(this);
 }
 
 void Body::Release(b2World& world) {
@@ -400,7 +399,6 @@ void Body::SetAwake(bool flag) {
             const bool awake = engine_->IsAwake();
             engine_->SetAwake(false);
             if (awake) engine_->SetAwake(true);
-            Stir(false);
         }
         awakeAsk_ = flag ? AwakeAsk::Wake : AwakeAsk::Sleep;
         world_->Defer(this, [this, ask = ++awakeAsks_] {

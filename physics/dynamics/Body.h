@@ -162,8 +162,8 @@ private:
     EngineMass WeighEngine() const;
     // Whether the mass noted is the engine body's now.
     bool EngineMassNoted() const;
-    // After a call of the engine body's that may wake it: the world's guard looks at it after the next step
-    // (PhysicsWorld::Watch). One that wakes it within an engine call also undoes a sleep asked for before it there.
+    // After a call of the engine body's that may wake it: one that wakes it within an engine call undoes a sleep
+    // asked for before it there.
     void Stir(bool wakes = true);
     // Drops the velocities the body would join the world with.
     void StopPending();
@@ -210,17 +210,13 @@ private:
     // The body's place in the world's layer-solved pass of the step numbered layerStep_.
     long layerStep_ = -1;
     int layerIndex_ = -1;
-    // The body's place in the world's list of bodies that are not static, and in its list of those the guard
-    // watches (-1: none).
+    // The body's place in the world's list of bodies that are not static (-1: none).
     int moverIndex_ = -1;
-    int watchIndex_ = -1;
     // The sleep or wake last asked for within an engine call, which the last of the calls put off for them makes
     // (the one whose number is awakeAsks_).
     enum class AwakeAsk : uint8_t { None, Sleep, Wake };
     AwakeAsk awakeAsk_ = AwakeAsk::None;
     uint32_t awakeAsks_ = 0;
-    // Whether it was awake when the guard last looked at it after a step.
-    bool awakeWhenLooked_ = false;
     EngineMass engineMass_;
     // Counted among the world's kinematic bodies.
     bool kinematicNoted_ = false;

@@ -55,9 +55,6 @@ void PhysicsWorld::SolveLayerVelocities(const Joints::SolverStep& step) {
         if (!Active(a->engine_) && !Active(b ? b->engine_ : nullptr)) continue;
         if (a->engine_->GetType() != b2_staticBody) a->engine_->SetAwake(true);
         if (b && b->engine_->GetType() != b2_staticBody) b->engine_->SetAwake(true);
-        // The partner it woke may be in an island of its own that sleeps at the step's end.
-        Watch(a);
-        if (b) Watch(b);
         activeLayerJoints_.push_back(joint);
         layerPairs_.emplace_back(indexOf(a), indexOf(b));
     }

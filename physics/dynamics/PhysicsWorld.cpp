@@ -94,15 +94,7 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
         return true;
     }
 
-    // Watches the contact's bodies. One that starts or stops touching wakes both (a sensor's neither), which may
-    // then lie in islands of their own.
-    void WatchBodies(b2Contact* contact) {
-        world->Watch(const_cast<Body*>(BodyOf(contact->GetFixtureA())));
-        world->Watch(const_cast<Body*>(BodyOf(contact->GetFixtureB())));
-    }
-
     void BeginContact(b2Contact* contact) override {
-        WatchBodies(contact);
         if (Guard([&] { return world->BeginContact(contact); }, false))
             world->refused_.erase(contact);
         else
@@ -111,7 +103,6 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void EndContact(b2Contact* contact) override {
-        WatchBodies(contact);
         auto it = world->refused_.empty() ? world->refused_.end() : world->refused_.find(contact);
         if (it != world->refused_.end()) {
             // A refused contact already counts as not touching.
@@ -158,11 +149,8 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override {
-        // The engine reports every contact of the islands it solved: a sleeping body it pulled into one is woken.
         const Body* a = BodyOf(contact->GetFixtureA());
         const Body* b = BodyOf(contact->GetFixtureB());
-        world->Watch(const_cast<Body*>(a));
-        world->Watch(const_cast<Body*>(b));
         if (PushesBeyondSpeedBound(contact, impulse, a, b, !Shortcuts(world))) {
             // Not kept for the next step's warm start, and a push beyond float is handed to no handler.
             b2Manifold* manifold = contact->GetManifold();
@@ -461,7 +449,9 @@ void PhysicsWorld::Advance(float dt) {
     if (!layerJoints_.empty()) SolveLayerVelocities(step);
     JudgeEngineJoints();
     NoteKinematicMotion();
+    NoteJointsToSolve();
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
+    for (Joint* joint : solvingJoints_) joint->engineSolved_ = joint->engine_ != nullptr;
     if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
     LeaveOutRunawayJoints(step.invDt);
@@ -577,7 +567,7 @@ void PhysicsWorld::AskRefusedSensors() {
 void PhysicsWorld::BreakEngineJoints(float invDt) {
     if (!breakable_) return;
     for (Joint* joint : jointList_) {
-        if (!joint->engine_ || !joint->enabled_ || !(joint->BreakForce < Settings::MaxFloat)) continue;
+        if (!joint->SolvedEngine() || !joint->enabled_ || !(joint->BreakForce < Settings::MaxFloat)) continue;
         b2Vec2 f = joint->engine_->GetReactionForce(invDt);
         Validate(joint, Vector2(f.x, f.y));
         if (!joint->enabled_ && joint->engine_) {
@@ -632,11 +622,12 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
     for (Joint* joint : jointList_) {
         b2Joint* engine = joint->engine_;
         if (!engine) continue;
-        if (!breakable && joint->BreakForce < Settings::MaxFloat) breakable = true;
+        breakable |= joint->BreakForce < Settings::MaxFloat;
         const b2Body* ba = engine->GetBodyA();
         const b2Body* bb = engine->GetBodyB();
         if (full) {
-            if (!ReactionBeyondBounds(ba, bb, engine->GetReactionForce(invDt), engine->GetReactionTorque(invDt), invDt))
+            if (!joint->engineSolved_ ||
+                !ReactionBeyondBounds(ba, bb, engine->GetReactionForce(invDt), engine->GetReactionTorque(invDt), invDt))
                 continue;
             LeaveOut(joint);
             continue;
@@ -646,26 +637,28 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
         // worked out again for new masses are for no step yet.)
         Joint::Bounds& k = joint->BoundsOf(ba, bb, massVersions_);
         if (!ba->IsAwake() && !bb->IsAwake() && k.invDt == invDt) continue;
-        const b2Vec2 f = engine->GetReactionForce(invDt);
-        const float t = joint->withoutTorque_ ? 0.0f : engine->GetReactionTorque(invDt);
         if (k.invDt != invDt) {
             k.invDt = invDt;
             k.calmForce = std::min(Squarable, invDt * k.halfOverturningImpulse);
             k.calmTorque = std::min(Most, invDt * k.halfOverturningAngularImpulse);
         }
-        // Well within what the test allows, or not beyond it.
-        if ((std::fabs(f.x) + std::fabs(f.y) <= k.calmForce && std::fabs(t) <= k.calmTorque) ||
-            !ReactionBeyondBounds(ba, bb, f, t, invDt)) {
-            // A joint the engine moved that keeps its engine joint is judged for the next step on the places it
-            // leaves; one the quick judgement cannot pass is judged in full before the step. The engine's motion
-            // keeps a judgement that rests on no place.
-            joint->judged_ = Joint::SurelySteps(k, ba, bb) || (k.quick == Joint::Quick::Placeless && joint->judged_);
-            judging |= !joint->judged_;
-            continue;
+        // One the engine has not solved yet has no reaction. Well within what the test allows, or not beyond it.
+        if (joint->engineSolved_) {
+            const b2Vec2 f = engine->GetReactionForce(invDt);
+            const float t = joint->withoutTorque_ ? 0.0f : engine->GetReactionTorque(invDt);
+            if (!(std::fabs(f.x) + std::fabs(f.y) <= k.calmForce && std::fabs(t) <= k.calmTorque) &&
+                ReactionBeyondBounds(ba, bb, f, t, invDt)) {
+                // Made again before the next step, with no impulse stored.
+                LeaveOut(joint);
+                judging = true;
+                continue;
+            }
         }
-        // Made again before the next step, with no impulse stored.
-        LeaveOut(joint);
-        judging = true;
+        // A joint the engine moved that keeps its engine joint is judged for the next step on the places it leaves;
+        // one the quick judgement cannot pass is judged in full before the step. The engine's motion keeps a
+        // judgement that rests on no place.
+        joint->judged_ = Joint::SurelySteps(k, ba, bb) || (k.quick == Joint::Quick::Placeless && joint->judged_);
+        judging |= !joint->judged_;
     }
     breakable_ = breakable;
     judging_ = judging;
@@ -675,6 +668,31 @@ void PhysicsWorld::LeaveOutRunawayJoints(float invDt) {
         if (!(std::fabs(f.X) <= Most && std::fabs(f.Y) <= Most && std::fabs(joint->GetReactionTorque(invDt)) <= Most))
             joint->ForgetImpulse();
     }
+}
+
+void PhysicsWorld::NoteJointsToSolve() {
+    solvingJoints_.clear();
+    if (unsolvedJoints_.empty()) return;
+    // The engine's islands start from every body awake, enabled and not static, and take in each joint of one
+    // whose other body is enabled.
+    auto starts = [](const b2Body* body, const b2Body* other) {
+        return body->IsAwake() && body->GetType() != b2_staticBody && body->IsEnabled() && other->IsEnabled();
+    };
+    size_t kept = 0;
+    for (Joint* joint : unsolvedJoints_) {
+        b2Joint* engine = joint->engine_;
+        if (engine && !joint->engineSolved_) {
+            const b2Body* a = engine->GetBodyA();
+            const b2Body* b = engine->GetBodyB();
+            if (!starts(a, b) && !starts(b, a)) {
+                unsolvedJoints_[kept++] = joint;
+                continue;
+            }
+            solvingJoints_.push_back(joint);
+        }
+        joint->listedUnsolved_ = false;
+    }
+    unsolvedJoints_.resize(kept);
 }
 
 bool PhysicsWorld::BodiesInWorld(const Joint* joint) {
@@ -706,40 +724,26 @@ void PhysicsWorld::NoteType(Body* body) {
     const bool moving = body->engine_ && body->engine_->GetType() != b2_staticBody;
     if (moving == (body->moverIndex_ >= 0)) return;
     if (moving) {
+        // Asleep at the last look, as far as the guard knows: awake at the next, it counts as woken.
         body->moverIndex_ = int(movers_.size());
         movers_.push_back(Mover{body, body->engine_});
-        body->awakeWhenLooked_ = false;
-        Watch(body);
         return;
     }
-    Unwatch(body);
-    const Mover last = movers_.back();
-    movers_[size_t(body->moverIndex_)] = last;
-    last.body->moverIndex_ = body->moverIndex_;
+    // Out of its part first, then out of the list.
+    size_t i = size_t(body->moverIndex_);
+    if (i < awakeMovers_) {
+        SwapMovers(i, --awakeMovers_);
+        i = awakeMovers_;
+    }
+    SwapMovers(i, movers_.size() - 1);
     movers_.pop_back();
     body->moverIndex_ = -1;
 }
 
-void PhysicsWorld::Watched(Body* body) {
-    body->watchIndex_ = int(watched_.size());
-    watched_.push_back(Mover{body, body->engine_});
-}
-
-void PhysicsWorld::Unwatch(Body* body) {
-    if (body->watchIndex_ < 0) return;
-    const Mover last = watched_.back();
-    watched_[size_t(body->watchIndex_)] = last;
-    last.body->watchIndex_ = body->watchIndex_;
-    watched_.pop_back();
-    body->watchIndex_ = -1;
-}
-
-void PhysicsWorld::WatchJointPartners(const Body* body) {
-    for (const Joint* joint : body->jointList_) {
-        if (joint->IsWorldAnchored()) continue;
-        Body* other = joint->bodyA_ == body ? joint->bodyB_ : joint->bodyA_;
-        if (other && other->engine_ && other->engine_->IsAwake()) Watch(other);
-    }
+void PhysicsWorld::SwapMovers(size_t i, size_t j) {
+    std::swap(movers_[i], movers_[j]);
+    movers_[i].body->moverIndex_ = int(i);
+    movers_[j].body->moverIndex_ = int(j);
 }
 
 void PhysicsWorld::VoidVerdicts(Body* body, Change change) {
@@ -785,18 +789,11 @@ namespace {
 
 }  // namespace
 
-inline bool PhysicsWorld::Look(const Mover& mover, bool full) {
+inline bool PhysicsWorld::Look(const Mover& mover, bool awakeBefore, bool full) {
     const b2Body* e = mover.engine;
     const bool awake = e->IsAwake();
-    if (awake != mover.body->awakeWhenLooked_) {
-        mover.body->awakeWhenLooked_ = awake;
-        // Woken since the last look, it may have pulled the bodies joined to it into its island; or it moved in this
-        // step and rests from now on, and the step's end passed its joints over.
-        if (awake)
-            WatchJointPartners(mover.body);
-        else
-            VoidVerdicts(mover.body, Change::Place);
-    }
+    // It moved in this step and rests from now on, and the step's end passed its joints over.
+    if (awakeBefore && !awake) VoidVerdicts(mover.body, Change::Place);
     if (full || !(ShareOfDomain(e) <= 1)) {
         LookInFull(mover);
         return awake;
@@ -837,32 +834,42 @@ void PhysicsWorld::RestoreNonFiniteBodies(float dt) {
     groundToRestore_ = false;
     const bool full = !Shortcuts(this);
     // A body can fall asleep in the step that woke it only in a step as long as the engine's time to sleep: then,
-    // and with no shortcuts, every moving body is looked at, and the awake ones are watched from then on.
-    if (full || dt >= b2_timeToSleep) {
-        for (const Mover& watched : watched_) watched.body->watchIndex_ = -1;
-        watched_.clear();
-        for (const Mover& mover : movers_)
-            if (Look(mover, full)) Watch(mover.body);
+    // and with no shortcuts, every moving body is looked at.
+    const bool all = full || dt >= b2_timeToSleep;
+    // The ones awake at the last look: the most of them stay awake with their state inside the domain, which is
+    // kept as their last good one; one that fell asleep goes to the others, giving its place to the last of these,
+    // which is looked at next.
+    for (size_t i = 0; i < awakeMovers_;) {
+        const Mover& mover = movers_[i];
+        const b2Body* e = mover.engine;
+        const bool awake = e->IsAwake();
+        if (awake && !full && ShareOfDomain(e) <= 1) {
+            mover.body->lastPosition_ = e->GetPosition();
+            mover.body->lastAngle_ = e->GetAngle();
+            ++i;
+        } else if (Look(mover, true, full)) {
+            ++i;
+        } else {
+            SwapMovers(i, --awakeMovers_);
+        }
+    }
+    // The others, which were asleep: one the engine woke comes to the awake ones, taking the place of the first of
+    // these others, which was looked at before it.
+    const size_t count = movers_.size();
+    if (all) {
+        for (size_t i = awakeMovers_; i < count; ++i)
+            if (Look(movers_[i], false, full)) SwapMovers(i, awakeMovers_++);
     } else {
-        // The most of them stay awake with their state inside the domain, which is kept as their last good one; a
-        // look at any other may change the list. A body that leaves the list gives its place to the last one, which
-        // is looked at next.
-        for (size_t i = 0; i < watched_.size();) {
-            const Mover* list = watched_.data();
-            for (const size_t n = watched_.size(); i < n; ++i) {
-                const b2Body* e = list[i].engine;
-                Body* body = list[i].body;
-                if (!e->IsAwake() || !body->awakeWhenLooked_ || !(ShareOfDomain(e) <= 1)) break;
-                body->lastPosition_ = e->GetPosition();
-                body->lastAngle_ = e->GetAngle();
-            }
-            if (i == watched_.size()) break;
-            // A copy: the look may watch more bodies.
-            const Mover mover = watched_[i];
-            if (Look(mover, false))
-                ++i;
-            else
-                Unwatch(mover.body);
+        // Most sleep on; they are passed over four at a time.
+        const Mover* list = movers_.data();
+        for (size_t i = awakeMovers_; i < count; ++i) {
+            while (i + 4 <= count && !list[i].engine->IsAwake() && !list[i + 1].engine->IsAwake() &&
+                   !list[i + 2].engine->IsAwake() && !list[i + 3].engine->IsAwake())
+                i += 4;
+            if (i == count) break;
+            if (!list[i].engine->IsAwake()) continue;
+            Look(list[i], false, false);
+            SwapMovers(i, awakeMovers_++);
         }
     }
     if (full) {
@@ -926,8 +933,6 @@ void PhysicsWorld::Restore(Body* body, float dt) {
                   << (FiniteState(e) ? " left the layer's domain" : " stepped beyond float's range")
                   << (ownMotion ? "; it goes on with its own motion\n"
                                 : "; it is put back where it last was, at rest\n");
-    // Its motion from here on is the guard's to look at, as it may wake it.
-    Watch(body);
     if (ownMotion) {
         e->SetTransform(body->lastPosition_ + dt * body->lastVelocity_, body->lastAngle_ + dt * body->lastSpin_);
         e->SetLinearVelocity(body->lastVelocity_);
@@ -989,7 +994,11 @@ void PhysicsWorld::RealiseEngineJoint(Joint* joint) {
     judging_ = true;
     joint->bounds_.known = false;
     joint->engine_ = joint->CreateEngineJoint(*engine_, ground_);
-    if (joint->engine_) joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
+    joint->engineSolved_ = false;
+    if (joint->engine_) {
+        joint->engine_->GetUserData().pointer = reinterpret_cast<uintptr_t>(joint);
+        if (!std::exchange(joint->listedUnsolved_, true)) unsolvedJoints_.push_back(joint);
+    }
     joint->Stir();
     // An engine kind the engine could not take now is tried again before each step.
     joint->leftOut_ = !joint->engine_ && !joint->SolvedByLayer();

@@ -160,32 +160,22 @@ private:
     // it last was with a finite state inside the domain, at rest (a kinematic one pushed beyond float goes on
     // with its own motion), and is logged the first time, its layer-solved joints starting afresh; every other
     // body's state is kept as its last good one. The engine moves only bodies that are not static, and of those
-    // only the awake ones (and the ones that fall asleep in the step); a static body changes only when the solver
-    // pushes it with one it touches or is joined to, and then with a push that leaves that body non-finite too, so
-    // only those are looked at. The moving bodies looked at are the watched ones (Watch); a handler's sleep waits
-    // for the step's end (Body::SetAwake), so no body the step moved is asleep at its end unless it was awake at its
-    // start.
+    // only the ones it solves in the step, each of which is awake at the step's end unless it fell asleep in it; a
+    // static body changes only when the solver pushes it with one it touches or is joined to, and then with a push
+    // that leaves that body non-finite too, so only those are looked at. The moving bodies looked at are taken from
+    // the engine's own flags: every one awake at the step's end, and every one awake at the last look. A body that
+    // wakes sleeps no sooner than the engine's time to sleep after, and a handler's sleep waits for the step's end
+    // (Body::SetAwake), so in a shorter step no body the step moved sleeps at its end unless it was awake at the
+    // last look; in a step as long, every moving body is looked at.
     void RestoreNonFiniteBodies(float dt);
     struct Mover;
-    // The guard's look at one moving body: its state kept, clamped or put back (restoring_); whether it is awake.
-    // Full: with no shortcut.
-    bool Look(const Mover& mover, bool full);
+    // The guard's look at one moving body, which was awake at the last look or not (awakeBefore): its state kept,
+    // clamped or put back (restoring_); whether it is awake. Full: with no shortcut.
+    bool Look(const Mover& mover, bool awakeBefore, bool full);
     // The same, once its state does not surely lie inside the domain.
     [[gnu::noinline]] void LookInFull(const Mover& mover);
-    // Lists a moving body for the guard's next look (null, the ground's, and bodies that are not moving are not
-    // listed). Every body awake since the last look is listed: every call that may wake one lists it (Body::Stir, a
-    // contact that starts or stops touching, a layer-solved joint's pass), so do the step for the bodies of the
-    // contacts the engine solved and the guard for those joined to one it finds woken (WatchJointPartners), and the
-    // guard keeps the ones it finds awake.
-    void Watch(Body* body) {
-        if (body && body->watchIndex_ < 0 && body->moverIndex_ >= 0) Watched(body);
-    }
-    // Lists a moving body that is not listed.
-    void Watched(Body* body);
-    void Unwatch(Body* body);
-    // Watches the awake bodies joined to one the guard finds woken since it last looked: the engine pulls a sleeping
-    // body joined to an awake one into its island (joined bodies sleep together, so only a body that woke pulls).
-    void WatchJointPartners(const Body* body);
+    // Swaps two movers' places in the list.
+    void SwapMovers(size_t i, size_t j);
     // Keeps the kinematic bodies' motion for the guard.
     void NoteKinematicMotion();
     // Whether the engine body's state is finite and inside the domain's positions and angles.
@@ -206,6 +196,13 @@ private:
     // last looked at with are passed over. The joints kept are judged for the next step on the places the engine
     // left (Joint::SurelySteps).
     void LeaveOutRunawayJoints(float invDt);
+    // The engine sets some of an engine joint's numbers only when it first solves the joint, and its reaction is 0
+    // times whatever the memory held until then; so a joint reports no reaction, and is not judged on one, until
+    // the engine has solved it (Joint::engineSolved_). The engine solves, in a step, every joint with a body that
+    // is awake, enabled and not static at the step's start and another that is enabled: before the engine's step,
+    // the joints not solved yet that it will solve are noted, and after it they count as solved. (A body the step
+    // wakes before it solves may solve a joint that still counts as unsolved; its next step solves it again.)
+    void NoteJointsToSolve();
     // Breaks the joint when the force is beyond it; the handler's error waits for the step's end.
     void Validate(Joints::Joint* joint, Vector2 reactionForce);
     // Makes the joint's engine joint, when its kind has one and the engine can take it.
@@ -260,6 +257,9 @@ private:
     std::vector<std::unique_ptr<ShatterableBody>> ownedShatterables_;
     std::vector<ShatterableBody*> shatterables_;
     std::vector<Joints::Joint*> jointList_;
+    // The engine joints the engine has not solved yet (NoteJointsToSolve), and the ones it solves in this step.
+    std::vector<Joints::Joint*> unsolvedJoints_;
+    std::vector<Joints::Joint*> solvingJoints_;
     ChangeQueue<Body, &Body::addSlot_> bodiesToAdd_;
     ChangeQueue<Body, &Body::removeSlot_> bodiesToRemove_;
     ChangeQueue<Joints::Joint, &Joints::Joint::addSlot_> jointsToAdd_;
@@ -273,14 +273,15 @@ private:
     std::vector<std::pair<b2Vec2, float>> layerPlacesBefore_;
     std::vector<b2Contact*> dueSensors_;
     std::vector<Body*> forcedBodies_;
-    // The bodies in the world that are not static, in no order, each with its engine body; the ones watched for the
-    // guard's next look (Watch), in no order; and the ones the guard puts back.
+    // The bodies in the world that are not static, each with its engine body: first the awakeMovers_ ones that were
+    // awake at the guard's last look, then the others, in no order within either part; and the ones the guard puts
+    // back.
     struct Mover {
         Body* body;
         b2Body* engine;
     };
     std::vector<Mover> movers_;
-    std::vector<Mover> watched_;
+    size_t awakeMovers_ = 0;
     std::vector<Body*> restoring_;
     // How many of them are kinematic.
     int kinematicBodies_ = 0;

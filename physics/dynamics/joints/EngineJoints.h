@@ -2,6 +2,7 @@
 // The joint kinds Box2D has, realised as engine joints when the world adds them. World-anchored kinds hold
 // their body to the world's static ground body. Settings made before the joint is in the world are kept
 // and handed to the engine joint.
+#include <type_traits>
 #include <utility>
 
 #include "physics/dynamics/joints/Joint.h"
@@ -49,10 +50,15 @@ public:
     Vector2 WorldAnchorB() const override {
         return Live() ? FromB2(Live()->GetAnchorB()) : AnchorOnBody(false);
     }
+    // None until the engine has solved the joint.
     Vector2 GetReactionForce(float invDt) const override {
-        return Live() ? FromB2(Live()->GetReactionForce(invDt)) : Vector2::Zero;
+        const b2Joint* solved = SolvedEngine();
+        return solved ? FromB2(solved->GetReactionForce(invDt)) : Vector2::Zero;
     }
-    float GetReactionTorque(float invDt) const override { return Live() ? Live()->GetReactionTorque(invDt) : 0.0f; }
+    float GetReactionTorque(float invDt) const override {
+        const b2Joint* solved = SolvedEngine();
+        return solved ? solved->GetReactionTorque(invDt) : 0.0f;
+    }
 
     // The settings the engine joint is made from, kept in step by the setters (the engine bodies are filled in
     // when the world realises the joint).
@@ -67,7 +73,11 @@ public:
     }
 
 protected:
-    EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {}
+    EngineJoint(JointType type, Body* bodyA, Body* bodyB) : Joint(type, bodyA, bodyB) {
+        // The engine's distance, pulley and mouse joints hold no angle.
+        withoutTorque_ = std::is_same_v<E, b2DistanceJoint> || std::is_same_v<E, b2PulleyJoint> ||
+                         std::is_same_v<E, b2MouseJoint>;
+    }
     E* Live() const { return static_cast<E*>(this->Engine()); }
     // The engine joint for a change, which may wake its bodies; null when there is none.
     E* Changing() const {

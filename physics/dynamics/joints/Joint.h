@@ -110,6 +110,8 @@ public:
 
     // The engine joint, when Box2D realises this kind and the joint is in the world.
     b2Joint* Engine() const { return engine_; }
+    // The engine joint, once the engine has solved it: before, the engine's reaction rests on numbers it has not set.
+    b2Joint* SolvedEngine() const { return engineSolved_ ? engine_ : nullptr; }
 
 protected:
     Joint(JointType type, Body* bodyA, Body* bodyB);
@@ -156,21 +158,18 @@ protected:
     // What the world's checks work out of the masses of the engine joint's bodies, kept while they stay the same:
     // half the impulse and the angular impulse that would change either body's speed or spin by the most a body
     // may have; and the quick judgement's bounds.
+    // The parts the checks after every step read come first.
     struct Bounds {
         // Worked out for the masses of the versions named; not known before the engine joint's first check.
         bool known = false;
-        const EngineMass* massA = nullptr;
-        const EngineMass* massB = nullptr;
-        uint64_t versionA = 0, versionB = 0;
-        // The last version of any body's mass in the world when they were worked out or last found to hold.
-        uint64_t latest = 0;
-        float halfOverturningImpulse = 0, halfOverturningAngularImpulse = 0;
-        // The most reaction force and torque, at the inverse step named, that the world's runaway test surely
-        // passes (PhysicsWorld::LeaveOutRunawayJoints).
-        float invDt = 0, calmForce = 0, calmTorque = 0;
         Quick quick = Quick::None;
         // The error of the angle counts in a Point judgement.
         bool angled = false;
+        // The last version of any body's mass in the world when they were worked out or last found to hold.
+        uint64_t latest = 0;
+        // The most reaction force and torque, at the inverse step named, that the world's runaway test surely
+        // passes (PhysicsWorld::LeaveOutRunawayJoints).
+        float invDt = 0, calmForce = 0, calmTorque = 0;
         b2Vec2 anchorA{0, 0}, anchorB{0, 0};
         float referenceAngle = 0;
         float widestGap = 0;
@@ -180,8 +179,24 @@ protected:
         // centres to the anchors, and the inverse masses' sum and inverse inertias.
         b2Vec2 normalA{0, 0};
         double leverA = 0, leverB = 0, inverseMass = 0, inverseInertiaA = 0, inverseInertiaB = 0;
+        const EngineMass* massA = nullptr;
+        const EngineMass* massB = nullptr;
+        uint64_t versionA = 0, versionB = 0;
+        float halfOverturningImpulse = 0, halfOverturningAngularImpulse = 0;
     };
-    // The engine joint's reaction torque is surely 0 (a pin whose motor has not run and whose limit is off).
+private:
+    // Beside what the checks after every step read of the joint.
+    b2Joint* engine_ = nullptr;
+    // Judged able to step on its bodies as they are now (the rule: PhysicsWorld::VoidVerdicts).
+    bool judged_ = false;
+    // The engine joint has been solved by the engine at least once, and whether the world lists it as not solved yet
+    // (PhysicsWorld::NoteJointsToSolve).
+    bool engineSolved_ = false;
+    bool listedUnsolved_ = false;
+
+protected:
+    // The engine joint's reaction torque is surely 0 (a kind that holds no angle, or a pin whose motor has not run and
+    // whose limit is off).
     bool withoutTorque_ = false;
     // Sets the quick judgement's bounds for the two masses (bounds_, whose quick judgement is None before). This
     // one is for the kinds whose EngineCanStep always passes.
@@ -195,8 +210,7 @@ protected:
 
     // Wakes body A and, when there is one, body B.
     void WakeBodies() const;
-    // After a call of the engine joint's that may wake its bodies: the world's guard looks at them after the next
-    // step.
+    // After a call of the engine joint's that may wake its bodies (Body::Stir).
     void Stir() const;
     static b2Vec2 ToB2(Vector2 v) { return b2Vec2(v.X, v.Y); }
     static Vector2 FromB2(b2Vec2 v) { return Vector2(v.x, v.y); }
@@ -256,9 +270,6 @@ private:
     // In the world with no engine joint, because the engine could not step it (EngineCanStep) or make it; tried
     // again before each step.
     bool leftOut_ = false;
-    // Judged able to step on its bodies as they are now (the rule: PhysicsWorld::VoidVerdicts).
-    bool judged_ = false;
-    b2Joint* engine_ = nullptr;
     // The world that owns the joint, and the joint's places in its queues of joints to add and to remove (-1: not
     // queued; ChangeQueue).
     const PhysicsWorld* owner_ = nullptr;

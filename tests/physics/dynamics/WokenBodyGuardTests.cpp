@@ -82,6 +82,22 @@ const Case Cases[] = {
          Body* hitter = Box(world, other->Position() + Vector2(0, -1.5f), Vector2::Zero, false);
          return [hitter] { hitter->SetLinearVelocity(Vector2(0, 30)); };
      }},
+    // The bullet reaches the box only after the engine has solved its islands, and wakes it alone: the sleeper is
+    // pulled along in the next step. The box lies by the origin, where the engine finds the hit, along the axis of
+    // the speed, and is light enough to be dragged along.
+    {"a light box it is joined to woken by a bullet after the islands are solved",
+     [](PhysicsWorld& world, Body* sleeper) {
+         Body* other = BodyBuilder::CreateRectangleAt(world, 1, 1, 0.01f, Vector2::Zero);
+         other->SetBodyType(BodyType::Dynamic);
+         other->SetAwake(false);
+         JointBuilder::CreateDistanceJoint(world, other, sleeper, Vector2::Zero, Vector2::Zero);
+         // Lighter still, and more than a step's travel away.
+         Body* bullet = BodyBuilder::CreateRectangleAt(world, 0.25f, 0.25f, 0.01f, Vector2(0, 3));
+         bullet->SetBodyType(BodyType::Dynamic);
+         bullet->SetIsBullet(true);
+         bullet->SetAwake(false);
+         return [bullet] { bullet->SetLinearVelocity(Vector2(0, -600)); };
+     }},
     {"a box it starts to touch",
      [](PhysicsWorld& world, Body* sleeper) {
          Body* hitter = Box(world, sleeper->Position() + Vector2(0, -1.5f), Vector2::Zero, false);
