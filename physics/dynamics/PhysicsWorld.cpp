@@ -112,6 +112,7 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
 
     void EndContact(b2Contact* contact) override {
         WatchBodies(contact);
+        if (!world->pointless_.empty()) EraseItem(world->pointless_, contact);
         auto it = world->refused_.empty() ? world->refused_.end() : world->refused_.find(contact);
         if (it != world->refused_.end()) {
             // A refused contact already counts as not touching.
@@ -461,6 +462,7 @@ void PhysicsWorld::Advance(float dt) {
     if (!layerJoints_.empty()) SolveLayerVelocities(step);
     JudgeEngineJoints();
     NoteKinematicMotion();
+    if (!pointless_.empty()) KeepPointlessOut();
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
     if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
     if (!activeLayerJoints_.empty()) SolveLayerPositions();
@@ -572,6 +574,34 @@ void PhysicsWorld::AskRefusedSensors() {
         it->second.step = stepCount_;
         if (callbacks_->Guard([&] { return BeginContact(contact); }, false)) refused_.erase(contact);
     }
+}
+
+namespace {
+
+// A contact the engine would solve with no points: touching, between solid fixtures.
+bool Pointless(const b2Contact* c) {
+    return c->IsTouching() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor() &&
+           c->GetManifold()->pointCount == 0;
+}
+
+}  // namespace
+
+void PhysicsWorld::HoldPointless(b2Fixture* fixture) {
+    for (b2ContactEdge* edge = fixture->GetBody()->GetContactList(); edge; edge = edge->next) {
+        b2Contact* c = edge->contact;
+        if ((c->GetFixtureA() != fixture && c->GetFixtureB() != fixture) || !Pointless(c)) continue;
+        // The engine enables a contact again whenever it works it out.
+        c->SetEnabled(false);
+        if (std::find(pointless_.begin(), pointless_.end(), c) == pointless_.end()) pointless_.push_back(c);
+    }
+}
+
+void PhysicsWorld::KeepPointlessOut() {
+    std::erase_if(pointless_, [](b2Contact* c) {
+        if (!Pointless(c)) return true;
+        c->SetEnabled(false);
+        return false;
+    });
 }
 
 void PhysicsWorld::BreakEngineJoints(float invDt) {
