@@ -611,6 +611,10 @@ void PhysicsWorld::BreakEngineJoints(float invDt) {
         b2Vec2 f = joint->engine_->GetReactionForce(invDt);
         Validate(joint, Vector2(f.x, f.y));
         if (!joint->enabled_ && joint->engine_) {
+            // The engine's gear keeps coupling the bodies of a joint it was made on after that joint goes: the gears
+            // built on it leave the step with it, and wait until it can be stepped again (never, once broken).
+            for (Joint* other : jointList_)
+                if (other->engine_ && other->DependsOn(joint)) LeaveOut(other);
             // Destroying the engine joint wakes its bodies.
             joint->Stir();
             engine_->DestroyJoint(joint->engine_);
