@@ -3,6 +3,7 @@
 // whatever sleeps, the engine must never be handed such a contact to solve, and the fixture is solid from then on.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "physics/common/BodyBuilder.h"
@@ -111,6 +112,35 @@ INSTANTIATE_TEST_SUITE_P(Ways, SensorMadeSolid,
                                              false},
                                          Way{"a static zone made solid and the box woken", false, false, false, true}),
                          [](const testing::TestParamInfo<Way>& info) { return PhysicsTest::CaseName(info.param.name); });
+
+// A sensor that refused the box is asked again at the end of the step that pulled the sleeping box in, after the
+// sensor was made solid, and accepts: the contact it enables has still not been worked out, and the box sleeps again
+// before the next step pulls it in once more. The engine's assertion ends the process, so the steps run in a child.
+TEST(SensorAcceptedAgain, StaysOutOfTheSolverUntilTheEngineWorksTheContactOut) {
+    EXPECT_EXIT(
+        {
+            PhysicsWorld world(Vector2::Zero);
+            Body* zone = BodyBuilder::CreateRectangleAt(world, 4, 4, 1, Vector2::Zero);
+            Body* box = PhysicsTest::DynamicCircle(world, Vector2::Zero);
+            Fixture* sensor = zone->FixtureList()[0];
+            sensor->SetIsSensor(true);
+            int asked = 0;
+            sensor->CollisionBegan.Add([&](Fixture*, Fixture*, Contacts::Contact*) { return ++asked > 1; });
+            world.Step(Dt);
+            box->SetAwake(false);
+            sensor->SetIsSensor(false);
+            Body* partner = PhysicsTest::DynamicCircle(world, Vector2(3, 0), 0.25f);
+            partner->SetLinearVelocity(Vector2(0, 1));
+            partner->SetSleepingAllowed(false);
+            JointBuilder::CreateDistanceJoint(world, partner, box, Vector2::Zero, Vector2::Zero);
+            world.Step(Dt);
+            box->SetAwake(false);
+            world.Step(Dt);
+            world.Step(Dt);
+            std::exit(asked == 2 && box->Awake() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
 }  // namespace SensorFlipTest
