@@ -66,6 +66,8 @@ void Fixture::MatchSensor() {
     // The engine wakes the body when the flag changes.
     engine_->SetSensor(isSensor_);
     body_->Stir();
+    // What it touched as a sensor has no points until the engine works the contact out again.
+    if (!isSensor_) body_->world_->HoldPointless(engine_);
 }
 
 namespace {

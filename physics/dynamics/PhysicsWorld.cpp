@@ -103,6 +103,7 @@ struct PhysicsWorld::Callbacks : b2ContactFilter, b2ContactListener, b2Destructi
     }
 
     void EndContact(b2Contact* contact) override {
+        if (!world->pointless_.empty()) EraseItem(world->pointless_, contact);
         auto it = world->refused_.empty() ? world->refused_.end() : world->refused_.find(contact);
         if (it != world->refused_.end()) {
             // A refused contact already counts as not touching.
@@ -450,6 +451,7 @@ void PhysicsWorld::Advance(float dt) {
     JudgeEngineJoints();
     NoteKinematicMotion();
     NoteJointsToSolve();
+    if (!pointless_.empty()) KeepPointlessOut();
     engine_->Step(dt, Settings::VelocityIterations, Settings::PositionIterations);
     for (Joint* joint : solvingJoints_) joint->engineSolved_ = joint->engine_ != nullptr;
     if (handlerError_) std::rethrow_exception(std::exchange(handlerError_, nullptr));
@@ -564,6 +566,34 @@ void PhysicsWorld::AskRefusedSensors() {
     }
 }
 
+namespace {
+
+// A contact the engine would solve with no points: touching, between solid fixtures.
+bool Pointless(const b2Contact* c) {
+    return c->IsTouching() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor() &&
+           c->GetManifold()->pointCount == 0;
+}
+
+}  // namespace
+
+void PhysicsWorld::HoldPointless(b2Fixture* fixture) {
+    for (b2ContactEdge* edge = fixture->GetBody()->GetContactList(); edge; edge = edge->next) {
+        b2Contact* c = edge->contact;
+        if ((c->GetFixtureA() != fixture && c->GetFixtureB() != fixture) || !Pointless(c)) continue;
+        // The engine enables a contact again whenever it works it out.
+        c->SetEnabled(false);
+        if (std::find(pointless_.begin(), pointless_.end(), c) == pointless_.end()) pointless_.push_back(c);
+    }
+}
+
+void PhysicsWorld::KeepPointlessOut() {
+    std::erase_if(pointless_, [](b2Contact* c) {
+        if (!Pointless(c)) return true;
+        c->SetEnabled(false);
+        return false;
+    });
+}
+
 void PhysicsWorld::BreakEngineJoints(float invDt) {
     if (!breakable_) return;
     for (Joint* joint : jointList_) {
@@ -571,6 +601,10 @@ void PhysicsWorld::BreakEngineJoints(float invDt) {
         b2Vec2 f = joint->engine_->GetReactionForce(invDt);
         Validate(joint, Vector2(f.x, f.y));
         if (!joint->enabled_ && joint->engine_) {
+            // The engine's gear keeps coupling the bodies of a joint it was made on after that joint goes: the gears
+            // built on it leave the step with it, and wait until it can be stepped again (never, once broken).
+            for (Joint* other : jointList_)
+                if (other->engine_ && other->DependsOn(joint)) LeaveOut(other);
             // Destroying the engine joint wakes its bodies.
             joint->Stir();
             engine_->DestroyJoint(joint->engine_);

@@ -153,6 +153,12 @@ private:
     // Runs the begin rules on a contact that starts to touch; false when it ends up disabled.
     bool BeginContact(b2Contact* contact);
     void AskRefusedSensors();
+    // Keeps out of the solver (disabled) the fixture's touching contacts between solid fixtures that have no points,
+    // as a sensor's contact has, until the engine works them out again: it does so only while one of a contact's
+    // bodies is awake and not static, and solves as it stands one whose sleeping body it pulls into an island.
+    void HoldPointless(b2Fixture* fixture);
+    // Before the engine's step: the held contacts it has not worked out since stay out (a handler may enable one).
+    void KeepPointlessOut();
     void SolveLayerVelocities(const Joints::SolverStep& step);
     void SolveLayerPositions();
     void BreakEngineJoints(float invDt);
@@ -272,6 +278,8 @@ private:
     // Scratch lists kept between steps so that a step allocates nothing once they have grown.
     std::vector<std::pair<b2Vec2, float>> layerPlacesBefore_;
     std::vector<b2Contact*> dueSensors_;
+    // The contacts HoldPointless keeps out of the solver; one leaves once it ends or has points.
+    std::vector<b2Contact*> pointless_;
     std::vector<Body*> forcedBodies_;
     // The bodies in the world that are not static, each with its engine body: first the awakeMovers_ ones that were
     // awake at the guard's last look, then the others, in no order within either part; and the ones the guard puts

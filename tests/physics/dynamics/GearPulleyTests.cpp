@@ -72,6 +72,51 @@ TEST(GearJoint, LeavesTheWorldWithAJointItCouples) {
     }
 }
 
+// A wheel geared to one a motor drives is freed by what befalls its own pin: from the step it happens in, it turns
+// as it turned then, whatever the motor does, and falls away.
+enum class PinFate { Breaks, IsRemoved, LosesItsFrame };
+const char* const PinFates[] = {"breaks", "is removed", "loses its frame"};
+
+class GearOverAPinThatGoes : public testing::TestWithParam<PinFate> {};
+
+TEST_P(GearOverAPinThatGoes, NoLongerCouplesTheWheelFromThatStep) {
+    PhysicsWorld world(Vector2(0, 10));
+    Body* frameA = BodyBuilder::CreateBodyAt(world, Vector2(0, 0));
+    Body* frameB = BodyBuilder::CreateBodyAt(world, Vector2(3, 0));
+    Body* a = Ball(world, Vector2(0, 0), 1);
+    Body* b = Ball(world, Vector2(3, 0), 1);
+    RevoluteJoint* pinA = JointBuilder::CreateRevoluteJoint(world, frameA, a, Vector2::Zero);
+    RevoluteJoint* pinB = JointBuilder::CreateRevoluteJoint(world, frameB, b, Vector2::Zero);
+    pinB->SetMotorSpeed(2);
+    pinB->SetMaxMotorTorque(1000);
+    pinB->EnableMotor(true);
+    GearJoint* gear = JointBuilder::CreateGearJoint(world, pinA, pinB, 1);
+    for (int i = 0; i < 30; ++i) world.Step(Dt);
+    ASSERT_NEAR(a->AngularVelocity(), -2, 1e-2f);
+
+    switch (GetParam()) {
+        // The wheel's weight alone breaks it at the step's end.
+        case PinFate::Breaks: pinA->BreakForce = 1; break;
+        case PinFate::IsRemoved: world.RemoveJoint(pinA); break;
+        case PinFate::LosesItsFrame: frameA->SetEnabled(false); break;
+    }
+    world.Step(Dt);
+    EXPECT_FALSE(pinA->Enabled() && pinA->InWorld() && frameA->Enabled());
+    const float freed = a->AngularVelocity();
+    pinB->SetMotorSpeed(20);
+    for (int i = 0; i < 60; ++i) world.Step(Dt);
+    EXPECT_EQ(gear->Engine(), nullptr);
+    EXPECT_NEAR(b->AngularVelocity(), 20, 1e-2f);
+    EXPECT_NEAR(a->AngularVelocity(), freed, 1e-3f);
+    EXPECT_GT(a->Position().Y, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, GearOverAPinThatGoes,
+                         testing::Values(PinFate::Breaks, PinFate::IsRemoved, PinFate::LosesItsFrame),
+                         [](const testing::TestParamInfo<PinFate>& info) {
+                             return PhysicsTest::CaseName(PinFates[int(info.param)]);
+                         });
+
 TEST(GearJoint, IsLeftOutWithoutTwoGearableJoints) {
     PhysicsWorld world(Vector2(0, 10));
     Body* a = Ball(world, Vector2(0, 0), 1);
