@@ -369,7 +369,7 @@ private:
         std::string why;
         auto pixels = view.ReadPixels();
         if (!Platform::WritePng(file, view.RenderbufferWidth(), view.RenderbufferHeight(), pixels, &why)) {
-            std::fprintf(stderr, "zell: cannot write %s: %s\n", file.c_str(), why.c_str());
+            std::fprintf(stderr, "zell: cannot write %s: %s\n", Platform::RegularFile::Quoted(file).c_str(), why.c_str());
             status_ = 1;
         }
     }

@@ -76,7 +76,7 @@ void AnalyticsClient::Append(const std::string& line) {
             ::close(fd);
             fd = -1;
             status = RegularFile::Status::TooLarge;
-            why = "'" + path + "' is " + std::to_string(st.st_size) + " bytes, over its limit of " + std::to_string(MaxFileBytes);
+            why = RegularFile::Quoted(path) + " is " + std::to_string(st.st_size) + " bytes, over its limit of " + std::to_string(MaxFileBytes);
         }
         if (fd >= 0) break;
         if (status == RegularFile::Status::NotAFile || status == RegularFile::Status::TooLarge) {
