@@ -161,7 +161,11 @@ void SetCachesFolder() {
     if (!base) base = RunCaches::Current().Make();
     if (!base) Refuse("no folder for the game's caches: neither HOME nor XDG_CACHE_HOME is an absolute path, and none can be "
                       "made in the system's temporary folder; set XDG_CACHE_HOME");
-    ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(*base).c_str(), 1);
+    const std::string caches = AbsoluteOrRefuse(*base);
+    ::setenv("XDG_CACHE_HOME", caches.c_str(), 1);
+    // Made here, the player's alone, before a library makes it as it makes its own folders; a folder that cannot
+    // be made leaves the libraries without a cache, which they get by without.
+    Platform::Folders::MakeFolders(caches);
 }
 
 // Every path, given or implied, made absolute against the folder the program was started in, before it changes

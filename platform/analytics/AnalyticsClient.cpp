@@ -55,8 +55,7 @@ void AnalyticsClient::LogEvent(const std::string& name, const std::map<std::stri
 
 void AnalyticsClient::Append(const std::string& line) {
     const std::string path = Path();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    Folders::MakeFolders(std::filesystem::path(path).parent_path().string());
     const std::string text = line + "\n";
     // Each failure is said once per reason, not at every event.
     auto say = [&](const std::string& why) {

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RegularFile.h"
+#include "platform/host/Folders.h"
 #include "sdk/core/VLLog.h"
 
 namespace fs = std::filesystem;
@@ -164,12 +165,9 @@ bool VLZipArchive::UnzipSpecifiedFile(const std::string& entry, const std::strin
     for (char& c : name)
         if (c == '\\') c = '/';
     fs::path target = fs::path(destination) / name;
-    std::error_code ec;
-    if (directory) {
-        fs::create_directories(target, ec);
-        return !ec;
-    }
-    fs::create_directories(target.parent_path(), ec);
+    // The unpacked theme is the player's alone, as every folder the game makes.
+    if (directory) return Platform::Folders::MakeFolders(target.string()) == Platform::Folders::Making::Made;
+    Platform::Folders::MakeFolders(target.parent_path().string());
     if (!Platform::AtomicFile::Write(target.string(), bytes, 0644)) {
         VLLog("[VLZipArchive] writing %s failed", target.string().c_str());
         std::error_code ignored;
