@@ -161,11 +161,13 @@ void SetCachesFolder() {
     if (!base) base = RunCaches::Current().Make();
     if (!base) Refuse("no folder for the game's caches: neither HOME nor XDG_CACHE_HOME is an absolute path, and none can be "
                       "made in the system's temporary folder; set XDG_CACHE_HOME");
-    const std::string caches = AbsoluteOrRefuse(*base);
-    ::setenv("XDG_CACHE_HOME", caches.c_str(), 1);
-    // Made here, the player's alone, before a library makes it as it makes its own folders; a folder that cannot
-    // be made leaves the libraries without a cache, which they get by without.
-    Platform::Folders::MakeFolders(caches);
+    ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(*base).c_str(), 1);
+}
+
+// The caches folder, made the player's alone once the start goes ahead, before a library makes it as it makes its
+// own folders; one that cannot be made leaves the libraries without a cache, which they get by without.
+void MakeCachesFolder() {
+    if (const char* caches = std::getenv("XDG_CACHE_HOME")) Platform::Folders::MakeFolders(caches);
 }
 
 // Every path, given or implied, made absolute against the folder the program was started in, before it changes
@@ -436,6 +438,7 @@ int RunGame(Platform::HostOptions& options) {
         ShowRefusal(options, e.what());
         throw;
     }
+    MakeCachesFolder();
     EnterBundle();
     if (!OpenDisplay(options)) return 1;
     RunFrames frames(options, std::move(script));
