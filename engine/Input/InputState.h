@@ -31,10 +31,10 @@ public:
     // A release counts as a tap when the finger moved less than this (times the display scale).
     static constexpr float TapDistance = 25.0f;
     // A release counts as a swipe when the finger moved faster than this (units a second) over the last
-    // stretch of its stroke, SwipeTime long (or the whole stroke, or all since its last rest, when shorter). Judged by the times the host took
-    // the touch panel's readings (by the updates that saw them where it gave none), not one update, a stroke
-    // reads the same at any frame rate: a slow frame runs several updates on one reading of the touches, taken
-    // as the frame began, of a finger that moved until its last event.
+    // stretch of its stroke, SwipeTime long (or the whole stroke, or all of it since its last rest, when shorter).
+    // Judged by the times the host took the touch panel's readings (by the updates that saw them where it gave
+    // none), not one update, a stroke reads the same at any frame rate: a slow frame runs several updates on one
+    // reading of the touches, taken as the frame began, of a finger that moved until its last event.
     static constexpr float SwipeSpeed = 800.0f;
     static constexpr float SwipeTime = 0.1f;
     // The longest a moving finger goes unseen, in seconds: one frame runs at most 0.2 s of updates. A
