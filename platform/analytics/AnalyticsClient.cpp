@@ -62,7 +62,7 @@ void AnalyticsClient::Append(const std::string& line) {
         if (why != lastFailure_) std::fprintf(stderr, "analytics: %s\n", why.c_str());
         lastFailure_ = why;
     };
-    auto fail = [&](const char* what) { say(std::string(what) + " " + path + ": " + std::strerror(errno)); };
+    auto fail = [&](const char* what) { say(std::string(what) + " " + RegularFile::Quoted(path) + ": " + std::strerror(errno)); };
     // Never blocks (a FIFO in the file's place is refused at once). What cannot be appended to, or a file past its
     // limit, is kept aside and the lines go to a new file.
     int fd = -1;

@@ -11,6 +11,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
+#include "platform/foundation/RegularFile.h"
 #include "scene/LayerSystem/LevelFormat.h"
 
 namespace Quenby::UI::Menus {
@@ -215,7 +216,7 @@ void FolderBrowserMenu::BuildMenu(Menu& menu, const std::string& contentFolder, 
     const fs::path folder = fs::path(contentFolder + relativePath);
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error) throw Corbel::Framework::IOException("Could not find a part of the path '" + folder.string() + "'.");
+    if (error) throw Corbel::Framework::IOException("Could not find a part of the path " + ::Platform::RegularFile::Quoted(folder.string()) + ".");
     std::vector<std::string> folders, files;
     for (const fs::directory_entry& entry : it) {
         if (entry.is_directory(error)) folders.push_back(entry.path().filename().string());

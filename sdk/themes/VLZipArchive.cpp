@@ -48,13 +48,13 @@ bool VLZipArchive::UnzipOpenFile(const std::string& path, std::string* why) {
         io.zopen64_file = OpenTaken;
         io.opaque = &taken;
         zip_ = unzOpen2_64(path.c_str(), &io);
-        if (!zip_) refused = "'" + path + "' is not a zip archive";
+        if (!zip_) refused = Platform::RegularFile::Quoted(path) + " is not a zip archive";
         ::close(fd);
     }
     // Every look-up of a name walks the entries: an archive of more is refused, not read.
     unz_global_info64 info{};
     if (zip_ && (unzGetGlobalInfo64(static_cast<unzFile>(zip_), &info) != UNZ_OK || info.number_entry > MaxEntries)) {
-        refused = "'" + path + "' holds " + std::to_string(info.number_entry) + " entries, more than " +
+        refused = Platform::RegularFile::Quoted(path) + " holds " + std::to_string(info.number_entry) + " entries, more than " +
                   std::to_string(MaxEntries);
         UnzipCloseFile();
     }
