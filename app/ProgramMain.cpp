@@ -164,6 +164,12 @@ void SetCachesFolder() {
     ::setenv("XDG_CACHE_HOME", AbsoluteOrRefuse(*base).c_str(), 1);
 }
 
+// The caches folder, made the player's alone once the start goes ahead, before a library makes it as it makes its
+// own folders; one that cannot be made leaves the libraries without a cache, which they get by without.
+void MakeCachesFolder() {
+    if (const char* caches = std::getenv("XDG_CACHE_HOME")) Platform::Folders::MakeFolders(caches);
+}
+
 // Every path, given or implied, made absolute against the folder the program was started in, before it changes
 // into the bundle: none of them may come to name a place in the bundle. Returns the Documents folder.
 std::string ResolvePaths(Platform::HostOptions& options) {
@@ -369,7 +375,7 @@ private:
         std::string why;
         auto pixels = view.ReadPixels();
         if (!Platform::WritePng(file, view.RenderbufferWidth(), view.RenderbufferHeight(), pixels, &why)) {
-            std::fprintf(stderr, "zell: cannot write %s: %s\n", file.c_str(), why.c_str());
+            std::fprintf(stderr, "zell: cannot write %s: %s\n", Platform::RegularFile::Quoted(file).c_str(), why.c_str());
             status_ = 1;
         }
     }
@@ -432,6 +438,7 @@ int RunGame(Platform::HostOptions& options) {
         ShowRefusal(options, e.what());
         throw;
     }
+    MakeCachesFolder();
     EnterBundle();
     if (!OpenDisplay(options)) return 1;
     RunFrames frames(options, std::move(script));

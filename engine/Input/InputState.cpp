@@ -150,22 +150,30 @@ void InputState::FollowStroke(const TouchLocation& touch, const StrokeSample* pr
     stroke_.erase(stroke_.begin(), stroke_.begin() + std::ptrdiff_t(gone));
 }
 
-// Where the finger was at that time. Between two readings it moved evenly over the last stretch of the time
-// between them, as long as the readings came while it moved: no longer than the time between the readings next to
-// them, nor than the longest gap. So the first move after a rest was made as the rest ended, not over the rest.
+// When the move into reading i (of two or more) began. Between two readings the finger moved evenly over the last
+// stretch of the time between them, as long as the readings came while it moved: no longer than the time between
+// the readings next to them, nor than the longest gap. So the first move after a rest was made as the rest ended,
+// not over the rest.
+double InputState::MoveStart(size_t i) const {
+    const StrokeSample& to = stroke_[i];
+    const StrokeSample& from = stroke_[i - 1];
+    double took = std::min(to.Time - from.Time, double(TouchGapTime));
+    auto within = [&took](double gap) {
+        if (gap > 0.0) took = std::min(took, gap);
+    };
+    if (i > 1) within(from.Time - stroke_[i - 2].Time);
+    if (i + 1 < stroke_.size()) within(stroke_[i + 1].Time - to.Time);
+    return to.Time - std::max(took, 0.0);
+}
+
+// Where the finger was at that time.
 InputState::Vector2 InputState::StrokeAt(double time) const {
     if (time <= stroke_.front().Time) return stroke_.front().Position;
     for (size_t i = 1; i < stroke_.size(); ++i) {
         const StrokeSample& to = stroke_[i];
         if (time >= to.Time) continue;
         const StrokeSample& from = stroke_[i - 1];
-        double took = std::min(to.Time - from.Time, double(TouchGapTime));
-        auto within = [&took](double gap) {
-            if (gap > 0.0) took = std::min(took, gap);
-        };
-        if (i > 1) within(from.Time - stroke_[i - 2].Time);
-        if (i + 1 < stroke_.size()) within(stroke_[i + 1].Time - to.Time);
-        const double moveStart = to.Time - took;
+        const double moveStart = MoveStart(i), took = to.Time - moveStart;
         if (time <= moveStart || took <= 0.0) return from.Position;
         const double f = (time - moveStart) / took;
         return Vector2(float(double(from.Position.X) + (double(to.Position.X) - double(from.Position.X)) * f),
@@ -175,11 +183,17 @@ InputState::Vector2 InputState::StrokeAt(double time) const {
 }
 
 // The stroke's last stretch, ending where its last movement ended when the lift came soon after that (the
-// updates between saw no new reading), else at the lift.
+// updates between saw no new reading), else at the lift; and starting no earlier than the end of the stroke's last
+// rest, so that a flick after a rest is judged by its own moves, as the same flick without the rest is.
 void InputState::JudgeLiftedStroke() {
     const StrokeSample& last = stroke_.back();
     const double end = strokeSeen_ - last.Time <= double(TouchGapTime) ? last.Time : strokeSeen_;
-    const double start = std::max(end - double(SwipeTime), stroke_.front().Time);
+    double start = std::max(end - double(SwipeTime), stroke_.front().Time);
+    for (size_t i = stroke_.size() - 1; i >= 1 && stroke_[i].Time > start; --i)
+        if (const double moveStart = MoveStart(i); moveStart - stroke_[i - 1].Time >= double(RestTime)) {
+            start = std::max(start, moveStart);
+            break;
+        }
     const Vector2 from = StrokeAt(start);
     const double dx = double(last.Position.X) - double(from.X), dy = double(last.Position.Y) - double(from.Y);
     SwipeVector = Vector2(float(dx), float(dy));

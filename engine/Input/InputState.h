@@ -31,10 +31,10 @@ public:
     // A release counts as a tap when the finger moved less than this (times the display scale).
     static constexpr float TapDistance = 25.0f;
     // A release counts as a swipe when the finger moved faster than this (units a second) over the last
-    // stretch of its stroke, SwipeTime long (or the whole stroke when shorter). Judged by the times the host took
-    // the touch panel's readings (by the updates that saw them where it gave none), not one update, a stroke
-    // reads the same at any frame rate: a slow frame runs several updates on one reading of the touches, taken
-    // as the frame began, of a finger that moved until its last event.
+    // stretch of its stroke, SwipeTime long (or the whole stroke, or all of it since its last rest, when shorter).
+    // Judged by the times the host took the touch panel's readings (by the updates that saw them where it gave
+    // none), not one update, a stroke reads the same at any frame rate: a slow frame runs several updates on one
+    // reading of the touches, taken as the frame began, of a finger that moved until its last event.
     static constexpr float SwipeSpeed = 800.0f;
     static constexpr float SwipeTime = 0.1f;
     // The longest a moving finger goes unseen, in seconds: one frame runs at most 0.2 s of updates. A
@@ -42,6 +42,9 @@ public:
     // than the readings next to them lie apart); a lift this soon after the last movement, where it ended, ends
     // that movement.
     static constexpr float TouchGapTime = 0.25f;
+    // A finger still this long between two moves rests: a swipe's speed is judged over the moves after its last
+    // rest, never over the rest.
+    static constexpr float RestTime = 0.05f;
 
     explicit InputState(void* owner);
     virtual ~InputState() = default;
@@ -120,6 +123,7 @@ private:
         Vector2 Position;
     };
     void FollowStroke(const Corbel::Framework::Input::Touch::TouchLocation& touch, const StrokeSample* pressedAt);
+    double MoveStart(size_t i) const;
     Vector2 StrokeAt(double time) const;
     void JudgeLiftedStroke();
 

@@ -2,6 +2,7 @@
 
 #include "framework/audio/SoundEffectInstance.h"
 #include "framework/core/Exceptions.h"
+#include "platform/foundation/RegularFile.h"
 
 #include <limits>
 
@@ -40,9 +41,9 @@ SoundEffect::BufferSizes SoundEffect::CalculateBufferSize(const Platform::AudioS
 
 SoundEffect::SoundEffect(const std::string& path, bool isMusic) : path_(path) {
     auto file = Platform::AudioFile::OpenForReading(path);
-    if (!file) throw Content::ContentLoadException("Could not open the sound file " + path);
+    if (!file) throw Content::ContentLoadException("Could not open the sound file " + Platform::RegularFile::Quoted(path));
     const std::uint32_t maxPacket = file->MaximumPacketSize();
-    if (maxPacket == 0) throw Content::ContentLoadException("The sound file holds no audio: " + path);
+    if (maxPacket == 0) throw Content::ContentLoadException("The sound file holds no audio: " + Platform::RegularFile::Quoted(path));
 
     auto source = std::make_shared<SoundEffectSource>();
     source->DataFormat = file->DataFormat();

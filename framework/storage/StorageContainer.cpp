@@ -13,10 +13,9 @@ StorageContainer::StorageContainer(StorageDevice* device, const std::string& nam
         name.find(Platform::Folders::DirectorySeparator) != std::string::npos || name.find('\0') != std::string::npos)
         throw ArgumentException("A container name is one folder name inside the Documents folder.", "name");
     path_ = Platform::Folders::Documents() + Platform::Folders::DirectorySeparator + name;
-    std::error_code ec;
-    std::filesystem::create_directories(path_, ec);
-    if (ec || !std::filesystem::is_directory(path_, ec))
-        throw IOException("Cannot make the storage folder " + path_ + ": " + (ec ? ec.message() : "not a folder"));
+    std::string why;
+    if (Platform::Folders::MakeFolders(path_, &why) != Platform::Folders::Making::Made)
+        throw IOException("Cannot make the storage folder: " + why);
 }
 
 std::string StorageContainer::TitleLocation() { return Platform::Folders::Executable(); }

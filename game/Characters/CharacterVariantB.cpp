@@ -37,7 +37,7 @@ void CharacterVariantB::LoadRun(const std::string& name) {
     std::string why;
     const std::optional<std::string> data = ::Platform::RegularFile::Read(path, RunFile::MaxFileBytes, &why);
     if (!data)
-        throw Corbel::Framework::Content::ContentLoadException(why.empty() ? "Run file '" + path + "' cannot be opened."
+        throw Corbel::Framework::Content::ContentLoadException(why.empty() ? "Run file " + ::Platform::RegularFile::Quoted(path) + " cannot be opened."
                                                                            : "Run file " + why + ".");
     LoadRunText(*data, path);
 }

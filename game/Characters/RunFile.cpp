@@ -8,6 +8,7 @@
 #include "engine/Utilities/Parser.h"
 #include "engine/Utilities/RoundedText.h"
 #include "framework/core/Exceptions.h"
+#include "platform/foundation/RegularFile.h"
 #include "scene/LayerSystem/RecordText.h"
 
 namespace ZellCore::Characters {
@@ -87,19 +88,19 @@ std::vector<PartSpec> RunFile::ReadSamples(const std::string& text, const std::s
 RunFile RunFile::Read(const std::string& data, const std::string& path) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(data.data(), data.size());
-    if (!parsed) throw FormatException("Run file '" + path + "': " + parsed.description());
+    if (!parsed) throw FormatException("Run file " + ::Platform::RegularFile::Quoted(path) + ": " + parsed.description());
     const pugi::xml_node run = document.find_node([](const pugi::xml_node& n) {
         return n.type() == pugi::node_element && std::string(n.name()) == Element;
     });
-    if (!run) throw FormatException("Run file '" + path + "' has no run element.");
+    if (!run) throw FormatException("Run file " + ::Platform::RegularFile::Quoted(path) + " has no run element.");
     RunFile file;
     try {
         file.Best = Parser::ParseFloat(run.attribute(BestAttribute).value());
         file.Number = Parser::ParseInt(run.attribute(NumberAttribute).value());
     } catch (const Corbel::Framework::Exception& e) {
-        throw FormatException("Run file '" + path + "': " + e.what());
+        throw FormatException("Run file " + ::Platform::RegularFile::Quoted(path) + ": " + e.what());
     }
-    if (!(file.Best >= 0.0f) || std::isinf(file.Best)) throw FormatException("Run file '" + path + "': the best time is not a time.");
+    if (!(file.Best >= 0.0f) || std::isinf(file.Best)) throw FormatException("Run file " + ::Platform::RegularFile::Quoted(path) + ": the best time is not a time.");
     file.Name = run.attribute(NameAttribute).value();
     int firstLine = 1;
     if (const pugi::xml_node text = run.first_child()) {

@@ -93,7 +93,7 @@ public:
     static constexpr int32_t StartSlackFrames = 16;
     // The longest frame the slack counts (the frame loop drops a longer tick).
     static constexpr float MostFrameSeconds = 0.2f;
-    // Texts and names the Parts leave open.
+    // The race's own texts: the default name of an opponent who sent none, and the reasons and alerts it shows.
     static constexpr const char* DefaultOpponentName = "Opponent";
     static constexpr const char* TimeoutReason = "The connection timed out.";
     static constexpr const char* PeerLostReason = "The other player left.";

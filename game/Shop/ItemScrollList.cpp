@@ -12,6 +12,7 @@
 #include "engine/Utilities/Parser.h"
 #include "framework/core/Exceptions.h"
 #include "game/Shop/ShopItem.h"
+#include "platform/foundation/RegularFile.h"
 
 namespace ZellCore::Shop {
 
@@ -21,7 +22,7 @@ std::vector<CatalogueEntry> ReadCatalogue(const std::string& path, const std::st
     using Corbel::Framework::Content::ContentLoadException;
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(path.c_str());
-    if (!parsed) throw ContentLoadException("The catalogue " + path + " cannot be read: " + parsed.description());
+    if (!parsed) throw ContentLoadException("The catalogue " + Platform::RegularFile::Quoted(path) + " cannot be read: " + parsed.description());
     std::vector<CatalogueEntry> entries;
     for (const pugi::xpath_node& found : document.select_nodes(("//" + element).c_str())) {
         const pugi::xml_node node = found.node();
@@ -30,7 +31,7 @@ std::vector<CatalogueEntry> ReadCatalogue(const std::string& path, const std::st
             entry.Id = Quenby::Utilities::Parser::ParseInt(node.attribute("id").value());
             entry.Price = Quenby::Utilities::Parser::ParseInt(node.attribute("price").value());
         } catch (const Corbel::Framework::Exception& e) {
-            throw ContentLoadException("The catalogue " + path + " has an item whose id or price is no integer: " + e.what());
+            throw ContentLoadException("The catalogue " + Platform::RegularFile::Quoted(path) + " has an item whose id or price is no integer: " + e.what());
         }
         entry.Title = node.attribute("title").value();
         entry.Description = node.attribute("description").value();

@@ -55,15 +55,14 @@ void AnalyticsClient::LogEvent(const std::string& name, const std::map<std::stri
 
 void AnalyticsClient::Append(const std::string& line) {
     const std::string path = Path();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    Folders::MakeFolders(std::filesystem::path(path).parent_path().string());
     const std::string text = line + "\n";
     // Each failure is said once per reason, not at every event.
     auto say = [&](const std::string& why) {
         if (why != lastFailure_) std::fprintf(stderr, "analytics: %s\n", why.c_str());
         lastFailure_ = why;
     };
-    auto fail = [&](const char* what) { say(std::string(what) + " " + path + ": " + std::strerror(errno)); };
+    auto fail = [&](const char* what) { say(std::string(what) + " " + RegularFile::Quoted(path) + ": " + std::strerror(errno)); };
     // Never blocks (a FIFO in the file's place is refused at once). What cannot be appended to, or a file past its
     // limit, is kept aside and the lines go to a new file.
     int fd = -1;
@@ -76,7 +75,7 @@ void AnalyticsClient::Append(const std::string& line) {
             ::close(fd);
             fd = -1;
             status = RegularFile::Status::TooLarge;
-            why = "'" + path + "' is " + std::to_string(st.st_size) + " bytes, over its limit of " + std::to_string(MaxFileBytes);
+            why = RegularFile::Quoted(path) + " is " + std::to_string(st.st_size) + " bytes, over its limit of " + std::to_string(MaxFileBytes);
         }
         if (fd >= 0) break;
         if (status == RegularFile::Status::NotAFile || status == RegularFile::Status::TooLarge) {

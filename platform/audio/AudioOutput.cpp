@@ -1,12 +1,14 @@
 #include "platform/audio/AudioOutput.h"
 
 #include "platform/audio/AudioQueue.h"
+#include "platform/audio/MixLimiter.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -93,13 +95,22 @@ std::vector<std::shared_ptr<AudioQueue>> Snapshot() {
 
 // The device callback lives here so it can reach the queues' private rendering.
 struct AudioOutputMixer {
-    // Runs every few milliseconds: the lists keep their storage between calls.
+    // Runs every few milliseconds: the lists keep their storage between calls. The queues are summed at full
+    // range and the limiter brings the sum to 16 bits, so that sounds playing together never clip.
     static void Mix(Uint8* stream, int len) {
-        std::fill(stream, stream + len, Uint8(0));
         thread_local std::vector<std::shared_ptr<AudioQueue>> queues;
         thread_local std::vector<AudioQueue::Notice> notices;
+        thread_local std::vector<std::int32_t> sum;
+        thread_local std::vector<std::int16_t> samples;
+        static MixLimiter limiter(kDeviceRate, kDeviceChannels);
+        const int count = len / int(sizeof(std::int16_t));
+        sum.assign(std::size_t(count), 0);
+        samples.resize(std::size_t(count));
         SnapshotInto(queues);
-        for (const auto& queue : queues) queue->Render(stream, len, notices);
+        for (const auto& queue : queues) queue->Render(sum.data(), count * int(sizeof(std::int16_t)), notices);
+        limiter.Limit(sum.data(), samples.data(), count);
+        std::fill(stream, stream + len, Uint8(0));
+        std::memcpy(stream, samples.data(), std::size_t(count) * sizeof(std::int16_t));
         for (const auto& notice : notices) notice.Deliver();
         notices.clear();
         queues.clear();
@@ -109,6 +120,8 @@ struct AudioOutputMixer {
 namespace {
 void MixCallback(void*, Uint8* stream, int len) { AudioOutputMixer::Mix(stream, len); }
 }  // namespace
+
+void AudioOutput::Mix(std::uint8_t* stream, int len) { AudioOutputMixer::Mix(stream, len); }
 
 void AudioOutput::SetMode(Mode mode) {
     OutputState& state = State();

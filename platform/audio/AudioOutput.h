@@ -4,6 +4,7 @@
 #include "platform/audio/AudioTypes.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -37,6 +38,10 @@ public:
 
     // Suspends every running queue, keeping its buffers; Start resumes it.
     static void InterruptAll();
+
+    // The running queues' next len bytes of 44.1 kHz stereo 16-bit, mixed into stream (written over), as the
+    // device plays them. The device calls it; with the manual clock, which opens no device, its caller plays.
+    static void Mix(std::uint8_t* stream, int len);
 
 private:
     friend class AudioQueue;

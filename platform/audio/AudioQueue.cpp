@@ -247,7 +247,7 @@ void AudioQueue::Step(std::vector<Notice>& notices) {
     }
 }
 
-void AudioQueue::Render(std::uint8_t* out, int len, std::vector<Notice>& notices) {
+void AudioQueue::Render(std::int32_t* mix, int len, std::vector<Notice>& notices) {
     std::lock_guard lock(mutex_);
     if (disposed_ || !running_) return;
     if (!converter_) {
@@ -273,8 +273,14 @@ void AudioQueue::Render(std::uint8_t* out, int len, std::vector<Notice>& notices
     if (mixScratch_.size() < std::size_t(len)) mixScratch_.resize(std::size_t(len));
     const int got = SDL_AudioStreamGet(stream, mixScratch_.data(), len);
     if (got > 0) {
+        // Summed at full range: the output brings the whole mix to 16 bits.
         const float clamped = std::clamp(volume_, 0.0f, 1.0f);
-        SDL_MixAudioFormat(out, mixScratch_.data(), AUDIO_S16SYS, Uint32(got), int(clamped * SDL_MIX_MAXVOLUME));
+        const int samples = got / int(sizeof(std::int16_t));
+        for (int i = 0; i < samples; ++i) {
+            std::int16_t sample;
+            std::memcpy(&sample, mixScratch_.data() + std::size_t(i) * sizeof sample, sizeof sample);
+            mix[i] += std::int32_t(std::lround(float(sample) * clamped));
+        }
     }
     if (enqueued_.empty() && stopping_ && SDL_AudioStreamAvailable(stream) == 0) {
         stopping_ = false;

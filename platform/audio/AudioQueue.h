@@ -88,8 +88,8 @@ private:
     void Deliver(std::vector<Notice>& notices);
     // Manual clock: completes the head buffer or ends a stopping queue that ran dry.
     void Step(std::vector<Notice>& notices);
-    // Device clock: mixes len bytes of 44.1 kHz stereo 16-bit into out.
-    void Render(std::uint8_t* out, int len, std::vector<Notice>& notices);
+    // Device clock: adds its next len bytes of 44.1 kHz stereo 16-bit, at its volume, to the mix's samples.
+    void Render(std::int32_t* mix, int len, std::vector<Notice>& notices);
     void InterruptLocked(std::vector<Notice>& notices);
 
     const AudioStreamFormat format_;

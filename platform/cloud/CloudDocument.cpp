@@ -8,6 +8,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RegularFile.h"
+#include "platform/host/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -31,9 +32,7 @@ std::string CloudContainer::Folder() {
 std::optional<std::string> CloudContainer::UrlForUbiquityContainerIdentifier(const std::string& identifier) {
     std::string folder = Folder();
     if (folder.empty() || identifier.empty() || identifier == "test1" || identifier == "test3") return std::nullopt;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) return std::nullopt;
+    if (Folders::MakeFolders(folder) != Folders::Making::Made) return std::nullopt;
     return folder;
 }
 

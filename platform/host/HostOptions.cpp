@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/foundation/RegularFile.h"
 #include "platform/match/MatchAddress.h"
 
 namespace Platform {
@@ -62,7 +63,7 @@ bool ParseShot(const std::string& text, std::pair<int, std::string>& out) {
 // A check that refuses with the text `refusal` (the value quoted after it) where `good` says no.
 template <typename Good>
 std::function<std::string(const std::string&)> Refuse(const std::string& refusal, Good good) {
-    return [refusal, good](const std::string& value) { return good(value) ? std::string() : refusal + ", not '" + value + "'"; };
+    return [refusal, good](const std::string& value) { return good(value) ? std::string() : refusal + ", not " + RegularFile::Quoted(value); };
 }
 
 std::string NotEmpty(const std::string& value) { return value.empty() ? "needs a value" : std::string(); }
@@ -70,20 +71,20 @@ std::string NotEmpty(const std::string& value) { return value.empty() ? "needs a
 // A folder option: a path that is there must be a folder (a missing one is made or stays absent).
 std::string FolderOrAbsent(const std::string& value) {
     struct stat st {};
-    if (::stat(value.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return "'" + value + "' is not a folder";
+    if (::stat(value.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return RegularFile::Quoted(value) + " is not a folder";
     return {};
 }
 
 // A folder option for a folder that must be there, as --content's.
 std::string ExistingFolder(const std::string& value) {
     struct stat st {};
-    if (::stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "'" + value + "' is not a folder";
+    if (::stat(value.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return RegularFile::Quoted(value) + " is not a folder";
     return {};
 }
 
 // A file option: the path must name a file, not a folder by its form.
 std::string FileForm(const std::string& value) {
-    return NamesAFolder(value) ? "'" + value + "' names a folder, not a file" : std::string();
+    return NamesAFolder(value) ? RegularFile::Quoted(value) + " names a folder, not a file" : std::string();
 }
 
 bool MatchAddressText(const std::string& text) { return MatchAddress::Parse(text).has_value(); }

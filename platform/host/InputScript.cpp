@@ -67,7 +67,7 @@ InputScript InputScript::Load(const std::string& path, const KeyNameCheck& isKey
     if (read.status == RegularFile::Status::NotAFile || read.status == RegularFile::Status::TooLarge)
         throw std::runtime_error(read.why + ": not an input script");
     if (!read)
-        throw std::runtime_error(path + ": cannot read the input script (" + (read.why.empty() ? "no such file" : read.why) + ")");
+        throw std::runtime_error(RegularFile::Quoted(path) + ": cannot read the input script (" + (read.why.empty() ? "no such file" : read.why) + ")");
     return Parse(read.bytes, path, isKeyName);
 }
 
@@ -81,7 +81,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name,
     while (std::getline(lines, line)) {
         ++number;
         if (line.find('\0') != std::string::npos)
-            throw std::runtime_error(name + ":" + std::to_string(number) + ": holds a NUL byte");
+            throw std::runtime_error(RegularFile::Quoted(name) + ":" + std::to_string(number) + ": holds a NUL byte");
         const std::string content = line.substr(0, line.find('#'));
         std::istringstream words(content);
         std::vector<std::string> w;
@@ -89,11 +89,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name,
         if (w.empty()) continue;
         ScriptEvent event;
         if (!ReadEvent(w, event))
-            throw std::runtime_error(name + ":" + std::to_string(number) + ": not an input event: " + content);
+            throw std::runtime_error(RegularFile::Quoted(name) + ":" + std::to_string(number) + ": not an input event: " + RegularFile::Quoted(content));
         const bool isKey = event.Type == ScriptEvent::Kind::KeyDown || event.Type == ScriptEvent::Kind::KeyUp;
         if (isKey && isKeyName && !isKeyName(event.Key))
-            throw std::runtime_error(name + ":" + std::to_string(number) + ": unknown key name '" + event.Key +
-                                     "' (names as in Keys: Left, A, Space, F1, ...)");
+            throw std::runtime_error(RegularFile::Quoted(name) + ":" + std::to_string(number) + ": unknown key name " + RegularFile::Quoted(event.Key) +
+                                     " (names as in Keys: Left, A, Space, F1, ...)");
         script.byFrame_[event.Frame].push_back(std::move(event));
     }
     return script;

@@ -1,5 +1,7 @@
 #include "platform/image/ImageDecoder.h"
 
+#include "platform/foundation/RegularFile.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -244,7 +246,7 @@ float ImageDecoder::ScaleForPath(const std::string& path) {
 bool ImageDecoder::DecodeFile(const std::string& path, DecodedImage& image, std::string* error) {
     image = DecodedImage{};
     FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) return Fail(error, "cannot open " + path);
+    if (!file) return Fail(error, "cannot open " + RegularFile::Quoted(path));
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t got;

@@ -47,7 +47,7 @@ std::vector<StoreProduct> StoreCatalogue::Load(const std::string& file) {
     auto text = RegularFile::Read(path, MaxFileBytes, &why);
     if (!text) {
         const std::string reason = why.empty() ? std::string() : " (" + why + ")";
-        std::fprintf(stderr, "Store: no product catalogue at %s%s\n", path.c_str(), reason.c_str());
+        std::fprintf(stderr, "Store: no product catalogue at %s%s\n", RegularFile::Quoted(path).c_str(), reason.c_str());
         return {};
     }
     return Parse(*text, path);
@@ -59,7 +59,7 @@ std::vector<StoreProduct> StoreCatalogue::Parse(const std::string& text, const s
     const auto result = document.load_buffer(text.data(), text.size());
     const auto root = document.child("products");
     if (!result || !root) {
-        std::fprintf(stderr, "Store: %s is not a product catalogue (%s)\n", name.c_str(),
+        std::fprintf(stderr, "Store: %s is not a product catalogue (%s)\n", RegularFile::Quoted(name).c_str(),
                      result ? "no products element" : result.description());
         return products;
     }
@@ -77,7 +77,7 @@ std::vector<StoreProduct> StoreCatalogue::Parse(const std::string& text, const s
         if (product.Identifier.empty() || price.empty() || *end != '\0' || !std::isfinite(product.Price) ||
             product.Price < 0.0) {
             std::fprintf(stderr, "Store: %s: product \"%s\" skipped: it needs an id and a price of at least 0\n",
-                         name.c_str(), product.Identifier.c_str());
+                         RegularFile::Quoted(name).c_str(), product.Identifier.c_str());
             continue;
         }
         products.push_back(std::move(product));

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/foundation/RegularFile.h"
 #include "platform/host/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GraphicsContext.h"
@@ -313,7 +314,7 @@ void WebView::LoadUrl(const std::string& url) {
         error = "unsupported URL: " + url;
     } else {
         std::ifstream in(path, std::ios::binary);
-        if (!in) error = "cannot read " + path;
+        if (!in) error = "cannot read " + RegularFile::Quoted(path);
         std::ostringstream text;
         text << in.rdbuf();
         html = text.str();

@@ -6,6 +6,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/RegularFile.h"
 #include "platform/host/Folders.h"
 #include "scene/LayerSystem/IEditableLayer.h"
 #include "scene/LayerSystem/LayerManager.h"
@@ -140,7 +141,7 @@ bool EditedLevels::Save(LayerSystem::LayerManager& manager, const std::string& l
         // layer file at all) is the player's: kept aside, never written over.
         if (LayerFileThere(target) && !manager.HoldsFile(target)) {
             const std::string said = ::Platform::AtomicFile::SetAsideSaying(
-                target, "'" + target + "' is not the layer on screen, which was loaded from '" + source + "'");
+                target, ::Platform::RegularFile::Quoted(target) + " is not the layer on screen, which was loaded from " + ::Platform::RegularFile::Quoted(source));
             if (!said.empty()) std::fprintf(stderr, "Editor: %s\n", said.c_str());
         }
         if (!::Platform::AtomicFile::WriteOrLog("Editor", target, text)) {

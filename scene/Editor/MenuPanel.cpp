@@ -4,12 +4,14 @@
 #include <filesystem>
 
 #include "engine/Content/ContentCache.h"
+#include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/TextHelper.h"
 #include "framework/core/Exceptions.h"
 #include "framework/graphics/SpriteBatch.h"
 #include "framework/graphics/SpriteFont.h"
+#include "platform/foundation/RegularFile.h"
 #include "scene/LayerSystem/LevelFormat.h"
 
 namespace Quenby::UI::Menus {
@@ -77,12 +79,48 @@ void MenuPanel::Layout() {
     // The entries' box spans the panel's width (a title wider than the entries widens both), so that the
     // selection bar, drawn across the panel, lies on it.
     EntriesRect = Rectangle(PanelRect.X, TruncateToInt(topLeft.Y), PanelRect.Width, TruncateToInt(lines));
+    // Entries that would run past the screen's bottom (less the margin) are cut there, to be scrolled to.
+    const int32_t bottom = Display::Screen::Height - marginY;
+    if (EntriesRect.GetBottom() > bottom && bottom > EntriesRect.Y) {
+        EntriesRect.Height = bottom - EntriesRect.Y;
+        PanelRect.Height = bottom + marginY - PanelRect.Y;
+    }
+    KeepSelectionInView();
+}
+
+MenuPanel::Rectangle MenuPanel::Line(int32_t index) const {
+    Rectangle line = UnscrolledEntryBounds(index);
+    const int32_t gap = TruncateToInt(Gap());
+    line.Y -= gap;
+    line.Height += 2 * gap;
+    return line;
+}
+
+void MenuPanel::KeepSelectionInView() {
+    if (!Font || SelectedIndex < 0 || SelectedIndex >= EntryCount()) {
+        Scroll = 0.0f;
+        return;
+    }
+    const Rectangle line = Line(SelectedIndex);
+    const float top = static_cast<float>(EntriesRect.Y), bottom = static_cast<float>(EntriesRect.GetBottom());
+    if (static_cast<float>(line.GetBottom()) - Scroll > bottom) Scroll = static_cast<float>(line.GetBottom()) - bottom;
+    if (static_cast<float>(line.Y) - Scroll < top) Scroll = static_cast<float>(line.Y) - top;
+    Scroll = std::max(Scroll, 0.0f);
+}
+
+bool MenuPanel::Shown(int32_t index) const {
+    const Rectangle line = Line(index);
+    const int32_t scroll = TruncateToInt(Scroll);
+    // A pixel of rounding either way.
+    return line.Y - scroll >= EntriesRect.Y - 1 && line.GetBottom() - scroll <= EntriesRect.GetBottom() + 1;
 }
 
 int32_t MenuPanel::GetEntryAt(int32_t x, int32_t y) {
     if (!Font) return -1;
     const int32_t h = TruncateToInt(Measure(MeasureText).Y + 2.0f * Gap());
-    Rectangle r(EntriesRect.X, EntriesRect.Y, EntriesRect.Width, h);
+    // Scrolled, the rows above the entries' box are under the title, not there to be touched.
+    if (Scroll > 0.0f && !EntriesRect.Contains(x, y)) return -1;
+    Rectangle r(EntriesRect.X, EntriesRect.Y - TruncateToInt(Scroll), EntriesRect.Width, h);
     for (int32_t i = 0; i < EntryCount(); ++i) {
         if (r.Contains(x, y)) {
             SelectedIndex = i;
@@ -95,6 +133,7 @@ int32_t MenuPanel::GetEntryAt(int32_t x, int32_t y) {
 
 void MenuPanel::HandleInput(const GameTime& time, InputState& input) {
     Menu::HandleInput(time, input);
+    KeepSelectionInView();
     if (input.IsTouchDown() && input.IsTouchDownIn(EntriesRect))
         GetEntryAt(input.PrimaryPoint.X, input.PrimaryPoint.Y);
     // A hidden panel is not there to be tapped.
@@ -113,8 +152,9 @@ void MenuPanel::Draw(SpriteBatch& batch) {
     if (PanelTexture) batch.Draw(PanelTexture, Position, Color::White);
     if (!Title.empty()) TextHelper::DrawString(batch, *Font, Title, TitlePosition, Color::White, 1, TextScale);
     for (int32_t i = 0; i < EntryCount(); ++i) {
+        if (!Shown(i)) continue;
         const MenuEntry& entry = Entries[static_cast<size_t>(i)];
-        const Vector2 at = Position + Vector2(0.0f, EntryOffset(i));
+        const Vector2 at = Position + Vector2(0.0f, EntryOffset(i) - static_cast<float>(TruncateToInt(Scroll)));
         if (i == SelectedIndex) {
             if (MarkerMode) {
                 const Vector2 marker = at - AlignmentOffset(entry.GetValue(), Alignment) - Vector2(Measure(MarkerSpacing).X, 0.0f);
@@ -138,7 +178,8 @@ float MenuPanel::EntryOffset(int32_t index) const {
 MenuPanel::Rectangle MenuPanel::SelectionBar(int32_t index) const {
     if (!Font || index < 0 || index >= EntryCount()) return Rectangle(0, 0, 0, 0);
     const float h = LineHeight(Entries[static_cast<size_t>(index)]);
-    return Rectangle(PanelRect.X, TruncateToInt(Position.Y + EntryOffset(index) - h / 2.0f), PanelRect.Width, TruncateToInt(h));
+    return Rectangle(PanelRect.X, TruncateToInt(Position.Y + EntryOffset(index) - h / 2.0f) - TruncateToInt(Scroll), PanelRect.Width,
+                     TruncateToInt(h));
 }
 
 MenuPanel::Rectangle MenuPanel::TextBounds(const std::string& text, Vector2 at, int32_t alignment) const {
@@ -151,9 +192,15 @@ MenuPanel::Rectangle MenuPanel::TitleBounds() const {
     return TextBounds(Title, TitlePosition, 1);
 }
 
-MenuPanel::Rectangle MenuPanel::EntryBounds(int32_t index) const {
+MenuPanel::Rectangle MenuPanel::UnscrolledEntryBounds(int32_t index) const {
     if (!Font || index < 0 || index >= EntryCount()) return Rectangle(0, 0, 0, 0);
     return TextBounds(Entries[static_cast<size_t>(index)].GetValue(), Position + Vector2(0.0f, EntryOffset(index)), Alignment);
+}
+
+MenuPanel::Rectangle MenuPanel::EntryBounds(int32_t index) const {
+    Rectangle bounds = UnscrolledEntryBounds(index);
+    bounds.Y -= TruncateToInt(Scroll);
+    return bounds;
 }
 
 FolderBrowserMenu::FolderBrowserMenu(MenuCallback callback, std::string name, Vector2 position, int32_t alignment)
@@ -169,7 +216,7 @@ void FolderBrowserMenu::BuildMenu(Menu& menu, const std::string& contentFolder, 
     const fs::path folder = fs::path(contentFolder + relativePath);
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    if (error) throw Corbel::Framework::IOException("Could not find a part of the path '" + folder.string() + "'.");
+    if (error) throw Corbel::Framework::IOException("Could not find a part of the path " + ::Platform::RegularFile::Quoted(folder.string()) + ".");
     std::vector<std::string> folders, files;
     for (const fs::directory_entry& entry : it) {
         if (entry.is_directory(error)) folders.push_back(entry.path().filename().string());

@@ -1,7 +1,8 @@
 #pragma once
 // The drawable editor menu: its entries as a column of debug-font lines over a dark box, an optional title,
 // the selection shown by a bar or a marker, and touch selection over the entries. Taps choose only while the
-// panel is shown. Its text, line gaps and margins are drawn at TextScale times their size.
+// panel is shown. Its text, line gaps and margins are drawn at TextScale times their size. A column longer than
+// the screen holds is cut at the screen's bottom and scrolls, so that the selected entry is always wholly shown.
 #include <memory>
 
 #include "framework/math/Rectangle.h"
@@ -35,6 +36,8 @@ public:
     using Menu::AddEntry;
     void SetTitle(const std::string& title, Vector2 titlePosition);
     void Layout();
+    // Scrolls the entries, when they are more than the screen holds, just far enough to show the selected one whole.
+    virtual void KeepSelectionInView();
     // The entry under the point (which becomes selected), or -1.
     int32_t GetEntryAt(int32_t x, int32_t y);
     // The bar drawn behind the selected entry when the selection is not shown by the marker.
@@ -57,6 +60,8 @@ public:
     bool DrawBackground = true;
     // Set before Layout (AddEntry and LoadContent lay the panel out).
     float TextScale = 1.0f;
+    // How far the entries are scrolled up: they are drawn, and touched, that much higher.
+    float Scroll = 0.0f;
 
 private:
     // A text's size at TextScale.
@@ -66,6 +71,11 @@ private:
     float LineHeight(const MenuEntry& entry) const;
     // The entry's text anchor below Position: a line gap, then each earlier line's height and gaps.
     float EntryOffset(int32_t index) const;
+    // The entry's text where it lies unscrolled, and its line (the text and a line gap above and below it).
+    Rectangle UnscrolledEntryBounds(int32_t index) const;
+    Rectangle Line(int32_t index) const;
+    // Whether the entry's line lies wholly within the entries' box as scrolled.
+    bool Shown(int32_t index) const;
     Rectangle TextBounds(const std::string& text, Vector2 at, int32_t alignment) const;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/Display/Camera.h"
 #include "framework/core/Exceptions.h"
+#include "platform/foundation/RegularFile.h"
 #include "scene/LayerSystem/LevelFile.h"
 #include "scene/LayerSystem/LevelFormat.h"
 #include "scene/LayerSystem/RecordText.h"
@@ -73,7 +74,7 @@ void LayerManager::LoadLevel(ContentCache* content, const std::string& levelName
             std::string path = levelName + LevelFormat::FileSeparator + layer->GetName();
             std::error_code error;
             if (!std::filesystem::is_regular_file(path, error)) {
-                if (layer->RequiresLevelFile()) throw ContentLoadException("Level file '" + path + "' is missing.");
+                if (layer->RequiresLevelFile()) throw ContentLoadException("Level file " + ::Platform::RegularFile::Quoted(path) + " is missing.");
                 std::fprintf(stderr, "Level: %s is missing; its layer stays empty\n", path.c_str());
                 continue;
             }
@@ -105,7 +106,7 @@ void LayerManager::LoadLayerFile(ContentCache* content, ILayer& layer, const std
     };
     LevelFile::Read(path, visitor);
     if (layer.RequiresLevelFile() && recordCount == 0)
-        throw ContentLoadException("Level file '" + path + "' holds no records.");
+        throw ContentLoadException("Level file " + ::Platform::RegularFile::Quoted(path) + " holds no records.");
 }
 
 void LayerManager::CommitRevisions() {

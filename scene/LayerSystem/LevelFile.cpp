@@ -123,7 +123,7 @@ void LevelFile::Read(const std::string& path, const Visitor& visitor) {
 
     pugi::xml_document document;
     if (const std::string why = Parse(data, lines, document); !why.empty())
-        throw ContentLoadException("Level file '" + path + "' " + why);
+        throw ContentLoadException("Level file " + ::Platform::RegularFile::Quoted(path) + " " + why);
     Walker walker(path, lines, visitor);
     document.traverse(walker);
 }

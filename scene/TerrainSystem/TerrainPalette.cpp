@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/Content/ContentCache.h"
+#include "engine/Display/Screen.h"
 #include "engine/Input/InputState.h"
 #include "engine/Utilities/FloatToInt.h"
 #include "engine/Utilities/TextHelper.h"
@@ -83,8 +84,23 @@ void TerrainPalette::HandleInput(const GameTime& time, InputState& input) {
 }
 
 TerrainPalette::Rectangle TerrainPalette::CellOf(size_t index) const {
-    const float offset = CellHeight * static_cast<float>(index);
+    const float offset = CellHeight * static_cast<float>(index) - Scroll;
     return Rectangle(TruncateToInt(Position.X) - 10, TruncateToInt(Position.Y + offset) - 24, 100, 48);
+}
+
+void TerrainPalette::KeepSelectionInView() {
+    if (SelectedIndex < 0 || static_cast<size_t>(SelectedIndex) >= templates.size()) {
+        Scroll = 0.0f;
+        return;
+    }
+    // The cells as drawn, a pixel taller than they are above and below; the first one, were it to reach above the
+    // screen, is brought down onto it.
+    const float first = Position.Y - 25.0f, height = CellHeight + 2.0f;
+    const float cell = first + CellHeight * static_cast<float>(SelectedIndex);
+    const float bottom = static_cast<float>(Display::Screen::Height);
+    if (cell + height - Scroll > bottom) Scroll = cell + height - bottom;
+    if (cell - Scroll < std::max(first, 0.0f)) Scroll = cell - std::max(first, 0.0f);
+    Scroll = std::max(Scroll, std::min(first, 0.0f));
 }
 
 void TerrainPalette::Draw(SpriteBatch& batch) {
@@ -93,6 +109,8 @@ void TerrainPalette::Draw(SpriteBatch& batch) {
     for (size_t i = 0; i < templates.size(); ++i) {
         Rectangle cell = CellOf(i);
         cell.Inflate(5, 1);
+        // Scrolled past the screen's edge, a cell is not drawn cut.
+        if (Scroll != 0.0f && (cell.Y < 0 || cell.GetBottom() > Display::Screen::Height)) continue;
         if (box) batch.Draw(box, cell, Color(0, 0, 0, 255) * 0.2f);
         cell.Inflate(0, -1);
         if (box && static_cast<int32_t>(i) == SelectedIndex) batch.Draw(box, cell, Color::White * 0.3f);

@@ -40,8 +40,10 @@ public:
     static std::string TemplatePath();
 
     size_t TemplateCount() const { return templates.size(); }
-    // The cell of template i, where Draw puts it.
+    // The cell of template i, where Draw puts it: scrolled, when the cells are more than the screen holds, so
+    // that the selected one is wholly on it.
     Rectangle CellOf(size_t index) const;
+    void KeepSelectionInView() override;
 
 private:
     std::vector<std::unique_ptr<TerrainPiece>> templates;

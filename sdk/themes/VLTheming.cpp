@@ -87,7 +87,7 @@ bool VLTheming::openZipTheme(const std::string& name, VLThemeError* error) {
         return false;
     }
     std::error_code ec;
-    if (!isThemeAvailableLocally(name)) fs::create_directories(themeRootPath() + "/" + name, ec);
+    if (!isThemeAvailableLocally(name)) Platform::Folders::MakeFolders(themeRootPath() + "/" + name);
     std::string archive = Platform::Folders::Bundle() + "/" + name + ".vellumintheme";
     if (!fs::is_regular_file(archive, ec)) {
         if (error) *error = {"Vellumin", 1, "Unable to find theme file", archive};

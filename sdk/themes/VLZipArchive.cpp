@@ -13,6 +13,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RegularFile.h"
+#include "platform/host/Folders.h"
 #include "sdk/core/VLLog.h"
 
 namespace fs = std::filesystem;
@@ -47,13 +48,13 @@ bool VLZipArchive::UnzipOpenFile(const std::string& path, std::string* why) {
         io.zopen64_file = OpenTaken;
         io.opaque = &taken;
         zip_ = unzOpen2_64(path.c_str(), &io);
-        if (!zip_) refused = "'" + path + "' is not a zip archive";
+        if (!zip_) refused = Platform::RegularFile::Quoted(path) + " is not a zip archive";
         ::close(fd);
     }
     // Every look-up of a name walks the entries: an archive of more is refused, not read.
     unz_global_info64 info{};
     if (zip_ && (unzGetGlobalInfo64(static_cast<unzFile>(zip_), &info) != UNZ_OK || info.number_entry > MaxEntries)) {
-        refused = "'" + path + "' holds " + std::to_string(info.number_entry) + " entries, more than " +
+        refused = Platform::RegularFile::Quoted(path) + " holds " + std::to_string(info.number_entry) + " entries, more than " +
                   std::to_string(MaxEntries);
         UnzipCloseFile();
     }
@@ -164,12 +165,9 @@ bool VLZipArchive::UnzipSpecifiedFile(const std::string& entry, const std::strin
     for (char& c : name)
         if (c == '\\') c = '/';
     fs::path target = fs::path(destination) / name;
-    std::error_code ec;
-    if (directory) {
-        fs::create_directories(target, ec);
-        return !ec;
-    }
-    fs::create_directories(target.parent_path(), ec);
+    // The unpacked theme is the player's alone, as every folder the game makes.
+    if (directory) return Platform::Folders::MakeFolders(target.string()) == Platform::Folders::Making::Made;
+    Platform::Folders::MakeFolders(target.parent_path().string());
     if (!Platform::AtomicFile::Write(target.string(), bytes, 0644)) {
         VLLog("[VLZipArchive] writing %s failed", target.string().c_str());
         std::error_code ignored;

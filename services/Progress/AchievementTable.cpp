@@ -8,6 +8,7 @@
 #include "engine/Utilities/Parser.h"
 #include "engine/Utilities/Saturating.h"
 #include "framework/core/Exceptions.h"
+#include "platform/foundation/RegularFile.h"
 
 namespace ZellCore::Progress {
 
@@ -38,12 +39,12 @@ void AchievementTable::Load(const std::string& fileName, const std::string& pref
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(fileName.c_str());
     if (!parsed)
-        throw Corbel::Framework::Content::ContentLoadException("Achievement table '" + fileName + "': " + parsed.description());
+        throw Corbel::Framework::Content::ContentLoadException("Achievement table " + ::Platform::RegularFile::Quoted(fileName) + ": " + parsed.description());
     try {
         Collect(document, records);
     } catch (const Corbel::Framework::Exception& e) {
         records.clear();
-        throw Corbel::Framework::Content::ContentLoadException("Achievement table '" + fileName + "': " + e.what());
+        throw Corbel::Framework::Content::ContentLoadException("Achievement table " + ::Platform::RegularFile::Quoted(fileName) + ": " + e.what());
     }
     for (auto& [key, info] : records) {
         const std::string stored = key + StoreSuffix;

@@ -195,7 +195,7 @@ TEST_F(DocumentsFolderRunTest, AStartRemovesOnlyTheTemporaryFilesOfItsOwnSavesCu
 
 // An XDG_CACHE_HOME that is no absolute path (relative, empty, or "~/.cache" as some desktop files write it) is
 // ignored, as the desktop's rule asks: the caches (Mesa's shaders, the SDK's theme store) go to ~/.cache, never
-// to the working folder or the bundle.
+// to the working folder or the bundle. The game makes the caches folder the player's alone, whatever the umask.
 TEST_F(DocumentsFolderRunTest, ACacheFolderThatIsNoAbsolutePathIsIgnored) {
     const std::set<std::string> bundle = Listing(Bundle());
     const fs::path home = Dir() / "home", here = Dir() / "here";
@@ -205,7 +205,7 @@ TEST_F(DocumentsFolderRunTest, ACacheFolderThatIsNoAbsolutePathIsIgnored) {
         fs::remove_all(here);
         fs::create_directories(here);
         std::string said;
-        EXPECT_EQ(Run("cd \"" + here.string() + "\" && HOME=\"" + home.string() + "\" XDG_CACHE_HOME=\"" + value + "\" " +
+        EXPECT_EQ(Run("umask 000 && cd \"" + here.string() + "\" && HOME=\"" + home.string() + "\" XDG_CACHE_HOME=\"" + value + "\" " +
                           Zell("--frames 300 --documents \"" + (Dir() / "documents").string() + "\""),
                       said),
                   0)
@@ -213,6 +213,7 @@ TEST_F(DocumentsFolderRunTest, ACacheFolderThatIsNoAbsolutePathIsIgnored) {
         EXPECT_EQ(Listing(Bundle()), bundle);
         EXPECT_EQ(Listing(here), std::set<std::string>{});
         EXPECT_TRUE(fs::is_directory(home / ".cache" / "mesa_shader_cache")) << said;
+        EXPECT_EQ(unsigned(fs::status(home / ".cache").permissions()), 0700u);
     }
 }
 

@@ -282,6 +282,68 @@ TEST_F(InputStateTest, AMoveAfterARestIsMadeAsTheRestEnds) {
     }
 }
 
+// A flick after a rest is judged as the same flick without it: pressed, still for `rest` seconds (none: the flick
+// starts as the finger goes down), then `length` units in `moves` moves a frame apart, lifted as it stops, read
+// once an update and with the host's times. Short flicks of 50 to 80 units in two to five frames are swipes
+// either way, as are one-move flicks after a rest that came after a movement.
+TEST_F(InputStateTest, AFlickAfterARestIsJudgedAsTheSameFlickWithoutIt) {
+    const double frame = 1.0 / 60.0;
+    struct Judged {
+        bool swipe;
+        float x;
+    };
+    // wound: a move of two units one frame after the press, before the rest.
+    auto flick = [&](bool timed, bool wound, double rest, int length, int moves) {
+        double t = 3.0;
+        auto when = [&] { return timed ? t : -1.0; };
+        int x = 500;
+        TouchPanel::TouchPressed(1, x, 100, when());
+        Step();
+        if (wound) {
+            t += frame;
+            TouchPanel::TouchMoved(1, x -= 2, 100, when());
+            Step();
+        }
+        for (int i = 0; i < int(std::lround(rest / frame)); ++i) {
+            t += frame;
+            Step();
+        }
+        const int from = x;
+        for (int i = 1; i <= moves; ++i) {
+            t += frame;
+            TouchPanel::TouchMoved(1, x = from - length * i / moves, 100, when());
+            Step();
+        }
+        TouchPanel::TouchReleased(1, x, 100, false, when());
+        Step();
+        Step();
+        const Judged judged{input.IsSwipe(), input.SwipeVector.X};
+        Step();
+        return judged;
+    };
+    for (const bool timed : {false, true})
+        for (const double rest : {0.1, 0.3, 0.5})
+            for (const auto& [length, moves] : {std::pair{50, 2}, std::pair{75, 3}, std::pair{80, 5}, std::pair{60, 4}}) {
+                SCOPED_TRACE(testing::Message() << (timed ? "timed, " : "by updates, ") << "still " << rest << " s, then "
+                                                << length << " in " << moves << " moves");
+                const Judged without = flick(timed, false, 0.0, length, moves), after = flick(timed, false, rest, length, moves);
+                EXPECT_TRUE(without.swipe);
+                EXPECT_EQ(after.swipe, without.swipe);
+                EXPECT_NEAR(after.x, without.x, 0.5f);
+            }
+    // One move: after a movement and a rest, the move was made as the rest ended (the move before it took a frame),
+    // and so was the first of two moves after a rest (the next took a frame).
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed ? "timed" : "by updates");
+        const Judged one = flick(timed, true, 0.3, 100, 1);
+        EXPECT_TRUE(one.swipe);
+        EXPECT_NEAR(one.x, -100.0f, 0.5f);
+        const Judged two = flick(timed, false, 0.4, 100, 2);
+        EXPECT_TRUE(two.swipe);
+        EXPECT_NEAR(two.x, -100.0f, 0.5f);
+    }
+}
+
 // Pressed, moved and lifted between two updates: a stroke from its press to its lift, a swipe when long, a
 // tap when short.
 TEST_F(InputStateTest, ATouchBornAndLiftedBetweenUpdatesKeepsItsPress) {

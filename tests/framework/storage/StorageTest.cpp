@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,6 +60,17 @@ TEST_F(StorageContainerTest, ContainerIsAFolderUnderDocuments) {
     auto again = device->OpenContainer("x");
     EXPECT_TRUE(fs::exists(again->Path() + "/kept"));
     again->Dispose();
+}
+
+// The container's folder, and each folder made on the way to it, is the player's alone whatever the umask.
+TEST_F(StorageContainerTest, TheFoldersMadeAreThePlayersAloneWhateverTheUmask) {
+    Platform::Folders::SetDocuments((root / "data" / "Documents").string());
+    const mode_t mask = ::umask(0);
+    auto container = StorageDevice::Create()->OpenContainer("x");
+    ::umask(mask);
+    for (const fs::path& made : {root / "data", root / "data" / "Documents", root / "data" / "Documents" / "x"})
+        EXPECT_EQ(unsigned(fs::status(made).permissions()), 0700u) << made;
+    container->Dispose();
 }
 
 TEST_F(StorageContainerTest, NamesThatLeaveDocumentsAndUnmakeableFoldersFail) {

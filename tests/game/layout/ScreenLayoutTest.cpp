@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -49,6 +50,8 @@
 #include "scene/Editor/LevelEditor.h"
 #include "scene/Editor/MenuPanel.h"
 #include "scene/AssetSystem/AssetLayer.h"
+#include "scene/LayerSystem/LevelFormat.h"
+#include "scene/Objects/ObjectLayer.h"
 #include "scene/TerrainSystem/TerrainLayer.h"
 #include "platform/alerts/AlertView.h"
 #include "platform/gameservice/GameService.h"
@@ -934,6 +937,76 @@ TEST_P(WholeScreenTest, TheEditorsMenusAndACarriedAssetsLinesReadAtThePhonesSize
         EXPECT_GE((prompt.PanelRect.Y - message.GetBottom()) * px, 4)
             << "the box " << Describe(prompt.PanelRect) << " and the message's plate " << Describe(message);
         Screenshot(Shot("editor-leave-prompt"));
+    }
+}
+
+// Every menu of the level editor in a running race, on each device: the layer menu, the level items' kinds
+// ("Choose a Kind") and the terrain palette of a dozen kept pieces. A menu's box lies between the screen's top and
+// bottom, and as Down walks the highlight over every entry and Up walks it back, the highlighted entry (the
+// palette's cell) is drawn whole on the screen, an entry inside the box.
+TEST_P(WholeScreenTest, EveryEditorMenuKeepsItsHighlightOnTheScreen) {
+    using Corbel::Framework::Input::Keys;
+    using Quenby::UI::Menus::MenuPanel;
+    namespace Format = Quenby::LayerSystem::LevelFormat;
+    auto* race = RunningRace();
+    ASSERT_NE(race, nullptr);
+    auto& editor = race->GetEditor();
+    const Rectangle screen(0, 0, Quenby::Display::Screen::Width, Quenby::Display::Screen::Height);
+    auto walk = [&](const MenuPanel& panel, const std::string& what, const std::function<Rectangle()>& highlight) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(panel.Active);
+        ASSERT_GT(panel.EntryCount(), 1);
+        auto check = [&] {
+            const Rectangle shown = highlight();
+            EXPECT_TRUE(Within(shown, screen)) << "entry " << panel.SelectedIndex << " at " << Describe(shown);
+            if (panel.DrawBackground && dynamic_cast<const Quenby::TerrainSystem::TerrainPalette*>(&panel) == nullptr) {
+                EXPECT_TRUE(Within(shown, panel.EntriesRect)) << "entry " << panel.SelectedIndex << " at " << Describe(shown);
+                EXPECT_GE(panel.PanelRect.Y, 0) << "the box " << Describe(panel.PanelRect);
+                EXPECT_LE(panel.PanelRect.GetBottom(), screen.GetBottom()) << "the box " << Describe(panel.PanelRect);
+            }
+        };
+        for (int32_t i = 0; i < panel.EntryCount(); ++i) Press(Keys::Up);
+        check();
+        for (int32_t i = 1; i < panel.EntryCount(); ++i) {
+            Press(Keys::Down);
+            check();
+        }
+        EXPECT_EQ(panel.SelectedIndex, panel.EntryCount() - 1);
+        Screenshot(Shot("editor-menu-" + what));
+        for (int32_t i = 1; i < panel.EntryCount(); ++i) {
+            Press(Keys::Up);
+            check();
+        }
+    };
+    auto entry = [](const MenuPanel& panel) { return [&panel] { return panel.EntryBounds(panel.SelectedIndex); }; };
+    auto choose = [&](const std::string& layer) {
+        Press(Keys::E);
+        const auto& menu = editor.LayerMenu();
+        ASSERT_TRUE(menu.Active);
+        for (int32_t i = 0; i < menu.EntryCount(); ++i) Press(Keys::Up);
+        for (int32_t i = 0; i < menu.IndexOf(layer); ++i) Press(Keys::Down);
+        Press(Keys::Enter);
+        ASSERT_FALSE(menu.Active) << layer;
+    };
+    Press(Keys::E);
+    walk(editor.LayerMenu(), "layers", entry(editor.LayerMenu()));
+    Press(Keys::E);
+    for (const char* layer : {Format::ObjectDisplayName, Format::TerrainDisplayName}) {
+        choose(layer);
+        auto* current = editor.Layers()[size_t(editor.GetCurrentLayer())].get();
+        if (auto* objects = dynamic_cast<Quenby::Objects::ObjectLayer*>(current)) {
+            Press(Keys::O);
+            walk(objects->KindMenu(), "kinds", entry(objects->KindMenu()));
+        } else if (auto* terrain = dynamic_cast<Quenby::TerrainSystem::TerrainLayer*>(current)) {
+            auto& palette = terrain->Palette();
+            ASSERT_FALSE(terrain->Pieces().empty());
+            while (palette.TemplateCount() < 12) palette.SaveTemplates(terrain->Pieces().front().get());
+            Press(Keys::O);
+            walk(palette, "palette", [&palette] { return palette.CellOf(size_t(palette.SelectedIndex)); });
+        } else {
+            ADD_FAILURE() << "no layer " << layer;
+        }
+        Press(Keys::O);
     }
 }
 

@@ -2,10 +2,16 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioQueue.h"
 #include "platform/audio/AudioSession.h"
+#include "platform/audio/MixLimiter.h"
+#include "tools/soundmaker/GameSounds.h"
 #include "tools/soundmaker/SoundMaker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <chrono>
@@ -247,6 +253,75 @@ TEST(AudioDeviceOutput, PlaysEveryByteOfMultiChannelBuffers) {
             std::exit(failures);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The loudest the game plays: every effect and every song at once, each at full volume, mixed as the device
+// mixes them. No sample of the mix sits at full scale, and the mix is still loud (turned down only as far as
+// it must be).
+TEST(AudioMix, EverySoundAtOnceNeverReachesFullScale) {
+    AudioOutput::SetMode(AudioOutput::Mode::Manual);
+    constexpr int Rate = 22050;
+    std::vector<std::vector<float>> sounds;
+    for (const SoundMaker::Effect& effect : SoundMaker::GameEffects()) sounds.push_back(SoundMaker::Render(effect.Voices, Rate));
+    for (int theme = 0; theme <= 5; ++theme) sounds.push_back(SoundMaker::RenderSong(theme, Rate));
+    std::vector<std::shared_ptr<AudioQueue>> queues;
+    for (const auto& sound : sounds) {
+        // The first two seconds of each.
+        const std::uint32_t frames = std::uint32_t(std::min<size_t>(sound.size(), 2 * Rate));
+        auto queue = AudioQueue::NewOutput(Mono16(Rate), [](AudioQueueBuffer*) {});
+        ASSERT_NE(queue, nullptr);
+        AudioQueueBuffer* buffer = nullptr;
+        ASSERT_EQ(queue->AllocateBuffer(2 * frames, &buffer), kAudioOk);
+        auto* pcm = static_cast<std::int16_t*>(buffer->AudioData);
+        for (std::uint32_t i = 0; i < frames; ++i) pcm[i] = std::int16_t(std::lround(std::clamp(sound[i], -1.0f, 1.0f) * 32767.0f));
+        buffer->AudioDataByteSize = 2 * frames;
+        ASSERT_EQ(queue->EnqueueBuffer(buffer, 0, nullptr), kAudioOk);
+        ASSERT_EQ(queue->SetVolume(1.0f), kAudioOk);
+        ASSERT_EQ(queue->Start(), kAudioOk);
+        queues.push_back(queue);
+    }
+    std::vector<std::uint8_t> block(4096);
+    long samples = 0, fullScale = 0, peak = 0;
+    for (int i = 0; i < 2 * 44100 / 1024; ++i) {
+        AudioOutput::Mix(block.data(), int(block.size()));
+        for (size_t at = 0; at < block.size(); at += 2) {
+            std::int16_t sample;
+            std::memcpy(&sample, block.data() + at, 2);
+            ++samples;
+            if (sample == 32767 || sample == -32768) ++fullScale;
+            peak = std::max(peak, std::labs(long(sample)));
+        }
+    }
+    for (const auto& queue : queues) queue->Dispose();
+    EXPECT_EQ(fullScale, 0) << "of " << samples << " samples";
+    EXPECT_GT(peak, 16384);
+}
+
+// The limiter: a block under the ceiling passes unchanged; a louder one is turned down at once, none of it past
+// the ceiling; the gain comes back up over the release time, never past what a block allows.
+TEST(AudioMix, TheLimiterTurnsDownOnlyWhatWouldPassTheCeiling) {
+    MixLimiter limiter(44100, 2);
+    std::vector<std::int32_t> sum(2048);
+    std::vector<std::int16_t> out(sum.size());
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] = std::int32_t(i % 2 ? -20000 : 20000);
+    limiter.Limit(sum.data(), out.data(), int(sum.size()));
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.end()), std::vector<std::int16_t>(sum.begin(), sum.end()));
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] = std::int32_t(i % 2 ? -90000 : 90000);
+    limiter.Limit(sum.data(), out.data(), int(sum.size()));
+    for (const std::int16_t sample : out) EXPECT_LE(std::abs(int(sample)), int(MixLimiter::Ceiling));
+    EXPECT_NEAR(limiter.Gain(), MixLimiter::Ceiling / 90000.0f, 1e-4f);
+    // Quiet again: back up by a share of the way per block, all of the way after the release time.
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] = std::int32_t(i % 2 ? -1000 : 1000);
+    limiter.Limit(sum.data(), out.data(), int(sum.size()));
+    const float once = limiter.Gain();
+    EXPECT_GT(once, MixLimiter::Ceiling / 90000.0f);
+    EXPECT_LT(once, 1.0f);
+    for (int block = 0; block < 12; ++block) limiter.Limit(sum.data(), out.data(), int(sum.size()));
+    EXPECT_GT(limiter.Gain(), 0.99f);
+    // Coming back up, a loud block still never passes the ceiling.
+    for (size_t i = 0; i < sum.size(); ++i) sum[i] = std::int32_t(i % 2 ? -40000 : 40000);
+    limiter.Limit(sum.data(), out.data(), int(sum.size()));
+    for (const std::int16_t sample : out) EXPECT_LE(std::abs(int(sample)), int(MixLimiter::Ceiling));
 }
 
 TEST(AudioOutputClock, ManualSleepOnlyCounts) {

@@ -68,7 +68,7 @@ TEST(InputScriptTest, BadLinesNameTheFileAndLine) {
             InputScript::Load(path);
             ADD_FAILURE() << "accepted: " << line;
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).rfind(path + ":3:", 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()).rfind("'" + path + "':3:", 0), 0u) << error.what();
         }
     }
     try {
@@ -92,7 +92,7 @@ TEST(InputScriptTest, AByteOrderMarkAtTheStartIsSkipped) {
         InputScript::Load(path);
         ADD_FAILURE() << "a mark past the start was taken";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind(path + ":2:", 0), 0u) << error.what();
+        EXPECT_EQ(std::string(error.what()).rfind("'" + path + "':2:", 0), 0u) << error.what();
     }
 }
 

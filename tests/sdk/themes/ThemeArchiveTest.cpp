@@ -142,6 +142,25 @@ TEST_F(ThemeArchiveTest, SingleResolutionDevicesDeriveTheirImageFromTheDoubleOne
     EXPECT_EQ(Files(dir / "Caches" / "vellumin_themes" / "t"), std::vector<std::string>{"v1/images/row.png"});
 }
 
+// The caches folder, the theme store in it and every folder of a theme unpacked there are the player's alone
+// whatever the umask: the game loads what it finds there.
+TEST_F(ThemeArchiveTest, UnpackedFoldersAreThePlayersAloneWhateverTheUmask) {
+    MakeTheme("t", {{"v1/", ""}, {"v1/master.ctd", "{\"highlight\": \"00FF00\"}"}, {"v1/pages/", ""}, {"v1/pages/row.ctd", "{}"}});
+    const fs::path caches = dir / "cache" / "zell";
+    VLTheming::setCachesFolder(caches.string());
+    const mode_t mask = ::umask(0);
+    VLThemeError error;
+    const bool set = Theme().setCurrentTheme("t") == "t" && Theme().validateTheme(&error);
+    ::umask(mask);
+    ASSERT_TRUE(set);
+    ASSERT_EQ(Files(caches / "vellumin_themes"), std::vector<std::string>{"t/v1/master.ctd"});
+    std::vector<fs::path> folders = {dir / "cache"};
+    for (const auto& e : fs::recursive_directory_iterator(dir / "cache"))
+        if (e.is_directory()) folders.push_back(e.path());
+    EXPECT_EQ(folders.size(), 5u);
+    for (const fs::path& folder : folders) EXPECT_EQ(unsigned(fs::status(folder).permissions()), 0700u) << folder;
+}
+
 TEST_F(ThemeArchiveTest, ColoursCapabilitiesAndBuiltInPages) {
     MakeTheme("t", {{"v1/", ""},
                     {"v1/master.ctd", "{\"highlight\": \"00FF00\", \"bad\": \"nothex\"}"},

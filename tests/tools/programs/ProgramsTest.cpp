@@ -247,6 +247,33 @@ TEST_F(ProgramsTest, AFileThatCannotBeReadOrWrittenIsNamed) {
     });
 }
 
+// A path holding a newline or an escape byte is said quoted in every message of the game's that names it, so that
+// the message stays one line and the terminal takes no escape from it.
+TEST_F(ProgramsTest, TheGameQuotesEveryPathItNames) {
+    ScratchFolder files;
+    const std::string odd = "x\n\x1b[31m", shown = "x\\n\\x1b[31m";
+    const std::string at = files.path.string() + "/", file = at + odd;
+    std::ofstream(file) << "1 not an event\n";
+    const std::vector<Case> cases = {
+        {"zell", {"--documents", file}, 2, "--documents: '" + at + shown + "' is not a folder"},
+        {"zell", {"--cloud", file}, 2, "--cloud: '" + at + shown + "' is not a folder"},
+        {"zell", {"--pictures", at + "no" + odd}, 2, "--pictures: '" + at + "no" + shown + "' is not a folder"},
+        {"zell", {"--frames", "1", "--screenshot", file + "/"}, 2, "--screenshot: '" + at + shown + "/' names a folder"},
+        {"zell", {"--frames", "1", "--screenshot-at", "1:" + file + "/"}, 2, "not '1:" + at + shown + "/'"},
+        {"zell", {"--headless", "--frames", "1", "--input", at + "no" + odd}, 2, "'" + at + "no" + shown + "': cannot read the input script"},
+        {"zell", {"--headless", "--frames", "1", "--input", file}, 2, "'" + at + shown + "':1: not an input event: '1 not an event'"},
+        {"zell", {"--headless", "--frames", "1", "--screenshot", at + "no" + odd + "/shot.png"}, 1,
+         "cannot write '" + at + "no" + shown + "/shot.png': "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ProgramRun run = RunProgram(programs[c.program], c.arguments, folder);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(ProgramsTest, ASoundIsWrittenWholeOrNotAtAll) {
     // Files of at most 16 KB (the shell's blocks are 512 bytes): a disk that fills during the song; of 512 bytes,
     // room for the message only: a disk that is full.

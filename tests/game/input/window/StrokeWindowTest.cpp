@@ -297,6 +297,10 @@ TEST_P(StrokeWindowTest, AFlickAfterARestTurnsTheCarouselAtEveryFrameRate) {
         {"20 in 100 ms, still for 120 ms, then 90 in 60 ms", 0.28, From({{-20, 0, 0.1}, {0, 0, 0.12}, {-90, 0, 0.06}}), true},
         {"20 in 100 ms, still for 300 ms, then 100 in 100 ms", 0.5, From({{-20, 0, 0.1}, {0, 0, 0.3}, {-110, 0, 0.1}}), true},
         {"20 in 100 ms, still for 300 ms, then 160 at 400 a second", 0.8, From({{-20, 0, 0.1}, {0, 0, 0.3}, {-160, 0, 0.4}}), false},
+        // Still from the press for 6, 18 and 30 frames at 60 a second, then a short flick in three.
+        {"still for 100 ms, then 75 in 50 ms", 0.15, From({{0, 0, 0.1}, {-75, 0, 0.05}}), true},
+        {"still for 300 ms, then 75 in 50 ms", 0.35, From({{0, 0, 0.3}, {-75, 0, 0.05}}), true},
+        {"still for 500 ms, then 75 in 50 ms", 0.55, From({{0, 0, 0.5}, {-75, 0, 0.05}}), true},
     };
     for (const Stroke& stroke : strokes)
         for (const int fps : {5, 20, 60})
