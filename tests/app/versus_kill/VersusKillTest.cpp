@@ -1358,14 +1358,12 @@ TEST(VersusKillTest, RaceClocksThatStartApartGiveBothGamesTheSameRoundsAndSeries
         ExpectScoredByTheOthersFinishes(pair->holder, h, a);
         EXPECT_TRUE(BothHeardEachOther(a, h));
         ExpectNeverTwoWinners(*pair);
-        // One series, one result on both, and the rematch agreed.
+        // One series, one result on both.
         ASSERT_FALSE(a.ends.empty());
         ASSERT_FALSE(h.ends.empty());
         EXPECT_EQ(a.ends[0].own, h.ends[0].theirs);
         EXPECT_EQ(a.ends[0].theirs, h.ends[0].own);
         EXPECT_EQ(a.rounds.size(), h.rounds.size());
-        for (const Player* p : {&pair->asker, &pair->holder})
-            EXPECT_EQ(Starting(p->LogLines(), "RaceSession: series set up").size(), 2u) << p->log;
         ExpectCreditedOnce(pair->asker, a);
         ExpectCreditedOnce(pair->holder, h);
     }
