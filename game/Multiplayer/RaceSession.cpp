@@ -19,7 +19,6 @@
 #include "services/Progress/ProgressKeys.h"
 #include "services/Alerts/QBAlert.h"
 #include "platform/gameservice/GameService.h"
-#include "platform/host/HostClock.h"
 #include "services/Analytics.h"
 #include "services/GameKit/GCMatchMaker.h"
 #include "services/GameKit/GameCenterSession.h"
@@ -156,9 +155,9 @@ bool RaceSession::TakeBackRematch() {
 
 void RaceSession::RegisterCallbacks(Callback setupDone, std::function<void(Point)> startRace, Callback seriesOver,
                                     std::function<void(const std::string&)> connectionLost) {
-    Samples.clear();
     OpponentName = DefaultOpponentName;
     for (int s = int(S::SeriesOver); s >= 0; --s) LeaveState(s);
+    ClearRace();
     StartSeries();
     State = int32_t(S::Idle);
     EnterState(State);
@@ -370,6 +369,8 @@ bool RaceSession::AcceptLevel(int32_t world, int32_t level) { return world >= 1 
 
 void RaceSession::EnterState(int32_t state) {
     StateTimer = 0;
+    if (state == int32_t(S::Synchronise)) ClearRace();
+    if (state == int32_t(S::Racing)) lastSampleHeardAt = 0;
     switch (S(state)) {
         case S::Idle:
         case S::SeriesOver: StateTimeLimit = NoLimit; break;
@@ -397,11 +398,6 @@ void RaceSession::LeaveState(int32_t state) {
             lateEchoes = 0;
             pingsOut.clear();
             SyncDone = StartSignalled = false;
-            LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false;
-            RemoteTime = 0;
-            Samples.clear();
-            latestSampleTime = -1;
-            farthestSampleX = -std::numeric_limits<float>::infinity();
             break;
         // The race's outcomes last until its round is scored: a finish that came is kept to the end.
         case S::AwaitResults:
@@ -414,6 +410,18 @@ void RaceSession::LeaveState(int32_t state) {
             break;
         default: break;
     }
+}
+
+// A race's outcomes and the other racer's samples start afresh as its start is agreed: from then on the other's race
+// may be heard (it can start no sooner), and what is heard of it is kept to the round's scoring.
+void RaceSession::ClearRace() {
+    LocalFailed = LocalFinished = RemoteFailed = RemoteFinished = false;
+    RemoteTime = 0;
+    Samples.clear();
+    latestSampleTime = -1;
+    farthestSampleX = -std::numeric_limits<float>::infinity();
+    nearestSampleX = std::numeric_limits<float>::infinity();
+    lastSampleHeardAt = 0;
 }
 
 // The series' counters and the rematch flags start afresh: with a new match, and once a rematch is agreed (until
@@ -566,21 +574,34 @@ void RaceSession::StepSynchronise(Quenby::Utilities::GameClock& clock) {
     if (StartSignalled) Go(int32_t(S::WaitingStart));
 }
 
-// At the race's limit the racer still on the course is out: this side's own at once (its Failed goes to the other side,
-// and the race screen takes it as a racer out of the race), the other's once the other side's limit has passed too
-// (the start's slack and the latency after this one's: its Failed comes before, unless it is held or its clock
-// lags), when none of its outcomes came. No finish of it could then fit the race seen here, whose clock is past the
-// limit by that slack. The link is not called lost: the round is scored.
+// At the race's limit the racer still on the course is out: this side's own at its 180 s on this side's clock (its
+// Failed goes to the other side, and the race screen takes it as a racer out of the race). The other's outcome is the
+// one it sends at its own limit, on its own clock, which may lag this one's by as long as it was held still: it is
+// waited for, and the other counted out here without it only where its own clock shows its limit passed (a sample past
+// it) or, after this side's limit, once nothing of its race has come for the link's time-out (a game silent so long is
+// let go by the link). The link is not called lost: the round is scored.
 void RaceSession::StepRacing() {
     if (StateTimer >= RaceLimitSeconds && !LocalFailed && !LocalFinished) {
         std::fprintf(stderr, "RaceSession: round %d: the race's %.0f s are up: this racer is out\n", RoundsPlayed + 1,
                      double(RaceLimitSeconds));
         SendType8();
     }
-    if (StateTimer >= RaceLimitSeconds + Latency + StartSlack() && !RemoteFailed && !RemoteFinished) {
-        std::fprintf(stderr, "RaceSession: round %d: the race's %.0f s are up and no outcome of the opponent's came: it counts as out\n",
-                     RoundsPlayed + 1, double(RaceLimitSeconds));
-        CountOpponentOut();
+    const auto outOfTime = [] {
+        if (RemoteFailed || RemoteFinished) return false;
+        return latestSampleTime > RaceLimitSeconds || (StateTimer >= RaceLimitSeconds && StateTimer - lastSampleHeardAt >= SilentRacerSeconds);
+    };
+    if (outOfTime()) {
+        ReceiveQueued();  // what came before is taken first
+        if (State != int32_t(S::Racing)) return;
+        if (outOfTime()) {
+            if (latestSampleTime > RaceLimitSeconds)
+                std::fprintf(stderr, "RaceSession: round %d: the opponent's race clock is past the race's %.0f s and no outcome of it came: it counts as out\n",
+                             RoundsPlayed + 1, double(RaceLimitSeconds));
+            else
+                std::fprintf(stderr, "RaceSession: round %d: the race's %.0f s are up and nothing of the opponent's race came for %.0f s: it counts as out\n",
+                             RoundsPlayed + 1, double(RaceLimitSeconds), double(SilentRacerSeconds));
+            CountOpponentOut();
+        }
     }
     if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished)) Go(int32_t(S::AwaitResults));
 }
@@ -590,8 +611,6 @@ void RaceSession::CountOpponentOut() {
     RemoteFailed = true;
     if (OnOpponentFailed) OnOpponentFailed();
 }
-
-float RaceSession::StartSlack() { return StartSlackSeconds + float(StartSlackFrames) * frameSeconds; }
 
 void RaceSession::ApplySeriesEnd(bool peerLeft) {
     ResultsApplied = true;
@@ -662,14 +681,6 @@ void RaceSession::ApplySeriesResult(bool peerLeft) {
 
 void RaceSession::Update(Quenby::Utilities::GameClock& clock) {
     const int32_t before = State;
-    // A slow frame runs several fixed updates: the start's slack counts the frame, as the host clock sees it.
-    const int64_t now = Platform::HostClock::NowTicks();
-    if (now != frameStartTicks) {
-        const double frame = frameStartTicks > 0 ? double(now - frameStartTicks) / double(Platform::HostClock::TicksPerSecond) : 0.0;
-        hostFrameSeconds = std::min(float(frame), MostFrameSeconds);
-        frameStartTicks = now;
-    }
-    frameSeconds = std::max(clock.ElapsedSeconds(), hostFrameSeconds);
     Step(clock);
     if (State != before) {
         LeaveState(before);
@@ -849,8 +860,14 @@ void RaceSession::ReceiveSetup(const RacePacket& p) {
     SetupConfirmed = true;
 }
 
+// The other racer's race is heard from the moment its start is agreed here on: it may start before this side's does
+// (this game held still meanwhile), never before the start is agreed.
+bool RaceSession::HearsOtherRace() {
+    return In(State, {S::WaitingStart, S::Racing}) || (State == int32_t(S::Synchronise) && StartSignalled);
+}
+
 void RaceSession::ReceiveSample(const RacePacket& p) {
-    if (!In(State, {S::WaitingStart, S::Racing})) return Drop();
+    if (!HearsOtherRace()) return Drop();
     if (!Finite({p.Float1, p.Float2, p.Float3, p.Float4, p.Float5})) return Drop();
     RemoteSample s;
     s.Time = p.Float1;
@@ -859,49 +876,37 @@ void RaceSession::ReceiveSample(const RacePacket& p) {
     s.StateBits = p.Int1;
     if (Samples.size() >= MaxSamples) Samples.pop_front();
     Samples.push_back(s);
-    // A finish is judged by the race since its start here: a sample from before it shows no race.
-    if (!RaceStartedHere()) return;
+    if (State == int32_t(S::Racing)) lastSampleHeardAt = StateTimer;
+    // A sample before the sender's race clock runs shows no race.
+    if (!(s.Time > 0)) return;
     latestSampleTime = std::max(latestSampleTime, s.Time);
     farthestSampleX = std::max(farthestSampleX, s.Position.X);
+    nearestSampleX = std::min(nearestSampleX, s.Position.X);
 }
 
-bool RaceSession::RaceStartedHere() {
-    if (State != int32_t(S::Racing)) return false;
-    return !course || !course->RaceTime || course->RaceTime() > 0;
-}
-
-// The other side's one outcome of the race. A finish claimed before the race has started here (before the common
-// start, or before the race screen's clock runs) counts as a race not finished. A finish time is judged on the
-// sender's own race clock, as its samples since the start showed it (this side's may have stood still, as a stopped
-// process's does): a time that is not finite and positive, or that the samples never reached or had already passed,
-// counts as a race not finished. Where the course is known, so does one shorter than the race this side saw since its
-// start (its own race clock, less the latency and the start's slack: a finish can come no sooner than the race takes),
-// or one whose samples never reached the finish line's half.
+// The other side's one outcome of the race, judged only by what both sides hold alike, never by this side's clock: the
+// time it sent, on its own race clock from its own start, and its own samples, on the course both race. A finish time
+// that is not finite and positive, beyond the race's limit, or that its samples never reached or had already passed,
+// counts as a race not finished; so does one whose samples never showed its racer on both halves of the course (the
+// finish line's half) where the course is known. A finish that fits counts, whenever it comes: before this side's race
+// started, or long after this side's racer is home or out.
 void RaceSession::ReceiveOutcome(const RacePacket& p) {
-    if (!In(State, {S::WaitingStart, S::Racing}) || RemoteFailed || RemoteFinished) return Drop();
+    if (!HearsOtherRace() || RemoteFailed || RemoteFinished) return Drop();
+    if (p.MessageType() == RaceMessageType::Failed) return CountOpponentOut();
     const float t = p.Float1;
-    const bool finished = p.MessageType() == RaceMessageType::Finished;
-    const bool started = RaceStartedHere();
-    bool fits = started && std::isfinite(t) && t > 0 && t <= RaceLimitSeconds && latestSampleTime >= 0 &&
-                t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
-    float seenHere = 0, halfway = 0;
-    if (fits && course && course->RaceTime) {
-        seenHere = course->RaceTime();
-        halfway = 0.5f * (course->StartX + course->FinishX);
-        fits = t >= seenHere - Latency - StartSlack() && farthestSampleX >= halfway;
-    }
-    if (finished && !started) {
-        Drop();
-        std::fprintf(stderr, "RaceSession: round %d: the opponent's finish in %g s came before the race started here; it counts as out\n",
-                     RoundsPlayed + 1, double(t));
-    } else if (finished && !fits) {
+    const bool timeFits = std::isfinite(t) && t > 0 && t <= RaceLimitSeconds && latestSampleTime >= 0 &&
+                          t <= latestSampleTime + SampleGapSeconds && t >= latestSampleTime - ClockSlackSeconds;
+    const float halfway = course ? 0.5f * (course->StartX + course->FinishX) : 0.0f;
+    const bool courseFits = !course || (nearestSampleX < halfway && farthestSampleX >= halfway);
+    if (!timeFits || !courseFits) {
         Drop();
         std::fprintf(stderr,
-                     "RaceSession: round %d: the opponent's finish in %g s does not fit its race (its samples to %g s and x %g, the "
-                     "race here %g s, the finish line's half at x %g); it counts as out\n",
-                     RoundsPlayed + 1, double(t), double(latestSampleTime), double(farthestSampleX), double(seenHere), double(halfway));
+                     "RaceSession: round %d: the opponent's finish in %g s cannot be its race's (its samples to %g s, from x %g to %g, "
+                     "the finish line's half at x %g); it counts as out\n",
+                     RoundsPlayed + 1, double(t), double(latestSampleTime), double(nearestSampleX), double(farthestSampleX),
+                     double(halfway));
+        return CountOpponentOut();
     }
-    if (!finished || !fits) return CountOpponentOut();
     RemoteTime = RoundToHundredths(t);
     RemoteFinished = true;
     std::fprintf(stderr, "RaceSession: round %d: the opponent finished in %.2f s\n", RoundsPlayed + 1, double(RemoteTime));

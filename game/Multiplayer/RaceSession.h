@@ -7,15 +7,17 @@
 // Only the match's peer is heard. Messages of any other sender, of another length than 36 bytes or of an
 // unknown type are dropped and counted (a log line at most every few seconds). What the peer sends is
 // checked before it is used: levels must be inside the open levels both devices share (otherwise the
-// match is left), a look outside the catalogue is look 0, numbers must be finite, a finish time must be
-// positive and within the race the sender's samples showed (its own race clock), samples are taken only while a race
-// starts or runs and their queue is capped. A finish claimed before the race has started here counts as a race not
-// finished. Where the race screen gave the course (SetCourse), a finish must also fit this device's own race clock
-// (never shorter than the race seen here since it started, less the latency) and the course (the sender's samples since
-// the start reached the finish line's half); a finish that does not fit counts as a race not finished. Each round takes
-// one outcome of each side. A race has a limit (RaceLimitSeconds): this side's racer still on the course then is out of
-// it, and the other's is counted out here once the other side's own limit has passed too (the start's slack and the
-// latency later) with no outcome of it come; the round is then scored, and the link is not called lost. Another state
+// match is left), a look outside the catalogue is look 0, numbers must be finite, samples are taken only from a race's
+// agreed start to its end and their queue is capped. A round's outcome is a function of what both devices hold alike:
+// each racer's finish time as it sent it, on its own race clock from its own start, judged on both devices by the same
+// rules, never by this device's clock (the two races may start seconds apart, one game held still as its race starts):
+// a finish time must be positive, within the race's limit and within the race the sender's own samples showed, and
+// where the race screen gave the course (SetCourse), its samples must have shown its racer on both halves of it; a
+// finish that does not fit counts as a race not finished. Each round takes one outcome of each side. A race has a
+// limit (RaceLimitSeconds), on each racer's own clock: this side's racer still on the course then is out of it (its
+// Failed says so), and the other's outcome is waited for, counted out here without it only where its own race clock
+// shows its limit passed or nothing of its race has come for the link's time-out after this side's limit; the round
+// is then scored, and the link is not called lost. Another state
 // that runs out of time, or the other player gone, ends the match once, with a log line and the match-ended callback,
 // and at once: the round under way counts only where both its outcomes were known here (a finish of the other player
 // that came is kept; the other player gone on purpose, its leaving, is out of a round whose outcome here is known),
@@ -76,8 +78,12 @@ public:
     static constexpr int32_t LevelsPerWorld = 15;
     static constexpr int32_t AlwaysOpenLevels = 4;
     static constexpr size_t MaxSamples = 256;
-    // The race's limit, on this side's clock of the race state: its racer still on the course then is out.
+    // The race's limit, on this side's clock of the race state: its racer still on the course then is out. No finish
+    // time beyond it counts.
     static constexpr float RaceLimitSeconds = 180.0f;
+    // After this side's limit, how long nothing of the other's race may come before it counts as out with no outcome of
+    // it: the link's time-out (a game silent so long is let go by the link, which ends the match first).
+    static constexpr float SilentRacerSeconds = 30.0f;
     // Int1 of a Rematch message that takes this side's request back (0: a request).
     static constexpr int32_t RematchTakenBack = 1;
     static constexpr float SlowLatency = 0.5f;
@@ -86,13 +92,6 @@ public:
     static constexpr float SampleGapSeconds = 2.0f;
     // How far a finish may lie before the sender's last sample (a few frames).
     static constexpr float ClockSlackSeconds = 0.25f;
-    // How much shorter than the race seen here (less the latency) a finish may be: half a second, and StartSlackFrames
-    // of this device's frames, since the two races start some frames apart (two headless games in one match are held
-    // within eight frames of each other, either way).
-    static constexpr float StartSlackSeconds = 0.5f;
-    static constexpr int32_t StartSlackFrames = 16;
-    // The longest frame the slack counts (the frame loop drops a longer tick).
-    static constexpr float MostFrameSeconds = 0.2f;
     // The race's own texts: the default name of an opponent who sent none, and the reasons and alerts it shows.
     static constexpr const char* DefaultOpponentName = "Opponent";
     static constexpr const char* TimeoutReason = "The connection timed out.";
@@ -134,13 +133,12 @@ public:
     static void Leave();
     static void AbandonMatch();
     static void SetRaceCallbacks(Callback opponentFailed, Callback opponentFinished);
-    // The race under way on this device, as its race screen has it: where the racers start and where the finish
-    // line lies along the course (simulation metres, x), and this device's race clock.
+    // The course of the race under way, as its race screen has it, the same on both devices: where the racers start
+    // and where the finish line lies along it (simulation metres, x).
     struct Course {
         float StartX = 0, FinishX = 0;
-        std::function<float()> RaceTime;
     };
-    // The course of the race the race screen runs (none: no race screen).
+    // The course of the race the race screen loaded, kept to the race's end (none: not known).
     static void SetCourse(std::optional<Course> course);
     static void Update(Quenby::Utilities::GameClock& clock);
     static void DrawOverlay(Corbel::Framework::Graphics::SpriteBatch& batch);
@@ -241,10 +239,9 @@ private:
     static void ApplySeriesResult(bool peerLeft);
     // The other side's outcome of the race under way: out (no time); the race screen is told.
     static void CountOpponentOut();
-    // How much the two races' starts may lie apart, as this device's frames go (StartSlackSeconds, StartSlackFrames).
-    static float StartSlack();
-    // The race has started here: its state, and the race screen's clock running where there is one.
-    static bool RaceStartedHere();
+    // The other racer's race may be heard: its start is agreed here.
+    static bool HearsOtherRace();
+    static void ClearRace();
     static void ReceiveRematch(const RacePacket& packet);
     static void LeaveForBadPeer();
     // Ends the match for a reason of this side: a state out of time, a peer that sent what cannot be raced, a
@@ -264,9 +261,6 @@ private:
     static bool TakesLocalOutcome();
 
     static inline double receivedOnLink = 0;  // when the link took the message being handled
-    static inline float frameSeconds = 0;  // the last frame's time: its update's, or longer where the frame ran several
-    static inline int64_t frameStartTicks = 0;  // the host clock at the last frame's first update
-    static inline float hostFrameSeconds = 0;   // the host clock's time from the frame before to the last
     // The pings out, by the time they carry, with when each went on the link's clock.
     static constexpr size_t MaxPingsOut = 256;
     static inline std::deque<std::pair<float, double>> pingsOut;
@@ -276,7 +270,11 @@ private:
     static inline int64_t droppedSinceLog = 0;
     static inline float dropLogTimer = 0;
     static inline float latestSampleTime = -1;
+    // The other racer's samples of the race under way on its race clock: the latest time, the farthest and the nearest
+    // x, and when (this race state's clock) the last of them came.
     static inline float farthestSampleX = -std::numeric_limits<float>::infinity();
+    static inline float nearestSampleX = std::numeric_limits<float>::infinity();
+    static inline float lastSampleHeardAt = 0;
     static inline std::optional<Course> course;
     static inline RacePacket sentSetup;
     static inline std::shared_ptr<Corbel::Framework::Graphics::Texture2D> overlayTexture;

@@ -157,10 +157,7 @@ GameplayScreen::GameplayScreen(GraphicsDevice* device, int worldNumber, int leve
 
 GameplayScreen::~GameplayScreen() {
     // The session's callbacks point at this screen.
-    if (inMatch) {
-        Multiplayer::RaceSession::SetRaceCallbacks(nullptr, nullptr);
-        Multiplayer::RaceSession::SetCourse(std::nullopt);
-    }
+    if (inMatch) Multiplayer::RaceSession::SetRaceCallbacks(nullptr, nullptr);
     // The racer's and the objects' bodies live in the world, which the base owns.
     remoteRacer.reset();
     racer.reset();
@@ -265,11 +262,13 @@ void GameplayScreen::ResetRace() {
     camera->OffsetScale = 0.0f;
     introTimer = finishTimer = failTimer = 0.0f;
     RaceClock().Reset();
-    // The other player's finish is judged on this course and this race clock.
-    if (inMatch && settingsRead) {
+    // The other player's finish is judged on this course, to the round's end.
+    if (inMatch) {
         using Quenby::Physics::UnitConverter;
-        Multiplayer::RaceSession::SetCourse(Multiplayer::RaceSession::Course{
-            UnitConverter::ToSimUnits(racer->GetDisplayPosition().X), UnitConverter::ToSimUnits(finishLine.X), [] { return RaceClock().GetTime(); }});
+        Multiplayer::RaceSession::SetCourse(
+            settingsRead ? std::optional(Multiplayer::RaceSession::Course{UnitConverter::ToSimUnits(racer->GetDisplayPosition().X),
+                                                                          UnitConverter::ToSimUnits(finishLine.X)})
+                         : std::nullopt);
     }
     introBanner->Reset();
     dial->Reset();

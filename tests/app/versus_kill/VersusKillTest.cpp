@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -426,7 +427,7 @@ SeriesLog ReadSeries(const Player& p) {
             r.scored = true;
             r.scoredOwn = std::stod(m[2]);
             r.scoredOpponent = std::stod(m[3]);
-        } else if (line.find("does not fit its race") != std::string::npos) {
+        } else if (line.find("the opponent's finish in") != std::string::npos && line.find("it counts as out") != std::string::npos) {
             log.refused = true;
         }
     }
@@ -754,6 +755,7 @@ struct FaultCase {
     bool unstepped = false;  // both games' frames run at their own pace, as in windows (ZELL_MATCH_LOCKSTEP=off)
     std::string timeoutMs;  // ZELL_MATCH_TIMEOUT_MS of both; empty: none
     int lastFrame = LastFrame;  // where both games' runs end
+    bool askerInBursts = false;  // the asker thrusts in bursts (Thrusts), slower than the holder, who holds Up
 };
 
 // Where a fault is placed: at which game, and at which message.
@@ -989,8 +991,9 @@ struct FaultPair {
         // refuses it and takes a later one).
         std::string answers;
         for (int f = 2; f < LastFrame; f += 30) answers += std::to_string(f) + " alert 0\n";
-        // Up is held from before the first race on.
-        std::ofstream(asker.script) << ToTheSearch() + "600 key down Up\n" + Taps(Rematch, 1000, LastFrame) + "1 alert 0\n" + answers;
+        // Up is held from before the first race on (the asker's in bursts, where the case says so).
+        const std::string askerThrusts = c.askerInBursts ? Thrusts(600, LastFrame) : "600 key down Up\n";
+        std::ofstream(asker.script) << ToTheSearch() + askerThrusts + Taps(Rematch, 1000, LastFrame) + "1 alert 0\n" + answers;
         std::ofstream(holder.script) << ToTheSearch() + "600 key down Up\n1 alert 1\n" + answers;
         const auto run = [&](const Player& p, int side) {
             std::vector<std::string> env;
@@ -1306,6 +1309,63 @@ TEST(VersusKillTest, ALinkLostMidRoundGivesBothGamesOneResultAndNeverTwoWinners)
         EXPECT_EQ(a.ends[0].theirs, h.ends[0].own);
         EXPECT_EQ(a.ends[0].own + a.ends[0].theirs, 2) << "round 1 alone, won by both";
         EXPECT_EQ(a.ends[0].change, h.ends[0].change);
+    }
+}
+
+// Two games whose race clocks start apart: the holder, the faster racer (it holds Up; the asker thrusts in bursts), is
+// held still 0.5, 3 or 10 s as the asker's first sample of round 1 comes in, so that its race starts that much later, and
+// the two games' frames go at their own pace, as windows' do, not held in step. Each game takes the other's finish as it
+// was sent, on the other's own race clock: both score every round alike (round 1 the holder's), and the series ends
+// with one result on both. Before, the asker refused the holder's finish as shorter than the race it had seen, or the
+// holder the asker's as come before its own race started, and each took round 1 for itself.
+TEST(VersusKillTest, RaceClocksThatStartApartGiveBothGamesTheSameRoundsAndSeries) {
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
+    const std::string sample = std::to_string(int(MessageType::Sample));
+    std::vector<FaultCase> cases;
+    for (const char* seconds : {"0.5", "3", "10"}) {
+        FaultCase c;
+        c.name = std::string("the holder held ") + seconds + " s as round 1 starts";
+        c.faults[1] = std::string("stop ") + seconds + " received " + sample + " 1";
+        c.armed[1] = 1;
+        c.stop = int(std::ceil(std::atof(seconds)));
+        c.unstepped = true;
+        c.askerInBursts = true;
+        cases.push_back(c);
+    }
+    std::vector<std::unique_ptr<FaultPair>> pairs;
+    for (size_t i = 0; i < cases.size(); ++i) pairs.push_back(std::make_unique<FaultPair>(cases[i], 4000 + int(i)));
+    double took = 0;
+    ASSERT_TRUE(RunPairs(pairs, bundle, std::chrono::minutes(15), took));
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair->c.name + ": " + pair->asker.log.string() + ", " + pair->holder.log.string());
+        EXPECT_TRUE(pair->done) << "still running at the deadline";
+        EXPECT_EQ(pair->failure, "");
+        if (!pair->done || !pair->failure.empty()) continue;
+        // Held in round 1, after its start.
+        EXPECT_FALSE(Starting(From(pair->holder.LogLines(), "RaceSession: round 1 starts"), "match: fault: stopped").empty());
+        const SeriesLog a = ReadSeries(pair->asker), h = ReadSeries(pair->holder);
+        ASSERT_TRUE(a.rounds.count(1) && h.rounds.count(1));
+        const RoundLog &ra = a.rounds.at(1), &rh = h.rounds.at(1);
+        ASSERT_GT(ra.own, 0) << "the asker did not get home in round 1";
+        ASSERT_GT(rh.own, 0) << "the holder did not get home in round 1";
+        ASSERT_LT(rh.own, ra.own) << "the holder was not the faster";
+        // Round 1 scored alike on both: each took the other's finish as it was sent; the holder's round.
+        EXPECT_TRUE(ra.scored && rh.scored);
+        EXPECT_EQ(ra.scoredOpponent, rh.own);
+        EXPECT_EQ(rh.scoredOpponent, ra.own);
+        ExpectScoredByTheOthersFinishes(pair->asker, a, h);
+        ExpectScoredByTheOthersFinishes(pair->holder, h, a);
+        EXPECT_TRUE(BothHeardEachOther(a, h));
+        ExpectNeverTwoWinners(*pair);
+        // One series, one result on both.
+        ASSERT_FALSE(a.ends.empty());
+        ASSERT_FALSE(h.ends.empty());
+        EXPECT_EQ(a.ends[0].own, h.ends[0].theirs);
+        EXPECT_EQ(a.ends[0].theirs, h.ends[0].own);
+        EXPECT_EQ(a.rounds.size(), h.rounds.size());
+        ExpectCreditedOnce(pair->asker, a);
+        ExpectCreditedOnce(pair->holder, h);
     }
 }
 

@@ -188,12 +188,13 @@ TEST_F(MatchEndTest, ALinkLostInRoundTwoEndsTheSeriesWithRoundOneAndOkGoesToItsR
     EXPECT_EQ(entered, std::vector<std::string>{"two-player menu"});
 }
 
-// A peer whose samples lie past the finish line from before the start, and which claims its finish before the race has
-// started here, in each round: in the countdown before the common start (0.30 s), or in the race's intro here, the
-// race clock not yet running (0.30 s, or 1.20 s). The game is the guest (the peer hosts and tells a latency of 0.1 s:
-// the countdown lasts 0.2 s). Each claim counts as out: the game's racer drives home and wins both rounds, and the
+// A peer whose samples lie past the finish line from its race's start on, never on the course's first half, and which
+// claims its finish in each round before the race has started here: in the countdown before the common start (0.30 s),
+// or in the race's intro here, the race clock not yet running (0.30 s, or 1.20 s). The game is the guest (the peer
+// hosts and tells a latency of 0.1 s: the countdown lasts 0.2 s). Each claim counts as out, for its samples (a claim's
+// coming before the race here began is no fault of it): the game's racer drives home and wins both rounds, and the
 // series is saved as won. Before, the claims were credited: both rounds and the series lost, the losses board +1.
-TEST_F(MatchEndTest, AFinishClaimedBeforeTheRaceStartedHereCountsAsOut) {
+TEST_F(MatchEndTest, AFinishWhoseSamplesNeverRacedTheCourseCountsAsOutWheneverItComes) {
     const struct {
         const char* name;
         bool inIntro;
@@ -270,12 +271,12 @@ TEST_F(MatchEndTest, ARacerThatCannotGetHomeIsOutAtTheRacesLimitAndTheRoundIsSco
     ASSERT_NO_FATAL_FAILURE(QuickMatchToTheRace("Z", false));
     bool home = false;
     for (int i = 0; i < 200 * 60 && !outAt; ++i) {
-        // The other racer on this side's race clock, home at 5 s.
+        // The other racer on this side's race clock, home at 5 s: at the start, then past the finish line.
         const float t = std::min(GameplayScreen::RaceClock().GetTime(), 5.0f);
         if (!home) {
             RacePacket sample = RacePacket::Of(RaceMessageType::Sample);
             sample.Float1 = t;
-            sample.Float2 = 1e4f;
+            sample.Float2 = t < 2.5f ? 0.0f : 1e4f;
             Tell(sample, false);
         }
         if (!home && t >= 5.0f) {
@@ -322,8 +323,10 @@ TEST_F(MatchEndTest, ASeriesLeftByClosingTheGameOrGoingToTheBackgroundIsTheQuitt
             if (p.MessageType() == RaceMessageType::NextRound) Tell(RacePacket::Of(RaceMessageType::NextRound));
         };
         ASSERT_NO_FATAL_FAILURE(QuickMatchToTheRace());
-        // The other home at once, on this side's race clock.
+        // The other home at once, on this side's race clock: a sample at the start, one past the finish line.
         RacePacket sample = RacePacket::Of(RaceMessageType::Sample);
+        sample.Float1 = GameplayScreen::RaceClock().GetTime() / 2;
+        Tell(sample, false);
         sample.Float1 = GameplayScreen::RaceClock().GetTime();
         sample.Float2 = 1e4f;
         Tell(sample, false);

@@ -26,14 +26,14 @@ RacePacket SetupPacket(float w1, float l1, float w2, float l2, int32_t dw, int32
 // Plays the peer through the handshake as guest (the local side hosts) until the session races.
 class HostSessionTest : public SessionTest {
 protected:
-    void ToRacing() {
+    void ToRacing(const std::function<void()>& withTheStart = nullptr) {
         StartMatch("Z");
         Tell(Hello());
         ASSERT_TRUE(FramesUntil([&] { return Sent(RaceMessageType::Setup).has_value(); }));
         EXPECT_TRUE(RaceSession::IsHost);
         Tell(*Sent(RaceMessageType::Setup));  // the guest's echo
         ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
-        ToRaceStart();
+        ToRaceStart(withTheStart);
     }
     // The handshake done and both sides' races loaded: the host starts measuring the latency.
     void ToBothReady() {
@@ -45,8 +45,8 @@ protected:
         RaceSession::SendType3();
         Tell(RacePacket::Of(RaceMessageType::Ready));
     }
-    void ToRaceStart() {
-        RaceStart();
+    void ToRaceStart(const std::function<void()>& withTheStart = nullptr) {
+        RaceStart(withTheStart);
         EXPECT_LT(RaceSession::Latency, 0.5f);  // the latency measured and sent
     }
     void Finish(float local, float remote) {
@@ -195,12 +195,16 @@ TEST_F(HostSessionTest, ATimeOutLeavesTheMatchAndIsReportedOnceAndLogged) {
 }
 
 // At the race's limit (180 s of the race here) a racer still on the course is out of it: this side's own then (its
-// Failed goes out, and not before), the other's once its own limit has passed too (the start's slack later: 4.5 s at
-// four frames a second) with none of its outcomes come. The round is scored as any other, by the times that came (a
-// finish that comes as the limit passes is taken), the link is not called lost, and the series goes on. Before, the
-// race's state ran out of time: the link was called lost on both sides and the finisher's round counted for nobody.
+// Failed goes out, and not before). The other's outcome is the one it sends at its own limit, on its own clock: a
+// finish of it is taken whenever it comes (as the limit passes here, or 10 s later from a race that started 10 s
+// later), and it is counted out without one only where its samples show its own clock past the limit, or nothing of
+// its race came for the link's time-out after this side's limit (what came by then taken first). The round is scored as any other, by the times that
+// came, the link is not called lost, and the series goes on. Before, the race's state ran out of time: the link was
+// called lost on both sides and the finisher's round counted for nobody; and a finish at 179 s of a race started 10 s
+// later here was counted out at this side's limit, 4.5 s later, though the other side took it.
 TEST_F(HostSessionTest, AtTheRacesLimitARacerStillOnTheCourseIsOutAndTheRoundIsScored) {
-    enum class Other { RacesThenOutAtItsLimit, RacesNeverSaysOut, Silent, FinishesIn30, FinishIn19ComesAtTheLimit };
+    enum class Other { RacesThenOutAtItsLimit, RacesNeverSaysOut, Silent, FinishesIn30, FinishIn19ComesAtTheLimit, FinishesIn179TenSecondsLater,
+                       SilentFrom170 };
     struct Case {
         const char* name;
         float local;  // this side's finish, on the race's clock here; 0: its racer never gets there
@@ -211,10 +215,12 @@ TEST_F(HostSessionTest, AtTheRacesLimitARacerStillOnTheCourseIsOutAndTheRoundIsS
         {"this side home in 31.63 s, the other stuck, out at its own limit", 31.63f, Other::RacesThenOutAtItsLimit, true, false},
         {"this side home, the other's frames come but never its outcome", 31.63f, Other::RacesNeverSaysOut, true, false},
         {"this side home, the other silent with its link up", 31.63f, Other::Silent, true, false},
+        {"this side home, the other silent from 170 s of its race on", 31.63f, Other::SilentFrom170, true, false},
         {"this side stuck, the other home in 30 s", 0, Other::FinishesIn30, false, true},
         {"both stuck: two failures", 0, Other::RacesThenOutAtItsLimit, false, false},
         {"this side home in 20 s, the other's 19 s finish coming as the limit passes", 20.0f, Other::FinishIn19ComesAtTheLimit,
          false, true},
+        {"this side stuck, the other, started 10 s later, home in 179 s", 0, Other::FinishesIn179TenSecondsLater, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,17 +235,20 @@ TEST_F(HostSessionTest, AtTheRacesLimitARacerStillOnTheCourseIsOutAndTheRoundIsS
         bool told = false;
         for (int frame = 0; frame < 1000 && RaceSession::IsRacing(); ++frame) {
             const float t = RaceSession::StateTimer;
+            const bool later = c.other == Other::FinishesIn179TenSecondsLater;
+            const float theirs = later ? t - 10 : t;  // the other's race clock
             const bool racing = (c.other == Other::RacesThenOutAtItsLimit && t < RaceSession::RaceLimitSeconds + 0.25f) ||
                                 c.other == Other::RacesNeverSaysOut || (c.other == Other::FinishesIn30 && t < 30) ||
-                                (c.other == Other::FinishIn19ComesAtTheLimit && t < 19);
+                                (c.other == Other::FinishIn19ComesAtTheLimit && t < 19) || (later && theirs < 179) ||
+                                (c.other == Other::SilentFrom170 && t < 170);
             RacePacket p = RacePacket::Of(RaceMessageType::Sample);
-            p.Float1 = t;
+            p.Float1 = theirs;
             if (racing) Tell(p, false);
-            if (!racing && !told && c.other != Other::Silent && c.other != Other::RacesNeverSaysOut &&
+            if (!racing && !told && c.other != Other::Silent && c.other != Other::RacesNeverSaysOut && c.other != Other::SilentFrom170 &&
                 (c.other != Other::FinishIn19ComesAtTheLimit || t >= RaceSession::RaceLimitSeconds)) {
                 told = true;
                 RacePacket outcome = RacePacket::Of(c.other == Other::RacesThenOutAtItsLimit ? RaceMessageType::Failed : RaceMessageType::Finished);
-                outcome.Float1 = c.other == Other::FinishesIn30 ? 30.0f : 19.0f;
+                outcome.Float1 = c.other == Other::FinishesIn30 ? 30.0f : later ? 179.0f : 19.0f;
                 Tell(outcome);
             }
             if (c.local > 0 && t >= c.local && !RaceSession::LocalFinished) RaceSession::SendFinishTime(3, c.local);
@@ -253,17 +262,28 @@ TEST_F(HostSessionTest, AtTheRacesLimitARacerStillOnTheCourseIsOutAndTheRoundIsS
             EXPECT_GE(*ownOutAt, RaceSession::RaceLimitSeconds);
             EXPECT_LT(*ownOutAt, RaceSession::RaceLimitSeconds + 0.25f);
         }
-        if (c.other == Other::RacesNeverSaysOut || c.other == Other::Silent) {
+        if (c.other == Other::RacesNeverSaysOut) {  // its sample past the limit
             ASSERT_TRUE(theirsOutAt);
-            EXPECT_GE(*theirsOutAt, RaceSession::RaceLimitSeconds + 4.5f);
-            EXPECT_LE(*theirsOutAt, RaceSession::RaceLimitSeconds + 4.75f);
+            EXPECT_GT(*theirsOutAt, RaceSession::RaceLimitSeconds);
+            EXPECT_LE(*theirsOutAt, RaceSession::RaceLimitSeconds + 0.5f);
+        }
+        if (c.other == Other::Silent) {  // silent for far longer than the link's time-out: at this side's limit
+            ASSERT_TRUE(theirsOutAt);
+            EXPECT_GE(*theirsOutAt, RaceSession::RaceLimitSeconds);
+            EXPECT_LT(*theirsOutAt, RaceSession::RaceLimitSeconds + 0.25f);
+        }
+        if (c.other == Other::SilentFrom170) {  // the link's time-out after its last sample
+            ASSERT_TRUE(theirsOutAt);
+            EXPECT_GE(*theirsOutAt, 170 + RaceSession::SilentRacerSeconds - 0.25f);
+            EXPECT_LT(*theirsOutAt, 170 + RaceSession::SilentRacerSeconds + 0.25f);
         }
         RaceSession::SendType10(nullptr);
         Tell(RacePacket::Of(RaceMessageType::NextRound));
         ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::Intermission); }, 10));
         EXPECT_EQ(RaceSession::GetLocalFlag(0), c.localWins);
         EXPECT_EQ(RaceSession::GetRemoteFlag(0), c.remoteWins);
-        EXPECT_EQ(RaceSession::RemoteTime, c.remoteWins ? (c.other == Other::FinishesIn30 ? 30.0f : 19.0f) : 0.0f);
+        EXPECT_EQ(RaceSession::RemoteTime,
+                  c.remoteWins ? (c.other == Other::FinishesIn30 ? 30.0f : c.other == Other::FinishesIn179TenSecondsLater ? 179.0f : 19.0f) : 0.0f);
         ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));  // the second race
         EXPECT_TRUE(lost.empty());
         EXPECT_TRUE(partings.empty());
@@ -596,45 +616,40 @@ TEST_F(HostSessionTest, AFinishTimeThatCannotBeRightCountsAsNotFinished) {
     }
 }
 
-// With the course known (the race screen's), a finish must also fit the race this side saw, less the latency and the
-// start's slack (half a second and 16 of this side's frames: 0.77 s at 60 frames a second, 3.7 s at 5), and the
-// course: its samples reached the finish line's half (x 50 of 0 to 100). One that does not fit counts as out of the
-// race, as a failure would: no time, the racer out.
-TEST_F(HostSessionTest, AFinishThatDoesNotFitTheRaceSeenHereOrTheCourseCountsAsOut) {
+// With the course known (the race screen's, x 0 to 100 here), a finish must also have been shown by its samples on both
+// halves of it (the finish line's half at x 50). One that was not counts as out of the race, as a failure would: no
+// time, the racer out. Without the course, only the times are judged.
+TEST_F(HostSessionTest, AFinishWhoseSamplesDoNotShowTheCourseCountsAsOut) {
     struct Case {
         const char* what;
-        float seenHere, sampleTime, sampleX, finish;
+        std::vector<std::pair<float, float>> samples;  // race time, x
+        float finish;
         bool taken;
-        float frame = 1.0f / 60;
+        bool course = true;
     };
     const Case cases[] = {
-        {"the race as it was", 1.15f, 1.1f, 100, 1.1f, true},
-        {"a short finish whose samples never left the start", 1.0f, 0.3f, 1, 0.3f, false},
-        {"the sample clock slowed tenfold", 1.15f, 0.11f, 100, 0.11f, false},
-        {"just within the race seen here", 5.0f, 4.24f, 100, 4.24f, true},
-        {"just short of it", 5.0f, 4.22f, 100, 4.22f, false},
-        {"just within it at 5 frames a second", 5.0f, 1.31f, 100, 1.31f, true, 0.2f},
-        {"just short of it at 5 frames a second", 5.0f, 1.29f, 100, 1.29f, false, 0.2f},
-        {"the samples just past the finish line's half", 5.0f, 5.0f, 50.1f, 5.0f, true},
-        {"just short of it", 5.0f, 5.0f, 49.9f, 5.0f, false},
-        {"ahead of the race here, whose clock stood still", 0.5f, 5.0f, 100, 5.0f, true},
+        {"the race as it was", {{0.5f, 10}, {1.1f, 100}}, 1.1f, true},
+        {"a short finish whose samples never left the start", {{0.1f, 0}, {0.3f, 1}}, 0.3f, false},
+        {"samples past the finish line from the first", {{0.1f, 1e4f}, {0.3f, 1e4f}}, 0.3f, false},
+        {"the samples just past the finish line's half", {{1, 10}, {5, 50.1f}}, 5.0f, true},
+        {"just short of it", {{1, 10}, {5, 49.9f}}, 5.0f, false},
+        {"the first half never shown", {{1, 50}, {5, 100}}, 5.0f, false},
+        {"no course known: the times alone", {{0.1f, 1e4f}, {0.3f, 1e4f}}, 0.3f, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        float seenHere = 0;
-        RaceSession::SetCourse(RaceSession::Course{0, 100, [&seenHere] { return seenHere; }});
+        if (c.course) RaceSession::SetCourse(RaceSession::Course{0, 100});
         int outs = 0;
         RaceSession::SetRaceCallbacks([&outs] { ++outs; }, nullptr);
         ToRacing();
-        EXPECT_EQ(RaceSession::Latency, 0.0f);  // the echoes came at once on the link's clock
-        RacePacket s = RacePacket::Of(RaceMessageType::Sample);
-        s.Float1 = c.sampleTime;
-        s.Float2 = c.sampleX;
-        Tell(s, false);
-        seenHere = c.seenHere;
-        clock.SetElapsedSeconds(c.frame);
+        for (const auto& [time, x] : c.samples) {
+            RacePacket s = RacePacket::Of(RaceMessageType::Sample);
+            s.Float1 = time;
+            s.Float2 = x;
+            Tell(s, false);
+        }
         RacePacket f = RacePacket::Of(RaceMessageType::Finished);
         f.Float1 = c.finish;
         Tell(f);
@@ -646,53 +661,70 @@ TEST_F(HostSessionTest, AFinishThatDoesNotFitTheRaceSeenHereOrTheCourseCountsAsO
     }
 }
 
-// This side at a low frame rate against a peer at 60, as in windows, not two games in step: each of this side's frames
-// moves the host clock on by the frame and runs that many fixed updates of a sixtieth (the race clock moving with
-// them), after one poll of the link; the peer's racer, started some time after this side's, sends a sample every
-// sixtieth of the host clock and its finish as it crosses the line at 10 s of its race. Its finish is taken when it
-// started within the start's slack: half a second and 16 of this side's frames as the host clock saw them (0.77 s at
-// 60 frames a second, 1.3 s at 20, 3.7 s at 5), however many fixed updates a frame ran.
-TEST_F(HostSessionTest, TheStartsSlackCountsThisSidesFramesAsTheHostClockSawThem) {
-    struct Case {
-        int updatesPerFrame;
-        float peerLater;  // seconds after this side's race the peer's started
-        bool taken;
+// The same pair of claims, judged on both sides, gives the same round whatever the two race clocks' offset: each side
+// here in turn, against the other whose race starts up to 10 s later or sooner (this side held still meanwhile, so that
+// the other's race, even its finish, comes before this side's race started, with the start's word). Each racer's own
+// time on its own race clock, as it sent it, decides: the faster finish wins (both at the same time to the hundredth),
+// a racer out loses to one home. Before, a finish come before the race started here, or shorter than the race seen
+// here by more than the start's slack (0.77 s), counted as out, and at 3 s and 10 s apart each side took the round.
+TEST_F(HostSessionTest, TheSamePairOfClaimsGivesBothSidesTheSameRoundWhateverTheRaceClocksOffset) {
+    constexpr float Out = 0;  // out of the race, its Failed at 3 s of its race
+    struct Claims {
+        float a, b;
     };
-    const Case cases[] = {{1, 0.7f, true}, {1, 0.85f, false}, {3, 1.2f, true}, {3, 1.4f, false}, {12, 3.4f, true}, {12, 3.9f, false}};
-    constexpr int64_t Sixtieth = Platform::HostClock::TicksPerSecond / 60;
-    constexpr float FinishAt = 10;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << 60 / c.updatesPerFrame << " frames a second, the peer " << std::lround(c.peerLater * 1000) << " ms later");
+    const Claims pairs[] = {{4.0f, 6.0f}, {6.0f, 4.0f}, {5.0f, 5.0f}, {Out, 4.0f}, {4.0f, Out}, {Out, Out}};
+    const float offsets[] = {-10, -3, -0.5f, 0, 0.5f, 3, 10};
+    // Rounds won by this side and by the other: this side's claim against the other's, whose race starts `later` s
+    // after this side's (its samples go from x 0 to the finish at 100 over its race, one each sixtieth of its clock).
+    const auto judge = [this](float own, float theirs, float later) {
         TearDown();
         SetUp();
-        float raceHere = 0;
-        RaceSession::SetCourse(RaceSession::Course{0, 100, [&raceHere] { return raceHere; }});
-        ToRacing();
-        int64_t peerUpdates = 0;
-        bool finishSent = false;
-        for (int frame = 0; frame < 4000 && !RaceSession::RemoteFinished && !RaceSession::RemoteFailed; ++frame) {
-            // The peer's sixtieths while this frame took.
-            for (int u = 0; u < c.updatesPerFrame && !finishSent; ++u) {
-                const float peerRace = float(++peerUpdates) / 60 - c.peerLater;
-                if (peerRace <= 0) continue;
-                RacePacket p = RacePacket::Of(peerRace < FinishAt ? RaceMessageType::Sample : RaceMessageType::Finished);
-                p.Float1 = std::min(peerRace, FinishAt);
-                p.Float2 = 100 * p.Float1 / FinishAt;
-                finishSent = p.MessageType() == RaceMessageType::Finished;
-                Tell(p, finishSent);
+        RaceSession::SetCourse(RaceSession::Course{0, 100});
+        bool theirsSent = false;
+        float theirClock = 0;
+        const auto peerRacesTo = [&](float until) {
+            for (; !theirsSent && theirClock + 1.0f / 60 <= until;) {
+                theirClock += 1.0f / 60;
+                const bool home = theirs != Out && theirClock >= theirs, out = theirs == Out && theirClock >= 3;
+                RacePacket p = RacePacket::Of(home ? RaceMessageType::Finished : out ? RaceMessageType::Failed : RaceMessageType::Sample);
+                p.Float1 = home ? theirs : theirClock;
+                p.Float2 = 100 * theirClock / (theirs == Out ? 10 : theirs);
+                theirsSent = home || out;
+                Tell(p, theirsSent);
             }
-            Platform::HostClock::AdvanceTo(Platform::HostClock::NowTicks() + c.updatesPerFrame * Sixtieth);
-            GCMatchMaker::Poll();
-            for (int u = 0; u < c.updatesPerFrame; ++u) {
-                RaceSession::Update(clock);
-                clock.SetTotalSeconds(clock.TotalSeconds() + clock.ElapsedSeconds());
-                raceHere += clock.ElapsedSeconds();
+        };
+        // The other's race started sooner: what it sent while this side was held still comes with the start's word.
+        ToRacing([&] {
+            if (later < 0) peerRacesTo(-later);
+        });
+        bool ownSent = false;
+        for (int frame = 0; frame < 60 * 60 && RaceSession::IsRacing(); ++frame) {
+            const float here = RaceSession::StateTimer;
+            peerRacesTo(here - later);
+            if (!ownSent && (own == Out ? here >= 3 : here >= own)) {
+                ownSent = true;
+                if (own == Out) RaceSession::SendType8();
+                else RaceSession::SendFinishTime(0, own);
             }
+            Frame();
         }
-        ASSERT_TRUE(finishSent);
-        EXPECT_EQ(RaceSession::RemoteFinished, c.taken);
-        EXPECT_EQ(RaceSession::RemoteTime, c.taken ? FinishAt : 0.0f);
-    }
+        EXPECT_EQ(State(), int32_t(S::AwaitResults));
+        RaceSession::SendType10(nullptr);
+        Tell(RacePacket::Of(RaceMessageType::NextRound));
+        EXPECT_TRUE(FramesUntil([&] { return State() == int32_t(S::Intermission); }, 10));
+        return std::pair{RaceSession::GetLocalFlag(0), RaceSession::GetRemoteFlag(0)};
+    };
+    for (const Claims& c : pairs)
+        for (const float later : offsets) {
+            SCOPED_TRACE(testing::Message() << "claims " << c.a << " and " << c.b << ", the second's race " << later << " s later");
+            const bool aWins = c.a != Out && (c.b == Out || c.a <= c.b), bWins = c.b != Out && (c.a == Out || c.b <= c.a);
+            const auto [aHereA, bHereA] = judge(c.a, c.b, later);  // on the first's side
+            const auto [bHereB, aHereB] = judge(c.b, c.a, -later);  // on the second's
+            EXPECT_EQ(aHereA, aWins);
+            EXPECT_EQ(bHereA, bWins);
+            EXPECT_EQ(aHereB, aWins);
+            EXPECT_EQ(bHereB, bWins);
+        }
 }
 
 // The latency is the link's: each ping timed from its going to its echo's coming on the link's clock, however long

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,9 @@ protected:
         clock.SetElapsedSeconds(frame);
     }
     // From waiting for the ready messages to the race: both ready; as guest the peer echoes the pings (once
-    // each) and acknowledges the latency, as host it sends a latency of 0.05 s.
-    void RaceStart() {
+    // each) and acknowledges the latency, as host it sends a latency of 0.05 s. withTheStart: what the peer sends
+    // right after its word of the start, before the session's next frame.
+    void RaceStart(const std::function<void()>& withTheStart = nullptr) {
         RaceSession::SendType3();
         Tell(RacePacket::Of(RaceMessageType::Ready));
         if (RaceSession::IsHost) {
@@ -134,6 +136,7 @@ protected:
             latency.Float1 = 0.05f;
             Tell(latency);
         }
+        if (withTheStart) withTheStart();
         ASSERT_TRUE(FramesUntil([&] { return RaceSession::IsRacing(); }));
     }
     void Tell(const RacePacket& p, bool reliable = true) {
