@@ -376,21 +376,31 @@ std::string DescribeWhere(const InTheWay& held) {
 
 // The command that gives the player what is in the way: "sudo chown USER: PATH..." for what another user owns, and
 // "chmod u+rwX PATH..." for what, the player's (or once it is), its mode keeps them out of, joined by && where both
-// are needed; with -R when whole gives folders back with all in them.
-std::string GiveBack(const std::vector<InTheWay>& held, bool whole = false) {
+// are needed; with -R when whole gives folders back with all in them. With within, all of it lies in that folder,
+// which is given back whole instead.
+std::string GiveBack(const std::vector<InTheWay>& held, bool whole = false, const std::string& within = {}) {
     const uid_t player = ::geteuid();
-    std::string owners, modes;
+    std::vector<std::string> owners, modes;
+    auto add = [](std::vector<std::string>& paths, const std::string& path) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    };
     std::set<std::string> named;
     for (const InTheWay& h : held) {
         if (!named.insert(h.Shown).second) continue;
+        const std::string& path = within.empty() ? h.Shown : within;
         const mode_t needs = h.Folder ? S_IRWXU : S_IRUSR;
-        if (h.Owner != player) owners += " " + ShellWord(h.Shown);
-        if (h.KeptBy.empty() && (h.Owner == player || (h.Mode & needs) != needs)) modes += " " + ShellWord(h.Shown);
+        if (h.Owner != player) add(owners, path);
+        if (h.KeptBy.empty() && (h.Owner == player || (h.Mode & needs) != needs)) add(modes, path);
     }
-    const std::string recursive = whole ? "-R " : "";
+    auto words = [](const std::vector<std::string>& paths) {
+        std::string joined;
+        for (const std::string& path : paths) joined += " " + ShellWord(path);
+        return joined;
+    };
+    const std::string recursive = whole || !within.empty() ? "-R " : "";
     std::string command;
-    if (!owners.empty()) command = "sudo chown " + recursive + UserName(player) + ":" + owners;
-    if (!modes.empty()) command += std::string(command.empty() ? "" : " && ") + "chmod " + recursive + "u+rwX" + modes;
+    if (!owners.empty()) command = "sudo chown " + recursive + UserName(player) + ":" + words(owners);
+    if (!modes.empty()) command += std::string(command.empty() ? "" : " && ") + "chmod " + recursive + "u+rwX" + words(modes);
     return command;
 }
 
@@ -707,11 +717,32 @@ Staged MoveIntoStaging(const Source& from, const std::vector<Planned>& plan, con
 // What keeps the move from putting its files in their places.
 struct Places {
     std::vector<InTheWay> Held;       // folders the player may not write in (a command gives them back)
+    std::vector<InTheWay> Staged;     // what in the staging folder a start left the player may not take (given back whole)
     std::vector<std::string> InPlace;  // what stands where a folder goes, said
     std::vector<std::string> Aside;    // the commands that move those aside
     std::vector<std::string> Other;    // the rest, with the system's reason
-    bool Clear() const { return Held.empty() && InPlace.empty() && Other.empty(); }
+    bool Clear() const { return Held.empty() && Staged.empty() && InPlace.empty() && Other.empty(); }
 };
+
+// What in the staging folder a start left (it, and all in it, links not followed) keeps the player from finishing
+// the move: a folder they may not look in or write in, a file they may not read, as a start of another user's
+// (root's, after a sudo) leaves the folders it made. All in it is the game's, so it is given back whole.
+std::vector<InTheWay> HeldInStaging(const fs::path& staging) {
+    std::vector<InTheWay> held;
+    auto look = [&held](const fs::path& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return;
+        const bool folder = S_ISDIR(st.st_mode);
+        if (::faccessat(AT_FDCWD, path.c_str(), folder ? R_OK | W_OK | X_OK : R_OK, AT_EACCESS) != 0 && Refused(errno))
+            held.push_back(InTheWay{path.string(), folder, st.st_uid, st.st_mode, {}});
+    };
+    look(staging);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(staging, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec))
+        look(it->path());
+    return held;
+}
 
 // Whether the move can put files in folder, or make the folders they go in there: it is a folder the player may
 // write in, or it is not there (there false). What is in the way goes to places.
@@ -749,9 +780,9 @@ bool Placeable(const fs::path& folder, Places& places, bool& there) {
 }
 
 // What keeps the move from putting the files (relative names) in their places: the folder the staging folder is
-// made in, and, in the staging folder when a start left one and in the saves folder when it is there, each folder
-// on the way to a file's place that is there.
-Places PlacesFor(const std::vector<std::string>& names, const fs::path& staging, const fs::path& to, bool made) {
+// made in, what in the staging folder a start left keeps the player out, and, in it and in the saves folder to
+// (empty when it is not there yet), each folder on the way to a file's place that is there.
+Places PlacesFor(const std::vector<std::string>& names, const fs::path& staging, const fs::path& to) {
     Places places;
     std::set<std::string> folders;
     for (const std::string& name : names)
@@ -770,42 +801,51 @@ Places PlacesFor(const std::vector<std::string>& names, const fs::path& staging,
     };
     bool there = true;
     Placeable(staging.parent_path(), places, there);
-    if (Exists(staging)) within(staging);
-    if (made) within(to);
+    if (IsFolder(staging)) places.Staged = HeldInStaging(staging);
+    if (Exists(staging) && places.Staged.empty()) within(staging);
+    if (!to.empty()) within(to);
     return places;
 }
 
 std::string StayThere(const std::string& earlier);
 
 // The start's refusal when something keeps the player from the store's pair (pairHeld; whole when a folder is given
-// back with all in it) or the move from its files' places: what is in the way, and the command that mends it, with
-// the next start's move promised only when that command mends all.
-std::string Refusal(const std::string& earlier, const std::string& documents, const std::vector<InTheWay>& pairHeld, bool whole,
-                    const Places& places) {
+// back with all in it) or the move from its files' places: where the saves are (in earlier, in the staging folder a
+// start left, or only there when earlier is gone), what is in the way, and the command that mends it, with the next
+// start's move promised only when that command mends all.
+std::string Refusal(const std::string& earlier, const std::string& documents, const fs::path& staging, bool gone,
+                    const std::vector<InTheWay>& pairHeld, bool whole, const Places& places) {
     std::set<std::string> said;
     std::string what, where;
     for (const InTheWay& h : pairHeld)
         if (said.insert(h.Shown).second) what += (what.empty() ? "" : ", ") + DescribeWhere(h);
     std::vector<std::string> blocked;
-    for (const InTheWay& h : places.Held)
-        if (said.insert(h.Shown).second) blocked.push_back(Describe(h));
+    for (const std::vector<InTheWay>* held : {&places.Held, &places.Staged})
+        for (const InTheWay& h : *held)
+            if (said.insert(h.Shown).second) blocked.push_back(Describe(h));
     blocked.insert(blocked.end(), places.InPlace.begin(), places.InPlace.end());
     blocked.insert(blocked.end(), places.Other.begin(), places.Other.end());
     for (const std::string& item : blocked) where += (where.empty() ? "" : ", ") + item;
-    std::string text = "the saves of an earlier version in " + Quoted(earlier);
+    const bool staged = IsFolder(staging);
+    std::string text = gone     ? "the saves of an earlier version moved from " + Quoted(earlier) + " to " + Quoted(staging)
+                       : staged ? "the saves of an earlier version in " + Quoted(earlier) + ", and those a start cut short moved to " +
+                                      Quoted(staging) + ","
+                                : "the saves of an earlier version in " + Quoted(earlier);
     if (!what.empty())
         text += " cannot be moved, as the player may not read or move them: " + what +
                 (where.empty() ? "" : ", nor write where the move puts them: " + where);
     else
-        text += " stay there as they are, as the player may not write where the move puts them: " + where;
+        text += std::string(" stay ") + (staged && !gone ? "where they are" : "there as they are") +
+                ", as the player may not write where the move puts them: " + where;
     std::vector<std::string> commands;
     if (!pairHeld.empty()) commands.push_back(GiveBack(pairHeld, whole));
     if (!places.Held.empty()) commands.push_back(GiveBack(places.Held));
+    if (!places.Staged.empty()) commands.push_back(GiveBack(places.Staged, true, staging.string()));
     commands.insert(commands.end(), places.Aside.begin(), places.Aside.end());
     std::string command;
     for (const std::string& one : commands)
         if (!one.empty()) command += (command.empty() ? "" : " && ") + one;
-    if (command.empty()) return text + "; " + StayThere(earlier);
+    if (command.empty()) return text + "; " + (staged ? "start again once that is mended" : StayThere(earlier));
     if (!places.Other.empty()) return text + "; `" + command + "` mends part of that; start again once the rest is mended";
     return text + "; `" + command + "` mends that, and the next start moves them to " + Quoted(documents);
 }
@@ -981,9 +1021,9 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
     std::vector<std::string> placed = Present(staging.string());
     for (const Planned& planned : plan)
         if (planned.Taken()) placed.push_back(planned.File.Name);
-    const Places places = PlacesFor(placed, staging, made ? fs::path(documents) : fs::path(), made);
+    const Places places = PlacesFor(placed, staging, made ? to : fs::path());
     if (!pairHeld.empty() || !places.Clear()) {
-        if (why) *why = Refusal(earlier, documents, pairHeld, !closed.empty(), places);
+        if (why) *why = Refusal(earlier, documents, staging, from->Gone(), pairHeld, !closed.empty(), places);
         return Moving::Failed;
     }
 

@@ -363,12 +363,14 @@ TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
 
 // What keeps a player from the earlier saves or from the places the move puts them (a saves folder made first that
 // they may not write, one holding a file where a folder goes, ~/Documents or the store's key list that only their
-// mode keeps them out of, files of root's, a shared ~/Documents that keeps each file to its owner): the start is
-// refused before anything moves, naming what is in the way with its owner and mode, and ~/Documents and the saves
-// folder stay byte for byte as they were. The command it gives, typed as printed (its sudo as root, the rest as
-// the player), lets the next start move the saves.
+// mode keeps them out of, files of root's, a shared ~/Documents that keeps each file to its owner, a move that a
+// start of root's cut short, with ~/Documents there or removed since): the start is refused before anything moves,
+// naming what is in the way with its owner and mode, and ~/Documents, the saves folder and a move staged stay byte
+// for byte as they were. The command it gives, typed as printed (its sudo as root, the rest as the player), lets
+// the next start move the saves, all of them into folders of the player's.
 TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTheSaves) {
     const fs::path keys = Earlier() / KeyValueStore::KeyFileName, runs = OwnFolder() / "Runs";
+    const fs::path staging = OwnFolder().string() + ".moving";
     struct Case {
         const char* Name;
         std::function<void()> Make;
@@ -379,6 +381,13 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
     auto owned = [](const fs::path& path, uid_t owner, mode_t mode) {
         ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    };
+    // A move of root's cut short: the recorded run and the cookies in the staging folder, in folders it made.
+    auto staged = [&] {
+        fs::create_directories(staging / "Runs");
+        fs::rename(Earlier() / "Runs" / "w1_1.xml", staging / "Runs" / "w1_1.xml");
+        fs::remove(Earlier() / "Runs");
+        fs::rename(Earlier() / "Cookies", staging / "Cookies");
     };
     const std::vector<Case> cases = {
         {"a saves folder made first at 0500", [&] { owned(OwnFolder(), nobody, 0500); },
@@ -402,6 +411,20 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
         {"a shared ~/Documents (root's, 1777) with the key list root's at 0644",
          [&] { owned(Earlier(), 0, 01777), owned(keys, 0, 0644); },
          "the folder " + Quote(Earlier()) + " (owner root, mode 1777)", "sudo chown nobody: " + Quote(keys)},
+        {"a move of root's cut short", [&] { staged(), owned(staging, 0, 0700), owned(staging / "Runs", 0, 0700); },
+         "the folder " + Quote(staging) + " (owner root, mode 0700)", "sudo chown -R nobody: " + Quote(staging)},
+        {"a move cut short with a folder of root's in it", [&] { staged(), owned(staging, nobody, 0700), owned(staging / "Runs", 0, 0700); },
+         "the folder " + Quote(staging / "Runs") + " (owner root, mode 0700)", "sudo chown -R nobody: " + Quote(staging)},
+        {"a move of root's cut short, ~/Documents removed since",
+         [&] {
+             staged(), fs::rename(Earlier(), staging.string() + ".rest");
+             for (const auto& entry : fs::directory_iterator(staging.string() + ".rest"))
+                 if (entry.path().filename() != "notes.txt") fs::rename(entry.path(), staging / entry.path().filename());
+             fs::remove_all(staging.string() + ".rest");
+             owned(staging, 0, 0700);
+         },
+         "the saves of an earlier version moved from " + Quote(Earlier()) + " to " + Quote(staging) + " stay there as they are",
+         "sudo chown -R nobody: " + Quote(staging)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -416,7 +439,7 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
         if (!player->first.Drops()) GTEST_SKIP() << "run as a user who is not root: no folder of root's can be made";
         nobody = player->first.User;
         c.Make();
-        const auto earlier = Hashes(Earlier()), own = Hashes(OwnFolder());
+        const auto earlier = Hashes(Earlier()), own = Hashes(OwnFolder()), moving = Hashes(staging);
         const std::string line = AsPlayer(DefaultStart() + Zell("--frames 30"), player->second);
 
         std::string said;
@@ -426,13 +449,19 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
         EXPECT_FALSE(Says(said, "finishes the move")) << said;
         EXPECT_EQ(Hashes(Earlier()), earlier);
         EXPECT_EQ(Hashes(OwnFolder()), own);
-        EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+        EXPECT_EQ(Hashes(staging), moving);
 
         ASSERT_EQ(RunTyped(c.Command, player->second), 0) << c.Command;
         ASSERT_EQ(Run(line, said), 0) << said;
         EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
         EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
         EXPECT_EQ(Hashes(Earlier()), Without(earlier, moved));
+        EXPECT_FALSE(fs::exists(staging));
+        for (const auto& [file, bytes] : GamesFiles(Bundle())) EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
+        for (const std::string& entry : Listing(OwnFolder())) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat((OwnFolder() / entry).c_str(), &st) == 0 && st.st_uid == nobody) << entry << " is not the player's";
+        }
     }
 }
 
