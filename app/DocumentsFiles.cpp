@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -902,9 +903,10 @@ bool PlaceStaging(const fs::path& staging, const fs::path& to, const std::string
 
 // The last phase into a saves folder that is there without saves of its own (one the player made, or a link to
 // one): each staged file renamed into it, the store's pair last, so that a move cut short is finished by the next
-// start. A file of the same name already there stays; the staged one goes back where it came from, named. False
-// (with why) when a file cannot be placed: what is not placed stays staged.
-bool MergeStaging(const fs::path& staging, const fs::path& to, const Source& from, std::string* why) {
+// start. A file of the same name already there stays; the staged one goes back where it came from (unless that
+// folder is gone: no folder is made in its place), or stays staged, named, and goes to kept. False (with why) when
+// a file cannot be placed: what is not placed stays staged.
+bool MergeStaging(const fs::path& staging, const fs::path& to, const Source& from, std::set<std::string>& kept, std::string* why) {
     std::vector<std::string> names = Present(staging.string());
     std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return !IsStoreFile(name); });
     std::string failure;
@@ -925,7 +927,8 @@ bool MergeStaging(const fs::path& staging, const fs::path& to, const Source& fro
             ::unlink(staged.c_str());
             continue;
         }
-        const bool back = !Exists(from.Ops() / name) &&
+        kept.insert(name);
+        const bool back = !from.Gone() && !Exists(from.Ops() / name) &&
                           Platform::AtomicFile::Move(staged.string(), (from.Ops() / name).string(), KindOf(name)->Limit, &failure);
         std::fprintf(stderr, "zell: %s is there already, so the earlier version's file of that name stays at %s\n",
                      Quoted(target).c_str(), Quoted(back ? from.Shown(name) : staged.string()).c_str());
@@ -1090,16 +1093,19 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
                    "), so the saves of an earlier version are put back in " + Quoted(earlier) + "; start again";
         return Moving::Failed;
     }
-    if (made ? !MergeStaging(staging, target, *from, why) : !PlaceStaging(staging, to, earlier, why)) {
+    std::set<std::string> kept;
+    if (made ? !MergeStaging(staging, target, *from, kept, why) : !PlaceStaging(staging, to, earlier, why)) {
         if (why && made)
             *why = "the saves of an earlier version are moved part way into " + Quoted(documents) + " (" + *why +
                    "); the rest is in " + Quoted(staging) + ", which a start finishes moving once that is mended";
         return Moving::Failed;
     }
+    std::vector<std::string> landed;
+    std::copy_if(moved.begin(), moved.end(), std::back_inserter(landed), [&kept](const std::string& name) { return !kept.count(name); });
     std::fprintf(stderr, "zell: moved the saves of an earlier version from %s to %s%s%s (%s); nothing else there is touched\n",
                  Quoted(earlier).c_str(), Quoted(documents).c_str(),
                  made ? ", a folder that was there without saves of its own" : "",
-                 resumed ? ", finishing a move that a start cut short" : "", Joined(moved).c_str());
+                 resumed ? ", finishing a move that a start cut short" : "", Joined(landed).c_str());
     if (!staged.Linked.empty())
         std::fprintf(stderr, "zell: %s came across read through links there, which are left as they are\n", Joined(staged.Linked).c_str());
     return Moving::Moved;

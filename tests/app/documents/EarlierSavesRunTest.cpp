@@ -535,22 +535,27 @@ TEST_F(EarlierSavesRunTest, AFileLeftForWhatKeepsThePlayerOutComesAcrossByTheCom
 // one case, an empty one made in its place), or removed by the person after a start staged the move and was cut
 // short: a folder that is gone was not renamed, so what came across is placed in the saves folder by this start,
 // said so, byte for byte (a start that cannot open its window, so that it ends before the game saves), and
-// ~/Documents is not made again; the start after plays.
+// ~/Documents is not made again, not even for a file that a saves folder made first holds one of its own of (it
+// stays staged, named); the start after plays.
 TEST_F(EarlierSavesRunTest, WhatCameAcrossFromADocumentsFolderThatIsGoneIsPlacedAndTheFolderIsNotMadeAgain) {
     const fs::path staging = OwnFolder().string() + ".moving";
+    const std::string recipes = LookAlikes.at("Cookies");
     struct Case {
         int After;  // 0: the move staged by a start cut short, ~/Documents removed since
         bool Remade;
+        bool Kept;  // the saves folder made first, with a Cookies of the person's in it
     };
-    for (const Case& c : {Case{0, false}, Case{1, false}, Case{4, false}, Case{4, true}, Case{7, false}}) {
-        SCOPED_TRACE(c.After == 0 ? std::string("a staged move") :
-                                    "removed after file " + std::to_string(c.After) + (c.Remade ? ", an empty one made in its place" : ""));
+    for (const Case& c : {Case{0, false, false}, Case{0, false, true}, Case{1, false, false}, Case{4, false, false},
+                          Case{4, true, false}, Case{7, false, false}}) {
+        SCOPED_TRACE(c.After == 0 ? std::string("a staged move") + (c.Kept ? ", a Cookies of the person's in the saves folder" : "")
+                                  : "removed after file " + std::to_string(c.After) + (c.Remade ? ", an empty one made in its place" : ""));
         fs::remove_all(Dir());
         fs::create_directories(Dir() / "home");
         const std::set<std::string> files = SeedAll(c.After == 0 ? staging : Earlier(), 7);
         ASSERT_EQ(files.size(), 7u);
         std::map<std::string, std::string> game;
         for (const std::string& file : files) game[file] = ReadText((c.After == 0 ? staging : Earlier()) / file);
+        if (c.Kept) PutFile(OwnFolder() / "Cookies", recipes);
         std::string line = "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=none-such " + DefaultStart();
         if (c.After > 0) {
             PutFile(Earlier() / "notes.txt", "the person's notes\n");
@@ -569,17 +574,27 @@ TEST_F(EarlierSavesRunTest, WhatCameAcrossFromADocumentsFolderThatIsGoneIsPlaced
         if (c.Remade) {
             EXPECT_EQ(Listing(Earlier()), std::set<std::string>{});
         }
-        EXPECT_FALSE(fs::exists(staging));
+        using Files = std::map<std::string, std::string>;
+        const Files staged = c.Kept ? Files{{"Cookies", game.at("Cookies")}} : Files{};
+        EXPECT_EQ(Contents(staging), staged);
+        if (c.Kept) {
+            EXPECT_TRUE(Says(said, Quote(OwnFolder() / "Cookies") + " is there already, so the earlier version's file of that name stays at " +
+                                       Quote(staging / "Cookies")))
+                << said;
+            EXPECT_EQ(ReadText(OwnFolder() / "Cookies"), recipes);
+            EXPECT_FALSE(Says(said, "(Cookies, ")) << said;
+            game.erase("Cookies");
+        }
         size_t placed = 0;
         for (const auto& [file, bytes] : game)
             if (fs::exists(OwnFolder() / file)) {
                 ++placed;
                 EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
             }
-        EXPECT_EQ(placed, c.After == 0 ? 7u : size_t(c.After));
+        EXPECT_EQ(placed, c.After == 0 ? game.size() : size_t(c.After));
         ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
         EXPECT_EQ(fs::exists(Earlier()), c.Remade);
-        if (placed == 7) {
+        if (placed == game.size()) {
             EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
         }
     }
