@@ -749,6 +749,13 @@ std::vector<InTheWay> HeldInStaging(const fs::path& staging) {
 // write in, or it is not there (there false). What is in the way goes to places.
 bool Placeable(const fs::path& folder, Places& places, bool& there) {
     there = true;
+    // Moved aside to the first of "NAME.old", "NAME.old.1", ... that is free, so that the command moves it.
+    auto inPlace = [&](const std::string& what) {
+        places.InPlace.push_back(Quoted(folder) + " is " + what + " where the move puts a folder");
+        std::string aside = folder.string() + ".old";
+        for (int n = 1; Exists(aside); ++n) aside = folder.string() + ".old." + std::to_string(n);
+        places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(aside));
+    };
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
         const int cause = errno;
@@ -759,8 +766,7 @@ bool Placeable(const fs::path& folder, Places& places, bool& there) {
             return true;
         }
         if (linked && cause == ENOENT) {
-            places.InPlace.push_back(Quoted(folder) + " is a link that reaches nothing, where the move puts a folder");
-            places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(folder.string() + ".old"));
+            inPlace("a link that reaches nothing,");
         } else if (const auto h = Refused(cause) ? HeldBy(folder.parent_path(), folder.parent_path().string(), true) : std::nullopt) {
             places.Held.push_back(*h);  // a folder on the way that the player may not search
         } else {
@@ -769,8 +775,7 @@ bool Placeable(const fs::path& folder, Places& places, bool& there) {
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        places.InPlace.push_back(Quoted(folder) + " is " + RegularFile::KindName(st.st_mode) + " where the move puts a folder");
-        places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(folder.string() + ".old"));
+        inPlace(RegularFile::KindName(st.st_mode));
         return false;
     }
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;

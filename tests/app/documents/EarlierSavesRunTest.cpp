@@ -402,6 +402,12 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
          "sudo chown nobody: " + Quote(OwnFolder() / "Levels")},
         {"a file named Runs in the saves folder", [&] { PutFile(runs, "my runs\n"), owned(runs, nobody, 0644); },
          Quote(runs) + " is a regular file where the move puts a folder", "mv -n " + Quote(runs) + " " + Quote(runs.string() + ".old")},
+        {"a file named Runs in the saves folder, a Runs.old and a Runs.old.1 beside it",
+         [&] {
+             PutFile(runs, "my runs\n"), PutFile(runs.string() + ".old", "older\n"), fs::create_directory(runs.string() + ".old.1");
+             owned(runs, nobody, 0644), owned(runs.string() + ".old", nobody, 0644), owned(runs.string() + ".old.1", nobody, 0755);
+         },
+         Quote(runs) + " is a regular file where the move puts a folder", "mv -n " + Quote(runs) + " " + Quote(runs.string() + ".old.2")},
         {"~/Documents at 0600", [&] { owned(Earlier(), nobody, 0600); },
          "the folder " + Quote(Earlier()) + " (owner nobody, mode 0600)", "chmod u+rwX " + Quote(Earlier())},
         {"the key list at 0200", [&] { owned(keys, nobody, 0200); }, Quote(keys) + " (owner nobody, mode 0200)",
