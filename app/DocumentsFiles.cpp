@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -376,21 +377,31 @@ std::string DescribeWhere(const InTheWay& held) {
 
 // The command that gives the player what is in the way: "sudo chown USER: PATH..." for what another user owns, and
 // "chmod u+rwX PATH..." for what, the player's (or once it is), its mode keeps them out of, joined by && where both
-// are needed; with -R when whole gives folders back with all in them.
-std::string GiveBack(const std::vector<InTheWay>& held, bool whole = false) {
+// are needed; with -R when whole gives folders back with all in them. With within, all of it lies in that folder,
+// which is given back whole instead.
+std::string GiveBack(const std::vector<InTheWay>& held, bool whole = false, const std::string& within = {}) {
     const uid_t player = ::geteuid();
-    std::string owners, modes;
+    std::vector<std::string> owners, modes;
+    auto add = [](std::vector<std::string>& paths, const std::string& path) {
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    };
     std::set<std::string> named;
     for (const InTheWay& h : held) {
         if (!named.insert(h.Shown).second) continue;
+        const std::string& path = within.empty() ? h.Shown : within;
         const mode_t needs = h.Folder ? S_IRWXU : S_IRUSR;
-        if (h.Owner != player) owners += " " + ShellWord(h.Shown);
-        if (h.KeptBy.empty() && (h.Owner == player || (h.Mode & needs) != needs)) modes += " " + ShellWord(h.Shown);
+        if (h.Owner != player) add(owners, path);
+        if (h.KeptBy.empty() && (h.Owner == player || (h.Mode & needs) != needs)) add(modes, path);
     }
-    const std::string recursive = whole ? "-R " : "";
+    auto words = [](const std::vector<std::string>& paths) {
+        std::string joined;
+        for (const std::string& path : paths) joined += " " + ShellWord(path);
+        return joined;
+    };
+    const std::string recursive = whole || !within.empty() ? "-R " : "";
     std::string command;
-    if (!owners.empty()) command = "sudo chown " + recursive + UserName(player) + ":" + owners;
-    if (!modes.empty()) command += std::string(command.empty() ? "" : " && ") + "chmod " + recursive + "u+rwX" + modes;
+    if (!owners.empty()) command = "sudo chown " + recursive + UserName(player) + ":" + words(owners);
+    if (!modes.empty()) command += std::string(command.empty() ? "" : " && ") + "chmod " + recursive + "u+rwX" + words(modes);
     return command;
 }
 
@@ -707,16 +718,44 @@ Staged MoveIntoStaging(const Source& from, const std::vector<Planned>& plan, con
 // What keeps the move from putting its files in their places.
 struct Places {
     std::vector<InTheWay> Held;       // folders the player may not write in (a command gives them back)
+    std::vector<InTheWay> Staged;     // what in the staging folder a start left the player may not take (given back whole)
     std::vector<std::string> InPlace;  // what stands where a folder goes, said
     std::vector<std::string> Aside;    // the commands that move those aside
     std::vector<std::string> Other;    // the rest, with the system's reason
-    bool Clear() const { return Held.empty() && InPlace.empty() && Other.empty(); }
+    bool Clear() const { return Held.empty() && Staged.empty() && InPlace.empty() && Other.empty(); }
 };
+
+// What in the staging folder a start left (it, and all in it, links not followed) keeps the player from finishing
+// the move: a folder they may not look in or write in, a file they may not read, as a start of another user's
+// (root's, after a sudo) leaves the folders it made. All in it is the game's, so it is given back whole.
+std::vector<InTheWay> HeldInStaging(const fs::path& staging) {
+    std::vector<InTheWay> held;
+    auto look = [&held](const fs::path& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return;
+        const bool folder = S_ISDIR(st.st_mode);
+        if (::faccessat(AT_FDCWD, path.c_str(), folder ? R_OK | W_OK | X_OK : R_OK, AT_EACCESS) != 0 && Refused(errno))
+            held.push_back(InTheWay{path.string(), folder, st.st_uid, st.st_mode, {}});
+    };
+    look(staging);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(staging, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec))
+        look(it->path());
+    return held;
+}
 
 // Whether the move can put files in folder, or make the folders they go in there: it is a folder the player may
 // write in, or it is not there (there false). What is in the way goes to places.
 bool Placeable(const fs::path& folder, Places& places, bool& there) {
     there = true;
+    // Moved aside to the first of "NAME.old", "NAME.old.1", ... that is free, so that the command moves it.
+    auto inPlace = [&](const std::string& what) {
+        places.InPlace.push_back(Quoted(folder) + " is " + what + " where the move puts a folder");
+        std::string aside = folder.string() + ".old";
+        for (int n = 1; Exists(aside); ++n) aside = folder.string() + ".old." + std::to_string(n);
+        places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(aside));
+    };
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
         const int cause = errno;
@@ -727,8 +766,7 @@ bool Placeable(const fs::path& folder, Places& places, bool& there) {
             return true;
         }
         if (linked && cause == ENOENT) {
-            places.InPlace.push_back(Quoted(folder) + " is a link that reaches nothing, where the move puts a folder");
-            places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(folder.string() + ".old"));
+            inPlace("a link that reaches nothing,");
         } else if (const auto h = Refused(cause) ? HeldBy(folder.parent_path(), folder.parent_path().string(), true) : std::nullopt) {
             places.Held.push_back(*h);  // a folder on the way that the player may not search
         } else {
@@ -737,8 +775,7 @@ bool Placeable(const fs::path& folder, Places& places, bool& there) {
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        places.InPlace.push_back(Quoted(folder) + " is " + RegularFile::KindName(st.st_mode) + " where the move puts a folder");
-        places.Aside.push_back("mv -n " + ShellWord(folder.string()) + " " + ShellWord(folder.string() + ".old"));
+        inPlace(RegularFile::KindName(st.st_mode));
         return false;
     }
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return true;
@@ -749,9 +786,9 @@ bool Placeable(const fs::path& folder, Places& places, bool& there) {
 }
 
 // What keeps the move from putting the files (relative names) in their places: the folder the staging folder is
-// made in, and, in the staging folder when a start left one and in the saves folder when it is there, each folder
-// on the way to a file's place that is there.
-Places PlacesFor(const std::vector<std::string>& names, const fs::path& staging, const fs::path& to, bool made) {
+// made in, what in the staging folder a start left keeps the player out, and, in it and in the saves folder to
+// (empty when it is not there yet), each folder on the way to a file's place that is there.
+Places PlacesFor(const std::vector<std::string>& names, const fs::path& staging, const fs::path& to) {
     Places places;
     std::set<std::string> folders;
     for (const std::string& name : names)
@@ -770,42 +807,51 @@ Places PlacesFor(const std::vector<std::string>& names, const fs::path& staging,
     };
     bool there = true;
     Placeable(staging.parent_path(), places, there);
-    if (Exists(staging)) within(staging);
-    if (made) within(to);
+    if (IsFolder(staging)) places.Staged = HeldInStaging(staging);
+    if (Exists(staging) && places.Staged.empty()) within(staging);
+    if (!to.empty()) within(to);
     return places;
 }
 
 std::string StayThere(const std::string& earlier);
 
 // The start's refusal when something keeps the player from the store's pair (pairHeld; whole when a folder is given
-// back with all in it) or the move from its files' places: what is in the way, and the command that mends it, with
-// the next start's move promised only when that command mends all.
-std::string Refusal(const std::string& earlier, const std::string& documents, const std::vector<InTheWay>& pairHeld, bool whole,
-                    const Places& places) {
+// back with all in it) or the move from its files' places: where the saves are (in earlier, in the staging folder a
+// start left, or only there when earlier is gone), what is in the way, and the command that mends it, with the next
+// start's move promised only when that command mends all.
+std::string Refusal(const std::string& earlier, const std::string& documents, const fs::path& staging, bool gone,
+                    const std::vector<InTheWay>& pairHeld, bool whole, const Places& places) {
     std::set<std::string> said;
     std::string what, where;
     for (const InTheWay& h : pairHeld)
         if (said.insert(h.Shown).second) what += (what.empty() ? "" : ", ") + DescribeWhere(h);
     std::vector<std::string> blocked;
-    for (const InTheWay& h : places.Held)
-        if (said.insert(h.Shown).second) blocked.push_back(Describe(h));
+    for (const std::vector<InTheWay>* held : {&places.Held, &places.Staged})
+        for (const InTheWay& h : *held)
+            if (said.insert(h.Shown).second) blocked.push_back(Describe(h));
     blocked.insert(blocked.end(), places.InPlace.begin(), places.InPlace.end());
     blocked.insert(blocked.end(), places.Other.begin(), places.Other.end());
     for (const std::string& item : blocked) where += (where.empty() ? "" : ", ") + item;
-    std::string text = "the saves of an earlier version in " + Quoted(earlier);
+    const bool staged = IsFolder(staging);
+    std::string text = gone     ? "the saves of an earlier version moved from " + Quoted(earlier) + " to " + Quoted(staging)
+                       : staged ? "the saves of an earlier version in " + Quoted(earlier) + ", and those a start cut short moved to " +
+                                      Quoted(staging) + ","
+                                : "the saves of an earlier version in " + Quoted(earlier);
     if (!what.empty())
         text += " cannot be moved, as the player may not read or move them: " + what +
                 (where.empty() ? "" : ", nor write where the move puts them: " + where);
     else
-        text += " stay there as they are, as the player may not write where the move puts them: " + where;
+        text += std::string(" stay ") + (staged && !gone ? "where they are" : "there as they are") +
+                ", as the player may not write where the move puts them: " + where;
     std::vector<std::string> commands;
     if (!pairHeld.empty()) commands.push_back(GiveBack(pairHeld, whole));
     if (!places.Held.empty()) commands.push_back(GiveBack(places.Held));
+    if (!places.Staged.empty()) commands.push_back(GiveBack(places.Staged, true, staging.string()));
     commands.insert(commands.end(), places.Aside.begin(), places.Aside.end());
     std::string command;
     for (const std::string& one : commands)
         if (!one.empty()) command += (command.empty() ? "" : " && ") + one;
-    if (command.empty()) return text + "; " + StayThere(earlier);
+    if (command.empty()) return text + "; " + (staged ? "start again once that is mended" : StayThere(earlier));
     if (!places.Other.empty()) return text + "; `" + command + "` mends part of that; start again once the rest is mended";
     return text + "; `" + command + "` mends that, and the next start moves them to " + Quoted(documents);
 }
@@ -862,9 +908,10 @@ bool PlaceStaging(const fs::path& staging, const fs::path& to, const std::string
 
 // The last phase into a saves folder that is there without saves of its own (one the player made, or a link to
 // one): each staged file renamed into it, the store's pair last, so that a move cut short is finished by the next
-// start. A file of the same name already there stays; the staged one goes back where it came from, named. False
-// (with why) when a file cannot be placed: what is not placed stays staged.
-bool MergeStaging(const fs::path& staging, const fs::path& to, const Source& from, std::string* why) {
+// start. A file of the same name already there stays; the staged one goes back where it came from (unless that
+// folder is gone: no folder is made in its place), or stays staged, named, and goes to kept. False (with why) when
+// a file cannot be placed: what is not placed stays staged.
+bool MergeStaging(const fs::path& staging, const fs::path& to, const Source& from, std::set<std::string>& kept, std::string* why) {
     std::vector<std::string> names = Present(staging.string());
     std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return !IsStoreFile(name); });
     std::string failure;
@@ -885,7 +932,8 @@ bool MergeStaging(const fs::path& staging, const fs::path& to, const Source& fro
             ::unlink(staged.c_str());
             continue;
         }
-        const bool back = !Exists(from.Ops() / name) &&
+        kept.insert(name);
+        const bool back = !from.Gone() && !Exists(from.Ops() / name) &&
                           Platform::AtomicFile::Move(staged.string(), (from.Ops() / name).string(), KindOf(name)->Limit, &failure);
         std::fprintf(stderr, "zell: %s is there already, so the earlier version's file of that name stays at %s\n",
                      Quoted(target).c_str(), Quoted(back ? from.Shown(name) : staged.string()).c_str());
@@ -981,9 +1029,9 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
     std::vector<std::string> placed = Present(staging.string());
     for (const Planned& planned : plan)
         if (planned.Taken()) placed.push_back(planned.File.Name);
-    const Places places = PlacesFor(placed, staging, made ? fs::path(documents) : fs::path(), made);
+    const Places places = PlacesFor(placed, staging, made ? to : fs::path());
     if (!pairHeld.empty() || !places.Clear()) {
-        if (why) *why = Refusal(earlier, documents, pairHeld, !closed.empty(), places);
+        if (why) *why = Refusal(earlier, documents, staging, from->Gone(), pairHeld, !closed.empty(), places);
         return Moving::Failed;
     }
 
@@ -1050,16 +1098,19 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
                    "), so the saves of an earlier version are put back in " + Quoted(earlier) + "; start again";
         return Moving::Failed;
     }
-    if (made ? !MergeStaging(staging, target, *from, why) : !PlaceStaging(staging, to, earlier, why)) {
+    std::set<std::string> kept;
+    if (made ? !MergeStaging(staging, target, *from, kept, why) : !PlaceStaging(staging, to, earlier, why)) {
         if (why && made)
             *why = "the saves of an earlier version are moved part way into " + Quoted(documents) + " (" + *why +
                    "); the rest is in " + Quoted(staging) + ", which a start finishes moving once that is mended";
         return Moving::Failed;
     }
+    std::vector<std::string> landed;
+    std::copy_if(moved.begin(), moved.end(), std::back_inserter(landed), [&kept](const std::string& name) { return !kept.count(name); });
     std::fprintf(stderr, "zell: moved the saves of an earlier version from %s to %s%s%s (%s); nothing else there is touched\n",
                  Quoted(earlier).c_str(), Quoted(documents).c_str(),
                  made ? ", a folder that was there without saves of its own" : "",
-                 resumed ? ", finishing a move that a start cut short" : "", Joined(moved).c_str());
+                 resumed ? ", finishing a move that a start cut short" : "", Joined(landed).c_str());
     if (!staged.Linked.empty())
         std::fprintf(stderr, "zell: %s came across read through links there, which are left as they are\n", Joined(staged.Linked).c_str());
     return Moving::Moved;

@@ -363,12 +363,14 @@ TEST_F(EarlierSavesRunTest, OnlyAStorePairThePlayerMayNotReadRefusesAStart) {
 
 // What keeps a player from the earlier saves or from the places the move puts them (a saves folder made first that
 // they may not write, one holding a file where a folder goes, ~/Documents or the store's key list that only their
-// mode keeps them out of, files of root's, a shared ~/Documents that keeps each file to its owner): the start is
-// refused before anything moves, naming what is in the way with its owner and mode, and ~/Documents and the saves
-// folder stay byte for byte as they were. The command it gives, typed as printed (its sudo as root, the rest as
-// the player), lets the next start move the saves.
+// mode keeps them out of, files of root's, a shared ~/Documents that keeps each file to its owner, a move that a
+// start of root's cut short, with ~/Documents there or removed since): the start is refused before anything moves,
+// naming what is in the way with its owner and mode, and ~/Documents, the saves folder and a move staged stay byte
+// for byte as they were. The command it gives, typed as printed (its sudo as root, the rest as the player), lets
+// the next start move the saves, all of them into folders of the player's.
 TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTheSaves) {
     const fs::path keys = Earlier() / KeyValueStore::KeyFileName, runs = OwnFolder() / "Runs";
+    const fs::path staging = OwnFolder().string() + ".moving";
     struct Case {
         const char* Name;
         std::function<void()> Make;
@@ -379,6 +381,13 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
     auto owned = [](const fs::path& path, uid_t owner, mode_t mode) {
         ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    };
+    // A move of root's cut short: the recorded run and the cookies in the staging folder, in folders it made.
+    auto staged = [&] {
+        fs::create_directories(staging / "Runs");
+        fs::rename(Earlier() / "Runs" / "w1_1.xml", staging / "Runs" / "w1_1.xml");
+        fs::remove(Earlier() / "Runs");
+        fs::rename(Earlier() / "Cookies", staging / "Cookies");
     };
     const std::vector<Case> cases = {
         {"a saves folder made first at 0500", [&] { owned(OwnFolder(), nobody, 0500); },
@@ -393,6 +402,12 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
          "sudo chown nobody: " + Quote(OwnFolder() / "Levels")},
         {"a file named Runs in the saves folder", [&] { PutFile(runs, "my runs\n"), owned(runs, nobody, 0644); },
          Quote(runs) + " is a regular file where the move puts a folder", "mv -n " + Quote(runs) + " " + Quote(runs.string() + ".old")},
+        {"a file named Runs in the saves folder, a Runs.old and a Runs.old.1 beside it",
+         [&] {
+             PutFile(runs, "my runs\n"), PutFile(runs.string() + ".old", "older\n"), fs::create_directory(runs.string() + ".old.1");
+             owned(runs, nobody, 0644), owned(runs.string() + ".old", nobody, 0644), owned(runs.string() + ".old.1", nobody, 0755);
+         },
+         Quote(runs) + " is a regular file where the move puts a folder", "mv -n " + Quote(runs) + " " + Quote(runs.string() + ".old.2")},
         {"~/Documents at 0600", [&] { owned(Earlier(), nobody, 0600); },
          "the folder " + Quote(Earlier()) + " (owner nobody, mode 0600)", "chmod u+rwX " + Quote(Earlier())},
         {"the key list at 0200", [&] { owned(keys, nobody, 0200); }, Quote(keys) + " (owner nobody, mode 0200)",
@@ -402,6 +417,20 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
         {"a shared ~/Documents (root's, 1777) with the key list root's at 0644",
          [&] { owned(Earlier(), 0, 01777), owned(keys, 0, 0644); },
          "the folder " + Quote(Earlier()) + " (owner root, mode 1777)", "sudo chown nobody: " + Quote(keys)},
+        {"a move of root's cut short", [&] { staged(), owned(staging, 0, 0700), owned(staging / "Runs", 0, 0700); },
+         "the folder " + Quote(staging) + " (owner root, mode 0700)", "sudo chown -R nobody: " + Quote(staging)},
+        {"a move cut short with a folder of root's in it", [&] { staged(), owned(staging, nobody, 0700), owned(staging / "Runs", 0, 0700); },
+         "the folder " + Quote(staging / "Runs") + " (owner root, mode 0700)", "sudo chown -R nobody: " + Quote(staging)},
+        {"a move of root's cut short, ~/Documents removed since",
+         [&] {
+             staged(), fs::rename(Earlier(), staging.string() + ".rest");
+             for (const auto& entry : fs::directory_iterator(staging.string() + ".rest"))
+                 if (entry.path().filename() != "notes.txt") fs::rename(entry.path(), staging / entry.path().filename());
+             fs::remove_all(staging.string() + ".rest");
+             owned(staging, 0, 0700);
+         },
+         "the saves of an earlier version moved from " + Quote(Earlier()) + " to " + Quote(staging) + " stay there as they are",
+         "sudo chown -R nobody: " + Quote(staging)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -416,7 +445,7 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
         if (!player->first.Drops()) GTEST_SKIP() << "run as a user who is not root: no folder of root's can be made";
         nobody = player->first.User;
         c.Make();
-        const auto earlier = Hashes(Earlier()), own = Hashes(OwnFolder());
+        const auto earlier = Hashes(Earlier()), own = Hashes(OwnFolder()), moving = Hashes(staging);
         const std::string line = AsPlayer(DefaultStart() + Zell("--frames 30"), player->second);
 
         std::string said;
@@ -426,13 +455,19 @@ TEST_F(EarlierSavesRunTest, ARefusalsCommandTypedAsPrintedLetsTheNextStartMoveTh
         EXPECT_FALSE(Says(said, "finishes the move")) << said;
         EXPECT_EQ(Hashes(Earlier()), earlier);
         EXPECT_EQ(Hashes(OwnFolder()), own);
-        EXPECT_FALSE(fs::exists(OwnFolder().string() + ".moving"));
+        EXPECT_EQ(Hashes(staging), moving);
 
         ASSERT_EQ(RunTyped(c.Command, player->second), 0) << c.Command;
         ASSERT_EQ(Run(line, said), 0) << said;
         EXPECT_TRUE(Says(said, "moved the saves of an earlier version")) << said;
         EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
         EXPECT_EQ(Hashes(Earlier()), Without(earlier, moved));
+        EXPECT_FALSE(fs::exists(staging));
+        for (const auto& [file, bytes] : GamesFiles(Bundle())) EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
+        for (const std::string& entry : Listing(OwnFolder())) {
+            struct stat st {};
+            EXPECT_TRUE(::lstat((OwnFolder() / entry).c_str(), &st) == 0 && st.st_uid == nobody) << entry << " is not the player's";
+        }
     }
 }
 
@@ -506,22 +541,27 @@ TEST_F(EarlierSavesRunTest, AFileLeftForWhatKeepsThePlayerOutComesAcrossByTheCom
 // one case, an empty one made in its place), or removed by the person after a start staged the move and was cut
 // short: a folder that is gone was not renamed, so what came across is placed in the saves folder by this start,
 // said so, byte for byte (a start that cannot open its window, so that it ends before the game saves), and
-// ~/Documents is not made again; the start after plays.
+// ~/Documents is not made again, not even for a file that a saves folder made first holds one of its own of (it
+// stays staged, named); the start after plays.
 TEST_F(EarlierSavesRunTest, WhatCameAcrossFromADocumentsFolderThatIsGoneIsPlacedAndTheFolderIsNotMadeAgain) {
     const fs::path staging = OwnFolder().string() + ".moving";
+    const std::string recipes = LookAlikes.at("Cookies");
     struct Case {
         int After;  // 0: the move staged by a start cut short, ~/Documents removed since
         bool Remade;
+        bool Kept;  // the saves folder made first, with a Cookies of the person's in it
     };
-    for (const Case& c : {Case{0, false}, Case{1, false}, Case{4, false}, Case{4, true}, Case{7, false}}) {
-        SCOPED_TRACE(c.After == 0 ? std::string("a staged move") :
-                                    "removed after file " + std::to_string(c.After) + (c.Remade ? ", an empty one made in its place" : ""));
+    for (const Case& c : {Case{0, false, false}, Case{0, false, true}, Case{1, false, false}, Case{4, false, false},
+                          Case{4, true, false}, Case{7, false, false}}) {
+        SCOPED_TRACE(c.After == 0 ? std::string("a staged move") + (c.Kept ? ", a Cookies of the person's in the saves folder" : "")
+                                  : "removed after file " + std::to_string(c.After) + (c.Remade ? ", an empty one made in its place" : ""));
         fs::remove_all(Dir());
         fs::create_directories(Dir() / "home");
         const std::set<std::string> files = SeedAll(c.After == 0 ? staging : Earlier(), 7);
         ASSERT_EQ(files.size(), 7u);
         std::map<std::string, std::string> game;
         for (const std::string& file : files) game[file] = ReadText((c.After == 0 ? staging : Earlier()) / file);
+        if (c.Kept) PutFile(OwnFolder() / "Cookies", recipes);
         std::string line = "DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=none-such " + DefaultStart();
         if (c.After > 0) {
             PutFile(Earlier() / "notes.txt", "the person's notes\n");
@@ -540,17 +580,27 @@ TEST_F(EarlierSavesRunTest, WhatCameAcrossFromADocumentsFolderThatIsGoneIsPlaced
         if (c.Remade) {
             EXPECT_EQ(Listing(Earlier()), std::set<std::string>{});
         }
-        EXPECT_FALSE(fs::exists(staging));
+        using Files = std::map<std::string, std::string>;
+        const Files staged = c.Kept ? Files{{"Cookies", game.at("Cookies")}} : Files{};
+        EXPECT_EQ(Contents(staging), staged);
+        if (c.Kept) {
+            EXPECT_TRUE(Says(said, Quote(OwnFolder() / "Cookies") + " is there already, so the earlier version's file of that name stays at " +
+                                       Quote(staging / "Cookies")))
+                << said;
+            EXPECT_EQ(ReadText(OwnFolder() / "Cookies"), recipes);
+            EXPECT_FALSE(Says(said, "(Cookies, ")) << said;
+            game.erase("Cookies");
+        }
         size_t placed = 0;
         for (const auto& [file, bytes] : game)
             if (fs::exists(OwnFolder() / file)) {
                 ++placed;
                 EXPECT_EQ(ReadText(OwnFolder() / file), bytes) << file;
             }
-        EXPECT_EQ(placed, c.After == 0 ? 7u : size_t(c.After));
+        EXPECT_EQ(placed, c.After == 0 ? game.size() : size_t(c.After));
         ASSERT_EQ(Run(DefaultStart() + Zell("--frames 30"), said), 0) << said;
         EXPECT_EQ(fs::exists(Earlier()), c.Remade);
-        if (placed == 7) {
+        if (placed == game.size()) {
             EXPECT_TRUE(StoreHolds(OwnFolder(), 7));
         }
     }
