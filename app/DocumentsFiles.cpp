@@ -1116,4 +1116,14 @@ Moving MoveEarlierFiles(const std::string& earlier, const std::string& documents
     return Moving::Moved;
 }
 
+std::string WhatKeepsFromMaking(const std::string& folder, const std::string& within) {
+    fs::path at(folder);
+    struct stat st {};
+    while (::stat(at.c_str(), &st) != 0 && at.has_relative_path()) at = at.parent_path();
+    if (!Platform::Folders::Within(at.string(), within) || !S_ISDIR(st.st_mode) || ::faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) == 0 || !Refused(errno)) return {};
+    const std::optional<InTheWay> held = HeldBy(at, at.string(), true);
+    if (!held) return {};
+    return Describe(*held) + ", which the player may not write in; `" + GiveBack({*held}) + "` mends that";
+}
+
 }  // namespace ZellCore::DocumentsFiles

@@ -24,6 +24,11 @@ void RemoveUnfinishedSaves(const std::string& documents);
 // file, so that one a cut-short start leaves is removed as such). False with the system's reason in why.
 bool CanSaveIn(const std::string& documents, std::string* why);
 
+// What keeps the player from making folder: the nearest folder on its way that is there, lies in within, and that the
+// player may not write in (or search), named with its owner and mode and the command that mends it; empty when no
+// such folder does.
+std::string WhatKeepsFromMaking(const std::string& folder, const std::string& within);
+
 enum class Moving {
     Nothing,        // no saves of an earlier version to move, or the saves folder holds its own (said when found)
     Moved,          // moved (said on standard error)

@@ -234,6 +234,12 @@ std::optional<int> MakeFolder(const Platform::HostOptions& options, const std::s
     if (made == Platform::Folders::Making::Made) return std::nullopt;
     const std::string message = "no Documents folder can be had at " + Platform::RegularFile::Quoted(documents) + ": " + why;
     if (made == Platform::Folders::Making::NotAFolder) Refuse(message + "; give another with --documents DIR");
+    // The game's own folder: a folder of the player's home or data folder that keeps them from making it is named,
+    // with its mend.
+    if (options.Documents.empty())
+        for (const std::optional<std::string>& mine : {Platform::Folders::Home(), Platform::Folders::BaseFolder("XDG_DATA_HOME", ".local/share")})
+            if (const std::string held = mine ? ZellCore::DocumentsFiles::WhatKeepsFromMaking(folder, *mine) : ""; !held.empty())
+                return EndStart(options, message + ", as " + held + "; or give another with --documents DIR");
     return EndStart(options, message + ", so nothing could be saved; give another with --documents DIR");
 }
 
