@@ -220,7 +220,7 @@ void RaceSession::EndMatch(const std::string& reason, bool peerLeft) {
 // and the other's that came): where one is missing, one side did not hear the other's end of it, and it counts for
 // neither (so that the two sides never both take it). Before the first round is scored the match is then left; a series
 // under way ends on this side with the rounds scored, its result, rating and coins applied as at any series' end. After
-// the series (also while a rematch is being agreed) the match is left and the result screen stays.
+// the series, its result applied (also while a rematch is being agreed), the match is left and the result screen stays.
 void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
     if (State == int32_t(S::Idle)) return;
     // Told already: the match ended earlier and something of it (a message still queued) ends it again.
@@ -232,10 +232,10 @@ void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
     matchEndReported = true;
     GCMatchMaker::Disconnect();
     if (OnRematchWithdrawn) OnRematchWithdrawn();
+    // A series over whose result the next frame was to apply is applied now, as any other.
     if ((State == int32_t(S::SeriesOver) && ResultsApplied) || Rematching()) {
         Leave();
     } else {
-        // A series over whose result the next frame was to apply is applied now, as any other.
         SettleRoundUnderWay(peerLeft, false);
         if (RoundsPlayed >= 1) {
             OpponentLeftSeries = peerLeft && !SeriesDecided();
