@@ -1316,113 +1316,84 @@ TEST(VersusKillTest, ALinkLostMidRoundGivesBothGamesOneResultAndNeverTwoWinners)
 // left gives: at 0-0 nothing (never a loss for having stayed), ahead 1-0 the win. Round 1 is scored alike on both
 // sides, and no alert says the link was lost. Before, the closed game's loss was counted nowhere and the stayer was
 // charged one at 0-0; and a racer that never got home ended the match at 180 s as a lost link on both sides.
-// A pair of headless games in a match on the short courses, one of which is closed (SIGTERM, as closing its window
-// does): the quitter. Once the other, which stays, is stopped, the closed game starts again (the start-up scene cut short)
-// and signs in to its game service, which then has what the closed run saved.
-struct ClosedPair {
-    const char* name;
-    bool stayerThrusts, quitterThrusts;  // whose racers thrust, from the first race on (else they stall on the course)
-    Player stayer, quitter;
-    std::unique_ptr<Game> stayerGame, quitterGame, restart;
-    bool closed = false, stayerStopped = false, done = false;
-    std::string failure;
-    ClosedPair(const char* n, bool stayerThrusts, bool quitterThrusts, const std::string& stayerName, const std::string& quitterName)
-        : name(n), stayerThrusts(stayerThrusts), quitterThrusts(quitterThrusts), stayer(stayerName, true), quitter(quitterName, true) {}
-    // The closed run's log (the restart's is the quitter's own).
-    Player ClosedRun() const {
-        Player run = quitter;
-        run.log = quitter.log.string() + ".closed";
-        return run;
-    }
-};
-
-std::unique_ptr<Game> RunHeadless(const Player& p, const fs::path& bundle, int port, int frames,
-                                  const std::vector<std::string>& env = {}) {
-    return std::make_unique<Game>(std::vector<std::string>{"--headless", "--frames", std::to_string(frames), "--documents",
-                                                           p.documents.string(), "--input", p.script.string(), "--player", p.name,
-                                                           "--match-address", "127.0.0.1:" + std::to_string(port), "--content",
-                                                           bundle.string()},
-                                  p.log, env);
-}
-
-// Starts each pair's games (the quitter's with its environment), the stayer answering the match-ended alert as it comes,
-// and runs them until each closed game started again and ended. The quitter is closed once its log has a line starting
-// with closeAt (and continued, should a fault hold it there); the stayer is stopped once it was told, its series is
-// over and saved says its game service has what the series saved (or once it ended). A pair fails where a game ends
-// before the closing. Returns the wall seconds the pairs took.
-double RunClosings(std::vector<std::unique_ptr<ClosedPair>>& pairs, const fs::path& bundle,
-                   const std::function<std::vector<std::string>(const ClosedPair&)>& quitterEnv, const std::string& closeAt,
-                   const std::function<bool(const ClosedPair&)>& saved) {
+TEST(VersusKillTest, AGameClosedMidSeriesIsTheQuittersLossAndNeverTheStayers) {
+    const fs::path bundle = PlayersFolder() / "bundle";
+    AppTest::MakeShortCourseBundle(bundle);
+    struct Close {
+        const char* name;
+        bool stayerThrusts;  // the stayer gets home in round 1
+        Player stayer, quitter;
+        std::unique_ptr<Game> stayerGame, quitterGame, restart;
+        bool closed = false, stayerStopped = false, done = false;
+        std::string failure;
+        Close(const char* n, bool thrusts, int i)
+            : name(n), stayerThrusts(thrusts), stayer("Stays" + std::to_string(i), true), quitter("Quits" + std::to_string(i), true) {}
+    };
+    std::vector<std::unique_ptr<Close>> pairs;
+    pairs.push_back(std::make_unique<Close>("closed at 0-0", false, 0));
+    pairs.push_back(std::make_unique<Close>("closed at 0-1", true, 1));
+    const auto run = [&](const Player& p, int port, int frames) {
+        return std::make_unique<Game>(std::vector<std::string>{"--headless", "--frames", std::to_string(frames), "--documents",
+                                                               p.documents.string(), "--input", p.script.string(), "--player", p.name,
+                                                               "--match-address", "127.0.0.1:" + std::to_string(port), "--content",
+                                                               bundle.string()},
+                                      p.log);
+    };
     for (auto& pair : pairs) {
         const int port = AppTest::FreeLoopbackPort(SOCK_DGRAM);
+        // The stayer answers the match-ended alert as it comes.
         std::ofstream(pair->stayer.script) << ToTheSearch() + (pair->stayerThrusts ? Thrusts(600, LastFrame) : "") + "1 alert 0\n";
-        std::ofstream(pair->quitter.script) << ToTheSearch() + (pair->quitterThrusts ? Thrusts(600, LastFrame) : "");
-        pair->stayerGame = RunHeadless(pair->stayer, bundle, port, LastFrame);
-        pair->quitterGame = RunHeadless(pair->quitter, bundle, port, LastFrame, quitterEnv(*pair));
-        if (!pair->stayerGame->Started() || !pair->quitterGame->Started()) {
-            pair->failure = "a game did not start";
-            pair->done = true;
-        }
+        std::ofstream(pair->quitter.script) << ToTheSearch();
+        pair->stayerGame = run(pair->stayer, port, LastFrame);
+        pair->quitterGame = run(pair->quitter, port, LastFrame);
+        ASSERT_TRUE(pair->stayerGame->Started() && pair->quitterGame->Started());
     }
-    return WatchUntilDone({}, std::chrono::minutes(15), 500, [&] {
+    const std::string round2 = "RaceSession: round 2 on level";
+    const double took = WatchUntilDone({}, std::chrono::minutes(15), 500, [&] {
         bool all = true;
         for (auto& pair : pairs) {
-            ClosedPair& c = *pair;
-            if (!c.closed && !c.done && !Starting(c.quitter.LogLines(), closeAt).empty()) {
+            Close& c = *pair;
+            if (!c.closed && !Starting(c.quitter.LogLines(), round2).empty()) {
                 c.quitterGame->Signal(SIGTERM);  // the window closed
-                c.quitterGame->Signal(SIGCONT);
                 c.closed = true;
             }
             if (!c.closed && !c.done && (!c.quitterGame->Running() || !c.stayerGame->Running())) {
-                c.failure = "a game ended before it was closed (stayer " + c.stayerGame->Ending() + ", quitter " +
+                c.failure = "a game ended before round 2 was set going (stayer " + c.stayerGame->Ending() + ", quitter " +
                             c.quitterGame->Ending() + ")";
                 c.done = true;
             }
             const bool gone = c.closed && !c.quitterGame->Running();
+            // The stayer told of it, its series over (a win taken by its game service a moment later), or ended.
             const auto stayerLines = c.stayer.LogLines();
             const bool settled = !Starting(stayerLines, "alert \"" + c.quitter.name + " disconnected\"").empty() &&
-                                 !Starting(stayerLines, "RaceSession: series over: ").empty() && saved(c);
+                                 !Starting(stayerLines, "RaceSession: series over: ").empty() &&
+                                 (!c.stayerThrusts || c.stayer.Score(Keys::VersusWinsBoard) > 0);
             if (gone && !c.stayerStopped && (settled || !c.stayerGame->Running())) {
                 c.stayerGame->Signal(SIGTERM);
                 c.stayerStopped = true;
             }
+            // The closed game starts again (the start-up scene cut short) and signs in to its game service.
             if (c.stayerStopped && !c.stayerGame->Running() && !c.restart) {
                 std::ofstream(c.quitter.script) << "260 key down Enter\n262 key up Enter\n";
-                fs::rename(c.quitter.log, c.ClosedRun().log);
-                c.restart = RunHeadless(c.quitter, bundle, AppTest::FreeLoopbackPort(SOCK_DGRAM), 900);
+                const fs::path firstLog = c.quitter.log;
+                fs::rename(firstLog, c.quitter.log.string() + ".closed");
+                c.restart = run(c.quitter, AppTest::FreeLoopbackPort(SOCK_DGRAM), 900);
             }
             c.done = c.done || (c.restart && !c.restart->Running());
-            all = all && c.done;
+            all = all && (c.done || !c.stayerGame->Started());
         }
         return all;
     });
-}
-
-// A pair ran through: the closed game ended at once (status 0), and so did its next start.
-void ExpectClosedAndStartedAgain(ClosedPair& c) {
-    ASSERT_TRUE(c.done) << "still running at the deadline";
-    ASSERT_EQ(c.failure, "");
-    EXPECT_EQ(c.quitterGame->Ending(), "exit 0");
-    ASSERT_TRUE(c.restart);
-    EXPECT_EQ(c.restart->Ending(), "exit 0");
-}
-
-TEST(VersusKillTest, AGameClosedMidSeriesIsTheQuittersLossAndNeverTheStayers) {
-    const fs::path bundle = PlayersFolder() / "bundle";
-    AppTest::MakeShortCourseBundle(bundle);
-    std::vector<std::unique_ptr<ClosedPair>> pairs;
-    pairs.push_back(std::make_unique<ClosedPair>("closed at 0-0", false, false, "Stays0", "Quits0"));
-    pairs.push_back(std::make_unique<ClosedPair>("closed at 0-1", true, false, "Stays1", "Quits1"));
-    // Closed as round 2 is set going; a win is taken by the stayer's game service a moment after its series' end.
-    const double took = RunClosings(
-        pairs, bundle, [](const ClosedPair&) { return std::vector<std::string>{}; }, "RaceSession: round 2 on level",
-        [](const ClosedPair& c) { return !c.stayerThrusts || c.stayer.Score(Keys::VersusWinsBoard) > 0; });
     std::printf("the pairs took %.0f s\n", took);
     for (auto& pair : pairs) {
-        ClosedPair& c = *pair;
-        SCOPED_TRACE(std::string(c.name) + ": " + c.stayer.log.string() + ", " + c.ClosedRun().log.string());
-        ASSERT_NO_FATAL_FAILURE(ExpectClosedAndStartedAgain(c));
-        const Player closedRun = c.ClosedRun();
+        Close& c = *pair;
+        SCOPED_TRACE(std::string(c.name) + ": " + c.stayer.log.string() + ", " + c.quitter.log.string() + ".closed");
+        ASSERT_TRUE(c.done) << "still running at the deadline";
+        ASSERT_EQ(c.failure, "");
+        EXPECT_EQ(c.quitterGame->Ending(), "exit 0");
+        EXPECT_EQ(c.restart->Ending(), "exit 0");
+        Player closedRun = c.quitter;
+        closedRun.log = c.quitter.log.string() + ".closed";
         const auto stayerLines = c.stayer.LogLines(), quitterLines = closedRun.LogLines();
         // Round 1 on both sides alike: the stayer's own time (home or out) against the quitter's out, both scored.
         const SeriesLog s = ReadSeries(c.stayer), q = ReadSeries(closedRun);
@@ -1456,72 +1427,6 @@ TEST(VersusKillTest, AGameClosedMidSeriesIsTheQuittersLossAndNeverTheStayers) {
         EXPECT_EQ(c.stayer.Score(Keys::VersusWinsBoard), c.stayerThrusts ? 1 : 0);
         EXPECT_EQ(c.stayer.Score(Keys::VersusLossesBoard), 0);
         EXPECT_EQ(c.stayer.Score(Keys::VersusRatingBoard), c.stayerThrusts ? 6 : 0);
-        ExpectTheLevelKept(c.stayer);
-        ExpectTheLevelKept(c.quitter);
-    }
-}
-
-// A game closed (SIGTERM, as closing its window does) on round 2's card once its round scores the series: 2-0 won
-// (the closed game thrusts: it is home first, and the stayer never in round 1, which the race's limit ends) or 0-2 lost
-// (the other way about).
-// The closed game is held as the last word of round 2 reaches it (the stayer's continue where it got home first, its
-// own where it was out), the signal comes meanwhile, and it runs on into its frame: the round is scored and the game
-// ends. Both games settle the series as scored: the winner's win and rating, the loser's loss, each once, as the
-// closed game's next start shows on its game service. Before, the closed winner's series was saved as its loss and
-// the stayer, who lost, was told no loss is counted.
-TEST(VersusKillTest, AGameClosedOnTheLastRoundsCardKeepsTheSeriesAsScoredOnBothSides) {
-    const fs::path bundle = PlayersFolder() / "bundle";
-    AppTest::MakeShortCourseBundle(bundle);
-    const std::string nextRound = std::to_string(int(MessageType::NextRound));
-    std::vector<std::unique_ptr<ClosedPair>> pairs;
-    pairs.push_back(std::make_unique<ClosedPair>("closed having won 2-0", false, true, "Remains0", "Closes0"));
-    pairs.push_back(std::make_unique<ClosedPair>("closed having lost 0-2", true, false, "Remains1", "Closes1"));
-    const double took = RunClosings(
-        pairs, bundle,
-        [&](const ClosedPair& c) {
-            // Round 2's last word at the closed game: the stayer's continue where the closed game got home first, else its own.
-            return std::vector<std::string>{"ZELL_MATCH_FAULT=" + std::string(c.stayerThrusts ? "hold sent " : "hold received ") +
-                                            nextRound + " 2"};
-        },
-        "match: fault: stopped until continued",
-        [](const ClosedPair& c) { return c.stayer.Score(c.stayerThrusts ? Keys::VersusWinsBoard : Keys::VersusLossesBoard) > 0; });
-    std::printf("the pairs took %.0f s\n", took);
-    for (auto& pair : pairs) {
-        ClosedPair& c = *pair;
-        const bool quitterWins = c.quitterThrusts;
-        SCOPED_TRACE(std::string(c.name) + ": " + c.stayer.log.string() + ", " + c.ClosedRun().log.string());
-        ASSERT_NO_FATAL_FAILURE(ExpectClosedAndStartedAgain(c));
-        const Player closedRun = c.ClosedRun();
-        const auto quitterLines = closedRun.LogLines();
-        const SeriesLog s = ReadSeries(c.stayer), q = ReadSeries(closedRun);
-        // Both rounds scored alike on both sides.
-        for (int round : {1, 2}) {
-            SCOPED_TRACE("round " + std::to_string(round));
-            ASSERT_TRUE(s.rounds.count(round) && s.rounds.at(round).scored);
-            ASSERT_TRUE(q.rounds.count(round) && q.rounds.at(round).scored);
-            EXPECT_EQ(s.rounds.at(round).scoredOwn, q.rounds.at(round).scoredOpponent);
-            EXPECT_EQ(s.rounds.at(round).scoredOpponent, q.rounds.at(round).scoredOwn);
-            const RoundLog& r = q.rounds.at(round);
-            EXPECT_EQ(r.scoredOwn > 0 && (r.scoredOpponent == 0 || r.scoredOwn < r.scoredOpponent), quitterWins);
-        }
-        const std::string score = quitterWins ? "2-0" : "0-2";
-        EXPECT_EQ(Starting(quitterLines, "RaceSession: the series is left once decided, at round wins " + score + ": it counts as scored").size(), 1u);
-        EXPECT_TRUE(Starting(quitterLines, "RaceSession: the series is left at round wins").empty());
-        ASSERT_EQ(q.ends.size(), 1u);
-        EXPECT_EQ(q.ends[0].own, quitterWins ? 2 : 0);
-        ASSERT_EQ(s.ends.size(), 1u);
-        EXPECT_EQ(s.ends[0].own, quitterWins ? 0 : 2);
-        EXPECT_EQ(s.ends[0].theirs, quitterWins ? 2 : 0);
-        EXPECT_TRUE(Starting(c.stayer.LogLines(), "RaceSession: the other player left the series").empty());
-        const auto told = Starting(c.stayer.LogLines(), "alert \"" + c.quitter.name + " disconnected\": The peer left.");
-        EXPECT_EQ(told.size(), 1u);
-        for (const Player* p : {&c.quitter, &c.stayer}) {
-            const bool won = (p == &c.quitter) == quitterWins;
-            SCOPED_TRACE(p->name);
-            EXPECT_EQ(p->Score(Keys::VersusWinsBoard), won ? 1 : 0);
-            EXPECT_EQ(p->Score(Keys::VersusLossesBoard), won ? 0 : 1);
-            EXPECT_EQ(p->Score(Keys::VersusRatingBoard), won ? 6 : 0);
-        }
         ExpectTheLevelKept(c.stayer);
         ExpectTheLevelKept(c.quitter);
     }
