@@ -39,6 +39,7 @@ inline constexpr const char* RoundLostMark = "Versus/mark_lost";
 inline constexpr const char* WinnerImage = "Versus/winner";
 inline constexpr const char* LoserImage = "Versus/loser";
 inline constexpr const char* DrawImage = "Versus/draw";
+inline constexpr const char* LeftImage = "Versus/left";
 // The race session's connecting overlay.
 inline constexpr const char* ConnectingPicture = "Versus/connecting";
 

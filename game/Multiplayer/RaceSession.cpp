@@ -219,7 +219,7 @@ void RaceSession::EndMatch(const std::string& reason, bool peerLeft) {
 // and the other's that came): where one is missing, one side did not hear the other's end of it, and it counts for
 // neither (so that the two sides never both take it). Before the first round is scored the match is then left; a series
 // under way ends on this side with the rounds scored, its result, rating and coins applied as at any series' end. After
-// the series (also while a rematch is being agreed) the match is left and the result screen stays.
+// the series, its result applied (also while a rematch is being agreed), the match is left and the result screen stays.
 void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
     if (State == int32_t(S::Idle)) return;
     // Told already: the match ended earlier and something of it (a message still queued) ends it again.
@@ -231,24 +231,15 @@ void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
     matchEndReported = true;
     GCMatchMaker::Disconnect();
     if (OnRematchWithdrawn) OnRematchWithdrawn();
-    if (State == int32_t(S::SeriesOver) || Rematching()) {
+    // A series over whose result the next frame was to apply is applied now, as any other.
+    if ((State == int32_t(S::SeriesOver) && ResultsApplied) || Rematching()) {
         Leave();
     } else {
-        if (In(State, {S::Racing, S::AwaitResults})) {
-            // Gone on purpose, it is out of the race: what it sent before its leaving came first.
-            if (peerLeft && (LocalFailed || LocalFinished) && !RemoteFailed && !RemoteFinished) {
-                std::fprintf(stderr, "RaceSession: round %d: the opponent left the race: it counts as out\n", RoundsPlayed + 1);
-                CountOpponentOut();
-            }
-            if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished))
-                ScoreRoundHere();
-            else
-                std::fprintf(stderr, "RaceSession: round %d counts for neither player: the match ended before both outcomes were known here\n",
-                             RoundsPlayed + 1);
-        }
+        SettleRoundUnderWay(peerLeft, false);
         if (RoundsPlayed >= 1) {
+            OpponentLeftSeries = peerLeft && !SeriesDecided();
             ChangeState(int32_t(S::SeriesOver));
-            ApplySeriesEnd(peerLeft);
+            ApplySeriesEnd();
         } else {
             Leave();
         }
@@ -256,23 +247,51 @@ void RaceSession::End(const std::string& reason, bool peerLost, bool peerLeft) {
     if (OnConnectionLost && !told) OnConnectionLost(reason);
 }
 
+// The round under way as the match ends counts only where both its outcomes are known here. A player gone on purpose is
+// out of the race, where the other's outcome is known: what it sent before its leaving came first.
+void RaceSession::SettleRoundUnderWay(bool peerLeft, bool leftHere) {
+    if (!In(State, {S::Racing, S::AwaitResults})) return;
+    const bool local = LocalFailed || LocalFinished, remote = RemoteFailed || RemoteFinished;
+    if (peerLeft && local && !remote) {
+        std::fprintf(stderr, "RaceSession: round %d: the opponent left the race: it counts as out\n", RoundsPlayed + 1);
+        CountOpponentOut();
+    }
+    if (leftHere && remote && !local) {
+        std::fprintf(stderr, "RaceSession: round %d: this player left the race: it counts as out\n", RoundsPlayed + 1);
+        LocalTime = 0;
+        LocalFailed = true;
+    }
+    if ((LocalFailed || LocalFinished) && (RemoteFailed || RemoteFinished))
+        ScoreRoundHere();
+    else
+        std::fprintf(stderr, "RaceSession: round %d counts for neither player: the match ended before both outcomes were known here\n",
+                     RoundsPlayed + 1);
+}
+
+bool RaceSession::SeriesDecided() { return RoundsPlayed >= 3 || (RoundsPlayed == 2 && !IsSeriesTied()); }
+
 void RaceSession::Leave() {
     ChangeState(int32_t(S::Idle));
     GCMatchMaker::Disconnect();
     OverlayVisible = false;
 }
 
+// A series whose last round is scored (here, or as the other side scores the round under way on this side's leaving) is
+// settled as scored; one still undecided after a round counts as this player's loss.
 void RaceSession::AbandonMatch() {
-    ChangeState(int32_t(S::Idle));
-    if (RoundsPlayed >= 1) {
-        // A series left after a round counts as lost, unless its result was already counted.
-        if (!ResultsApplied) {
-            std::fprintf(stderr, "RaceSession: the series is left at round wins %d-%d: it counts as lost\n", LocalRoundWins,
-                         RemoteRoundWins);
-            PlayerProgress::AddVersusLoss();
-        }
-        RoundsPlayed = 0;
+    const bool afterARound = RoundsPlayed >= 1;
+    SettleRoundUnderWay(false, true);
+    if (!ResultsApplied && SeriesDecided()) {
+        std::fprintf(stderr, "RaceSession: the series is left once decided, at round wins %d-%d: it counts as scored\n",
+                     LocalRoundWins, RemoteRoundWins);
+        ApplySeriesEnd(false);
+    } else if (!ResultsApplied && afterARound) {
+        std::fprintf(stderr, "RaceSession: the series is left at round wins %d-%d: it counts as lost\n", LocalRoundWins,
+                     RemoteRoundWins);
+        PlayerProgress::AddVersusLoss();
     }
+    ChangeState(int32_t(S::Idle));
+    RoundsPlayed = 0;
     Analytics::LogEvent(MatchAbandonedEvent);
     GCMatchMaker::Disconnect();
     OverlayVisible = false;
@@ -430,7 +449,7 @@ void RaceSession::StartSeries() {
     RoundsPlayed = SeriesCoins = SeriesCoinsCredited = LocalRoundWins = RemoteRoundWins = 0;
     std::fill(std::begin(LocalRoundWon), std::end(LocalRoundWon), false);
     std::fill(std::begin(RemoteRoundWon), std::end(RemoteRoundWon), false);
-    ResultsApplied = RematchSent = RematchReceived = false;
+    ResultsApplied = RematchSent = RematchReceived = OpponentLeftSeries = false;
     RematchRequestsHeard = 0;
 }
 
@@ -481,9 +500,9 @@ void RaceSession::Step(Quenby::Utilities::GameClock& clock) {
         case S::Intermission:
             if (IntermissionTimer > 5.0f) {
                 if (!GCMatchMaker::InMatch) Go(int32_t(S::SeriesOver));
+                else if (SeriesDecided()) Go(int32_t(S::SeriesOver));
                 else if (RoundsPlayed == 1) StartNextRace(OwnLevelFirst ? OwnLevel : OpponentLevel);
-                else if (RoundsPlayed == 2 && IsSeriesTied()) StartNextRace(DecidingLevel);
-                else Go(int32_t(S::SeriesOver));
+                else StartNextRace(DecidingLevel);
             }
             IntermissionTimer += elapsed;
             break;
@@ -612,10 +631,10 @@ void RaceSession::CountOpponentOut() {
     if (OnOpponentFailed) OnOpponentFailed();
 }
 
-void RaceSession::ApplySeriesEnd(bool peerLeft) {
+void RaceSession::ApplySeriesEnd(bool shown) {
     ResultsApplied = true;
-    if (OnSeriesOver) OnSeriesOver();
-    ApplySeriesResult(peerLeft);
+    if (shown && OnSeriesOver) OnSeriesOver();
+    ApplySeriesResult();
     if (SeriesCoins > 0) {
         const int32_t before = PlayerProgress::GetCoins();
         PlayerProgress::AddRaceCoins(SeriesCoins, CoinsTitle);
@@ -656,7 +675,7 @@ void RaceSession::ScoreRound() {
                  RoundsPlayed + 1, double(LocalTime), double(RemoteTime), LocalRoundWins, RemoteRoundWins);
 }
 
-void RaceSession::ApplySeriesResult(bool peerLeft) {
+void RaceSession::ApplySeriesResult() {
     const int32_t change = SeriesRules::RatingChange(PlayerProgress::VersusRating, OpponentRating);
     if (LocalRoundWins > RemoteRoundWins) {
         PlayerProgress::AddVersusRating(change, WinTitle);
@@ -669,7 +688,7 @@ void RaceSession::ApplySeriesResult(bool peerLeft) {
         LastRatingChange = change / 2;
     } else {
         // Cut short by the other player's leaving, it is no loss of this player's, who stayed.
-        if (peerLeft)
+        if (OpponentLeftSeries)
             std::fprintf(stderr, "RaceSession: the other player left the series at round wins %d-%d: no loss is counted\n",
                          LocalRoundWins, RemoteRoundWins);
         else

@@ -22,8 +22,10 @@
 // and at once: the round under way counts only where both its outcomes were known here (a finish of the other player
 // that came is kept; the other player gone on purpose, its leaving, is out of a round whose outcome here is known),
 // for neither player otherwise, so that a lost link never gives a round to both; a series under way then ends on this
-// side with the rounds scored (EndMatch), never as a loss of this side's when the other player left it. A series left
-// by this side (AbandonMatch) after a round counts as its loss. A rematch is agreed with no time limit, since the other
+// side with the rounds scored (EndMatch), never as a loss of this side's when the other player left it undecided. A
+// series whose last round is scored is settled as scored however the match ends: the other player's leaving, this
+// side's (AbandonMatch), or either in the frame the series' end comes. A series left undecided by this side after a
+// round counts as its loss. A rematch is agreed with no time limit, since the other
 // player may still be answering its question; a request taken back is said to the other side (a Rematch message marked
 // RematchTakenBack), which takes its question down.
 #include <cstdint>
@@ -149,6 +151,8 @@ public:
     static bool IsLocalAhead() { return LocalRoundWins > RemoteRoundWins; }
     static bool IsRemoteAhead() { return RemoteRoundWins > LocalRoundWins; }
     static bool IsSeriesTied();
+    // The rounds scored settle the series: no further round is raced.
+    static bool SeriesDecided();
     static bool IsRacing() { return State == int32_t(RaceSessionState::Racing); }
     static bool HasSamples() { return !Samples.empty(); }
     static RemoteSample DequeueSample();
@@ -192,6 +196,8 @@ public:
     static inline int32_t LocalRoundWins = 0, RemoteRoundWins = 0;
     static inline bool LocalRoundWon[3] = {}, RemoteRoundWon[3] = {};
     static inline bool ResultsApplied = false;
+    // The other player left the series before it was decided: its end here counts no loss, and its card says it left.
+    static inline bool OpponentLeftSeries = false;
     static inline bool RematchSent = false, RematchReceived = false, RematchRequested = false;
     // The other player's rematch requests heard this series (a yes taken back there and said again counts anew).
     static inline int32_t RematchRequestsHeard = 0;
@@ -223,8 +229,9 @@ private:
     static void StepNegotiating();
     static void StepSynchronise(Quenby::Utilities::GameClock& clock);
     static void StepRacing();
-    // The series' end: its result (never a loss where the other player left it), rating and coins.
-    static void ApplySeriesEnd(bool peerLeft = false);
+    // The series' end: its result (never a loss where the other player left it undecided), rating and coins; `shown`:
+    // the series' screen is told.
+    static void ApplySeriesEnd(bool shown = true);
     static void ReceiveQueued();
     static bool AnswersOnReceipt(const std::vector<uint8_t>& bytes);
     static void Receive(const RacePacket& packet);
@@ -236,7 +243,10 @@ private:
     static bool AcceptLevel(int32_t world, int32_t level);
     static void ScoreRound();
     static void ScoreRoundHere();
-    static void ApplySeriesResult(bool peerLeft);
+    static void ApplySeriesResult();
+    // The round under way as the match ends (see End); `peerLeft`, `leftHere`: the other player, or this one, left on
+    // purpose, and is out of the race where the other's outcome is known.
+    static void SettleRoundUnderWay(bool peerLeft, bool leftHere);
     // The other side's outcome of the race under way: out (no time); the race screen is told.
     static void CountOpponentOut();
     // The other racer's race may be heard: its start is agreed here.

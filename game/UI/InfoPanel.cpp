@@ -257,7 +257,7 @@ VersusScorePanel::VersusScorePanel(Vector2 panelCentre, bool local)
       rowStep(Scaled(180.0f, 34.0f)),
       imagePosition(panelCentre + Scaled(0.0f, 45.0f)),
       coinPosition(panelCentre + Scaled(-60.0f, 125.0f)) {
-    for (auto* image : {&winnerImage, &loserImage, &drawImage}) {
+    for (auto* image : {&winnerImage, &loserImage, &drawImage, &leftImage}) {
         image->Position = imagePosition;
         image->Scale = Vector2(VerdictScale, VerdictScale);
     }
@@ -273,6 +273,7 @@ void VersusScorePanel::LoadContent(Quenby::Content::ContentCache& cache) {
     winnerImage.SetTexture(cache, WinnerImage, CachePriority::Persistent);
     loserImage.SetTexture(cache, LoserImage, CachePriority::Persistent);
     drawImage.SetTexture(cache, DrawImage, CachePriority::Persistent);
+    leftImage.SetTexture(cache, LeftImage, CachePriority::Persistent);
     coinIcon.SetTexture(cache, VersusStatusPanel::PrizeCoin, CachePriority::Persistent);
 }
 
@@ -288,12 +289,14 @@ VersusScorePanel::Verdict VersusScorePanel::ShownVerdict() const {
     if (!Figures.SeriesSettled) return Verdict::None;
     const int wins = isLocal ? Figures.LocalRoundWins : Figures.OpponentRoundWins;
     const int otherWins = isLocal ? Figures.OpponentRoundWins : Figures.LocalRoundWins;
+    if (Figures.OpponentLeft && !isLocal) return Verdict::Left;
     if (Multiplayer::SeriesRules::IsSeriesTied(wins, otherWins)) return Verdict::Tied;
-    return wins > otherWins ? Verdict::Won : Verdict::Lost;
+    if (wins > otherWins) return Verdict::Won;
+    return Figures.OpponentLeft ? Verdict::None : Verdict::Lost;
 }
 
 const Quenby::Display::QBAsset& VersusScorePanel::VerdictImage(Verdict verdict) const {
-    return verdict == Verdict::Won ? winnerImage : verdict == Verdict::Tied ? drawImage : loserImage;
+    return verdict == Verdict::Won ? winnerImage : verdict == Verdict::Tied ? drawImage : verdict == Verdict::Left ? leftImage : loserImage;
 }
 
 int VersusScorePanel::ShownCoins() const { return isLocal ? std::max(Figures.LocalCoinsCredited, 0) : 0; }
@@ -306,6 +309,7 @@ void VersusScorePanel::DrawSeries(SpriteBatch& batch, const std::array<bool, 3>&
         case Verdict::Won: winnerImage.Draw(batch); break;
         case Verdict::Tied: drawImage.Draw(batch); break;
         case Verdict::Lost: loserImage.Draw(batch); break;
+        case Verdict::Left: leftImage.Draw(batch); break;
         case Verdict::None: break;
     }
     if (const int coins = ShownCoins(); coins > 0) {

@@ -40,6 +40,8 @@ struct VersusFigures {
     // The series' end was settled (result and coins), and the coins it credited to the local player.
     bool SeriesSettled = false;
     int LocalCoinsCredited = 0;
+    // The opponent left the series before it was decided.
+    bool OpponentLeft = false;
 };
 
 class InfoPanel {
@@ -185,14 +187,16 @@ public:
     static constexpr const char* WinnerImage = VersusNames::WinnerImage;
     static constexpr const char* LoserImage = VersusNames::LoserImage;
     static constexpr const char* DrawImage = VersusNames::DrawImage;
+    static constexpr const char* LeftImage = VersusNames::LeftImage;
 
-    enum class Verdict { None, Won, Tied, Lost };
+    enum class Verdict { None, Won, Tied, Lost, Left };
     static constexpr float VerdictScale = 0.9f;
 
     VersusScorePanel(Vector2 centre, bool isLocal);
     // What the card shows below the rounds: the verdict once the series was settled (a match that ended
     // between rounds settles nothing), and the coin line with what the series credited, when it credited
-    // anything (only the local player's is known).
+    // anything (only the local player's is known). An opponent that left the series undecided has left; the
+    // player then has what was counted: a win or a tie, no loss.
     Verdict ShownVerdict() const;
     int ShownCoins() const;
     // The picture drawn for a verdict (None: the loser's, which is never drawn).
@@ -207,7 +211,7 @@ private:
 
     std::array<std::shared_ptr<Texture2D>, 3> roundLabels;
     std::array<std::shared_ptr<Texture2D>, 2> roundMarks;
-    Quenby::Display::QBAsset winnerImage, loserImage, drawImage, coinIcon;
+    Quenby::Display::QBAsset winnerImage, loserImage, drawImage, leftImage, coinIcon;
     Vector2 secondBarPosition, rowsOrigin, rowStep, imagePosition, coinPosition;
 };
 

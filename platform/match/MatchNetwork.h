@@ -108,6 +108,10 @@ private:
     void TakeParting(std::vector<MatchEvent>& out, const std::string& text);
     void Parted(std::vector<MatchEvent>& out);
     void AfterHold(std::vector<MatchEvent>& out, double heldSeconds);
+    // A hold past the link's time-out, wherever the game stood still: seen as soon as it runs again.
+    bool SeeHold(std::vector<MatchEvent>& out);
+    // One read of the link, waiting up to waitMs for what comes, with what came handled.
+    bool Read(std::vector<MatchEvent>& out, int waitMs);
     // What a parting's data says, where it can be true (see above); the peer leaving otherwise.
     struct Told {
         std::string reason;

@@ -110,6 +110,8 @@ struct NetworkLink::Impl {
     // The link's own clock: when the peer was last heard, this side last sent and last read its link; the connecting
     // side's time for the waiting side's hello.
     Clock::time_point lastHeard, lastSent, lastServiced = Clock::now(), helloBy, lastHello;
+    // How much longer than its wait the last read took: the game stood still inside it.
+    Clock::duration stalled{};
     // The peer's parting, while the reliable messages it sent before it are still to come: its data, how many, and
     // until when they are waited for.
     std::optional<uint32_t> parting;
@@ -136,8 +138,10 @@ struct NetworkLink::Impl {
     }
     // What the network brought (and ENet's own resends and time-outs), as enet_host_service; the link was read then.
     int Service(ENetEvent* event, int waitMs) {
+        const auto start = Clock::now();
         const int got = enet_host_service(host, event, enet_uint32(waitMs));
         lastServiced = Clock::now();
+        stalled = lastServiced - start - std::chrono::milliseconds(waitMs);
         return got;
     }
     std::string PartingText(uint32_t data) const {
@@ -517,7 +521,7 @@ void NetworkLink::Lost(std::vector<MatchEvent>& out, const std::string& reason, 
 // is there.
 void NetworkLink::Keep(std::vector<MatchEvent>& out) {
     Impl& m = *impl_;
-    if (!m.peer || !m.connected) return;
+    if (!m.peer || !m.connected || SeeHold(out)) return;
     const auto now = Clock::now();
     if (m.parting && now >= m.partingBy) {
         Parted(out);  // what the peer sent before its parting is lost
@@ -537,15 +541,8 @@ std::vector<MatchEvent> NetworkLink::Poll() {
     std::vector<MatchEvent> out;
     Impl& m = *impl_;
     if (!m.host) return out;
-    ENetEvent event;
-    if (const auto held = Clock::now() - m.lastServiced; m.named && m.connected && held >= std::chrono::milliseconds(m.timeoutMs))
-        AfterHold(out, std::chrono::duration<double>(held).count());
     const bool searching = !m.named && !m.ended;
-    int wait = lockstep && searching ? SearchWaitMs : 0;
-    while (m.Service(&event, wait) > 0) {
-        Handle(out, &event);
-        wait = 0;
-    }
+    for (int wait = lockstep && searching ? SearchWaitMs : 0; Read(out, wait);) wait = 0;
     const auto now = Clock::now();
     for (const auto& [peer, by] : std::vector(m.unnamed))
         if (now >= by) {
@@ -571,7 +568,7 @@ std::vector<MatchEvent> NetworkLink::Poll() {
         if (!m.lockstepLeft) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockstepWaitMs);
             while (behind() && std::chrono::steady_clock::now() < deadline) {
-                if (m.Service(&event, WaitTellMs) > 0) Handle(out, &event);
+                Read(out, WaitTellMs);
                 if (m.connected && Clock::now() - m.lastSent >= std::chrono::milliseconds(WaitTellMs))
                     tell(ENET_PACKET_FLAG_UNSEQUENCED);
                 Keep(out);
@@ -590,14 +587,37 @@ std::vector<MatchEvent> NetworkLink::Poll() {
     }
     return out;
 }
-// This side did not read its link for the time-out: the peer has let it go meanwhile (its link's time-out is this one's),
+// A game held still (a stopped process) past the link's time-out, between two reads of its link or inside one (a wait
+// for the peer's frames, say): the peer let it go meanwhile, and what waits on the socket is as old as the hold. It is
+// seen before anything else of the link runs again (ENet's clock, as old, would end the link first, and what waits would
+// read as the peer heard now). True when it was.
+bool NetworkLink::SeeHold(std::vector<MatchEvent>& out) {
+    Impl& m = *impl_;
+    const auto held = std::max(Clock::now() - m.lastServiced, m.stalled);
+    m.stalled = {};
+    if (!m.named || !m.connected || held < std::chrono::milliseconds(m.timeoutMs)) return false;
+    AfterHold(out, std::chrono::duration<double>(held).count());
+    return true;
+}
+
+// What the network brought within waitMs, handled; false once nothing came, or the link ended on a hold.
+bool NetworkLink::Read(std::vector<MatchEvent>& out, int waitMs) {
+    Impl& m = *impl_;
+    if (SeeHold(out)) return false;
+    ENetEvent event;
+    const int got = m.Service(&event, waitMs);
+    if (got > 0) Handle(out, &event);
+    return !SeeHold(out) && got > 0;
+}
+
+// This side stood still for the time-out: the peer has let it go meanwhile (its link's time-out is this one's),
 // and what it sent before is as old as the hold, no sign that it is still there. All of that is read first, for the
 // peer's parting (ENet's own clock, as old, would end the link before it is read); without one, this side says that
 // the other game heard nothing from it, and tells the peer (should it be there still) that the connection timed out.
 void NetworkLink::AfterHold(std::vector<MatchEvent>& out, double heldSeconds) {
     Impl& m = *impl_;
     const int seconds = int(std::lround(m.timeoutMs / 1000.0));
-    std::fprintf(stderr, "match: this game did not read its link for %.1f s, past the link's time-out (%d s)\n", heldSeconds, seconds);
+    std::fprintf(stderr, "match: this game stood still for %.1f s, past the link's time-out (%d s)\n", heldSeconds, seconds);
     ApplyTimeout(m.peer, m.timeoutMs + int(heldSeconds * 1000));
     ENetEvent event;
     for (enet_uint32 before = m.host->totalReceivedPackets - 1; m.connected && m.host->totalReceivedPackets != before;) {

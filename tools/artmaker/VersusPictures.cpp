@@ -166,6 +166,7 @@ void AddVersusPictures(std::vector<Picture>& out) {
     out.push_back({V::WinnerImage, 300, 80, Banner("WINNER!", Palette::Gold)});
     out.push_back({V::LoserImage, 300, 80, Banner("NEXT TIME!", Palette::Sky)});
     out.push_back({V::DrawImage, 300, 80, Banner("A DRAW!", Palette::Cream)});
+    out.push_back({V::LeftImage, 300, 80, Banner("LEFT", Palette::Stone.Lighter(0.4))});
     // Titles and badges of the match screens.
     out.push_back({V::MenuTitle, 640, 90, Banner("TWO-PLAYER RACE", Palette::Gold)});
     // The between-rounds title and the next-race or final plate stand 0.06 of the screen apart on a phone

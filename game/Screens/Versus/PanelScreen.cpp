@@ -70,6 +70,7 @@ void PanelScreen::ShowSessionFigures() {
     f.OpponentTime = RaceSession::RemoteTime;
     f.SeriesSettled = RaceSession::ResultsApplied;
     f.LocalCoinsCredited = RaceSession::SeriesCoinsCredited;
+    f.OpponentLeft = RaceSession::OpponentLeftSeries;
 }
 
 void PanelScreen::DimScreen(SpriteBatch& batch) {

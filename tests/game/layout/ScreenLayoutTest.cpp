@@ -1472,7 +1472,8 @@ TEST_P(WholeScreenTest, TheRoundAndSeriesCardsPlatesLieInsideTheRecordBoxAndThei
         for (const auto* card : {&result->LeftPanel(), &result->RightPanel()}) {
             SCOPED_TRACE(card->IsLocal() ? "left" : "right");
             const Area box = RecordBox(*card);
-            for (const auto verdict : {VersusScorePanel::Verdict::Won, VersusScorePanel::Verdict::Tied, VersusScorePanel::Verdict::Lost}) {
+            for (const auto verdict : {VersusScorePanel::Verdict::Won, VersusScorePanel::Verdict::Tied, VersusScorePanel::Verdict::Lost,
+                                       VersusScorePanel::Verdict::Left}) {
                 const auto& plate = card->VerdictImage(verdict);
                 ASSERT_GT(plate.Width(), 0);
                 EXPECT_TRUE(Within(Shown(plate.Texture.get(), Area(plate)), box)) << "verdict " << int(verdict);

@@ -396,9 +396,7 @@ TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        // The match ends for the reason the link gives, as the game has it.
-        GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
-                           [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason, GCMatchMaker::DepartureLeft); });
+        EndMatchesAsTheGameDoes();
         ASSERT_NO_FATAL_FAILURE(ToRacing());
         ASSERT_NO_FATAL_FAILURE(Finish(c.round1Local, c.round1Remote));
         if (c.inRace2) {
@@ -422,6 +420,138 @@ TEST_F(HostSessionTest, TheOtherPlayerLeavingCostsThePlayerWhoStayedNoLoss) {
         EXPECT_EQ(PlayerProgress::VersusWins, c.wins);
         EXPECT_EQ(PlayerProgress::VersusLosses, c.losses);
         EXPECT_EQ(PlayerProgress::VersusRating, c.rating);
+    }
+}
+
+// A series whose last round is scored is settled as scored on this side however the match ends after it: the other
+// player leaving, the link lost, or either in the frame the series' end comes here (its result is applied at the next
+// frame). The other player is ahead 0-2 or behind 2-0; a leaving in round 2's results, both outcomes in, scores it.
+// Before, a loss was "no loss" when the other player left, and the frame the series' end came dropped the series whole.
+TEST_F(HostSessionTest, ADecidedSeriesIsSettledAsScoredHoweverTheMatchEndsAfterIt) {
+    enum class Moment { RoundTwosResults, Intermission, SeriesOverFrame };
+    struct Case {
+        const char* name;
+        bool won;
+        Moment moment;
+        bool left;  // the other player leaves; else the link is lost
+    };
+    const Case cases[] = {
+        {"lost, the other leaves in the intermission", false, Moment::Intermission, true},
+        {"lost, the other leaves in round 2's results", false, Moment::RoundTwosResults, true},
+        {"won, the other leaves in the frame the series' end comes", true, Moment::SeriesOverFrame, true},
+        {"lost, the other leaves in the frame the series' end comes", false, Moment::SeriesOverFrame, true},
+        {"won, the link lost in the frame the series' end comes", true, Moment::SeriesOverFrame, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EndMatchesAsTheGameDoes();
+        const int32_t coins = PlayerProgress::GetCoins();
+        const float local = c.won ? 20.0f : 0.0f, remote = c.won ? 0.0f : 20.0f;
+        ASSERT_NO_FATAL_FAILURE(ToRacing());
+        ASSERT_NO_FATAL_FAILURE(Finish(local, remote));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        ASSERT_NO_FATAL_FAILURE(ToRaceStart());
+        if (c.moment == Moment::RoundTwosResults) {
+            PeerRaces(20.0f);
+            RaceSession::SendType8();
+            RacePacket finished = RacePacket::Of(RaceMessageType::Finished);
+            finished.Float1 = 20.0f;
+            Tell(finished);
+            ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+            RaceSession::SendType10(nullptr);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Finish(local, remote));
+            if (c.moment == Moment::SeriesOverFrame) {
+                ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::SeriesOver); }));
+                ASSERT_FALSE(RaceSession::ResultsApplied);  // at the next frame
+            }
+        }
+        if (c.left) peer->Disconnect();
+        else peer->Drop("timed out");
+        Frame();
+        EXPECT_EQ(State(), int32_t(S::SeriesOver));
+        EXPECT_TRUE(RaceSession::ResultsApplied);
+        EXPECT_FALSE(RaceSession::OpponentLeftSeries);
+        EXPECT_EQ(seriesOver, 1);
+        EXPECT_EQ(RaceSession::RoundsPlayed, 2);
+        EXPECT_EQ(lost.size(), 1u);
+        EXPECT_EQ(PlayerProgress::VersusWins, c.won ? 1 : 0);
+        EXPECT_EQ(PlayerProgress::VersusLosses, c.won ? 0 : 1);
+        EXPECT_EQ(PlayerProgress::VersusRating, c.won ? 6 : 0);
+        EXPECT_EQ(PlayerProgress::GetCoins(), coins + (c.won ? 6 : 0));
+    }
+}
+
+// This player leaving (the game closed, or resigning active) after a round: a series whose last round is scored, or is
+// scored by the leaving (both outcomes of round 2 in, on its results), is settled as scored, its win, rating and coins
+// saved; the other side scores it alike. One still undecided is this player's loss, the round under way counting as the
+// other side counts it (this player out of it, where the other's outcome is in). Before, every series left before its
+// end's frame was a loss.
+TEST_F(HostSessionTest, LeavingAfterARoundSettlesADecidedSeriesAsScoredAndAnUndecidedOneAsLost) {
+    enum class Moment { Intermission, SeriesOverFrame, RoundTwosResults, RoundTwoRacing };
+    struct Case {
+        const char* name;
+        float round1Local, round1Remote;
+        Moment moment;
+        float round2Remote;  // the other's outcome of round 2 in (0: out), where this player leaves in it
+        int wins, losses, rating;
+    };
+    const Case cases[] = {
+        {"2-0, in the intermission", 20, 0, Moment::Intermission, 0, 1, 0, 6},
+        {"2-0, in the frame the series' end comes", 20, 0, Moment::SeriesOverFrame, 0, 1, 0, 6},
+        {"0-2, in the intermission", 0, 20, Moment::Intermission, 0, 0, 1, 0},
+        {"1-0 and round 2 won, on its results", 20, 0, Moment::RoundTwosResults, 0, 1, 0, 6},
+        {"1-0, round 2 raced on, the other out of it", 20, 0, Moment::RoundTwoRacing, -1, 1, 0, 6},
+        {"1-0, round 2 raced on, the other's finish in", 20, 0, Moment::RoundTwoRacing, 20, 0, 1, 0},
+        {"1-0, round 2 raced on, nothing of the other's in", 20, 0, Moment::RoundTwoRacing, 0, 0, 1, 0},
+        {"1-1, in the intermission", 20, 0, Moment::Intermission, 20, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(ToRacing());
+        ASSERT_NO_FATAL_FAILURE(Finish(c.round1Local, c.round1Remote));
+        ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitReady); }));
+        ASSERT_NO_FATAL_FAILURE(ToRaceStart());
+        RacePacket outcome = RacePacket::Of(c.round2Remote > 0 ? RaceMessageType::Finished : RaceMessageType::Failed);
+        outcome.Float1 = c.round2Remote;
+        switch (c.moment) {
+            case Moment::Intermission:
+            case Moment::SeriesOverFrame:
+                ASSERT_NO_FATAL_FAILURE(Finish(c.round2Remote > 0 ? 0.0f : 20.0f, c.round2Remote));
+                if (c.moment == Moment::SeriesOverFrame) {
+                    ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::SeriesOver); }));
+                    ASSERT_FALSE(RaceSession::ResultsApplied);
+                }
+                break;
+            case Moment::RoundTwosResults:
+                PeerRaces(21.0f);
+                RaceSession::SendFinishTime(2, 20.0f);
+                Tell(outcome);
+                ASSERT_TRUE(FramesUntil([&] { return State() == int32_t(S::AwaitResults); }));
+                RaceSession::SendType10(nullptr);
+                Frame();
+                break;
+            case Moment::RoundTwoRacing:
+                PeerRaces(20.0f);
+                if (c.round2Remote != 0) Tell(outcome);
+                Frame();
+                break;
+        }
+        GCMatchMaker::ExpectDisconnect();
+        RaceSession::AbandonMatch();
+        EXPECT_EQ(State(), int32_t(S::Idle));
+        EXPECT_EQ(RaceSession::RoundsPlayed, 0);
+        EXPECT_FALSE(GCMatchMaker::InMatch);
+        EXPECT_EQ(seriesOver, 0);  // this player goes to the menu
+        EXPECT_EQ(PlayerProgress::VersusWins, c.wins);
+        EXPECT_EQ(PlayerProgress::VersusLosses, c.losses);
+        EXPECT_EQ(PlayerProgress::VersusRating, c.rating);
+        Frame();
+        EXPECT_EQ(partings, std::vector<std::string>{"the peer left"});
     }
 }
 

@@ -82,6 +82,11 @@ protected:
         std::filesystem::remove_all(documents);
     }
 
+    // The match ends for the reason the link gives, and whether the other player left, as the game has it.
+    static void EndMatchesAsTheGameDoes() {
+        GCMatchMaker::Init([](auto) { RaceSession::BeginMatch(); },
+                           [](auto) { RaceSession::EndMatch(GCMatchMaker::DepartureReason, GCMatchMaker::DepartureLeft); });
+    }
     // One frame of the game: the match is polled, then the session updates; the game clock moves on.
     void Frame() {
         GCMatchMaker::Poll();

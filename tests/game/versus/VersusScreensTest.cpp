@@ -498,6 +498,45 @@ TEST_F(VersusScreensTest, TheResultScreenShowsTheVerdictAndTheCoinsTheSeriesCred
     }
 }
 
+// The other player leaves after round 1: the cards say what was saved here. The other's card says it left; this player's
+// says what it was counted, a win where it was ahead, nothing otherwise (no loss is saved against the player who stayed).
+// The link lost instead settles the series as it stands, a loss on each side at 0-0. Before, the player who stayed read
+// "NEXT TIME!" at 0-0 and the leaver "WINNER!" ahead.
+TEST_F(VersusScreensTest, TheResultCardsSayThatTheOtherPlayerLeftAndWhatWasSavedHere) {
+    using Verdict = UI::VersusScorePanel::Verdict;
+    const struct {
+        const char* name;
+        float local, remote;  // round 1's finishes (0: out)
+        bool left;
+        Verdict own, other;
+        int wins, losses;
+    } cases[] = {
+        {"left at 0-0", 0, 0, true, Verdict::None, Verdict::Left, 0, 0},
+        {"left ahead, 0-1", 0, 20, true, Verdict::None, Verdict::Left, 0, 0},
+        {"left behind, 1-0", 20, 0, true, Verdict::Won, Verdict::Left, 1, 0},
+        {"the link lost at 0-0", 0, 0, false, Verdict::Lost, Verdict::Lost, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        EndMatchesAsTheGameDoes();
+        ASSERT_NO_FATAL_FAILURE(MatchToFirstRace());
+        auto round1 = RaceAndRound(c.local, c.remote);
+        if (c.left) peer->Disconnect();
+        else peer->Drop("timed out");
+        Frame(*round1);
+        ASSERT_TRUE(RaceSession::ResultsApplied);
+        round1.reset();
+        VersusResultScreen result(nullptr);
+        Frame(result);
+        EXPECT_EQ(result.LeftPanel().ShownVerdict(), c.own);
+        EXPECT_EQ(result.RightPanel().ShownVerdict(), c.other);
+        EXPECT_EQ(PlayerProgress::VersusWins, c.wins);
+        EXPECT_EQ(PlayerProgress::VersusLosses, c.losses);
+    }
+}
+
 TEST_F(VersusScreensTest, AStraightWinAfterARematchEarnsTheRematchAndSweepAchievements) {
     // The session's state as a rematch series won 2 - 0 leaves it.
     PeerWaits();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -1055,6 +1056,89 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         EXPECT_EQ(first.back().Reason, "the other game heard nothing from this one for 2 s and let it go");
         EXPECT_FALSE(b->IsConnected());
     }
+}
+
+// A game held still inside a wait of its link, past the other's time-out: here, inside its wait for the other's frames
+// (as while both load a level), as the network library answers a message of the other's there. What the other sent in
+// the hold's first moments waits on the socket as if fresh, the rest (its parting too) is lost. The poll the hold fell in
+// tells, in the held game's own words, that the other let it go; before, the game read what waited as the other still
+// there and raced on until its own time-out.
+TEST(MatchLinkTest, AGameHeldInsideAWaitOfItsLinkIsToldAtOnceThatTheOtherLetItGo) {
+    using std::chrono::milliseconds;
+    constexpr int Timeout = 2000, Held = 2600, LostAfter = 200, Port = 2626;
+    NetworkLink::SetLockstep(true);
+    NetworkLink::SetLockstepWait(Timeout + 3000);
+    NetworkLink::SetTimeout(Timeout);
+    MetPair pair = Meet(Port);
+    NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+    NetworkLink *a = pair.a.get(), *b = pair.b.get();
+    ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
+    const uint16_t aPort = uint16_t(20000 + (getpid() + Port) % 20000);  // a waits at the address
+    const std::regex frameCount("F[0-9]+ [0-9]+");
+    std::atomic<bool> aStill{false}, muted{false}, armed{false}, holding{false}, held{false}, stop{false};
+    std::mutex aInUse;
+    // Armed, b's first datagram that is none of its frame counts (the network library's answer to a's message, sent
+    // inside b's wait) holds b there; a runs on meanwhile.
+    FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+        FaultGame::DatagramFate fate;
+        const bool fromA = FromPort(socket, aPort);
+        fate.lost = fromA && muted;
+        if (!fromA && armed && !std::regex_search(std::string(bytes), frameCount) && armed.exchange(false)) {
+            holding = true;
+            aStill = false;
+            std::this_thread::sleep_for(milliseconds(LostAfter));
+            muted = true;
+            std::this_thread::sleep_for(milliseconds(Held - LostAfter));
+            held = true;
+        }
+        return fate;
+    });
+    std::vector<MatchEvent> ea, heldPoll;
+    std::atomic<bool> heldPollSeen{false};
+    std::thread ta([&] {
+        while (!stop && a->IsConnected()) {
+            std::lock_guard lock(aInUse);
+            if (!aStill)
+                for (auto& e : a->Poll()) ea.push_back(std::move(e));
+        }
+    });
+    std::thread tb([&] {
+        while (!stop && b->IsConnected()) {
+            auto events = b->Poll();
+            if (held) {
+                heldPoll = std::move(events);
+                heldPollSeen = true;
+                return;
+            }
+        }
+    });
+    std::this_thread::sleep_for(milliseconds(300));
+    aStill = true;  // a's frames stop: b's run ahead and wait for them
+    std::this_thread::sleep_for(milliseconds(300));
+    armed = true;
+    for (int i = 0; i < 30 && !holding; ++i) {
+        {
+            std::lock_guard lock(aInUse);
+            a->Send(Message, sizeof Message, true);
+        }
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    for (int i = 0; i < 1000 && !heldPollSeen; ++i) std::this_thread::sleep_for(milliseconds(10));
+    stop = true;
+    ta.join();
+    tb.join();
+    FaultGame::SetDatagramRule(nullptr);
+    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+    NetworkLink::SetLockstep(false);
+    ASSERT_TRUE(holding) << "b was never held";
+    ASSERT_TRUE(heldPollSeen) << "the held poll never returned";
+    ASSERT_FALSE(ea.empty());
+    EXPECT_EQ(ea.back().Type, Kind::Disconnected);
+    EXPECT_EQ(ea.back().Reason, "the connection timed out");
+    ASSERT_FALSE(heldPoll.empty()) << "nothing at the poll the hold fell in";
+    EXPECT_EQ(heldPoll.back().Type, Kind::Disconnected);
+    EXPECT_EQ(heldPoll.back().Reason, "the other game heard nothing from this one for 2 s and let it go");
+    EXPECT_FALSE(b->IsConnected());
 }
 
 // A peer's parting is shown only where it can be true: a search's reasons while the peer has sent nothing but its hello,
