@@ -9,6 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -26,6 +29,34 @@ namespace {
 using Kind = MatchEvent::Kind;
 
 const uint8_t Message[36] = {7, 0, 0, 0, 1, 2, 3};
+
+using DatagramRule = std::function<FaultGame::DatagramFate(int socket, std::string_view bytes)>;
+
+// A datagram rule for as long as the guard stands: however the test ends (a failed assertion returns at once), the
+// rule goes before what it counts into does.
+class DatagramRuleFor {
+public:
+    explicit DatagramRuleFor(DatagramRule rule) { FaultGame::SetDatagramRule(std::move(rule)); }
+    ~DatagramRuleFor() { FaultGame::SetDatagramRule(nullptr); }
+    DatagramRuleFor(const DatagramRuleFor&) = delete;
+    DatagramRuleFor& operator=(const DatagramRuleFor&) = delete;
+};
+
+// After each test, whatever it ended with, the links searched next are as the game makes them: no datagram rule, the
+// link's own waits, not in step.
+class LinkSettingsPutBack : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override {
+        FaultGame::SetDatagramRule(nullptr);
+        NetworkLink::SetLockstep(false);
+        NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+        NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+        NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+    }
+};
+const bool linkSettingsPutBack = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new LinkSettingsPutBack);
+    return true;
+}();
 
 // Polls both sides until the predicate holds or the rounds run out; returns every event of each side.
 template <typename Done>
@@ -295,7 +326,7 @@ TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
     const uint16_t waitingPort = uint16_t(20000 + (getpid() + 909) % 20000);  // a's
     enum Shape { Clear, OthersHeld, FirstsLost };
     std::atomic<int> shape{Clear};
-    FaultGame::SetDatagramRule([&](int socket, std::string_view) {
+    const DatagramRuleFor rule([&](int socket, std::string_view) {
         sockaddr_in at{};
         socklen_t size = sizeof at;
         const bool first = ::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0 && ntohs(at.sin_port) == waitingPort;
@@ -348,7 +379,7 @@ TEST(MatchLinkTest, GamesInStepWaitForAReliableMessageThePeerHasNotTaken) {
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const std::string marker = "reliable message lost three times";
     std::atomic<int> lost{0};
-    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+    const DatagramRuleFor rule([&](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = bytes.find(marker) != std::string_view::npos && lost < 3;
         lost += fate.lost;
@@ -561,14 +592,14 @@ void PollBothFor(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::v
 
 // Every datagram held 250 ms (a half-second round trip), but the first `count` that carry the connecting side's
 // hello, which are lost.
-void LoseFirstHellos(std::atomic<int>& lost, int count) {
-    FaultGame::SetDatagramRule([&lost, count](int, std::string_view bytes) {
+DatagramRule LoseFirstHellos(std::atomic<int>& lost, int count) {
+    return [&lost, count](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = CarriesHello(bytes) && lost < count;
         lost += fate.lost;
         fate.holdMs = fate.lost ? 0 : 250;
         return fate;
-    });
+    };
 }
 
 // The connecting side's hello is lost its first times on a path with a half-second round trip, where ENet would send
@@ -584,7 +615,7 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
         SCOPED_TRACE(std::to_string(c.lost) + " hellos lost");
         const HelloWaitFor wait(c.helloWait);
         std::atomic<int> lost{0};
-        LoseFirstHellos(lost, c.lost);
+        const DatagramRuleFor rule(LoseFirstHellos(lost, c.lost));
         MatchAddress address;
         address.Port = uint16_t(20000 + (getpid() + c.port) % 20000);
         std::string error;
@@ -619,7 +650,7 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
     NetworkLink::SetLockstepWait(HelloWait + 1000);
     NetworkLink::SetHelloWait(HelloWait);
     std::atomic<int> lost{0};
-    LoseFirstHellos(lost, 6);
+    const DatagramRuleFor rule(LoseFirstHellos(lost, 6));
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 1313) % 20000);
     std::string error;
@@ -667,7 +698,7 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 1212) % 20000);
     std::atomic<int> partingsLost{0};
-    FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+    const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         const bool parting = FromPort(socket, address.Port) && CarriesSaidNothing(bytes);
         fate.lost = CarriesHello(bytes) || (parting && partingsLost == 0);
@@ -704,7 +735,7 @@ TEST(MatchLinkTest, AWaitingSideLetGoIsToldSoInItsOwnWords) {
     const HelloWaitFor wait(HelloWait);
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 1818) % 20000);
-    FaultGame::SetDatagramRule([](int, std::string_view bytes) {
+    const DatagramRuleFor rule([](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = bytes.find("\nG:a\nAda") != std::string_view::npos;
         return fate;
@@ -760,7 +791,7 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
         eb.clear();
         const uint16_t leaving = uint16_t(20000 + (getpid() + c.port) % 20000);  // a waits at the address
         std::atomic<int> lost{0};
-        FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+        const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
             FaultGame::DatagramFate fate;
             fate.lost = c.fate == Fate::LastMessageLost ? bytes.find(marker) != std::string_view::npos
                         : c.fate == Fate::PartingLostOnce ? FromPort(socket, leaving) && SaysParting(bytes) && lost == 0
@@ -1021,7 +1052,7 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
         const uint16_t other = uint16_t(20000 + (getpid() + port) % 20000);  // a, which waits at the address
         std::atomic<bool> overflowing{false};
-        FaultGame::SetDatagramRule([&](int socket, std::string_view) {
+        const DatagramRuleFor rule([&](int socket, std::string_view) {
             FaultGame::DatagramFate fate;
             fate.lost = overflowing && FromPort(socket, other);
             return fate;
@@ -1173,12 +1204,14 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
 
 // Over a link that loses a fifth of its datagrams, each way, a game that leaves is heard leaving, for its reason, in at
 // least 99 of 100 leavings (not told that the connection timed out, seconds later), and soon: the other game is told
-// within a second of the leaving, and the leaving itself holds the leaving game's frames a moment at most. The games
-// run in step, as headless ones do, each polling in a thread of its own once a frame (a sixtieth of a second: ENet's
-// round trips, and the times it waits to send a lost message again, are a game's), so that each sends a frame count
-// reliably every poll and reliable messages are always on the way when one leaves; the leaving one also sends a
-// reliable message every poll, as a game's race does. ZELL_LEAVINGS sets how many (100 unset), ZELL_LOSS_PERCENT the
-// share of the datagrams lost (20 unset).
+// within a second of its frames from the leaving, and the leaving itself holds the leaving game's frames a moment at
+// most (it says its parting no more than a second's worth of times). Both are counted, not timed, so that a busy
+// machine, which runs fewer polls and sayings in the same time, never changes the verdict. The games run in step, as
+// headless ones do, each polling in a thread of its own once a frame (a sixtieth of a second: ENet's round trips, and
+// the times it waits to send a lost message again, are a game's), so that each sends a frame count reliably every poll
+// and reliable messages are always on the way when one leaves; the leaving one also sends a reliable message every
+// poll, as a game's race does. ZELL_LEAVINGS sets how many (100 unset), ZELL_LOSS_PERCENT the share of the datagrams
+// lost (20 unset).
 TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsDatagrams) {
     using std::chrono::milliseconds;
     using Clock = std::chrono::steady_clock;
@@ -1186,6 +1219,9 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
     const int leavings = wanted ? std::max(1, std::atoi(wanted)) : 100;
     constexpr int Timeout = 3000;
     constexpr auto Frame = std::chrono::microseconds(16'667);
+    constexpr int FramesASecond = 60;
+    // A parting is said again every 20 ms while its side leaves.
+    constexpr int SayingsASecond = 50;
     constexpr double PathMs = 10;  // each way
     const char* share = std::getenv("ZELL_LOSS_PERCENT");
     const uint64_t LossPercent = share ? uint64_t(std::clamp(std::atoi(share), 0, 100)) : 20;
@@ -1193,7 +1229,22 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
     std::atomic<uint64_t> datagrams{0};
     std::atomic<bool> lossy{false};
     std::atomic<int64_t> lost{0};
-    FaultGame::SetDatagramRule([&](int, std::string_view) {
+    // The partings said, lost ones too, by the port of the side that said them.
+    std::mutex sayingsMutex;
+    std::map<uint16_t, int> sayings;
+    const auto sayingsFrom = [&](uint16_t port) {
+        std::lock_guard lock(sayingsMutex);
+        return sayings[port];
+    };
+    const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
+        if (bytes.find('P') != std::string_view::npos && SaysParting(bytes)) {
+            sockaddr_in at{};
+            socklen_t size = sizeof at;
+            if (::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0) {
+                std::lock_guard lock(sayingsMutex);
+                ++sayings[ntohs(at.sin_port)];
+            }
+        }
         // A fifth, by a hash of the datagram's number: the same share whichever thread sends.
         uint64_t x = datagrams.fetch_add(1) + 0x9e3779b97f4a7c15ull;
         x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -1205,32 +1256,44 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
         return fate;
     });
     NetworkLink::SetLockstepWait(Timeout + 1000);
-    // One leaving: both games run a while, then the first leaves; what the other was told, when, and how long the
-    // leaving took, each after the leaving began (seconds).
+    // One leaving: both games run a while, then the first (which waits at the port given) leaves; what the other was
+    // told, after how many of its frames from the leaving, and how many times the leaving side said its parting. The
+    // wall clock's figures only go to the report.
     struct Told {
         std::string reason;
+        int64_t frames = -1;
+        int sayings = 0;
         double after = -1, leave = 0;
     };
-    const auto leaveOnce = [&](NetworkLink& a, NetworkLink& b, const Parting& why) {
+    const auto leaveOnce = [&](NetworkLink& a, NetworkLink& b, uint16_t port, const Parting& why) {
         Told told;
         std::optional<Clock::time_point> toldAt;
+        std::atomic<int64_t> polls{0}, pollsAtLeave{-1};
         std::thread other([&] {
+            // One poll a frame at most: a frame missed on a busy machine is not made up with polls in a row.
             const auto until = Clock::now() + milliseconds(Timeout + 2000);
-            for (auto frame = Clock::now(); b.IsConnected() && Clock::now() < until; std::this_thread::sleep_until(frame += Frame))
+            for (auto frame = Clock::now(); b.IsConnected() && Clock::now() < until;
+                 std::this_thread::sleep_until(frame = std::max(frame + Frame, Clock::now()))) {
                 for (auto& e : b.Poll())
                     if (e.Type == Kind::Disconnected) {
                         toldAt = Clock::now();
                         told.reason = e.Reason;
+                        told.frames = polls - pollsAtLeave;
                     }
+                ++polls;
+            }
         });
         const auto runUntil = Clock::now() + milliseconds(150);
         for (auto frame = Clock::now(); Clock::now() < runUntil && a.IsConnected(); std::this_thread::sleep_until(frame += Frame)) {
             a.Send(Message, sizeof Message, true);
             a.Poll();
         }
+        const int saidBefore = sayingsFrom(port);
+        pollsAtLeave = polls.load();
         const auto leftAt = Clock::now();
         a.Leave(why);
         told.leave = std::chrono::duration<double>(Clock::now() - leftAt).count();
+        told.sayings = sayingsFrom(port) - saidBefore;
         other.join();
         if (toldAt) told.after = std::chrono::duration<double>(*toldAt - leftAt).count();
         return told;
@@ -1238,15 +1301,21 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
     // A few pairs at once, each at a port of its own (the next few pairs at others: a port just let go may still hear
     // the last pair's datagrams); they meet over a clean link, out of step (a search in step waits a little at each poll).
     constexpr int AtOnce = 5;
-    int heard = 0;
+    int heard = 0, mostSayings = 0, sayingsSum = 0;
+    int64_t mostFrames = 0;
     double longestLeave = 0, longestTold = 0, leaveSum = 0;
     std::vector<std::string> failures;
     for (int from = 0; from < leavings; from += AtOnce) {
         const int count = std::min(AtOnce, leavings - from);
         std::vector<MetPair> pairs;
+        std::vector<uint16_t> ports;
         NetworkLink::SetTimeout(Timeout);
         NetworkLink::SetLockstep(false);
-        for (int k = 0; k < count; ++k) pairs.push_back(Meet(3000 + (from / AtOnce % 2) * AtOnce + k));
+        for (int k = 0; k < count; ++k) {
+            const int offset = 3000 + (from / AtOnce % 2) * AtOnce + k;
+            pairs.push_back(Meet(offset));
+            ports.push_back(uint16_t(20000 + (getpid() + offset) % 20000));  // the first of the pair's, which waits there
+        }
         NetworkLink::SetLockstep(true);
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         for (const auto& pair : pairs) ASSERT_TRUE(pair.a && pair.b && pair.a->IsConnected() && pair.b->IsConnected());
@@ -1254,32 +1323,36 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
         std::vector<Told> told(static_cast<size_t>(count));
         std::vector<std::thread> games;
         for (int k = 0; k < count; ++k)
-            games.emplace_back([&, k] { told[size_t(k)] = leaveOnce(*pairs[size_t(k)].a, *pairs[size_t(k)].b, whys[(from + k) % 3]); });
+            games.emplace_back([&, k] {
+                told[size_t(k)] = leaveOnce(*pairs[size_t(k)].a, *pairs[size_t(k)].b, ports[size_t(k)], whys[(from + k) % 3]);
+            });
         for (auto& game : games) game.join();
         lossy = false;
         for (int k = 0; k < count; ++k) {
             const Told& t = told[size_t(k)];
             leaveSum += t.leave;
             longestLeave = std::max(longestLeave, t.leave);
-            if (t.reason == whys[(from + k) % 3].Told() && t.after >= 0 && t.after <= 1.0) {
+            sayingsSum += t.sayings;
+            mostSayings = std::max(mostSayings, t.sayings);
+            if (t.reason == whys[(from + k) % 3].Told() && t.frames >= 0 && t.frames <= FramesASecond) {
                 ++heard;
+                mostFrames = std::max(mostFrames, t.frames);
                 longestTold = std::max(longestTold, t.after);
             } else {
-                failures.push_back("leaving " + std::to_string(from + k + 1) + ": told \"" + t.reason + "\" " + std::to_string(t.after) +
-                                   " s after it");
+                failures.push_back("leaving " + std::to_string(from + k + 1) + ": told \"" + t.reason + "\" " + std::to_string(t.frames) +
+                                   " frames (" + std::to_string(t.after) + " s) after it");
             }
         }
     }
-    FaultGame::SetDatagramRule(nullptr);
-    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
-    NetworkLink::SetLockstep(false);
     for (const auto& f : failures) std::printf("%s\n", f.c_str());
-    std::printf("%d of %d leavings heard, for their reason, over a link losing %lld of %llu datagrams; the other game told %.3f s "
-                "after the leaving at most; the leaving took %.3f s on average, %.3f s at most\n",
-                heard, leavings, (long long)lost.load(), (unsigned long long)datagrams.load(), longestTold, leaveSum / leavings,
-                longestLeave);
+    std::printf("%d of %d leavings heard, for their reason, over a link losing %lld of %llu datagrams; the other game told %lld "
+                "frames (%.3f s) after the leaving at most; the parting said %.1f times on average, %d at most; the leaving "
+                "took %.3f s on average, %.3f s at most\n",
+                heard, leavings, (long long)lost.load(), (unsigned long long)datagrams.load(), (long long)mostFrames, longestTold,
+                double(sayingsSum) / leavings, mostSayings, leaveSum / leavings, longestLeave);
     EXPECT_GE(heard * 100, 99 * leavings);
-    EXPECT_LE(longestLeave, 1.0);
+    EXPECT_GE(sayingsSum, leavings) << "every leaving says its parting";
+    EXPECT_LE(mostSayings, SayingsASecond);
 }
 
 // A reliable message that ENet cannot get through (every sending of it lost) while the two sides hear each other all
@@ -1295,7 +1368,7 @@ TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHea
     NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const std::string stuck = "a reliable message every sending of which is lost";
-    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+    const DatagramRuleFor rule([&](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = bytes.find(stuck) != std::string_view::npos;
         return fate;
@@ -1324,7 +1397,7 @@ TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
     NetworkLink::SetLockstep(false);
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 2525) % 20000);
-    FaultGame::SetDatagramRule([](int, std::string_view bytes) {
+    const DatagramRuleFor rule([](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = CarriesHello(bytes);
         return fate;
