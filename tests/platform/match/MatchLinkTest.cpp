@@ -1389,17 +1389,29 @@ TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHea
 }
 
 // A search that leaves before the waiting side has heard its hello (every one lost) is let go by the waiting side at
-// once, which answers it: the leaving side waits no longer, and the waiting side holds no place for it until its hello
-// wait runs out.
+// once, which answers it within a few of its polls after the parting went out (where it took a whole hello wait, it
+// would poll hundreds of times); the leaving side then waits no longer (a saying or two more at most), and the waiting
+// side holds no place for it until its hello wait runs out. Counted in the waiting side's polls and the leaving side's
+// sayings, so a busy machine changes nothing.
 TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
     constexpr int HelloWait = 1000;
     const HelloWaitFor wait(HelloWait);
     NetworkLink::SetLockstep(false);
     MatchAddress address;
     address.Port = uint16_t(20000 + (getpid() + 2525) % 20000);
-    const DatagramRuleFor rule([](int, std::string_view bytes) {
+    // The waiting side's polls, as they stood when the leaving side first said its parting and when the waiting side
+    // answered it (ENet's disconnection, "left on purpose"); the sayings after that answer.
+    std::atomic<int64_t> polls{0}, saidAt{-1}, answeredAt{-1};
+    std::atomic<int> saidAfter{0};
+    const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = CarriesHello(bytes);
+        if (FromPort(socket, address.Port)) {
+            if (answeredAt < 0 && saidAt >= 0 && CarriesParting(bytes, 1)) answeredAt = polls.load();
+        } else if (SaysParting(bytes)) {
+            if (saidAt < 0) saidAt = polls.load();
+            saidAfter += answeredAt >= 0;
+        }
         return fate;
     });
     std::string error;
@@ -1409,19 +1421,27 @@ TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
     std::vector<MatchEvent> ea, eb;
     PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(3000), [&] { return b->IsConnected(); });
     ASSERT_TRUE(b->IsConnected());  // the waiting side's hello came
-    const auto from = std::chrono::steady_clock::now();
+    std::atomic<bool> left{false};
     std::thread waiting([&] {
-        while (std::chrono::steady_clock::now() < from + std::chrono::milliseconds(200)) a->Poll();
+        // On until the other has left and this side has polled a few times since.
+        for (int64_t after = 0; after < 3; after += left) {
+            a->Poll();
+            ++polls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     b->Disconnect();
-    const double leave = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    left = true;
     waiting.join();
     testing::internal::CaptureStderr();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HelloWait * 3 / 2);
     while (std::chrono::steady_clock::now() < until)
         for (auto& e : a->Poll()) ea.push_back(std::move(e));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_LT(leave, 0.2);
+    ASSERT_GE(saidAt, 0) << "the leaving side said no parting";
+    ASSERT_GE(answeredAt, 0) << "the waiting side never answered it";
+    EXPECT_LE(answeredAt - saidAt, 5) << "polls of the waiting side before it answered";
+    EXPECT_LE(saidAfter, 2) << "partings said after the answer";
     EXPECT_EQ(log.find("did not say who it is"), std::string::npos) << log;
     EXPECT_TRUE(ea.empty());
     EXPECT_TRUE(a->IsWaiting());
