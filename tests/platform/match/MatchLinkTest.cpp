@@ -313,13 +313,15 @@ TEST(MatchLinkTest, ReliableMessagesSentJustBeforeLeavingComeBeforeTheLeaving) {
     EXPECT_EQ(eb[2].Reason, "the peer left");
 }
 
-// Two games held in step lose every datagram one of them sends for a moment, while the round trip ENet has measured
-// is long (the other side's datagrams held a second just before, as on a loaded path, so that ENet sends a lost message
-// again only after more than that): the frames the lost datagrams told are told again by the next ones, and neither
-// game waits for a retransmission meanwhile. Each polls in a thread of its own, as fast as its peer lets it.
+// Two games held in step lose every datagram one of them sends for a few of its frames, while the round trip ENet has
+// measured is long (the other side's datagrams held half a second just before, as on a loaded path, so that ENet sends
+// a lost message again only after more than that): the frames the lost datagrams told are told again by the next ones,
+// and neither game waits for a retransmission meanwhile. They take turns in one thread, a frame each: a game that
+// waited for one would wait in vain (the other, which would send it again, cannot run meanwhile) until its wait ran
+// out, and so no longer be in step. Counted in frames, so a busy machine changes nothing.
 TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
     NetworkLink::SetLockstep(true);
-    NetworkLink::SetLockstepWait(2000);  // a thread that stops first holds the other that long at most
+    NetworkLink::SetLockstepWait(5000);  // past the half-second holds below, however busy the machine
     MetPair pair = Meet(909);
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
@@ -332,40 +334,28 @@ TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
         const bool first = ::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0 && ntohs(at.sin_port) == waitingPort;
         FaultGame::DatagramFate fate;
         fate.lost = shape == FirstsLost && first;
-        fate.holdMs = shape == OthersHeld && !first ? 1000 : 0;
+        fate.holdMs = shape == OthersHeld && !first ? 500 : 0;
         return fate;
     });
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> frames[2] = {0, 0};
-    const auto run = [&](NetworkLink* link, std::atomic<int64_t>& count) {
-        return std::thread([&stop, link, &count] {
-            while (!stop && link->IsConnected()) {
-                link->Poll();
-                ++count;
-            }
-        });
+    const auto turns = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            a->Poll();
+            b->Poll();
+        }
     };
-    std::thread ta = run(a, frames[0]), tb = run(b, frames[1]);
-    using std::chrono::milliseconds;
+    testing::internal::CaptureStderr();
     shape = OthersHeld;
-    std::this_thread::sleep_for(milliseconds(2500));
+    turns(3 * NetworkLink::FrameSlack);
+    // Fewer frames lost than the slack: the other game, which hears nothing meanwhile, never waits for this one.
     shape = FirstsLost;
-    std::this_thread::sleep_for(milliseconds(100));
+    turns(NetworkLink::FrameSlack / 2);
     shape = Clear;
-    const auto from = std::chrono::steady_clock::now();
-    const int64_t fromA = frames[0], fromB = frames[1];
-    while ((frames[0] < fromA + 40 || frames[1] < fromB + 40) && std::chrono::steady_clock::now() < from + std::chrono::seconds(5))
-        std::this_thread::sleep_for(milliseconds(1));
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    stop = true;
-    ta.join();
-    tb.join();
-    FaultGame::SetDatagramRule(nullptr);
+    turns(40);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(a->IsConnected() && b->IsConnected());
-    EXPECT_LT(took, 0.25) << "both games took that long for 40 frames after the loss";
-    std::printf("40 frames of each in %.3f s after the loss\n", took);
-    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
-    NetworkLink::SetLockstep(false);
+    EXPECT_TRUE(a->InLockstep());
+    EXPECT_TRUE(b->InLockstep()) << "the other game waited out its wait for the lost frames";
+    EXPECT_EQ(log.find("no frame"), std::string::npos) << log;
 }
 
 // Two games held in step: a reliable message one sends is lost on the way, its first three sendings, and ENet sends it
