@@ -130,8 +130,8 @@ public:
     // Virtual clock: what a request takes at the least, and how often a late answer is looked for (a frame).
     static constexpr int64_t Latency = Platform::HostClock::TicksPerSecond / 10;
     static constexpr int64_t LateStep = Platform::HostClock::TicksPerSecond / 60;
-    // The longest a late answer holds the clock where answers keep their time: past a transfer's own time-out.
-    static constexpr std::chrono::seconds LateAnswerWallLimit{65};
+    // The longest a transfer holds the clock (in wall time), where it does: past a transfer's own time-out.
+    static constexpr std::chrono::seconds HoldWallLimit{65};
 
     static Engine& Get() {
         // Never destroyed: transfers may end during static destruction. The thread stops at exit.
@@ -332,13 +332,13 @@ void Engine::pump() {
     if (g_holdTheClock && Platform::HostClock::IsVirtual()) {
         // The clock stands until a transfer ends (bounded by the transfers' own time-out).
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(65), [&] {
+        changed_.wait_for(lock, HoldWallLimit, [&] {
             return !done_.empty() || (adding_.empty() && running_.empty() && decoding_.empty());
         });
     } else if (g_answersKeepTheirTime && Platform::HostClock::IsVirtual()) {
         // The clock stands at an answer's time until the answer has come, as though the server had kept up.
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, LateAnswerWallLimit, [&] { return !anAnswerDueIsLate(now); });
+        changed_.wait_for(lock, HoldWallLimit, [&] { return !anAnswerDueIsLate(now); });
     }
     // One ended transfer at a time, the earliest asked of those due that wait for none: a callback may drop transfers
     // (they leave the lists with them) and start new ones.
