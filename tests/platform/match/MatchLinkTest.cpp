@@ -58,13 +58,26 @@ const bool linkSettingsPutBack = [] {
     return true;
 }();
 
-// Polls both sides until the predicate holds or the rounds run out; returns every event of each side.
+// Takes the step until the predicate holds. The steps are not counted: how many it takes depends on how soon a busy
+// machine delivers the datagrams. Ten seconds without it only guard against a hang.
+template <typename Step, typename Done>
+void StepUntil(Step step, Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; !done() && std::chrono::steady_clock::now() < until; ++round) {
+        step();
+        if (round >= 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Polls both sides until the predicate holds; returns every event of each side.
 template <typename Done>
 void PollBoth(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::vector<MatchEvent>& eb, Done done) {
-    for (int round = 0; round < 1000 && !done(); ++round) {
-        for (auto& e : a.Poll()) ea.push_back(std::move(e));
-        for (auto& e : b.Poll()) eb.push_back(std::move(e));
-    }
+    StepUntil(
+        [&] {
+            for (auto& e : a.Poll()) ea.push_back(std::move(e));
+            for (auto& e : b.Poll()) eb.push_back(std::move(e));
+        },
+        done);
 }
 }  // namespace
 
@@ -959,10 +972,12 @@ TEST(MatchLinkTest, RaceMessagesThatOvertakeThePeersHelloComeAfterItsArrival) {
         EXPECT_TRUE(events.empty());
         hand->Send(2, std::string(NetworkLink::HelloWord) + "\n2\nG:b\nBea");
         testing::internal::CaptureStderr();
-        for (int i = 0; i < 200 && events.size() < 4; ++i) {
-            for (auto& e : link->Poll()) events.push_back(std::move(e));
-            hand->Service();
-        }
+        StepUntil(
+            [&] {
+                for (auto& e : link->Poll()) events.push_back(std::move(e));
+                hand->Service();
+            },
+            [&] { return events.size() >= 4; });
         ASSERT_EQ(events.size(), 4u);
         EXPECT_EQ(events[0].Type, Kind::Connected);
         EXPECT_EQ(events[0].PlayerId, "G:b");
@@ -1128,19 +1143,24 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         if (!link || !hand->Connect(*link, events)) return false;
         hand->Send(2, std::string(NetworkLink::HelloWord) + "\n2\nG:b\nBea");
         if (moment == Match) hand->Send(0, std::string(36, '\0'));
-        for (int i = 0; i < 400 && events.size() < (moment == Match ? 2u : 1u); ++i) {
-            for (auto& e : link->Poll()) events.push_back(std::move(e));
-            hand->Service();
-        }
+        StepUntil(
+            [&] {
+                for (auto& e : link->Poll()) events.push_back(std::move(e));
+                hand->Service();
+            },
+            [&] { return events.size() >= (moment == Match ? 2u : 1u); });
         return events.size() == (moment == Match ? 2u : 1u);
     };
     const auto departure = [](NetworkLink& link, HandPeer& hand) {
-        for (int i = 0; i < 400; ++i) {
-            for (auto& e : link.Poll())
-                if (e.Type == Kind::Disconnected) return e;
-            hand.Service();
-        }
-        return MatchEvent{Kind::Data, {}, {}, {}, "(nothing)"};
+        std::optional<MatchEvent> gone;
+        StepUntil(
+            [&] {
+                for (auto& e : link.Poll())
+                    if (e.Type == Kind::Disconnected && !gone) gone = e;
+                hand.Service();
+            },
+            [&] { return gone.has_value(); });
+        return gone.value_or(MatchEvent{Kind::Data, {}, {}, {}, "(nothing)"});
     };
     const auto toldAtLast = [&](NetworkLink& link, HandPeer& hand) { return departure(link, hand).Reason; };
     for (const auto& c : cases)
@@ -1182,10 +1202,12 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         ASSERT_TRUE(meet(Match, link, hand, events));
         hand->Send(2, text);
         hand->Send(0, std::string(36, '\1'));
-        for (int i = 0; i < 400 && events.size() < 3; ++i) {
-            for (auto& e : link->Poll()) events.push_back(std::move(e));
-            hand->Service();
-        }
+        StepUntil(
+            [&] {
+                for (auto& e : link->Poll()) events.push_back(std::move(e));
+                hand->Service();
+            },
+            [&] { return events.size() >= 3; });
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[2].Type, Kind::Data);
         EXPECT_TRUE(link->IsConnected());
