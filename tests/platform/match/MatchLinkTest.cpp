@@ -58,6 +58,20 @@ const bool linkSettingsPutBack = [] {
     return true;
 }();
 
+// A loopback UDP port that no socket has, as the system finds one: a test's match address, which no other program
+// (another test's, or a connecting side's, whose ports are the system's too) holds or waits at meanwhile.
+uint16_t FreePort() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    const bool found = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                       ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+    if (s >= 0) ::close(s);
+    return found ? ntohs(at.sin_port) : 0;
+}
+
 // Takes the step until the predicate holds. The steps are not counted: how many it takes depends on how soon a busy
 // machine delivers the datagrams. Ten seconds without it only guard against a hang.
 template <typename Step, typename Done>
@@ -223,7 +237,7 @@ TEST(MatchLinkTest, AddressParsing) {
 TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) {
     NetworkLink::SetLockstep(true);
     MatchAddress address;
-    address.Port = uint16_t(20000 + getpid() % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     ASSERT_TRUE(a) << error;
@@ -283,13 +297,13 @@ TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) 
     NetworkLink::SetLockstep(false);
 }
 
-// Two searches that meet, at a port of their own (offset from the other tests').
+// Two searches that meet at the port given (the first waits there).
 struct MetPair {
     std::unique_ptr<NetworkLink> a, b;
 };
-MetPair Meet(int portOffset) {
+MetPair Meet(uint16_t port = FreePort()) {
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + portOffset) % 20000);
+    address.Port = port;
     std::string error;
     MetPair pair{NetworkLink::Search(address, "G:a", "Ada", 2, error), NetworkLink::Search(address, "G:b", "Bea", 2, error)};
     std::vector<MatchEvent> ea, eb;
@@ -301,7 +315,7 @@ MetPair Meet(int portOffset) {
 // the leaving, which follows at once: the other side polls all the while, in a thread of its own, as another game
 // would.
 TEST(MatchLinkTest, ReliableMessagesSentJustBeforeLeavingComeBeforeTheLeaving) {
-    MetPair pair = Meet(808);
+    MetPair pair = Meet();
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     std::vector<MatchEvent> eb;
@@ -335,10 +349,10 @@ TEST(MatchLinkTest, ReliableMessagesSentJustBeforeLeavingComeBeforeTheLeaving) {
 TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
     NetworkLink::SetLockstep(true);
     NetworkLink::SetLockstepWait(5000);  // past the half-second holds below, however busy the machine
-    MetPair pair = Meet(909);
+    const uint16_t waitingPort = FreePort();  // a's
+    MetPair pair = Meet(waitingPort);
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
-    const uint16_t waitingPort = uint16_t(20000 + (getpid() + 909) % 20000);  // a's
     enum Shape { Clear, OthersHeld, FirstsLost };
     std::atomic<int> shape{Clear};
     const DatagramRuleFor rule([&](int socket, std::string_view) {
@@ -377,7 +391,7 @@ TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
 TEST(MatchLinkTest, GamesInStepWaitForAReliableMessageThePeerHasNotTaken) {
     NetworkLink::SetLockstep(true);
     NetworkLink::SetLockstepWait(2000);  // the other game, left waiting at the end, that long
-    MetPair pair = Meet(1010);
+    MetPair pair = Meet();
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const std::string marker = "reliable message lost three times";
@@ -421,7 +435,7 @@ TEST(MatchLinkTest, GamesInStepWaitForAReliableMessageThePeerHasNotTaken) {
 TEST(MatchLinkTest, OnlySearchesOfOnePlayerGroupMeet) {
     NetworkLink::SetLockstep(true);  // a search's poll waits a little for its peer
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 101) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 65538, error);
     ASSERT_TRUE(a) << error;
@@ -454,7 +468,7 @@ TEST(MatchLinkTest, OnlySearchesOfOnePlayerGroupMeet) {
 
 TEST(MatchLinkTest, APeerThatStopsItsFramesIsWaitedForOnceWithALogLine) {
     NetworkLink::SetLockstep(true);
-    auto [a, b] = Meet(202);
+    auto [a, b] = Meet();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     NetworkLink::SetLockstepWait(200);
     EXPECT_TRUE(a->InLockstep());
@@ -507,7 +521,7 @@ TEST(MatchLinkTest, AConnectionThatSaysNothingIsLetGoAndNoneDisplacesALiveMatch)
     NetworkLink::SetLockstep(true);
     NetworkLink::SetHelloWait(300);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 404) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     ASSERT_TRUE(a) << error;
@@ -612,15 +626,15 @@ DatagramRule LoseFirstHellos(std::atomic<int>& lost, int count) {
 // outlast every sending but the quarter-second ones).
 TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
     const struct {
-        int lost, helloWait, port;
-    } cases[] = {{4, 4000, 1111}, {12, NetworkLink::HelloWaitMs, 1414}};
+        int lost, helloWait;
+    } cases[] = {{4, 4000}, {12, NetworkLink::HelloWaitMs}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.lost) + " hellos lost");
         const HelloWaitFor wait(c.helloWait);
         std::atomic<int> lost{0};
         const DatagramRuleFor rule(LoseFirstHellos(lost, c.lost));
         MatchAddress address;
-        address.Port = uint16_t(20000 + (getpid() + c.port) % 20000);
+        address.Port = FreePort();
         std::string error;
         auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
         auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
@@ -655,7 +669,7 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
     std::atomic<int> lost{0};
     const DatagramRuleFor rule(LoseFirstHellos(lost, 6));
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1313) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
@@ -699,7 +713,7 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     constexpr int HelloWait = 1000;
     const HelloWaitFor wait(HelloWait);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1212) % 20000);
+    address.Port = FreePort();
     std::atomic<int> partingsLost{0};
     const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
         FaultGame::DatagramFate fate;
@@ -737,7 +751,7 @@ TEST(MatchLinkTest, AWaitingSideLetGoIsToldSoInItsOwnWords) {
     constexpr int HelloWait = 1000;
     const HelloWaitFor wait(HelloWait);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1818) % 20000);
+    address.Port = FreePort();
     const DatagramRuleFor rule([](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = bytes.find("\nG:a\nAda") != std::string_view::npos;
@@ -770,17 +784,17 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
         Fate fate;
         const char* name;
         Parting why;
-        int port;
     } cases[] = {
-        {Fate::OtherHeld, "the other side held still as the side leaves", {Parting::Why::HeardNothing, 15}, 1515},
-        {Fate::LastMessageLost, "the message before the parting lost", {Parting::Why::TooSlow}, 1616},
-        {Fate::PartingLostOnce, "the parting's first datagram lost", {Parting::Why::HeardNothing, 20}, 1717},
+        {Fate::OtherHeld, "the other side held still as the side leaves", {Parting::Why::HeardNothing, 15}},
+        {Fate::LastMessageLost, "the message before the parting lost", {Parting::Why::TooSlow}},
+        {Fate::PartingLostOnce, "the parting's first datagram lost", {Parting::Why::HeardNothing, 20}},
     };
     const std::string marker = "the last message before the parting";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NetworkLink::SetTimeout(3000);
-        MetPair pair = Meet(c.port);
+        const uint16_t leaving = FreePort();  // a waits at the address
+        MetPair pair = Meet(leaving);
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         NetworkLink *a = pair.a.get(), *b = pair.b.get();
         ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
@@ -792,7 +806,6 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
             PollBoth(*a, *b, ea, eb, [&] { return ea.size() > size_t(i) && eb.size() > size_t(i); });
         }
         eb.clear();
-        const uint16_t leaving = uint16_t(20000 + (getpid() + c.port) % 20000);  // a waits at the address
         std::atomic<int> lost{0};
         const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
             FaultGame::DatagramFate fate;
@@ -843,7 +856,7 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
 TEST(MatchLinkTest, UnreliableMessagesStillTravelWhenRoundTripsGrow) {
     NetworkLink::SetLockstep(true);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 303) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto host = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     auto other = NetworkLink::Search(address, "G:b", "Bea", 2, error);
@@ -947,7 +960,7 @@ TEST(MatchLinkTest, RaceMessagesThatOvertakeThePeersHelloComeAfterItsArrival) {
     for (const bool linkWaits : {true, false}) {
         SCOPED_TRACE(linkWaits ? "the link waits" : "the link connects");
         MatchAddress address;
-        address.Port = uint16_t(20000 + (getpid() + (linkWaits ? 505 : 606)) % 20000);
+        address.Port = FreePort();
         std::string error;
         std::unique_ptr<HandPeer> hand;
         std::unique_ptr<NetworkLink> link;
@@ -1002,7 +1015,7 @@ TEST(MatchLinkTest, APeerSilentForTheTimeOutIsLostWithinItAndAShorterStallKeepsT
     constexpr int Timeout = 1500;
     NetworkLink::SetLockstep(false);
     NetworkLink::SetTimeout(Timeout);
-    auto [a, b] = Meet(707);
+    auto [a, b] = Meet();
     NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const auto pollFor = [](MatchLink& link, milliseconds span, std::vector<MatchEvent>& events) {
@@ -1050,12 +1063,11 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         NetworkLink::SetLockstep(inStep);
         NetworkLink::SetLockstepWait(Timeout + 3000);
         NetworkLink::SetTimeout(Timeout);
-        const int port = inStep ? 2121 : 2020;
-        MetPair pair = Meet(port);
+        const uint16_t other = FreePort();  // a, which waits at the address
+        MetPair pair = Meet(other);
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         NetworkLink *a = pair.a.get(), *b = pair.b.get();
         ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
-        const uint16_t other = uint16_t(20000 + (getpid() + port) % 20000);  // a, which waits at the address
         std::atomic<bool> overflowing{false};
         const DatagramRuleFor rule([&](int socket, std::string_view) {
             FaultGame::DatagramFate fate;
@@ -1134,7 +1146,7 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         {Match, 1, left},
     };
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 2323) % 20000);
+    address.Port = FreePort();
     const auto meet = [&](Moment moment, std::unique_ptr<NetworkLink>& link, std::unique_ptr<HandPeer>& hand,
                           std::vector<MatchEvent>& events) {
         std::string error;
@@ -1310,8 +1322,8 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
         if (toldAt) told.after = std::chrono::duration<double>(*toldAt - leftAt).count();
         return told;
     };
-    // A few pairs at once, each at a port of its own (the next few pairs at others: a port just let go may still hear
-    // the last pair's datagrams); they meet over a clean link, out of step (a search in step waits a little at each poll).
+    // A few pairs at once, each at a port of its own; they meet over a clean link, out of step (a search in step waits a
+    // little at each poll).
     constexpr int AtOnce = 5;
     int heard = 0, mostSayings = 0, sayingsSum = 0;
     int64_t mostFrames = 0;
@@ -1324,9 +1336,8 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
         NetworkLink::SetTimeout(Timeout);
         NetworkLink::SetLockstep(false);
         for (int k = 0; k < count; ++k) {
-            const int offset = 3000 + (from / AtOnce % 2) * AtOnce + k;
-            pairs.push_back(Meet(offset));
-            ports.push_back(uint16_t(20000 + (getpid() + offset) % 20000));  // the first of the pair's, which waits there
+            ports.push_back(FreePort());  // the first of the pair's, which waits there
+            pairs.push_back(Meet(ports.back()));
         }
         NetworkLink::SetLockstep(true);
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
@@ -1376,7 +1387,7 @@ TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHea
     constexpr int Timeout = 1200;
     NetworkLink::SetLockstep(false);
     NetworkLink::SetTimeout(Timeout);
-    auto [a, b] = Meet(2424);
+    auto [a, b] = Meet();
     NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const std::string stuck = "a reliable message every sending of which is lost";
@@ -1410,7 +1421,7 @@ TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
     const HelloWaitFor wait(HelloWait);
     NetworkLink::SetLockstep(false);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 2525) % 20000);
+    address.Port = FreePort();
     // The waiting side's polls, as they stood when the leaving side first said its parting and when the waiting side
     // answered it (ENet's disconnection, "left on purpose"); the sayings after that answer.
     std::atomic<int64_t> polls{0}, saidAt{-1}, answeredAt{-1};
