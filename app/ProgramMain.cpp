@@ -40,6 +40,7 @@
 #include "platform/host/TerminationSignals.h"
 #include "platform/host/Window.h"
 #include "platform/host/WindowEvents.h"
+#include "sdk/network/VLHttpConnection.h"
 #include "sdk/network/VLProtocolServices.h"
 #include "services/Vellumin/VelluminHelper.h"
 #include "tools/commandline/CommandLine.h"
@@ -207,6 +208,8 @@ void SetUpStandIns(const Platform::HostOptions& options) {
     if (!options.MatchAddress.empty()) Platform::MatchAddress::Configured() = *Platform::MatchAddress::Parse(options.MatchAddress);
     // Two headless runs in one match keep their virtual clocks together.
     Platform::NetworkLink::SetLockstep(options.Headless);
+    // And a headless run draws the same frames however long the SDK's server takes to answer.
+    VLNetworkConfig::setAnswersKeepTheirTime(options.Headless);
     Platform::NetworkReachability::SetOffline(options.Offline);
     if (!options.SdkServer.empty()) {
         auto address = *Platform::MatchAddress::Parse(options.SdkServer);

@@ -118,17 +118,20 @@ struct VLHttpConnection::Impl {
 namespace {
 
 std::atomic<bool> g_holdTheClock{false};
+std::atomic<bool> g_answersKeepTheirTime{false};
 
 // Transfers run on a network thread of their own, in wall time, so no frame ever waits for a server; their ends
 // are handed to the owners on the main thread by the pump, a run-loop timer. On the virtual clock an answer is
 // handed over a fixed time after its request (or at the first pump after that once it has come), whatever the
 // server took, and the answers due together in the order they were asked for, whatever order the network finished
-// them in; so a run is repeatable while the server keeps up.
+// them in; so a run is repeatable while the server keeps up, and, where answers keep their time, whatever it takes.
 class Engine {
 public:
     // Virtual clock: what a request takes at the least, and how often a late answer is looked for (a frame).
     static constexpr int64_t Latency = Platform::HostClock::TicksPerSecond / 10;
     static constexpr int64_t LateStep = Platform::HostClock::TicksPerSecond / 60;
+    // The longest a transfer holds the clock (in wall time), where it does: past a transfer's own time-out.
+    static constexpr std::chrono::seconds HoldWallLimit{65};
 
     static Engine& Get() {
         // Never destroyed: transfers may end during static destruction. The thread stops at exit.
@@ -292,6 +295,12 @@ private:
     static bool AskedBefore(const VLHttpConnection::Impl* a, const VLHttpConnection::Impl* b) {
         return std::pair(a->deliverAt, a->asked) < std::pair(b->deliverAt, b->asked);
     }
+    // With the mutex held. Virtual clock: whether an answer due by now has not come yet.
+    bool anAnswerDueIsLate(int64_t now) const {
+        auto due = [now](const VLHttpConnection::Impl* c) { return c->deliverAt != 0 && c->deliverAt <= now; };
+        return std::any_of(adding_.begin(), adding_.end(), due) || std::any_of(running_.begin(), running_.end(), due) ||
+               std::any_of(decoding_.begin(), decoding_.end(), [&](const auto& d) { return due(d.first); });
+    }
     // With the mutex held. Virtual clock: whether an answer due at the same time and asked before this one has not
     // come yet (this one waits for it once it is due). An answer due earlier that is late holds back nothing.
     bool waitsForAnEarlierAnswer(const VLHttpConnection::Impl* c) const {
@@ -323,9 +332,13 @@ void Engine::pump() {
     if (g_holdTheClock && Platform::HostClock::IsVirtual()) {
         // The clock stands until a transfer ends (bounded by the transfers' own time-out).
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(65), [&] {
+        changed_.wait_for(lock, HoldWallLimit, [&] {
             return !done_.empty() || (adding_.empty() && running_.empty() && decoding_.empty());
         });
+    } else if (g_answersKeepTheirTime && Platform::HostClock::IsVirtual()) {
+        // The clock stands at an answer's time until the answer has come, as though the server had kept up.
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, HoldWallLimit, [&] { return !anAnswerDueIsLate(now); });
     }
     // One ended transfer at a time, the earliest asked of those due that wait for none: a callback may drop transfers
     // (they leave the lists with them) and start new ones.
@@ -520,6 +533,8 @@ void VLNetworkConfig::setBundleNameAndVersion(const std::string& name, const std
 }
 
 void VLNetworkConfig::setTransfersHoldTheClock(bool on) { g_holdTheClock = on; }
+
+void VLNetworkConfig::setAnswersKeepTheirTime(bool on) { g_answersKeepTheirTime = on; }
 
 bool VLNetworkConfig::waitForTransfersToEnd(std::chrono::milliseconds wallLimit) {
     return Engine::Get().waitForTransfersToEnd(wallLimit);

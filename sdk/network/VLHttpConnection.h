@@ -70,6 +70,9 @@ struct VLNetworkConfig {
     // request, or at the first pump after that once it has come. Runs without frames (in-process tests) may let
     // each transfer hold the clock instead, until it ends, and take its answer at once.
     static void setTransfersHoldTheClock(bool on);
+    // Headless runs of the game: an answer not come by its time holds the virtual clock there until it comes (at most
+    // a transfer's own time-out, in wall time), so that a slow or busy server, or machine, changes no frame of the run.
+    static void setAnswersKeepTheirTime(bool on);
     // Waits, at most the wall time given, until no transfer is still on the network (each one started has ended and
     // waits for the pump to hand it over, or for its picture to be decoded first); whether none is. The virtual clock can then be stepped to hand them over.
     static bool waitForTransfersToEnd(std::chrono::milliseconds wallLimit);

@@ -99,8 +99,15 @@ std::shared_ptr<Rule>& CurrentRule() {
 }  // namespace
 
 void FaultGame::SetDatagramRule(std::function<DatagramFate(int socket, std::string_view bytes)> rule) {
-    std::lock_guard lock(RuleMutex());
-    CurrentRule() = rule ? std::make_shared<Rule>(std::move(rule)) : nullptr;
+    std::weak_ptr<Rule> before;
+    {
+        std::lock_guard lock(RuleMutex());
+        before = CurrentRule();
+        CurrentRule() = rule ? std::make_shared<Rule>(std::move(rule)) : nullptr;
+    }
+    // A send on another thread may still be asking the rule it took before: what that rule refers to may go once
+    // it is done.
+    while (!before.expired()) std::this_thread::yield();
 }
 
 extern "C" ssize_t sendmsg(int fd, const msghdr* message, int flags) {

@@ -14,7 +14,7 @@ struct DatagramFate {
     double holdMs = 0;
 };
 // The rule, asked for each datagram with the socket it goes from (a test tells its links apart by their ports) and its
-// bytes; an empty one lets every datagram go.
+// bytes; an empty one lets every datagram go. Once it returns, the rule it replaced is asked no more, on any thread.
 void SetDatagramRule(std::function<DatagramFate(int socket, std::string_view bytes)> rule);
 
 }  // namespace FaultGame

@@ -393,6 +393,19 @@ TEST_F(SdkRunTest, ABannerFarBeyondTheSizeAskedIsRefusedAndTheRunKeepsThePaceOfO
     server->ClearRoutes();
 }
 
+// A server slow to answer changes no frame of a headless run: here the banner's picture is held (until the server
+// lets it go, ten seconds of the machine's time on), and the title with its tab is the same picture as where it came
+// at once. The run's clock stands meanwhile.
+TEST_F(SdkRunTest, AServerSlowToAnswerChangesNoFrameOfAHeadlessRun) {
+    const auto onTime = Run("8_on_time", SkipStartup, TitleFrame, Online());
+    server->HoldAnswers("/lite/images/banner.png");
+    const auto late = Run("8_late", SkipStartup, TitleFrame, Online());
+    server->ReleaseAnswers();
+    EXPECT_NE(Log().find("kicking off GET for <VLImageData"), std::string::npos) << "the picture was never asked for";
+    const Difference difference = Compare(late, onTime);
+    EXPECT_TRUE(difference.empty()) << Describe(difference);
+}
+
 TEST_F(SdkRunTest, WithTheServerDownTheTitleStaysUsableAndTheTabShowsItselfOffline) {
     // No server on the port, and then no network at all: the shop button still opens the shop.
     for (const std::string& options :

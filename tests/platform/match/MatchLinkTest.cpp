@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -28,13 +30,68 @@ using Kind = MatchEvent::Kind;
 
 const uint8_t Message[36] = {7, 0, 0, 0, 1, 2, 3};
 
-// Polls both sides until the predicate holds or the rounds run out; returns every event of each side.
+using DatagramRule = std::function<FaultGame::DatagramFate(int socket, std::string_view bytes)>;
+
+// A datagram rule for as long as the guard stands: however the test ends (a failed assertion returns at once), the
+// rule goes before what it counts into does.
+class DatagramRuleFor {
+public:
+    explicit DatagramRuleFor(DatagramRule rule) { FaultGame::SetDatagramRule(std::move(rule)); }
+    ~DatagramRuleFor() { FaultGame::SetDatagramRule(nullptr); }
+    DatagramRuleFor(const DatagramRuleFor&) = delete;
+    DatagramRuleFor& operator=(const DatagramRuleFor&) = delete;
+};
+
+// After each test, whatever it ended with, the links searched next are as the game makes them: no datagram rule, the
+// link's own waits, not in step.
+class LinkSettingsPutBack : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override {
+        FaultGame::SetDatagramRule(nullptr);
+        NetworkLink::SetLockstep(false);
+        NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
+        NetworkLink::SetHelloWait(NetworkLink::HelloWaitMs);
+        NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
+    }
+};
+const bool linkSettingsPutBack = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new LinkSettingsPutBack);
+    return true;
+}();
+
+// A loopback UDP port that no socket has, as the system finds one: a test's match address, which no other program
+// (another test's, or a connecting side's, whose ports are the system's too) holds or waits at meanwhile.
+uint16_t FreePort() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    const bool found = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                       ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+    if (s >= 0) ::close(s);
+    return found ? ntohs(at.sin_port) : 0;
+}
+
+// Takes the step until the predicate holds. The steps are not counted: how many it takes depends on how soon a busy
+// machine delivers the datagrams. Ten seconds without it only guard against a hang.
+template <typename Step, typename Done>
+void StepUntil(Step step, Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; !done() && std::chrono::steady_clock::now() < until; ++round) {
+        step();
+        if (round >= 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Polls both sides until the predicate holds; returns every event of each side.
 template <typename Done>
 void PollBoth(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::vector<MatchEvent>& eb, Done done) {
-    for (int round = 0; round < 1000 && !done(); ++round) {
-        for (auto& e : a.Poll()) ea.push_back(std::move(e));
-        for (auto& e : b.Poll()) eb.push_back(std::move(e));
-    }
+    StepUntil(
+        [&] {
+            for (auto& e : a.Poll()) ea.push_back(std::move(e));
+            for (auto& e : b.Poll()) eb.push_back(std::move(e));
+        },
+        done);
 }
 }  // namespace
 
@@ -180,7 +237,7 @@ TEST(MatchLinkTest, AddressParsing) {
 TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) {
     NetworkLink::SetLockstep(true);
     MatchAddress address;
-    address.Port = uint16_t(20000 + getpid() % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     ASSERT_TRUE(a) << error;
@@ -240,13 +297,13 @@ TEST(MatchLinkTest, FirstSearchBindsTheNextConnectsAndTheyTalkOverBothChannels) 
     NetworkLink::SetLockstep(false);
 }
 
-// Two searches that meet, at a port of their own (offset from the other tests').
+// Two searches that meet at the port given (the first waits there).
 struct MetPair {
     std::unique_ptr<NetworkLink> a, b;
 };
-MetPair Meet(int portOffset) {
+MetPair Meet(uint16_t port = FreePort()) {
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + portOffset) % 20000);
+    address.Port = port;
     std::string error;
     MetPair pair{NetworkLink::Search(address, "G:a", "Ada", 2, error), NetworkLink::Search(address, "G:b", "Bea", 2, error)};
     std::vector<MatchEvent> ea, eb;
@@ -258,7 +315,7 @@ MetPair Meet(int portOffset) {
 // the leaving, which follows at once: the other side polls all the while, in a thread of its own, as another game
 // would.
 TEST(MatchLinkTest, ReliableMessagesSentJustBeforeLeavingComeBeforeTheLeaving) {
-    MetPair pair = Meet(808);
+    MetPair pair = Meet();
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     std::vector<MatchEvent> eb;
@@ -283,59 +340,49 @@ TEST(MatchLinkTest, ReliableMessagesSentJustBeforeLeavingComeBeforeTheLeaving) {
     EXPECT_EQ(eb[2].Reason, "the peer left");
 }
 
-// Two games held in step lose every datagram one of them sends for a moment, while the round trip ENet has measured
-// is long (the other side's datagrams held a second just before, as on a loaded path, so that ENet sends a lost message
-// again only after more than that): the frames the lost datagrams told are told again by the next ones, and neither
-// game waits for a retransmission meanwhile. Each polls in a thread of its own, as fast as its peer lets it.
+// Two games held in step lose every datagram one of them sends for a few of its frames, while the round trip ENet has
+// measured is long (the other side's datagrams held half a second just before, as on a loaded path, so that ENet sends
+// a lost message again only after more than that): the frames the lost datagrams told are told again by the next ones,
+// and neither game waits for a retransmission meanwhile. They take turns in one thread, a frame each: a game that
+// waited for one would wait in vain (the other, which would send it again, cannot run meanwhile) until its wait ran
+// out, and so no longer be in step. Counted in frames, so a busy machine changes nothing.
 TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
     NetworkLink::SetLockstep(true);
-    NetworkLink::SetLockstepWait(2000);  // a thread that stops first holds the other that long at most
-    MetPair pair = Meet(909);
+    NetworkLink::SetLockstepWait(5000);  // past the half-second holds below, however busy the machine
+    const uint16_t waitingPort = FreePort();  // a's
+    MetPair pair = Meet(waitingPort);
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
-    const uint16_t waitingPort = uint16_t(20000 + (getpid() + 909) % 20000);  // a's
     enum Shape { Clear, OthersHeld, FirstsLost };
     std::atomic<int> shape{Clear};
-    FaultGame::SetDatagramRule([&](int socket, std::string_view) {
+    const DatagramRuleFor rule([&](int socket, std::string_view) {
         sockaddr_in at{};
         socklen_t size = sizeof at;
         const bool first = ::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0 && ntohs(at.sin_port) == waitingPort;
         FaultGame::DatagramFate fate;
         fate.lost = shape == FirstsLost && first;
-        fate.holdMs = shape == OthersHeld && !first ? 1000 : 0;
+        fate.holdMs = shape == OthersHeld && !first ? 500 : 0;
         return fate;
     });
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> frames[2] = {0, 0};
-    const auto run = [&](NetworkLink* link, std::atomic<int64_t>& count) {
-        return std::thread([&stop, link, &count] {
-            while (!stop && link->IsConnected()) {
-                link->Poll();
-                ++count;
-            }
-        });
+    const auto turns = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            a->Poll();
+            b->Poll();
+        }
     };
-    std::thread ta = run(a, frames[0]), tb = run(b, frames[1]);
-    using std::chrono::milliseconds;
+    testing::internal::CaptureStderr();
     shape = OthersHeld;
-    std::this_thread::sleep_for(milliseconds(2500));
+    turns(3 * NetworkLink::FrameSlack);
+    // Fewer frames lost than the slack: the other game, which hears nothing meanwhile, never waits for this one.
     shape = FirstsLost;
-    std::this_thread::sleep_for(milliseconds(100));
+    turns(NetworkLink::FrameSlack / 2);
     shape = Clear;
-    const auto from = std::chrono::steady_clock::now();
-    const int64_t fromA = frames[0], fromB = frames[1];
-    while ((frames[0] < fromA + 40 || frames[1] < fromB + 40) && std::chrono::steady_clock::now() < from + std::chrono::seconds(5))
-        std::this_thread::sleep_for(milliseconds(1));
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    stop = true;
-    ta.join();
-    tb.join();
-    FaultGame::SetDatagramRule(nullptr);
+    turns(40);
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(a->IsConnected() && b->IsConnected());
-    EXPECT_LT(took, 0.25) << "both games took that long for 40 frames after the loss";
-    std::printf("40 frames of each in %.3f s after the loss\n", took);
-    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
-    NetworkLink::SetLockstep(false);
+    EXPECT_TRUE(a->InLockstep());
+    EXPECT_TRUE(b->InLockstep()) << "the other game waited out its wait for the lost frames";
+    EXPECT_EQ(log.find("no frame"), std::string::npos) << log;
 }
 
 // Two games held in step: a reliable message one sends is lost on the way, its first three sendings, and ENet sends it
@@ -344,12 +391,12 @@ TEST(MatchLinkTest, FramesToldInLostDatagramsHoldNeitherGameInStep) {
 TEST(MatchLinkTest, GamesInStepWaitForAReliableMessageThePeerHasNotTaken) {
     NetworkLink::SetLockstep(true);
     NetworkLink::SetLockstepWait(2000);  // the other game, left waiting at the end, that long
-    MetPair pair = Meet(1010);
+    MetPair pair = Meet();
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const std::string marker = "reliable message lost three times";
     std::atomic<int> lost{0};
-    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+    const DatagramRuleFor rule([&](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = bytes.find(marker) != std::string_view::npos && lost < 3;
         lost += fate.lost;
@@ -388,7 +435,7 @@ TEST(MatchLinkTest, GamesInStepWaitForAReliableMessageThePeerHasNotTaken) {
 TEST(MatchLinkTest, OnlySearchesOfOnePlayerGroupMeet) {
     NetworkLink::SetLockstep(true);  // a search's poll waits a little for its peer
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 101) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 65538, error);
     ASSERT_TRUE(a) << error;
@@ -421,7 +468,7 @@ TEST(MatchLinkTest, OnlySearchesOfOnePlayerGroupMeet) {
 
 TEST(MatchLinkTest, APeerThatStopsItsFramesIsWaitedForOnceWithALogLine) {
     NetworkLink::SetLockstep(true);
-    auto [a, b] = Meet(202);
+    auto [a, b] = Meet();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     NetworkLink::SetLockstepWait(200);
     EXPECT_TRUE(a->InLockstep());
@@ -474,7 +521,7 @@ TEST(MatchLinkTest, AConnectionThatSaysNothingIsLetGoAndNoneDisplacesALiveMatch)
     NetworkLink::SetLockstep(true);
     NetworkLink::SetHelloWait(300);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 404) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     ASSERT_TRUE(a) << error;
@@ -562,14 +609,14 @@ void PollBothFor(MatchLink& a, MatchLink& b, std::vector<MatchEvent>& ea, std::v
 
 // Every datagram held 250 ms (a half-second round trip), but the first `count` that carry the connecting side's
 // hello, which are lost.
-void LoseFirstHellos(std::atomic<int>& lost, int count) {
-    FaultGame::SetDatagramRule([&lost, count](int, std::string_view bytes) {
+DatagramRule LoseFirstHellos(std::atomic<int>& lost, int count) {
+    return [&lost, count](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = CarriesHello(bytes) && lost < count;
         lost += fate.lost;
         fate.holdMs = fate.lost ? 0 : 250;
         return fate;
-    });
+    };
 }
 
 // The connecting side's hello is lost its first times on a path with a half-second round trip, where ENet would send
@@ -579,15 +626,15 @@ void LoseFirstHellos(std::atomic<int>& lost, int count) {
 // outlast every sending but the quarter-second ones).
 TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
     const struct {
-        int lost, helloWait, port;
-    } cases[] = {{4, 4000, 1111}, {12, NetworkLink::HelloWaitMs, 1414}};
+        int lost, helloWait;
+    } cases[] = {{4, 4000}, {12, NetworkLink::HelloWaitMs}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.lost) + " hellos lost");
         const HelloWaitFor wait(c.helloWait);
         std::atomic<int> lost{0};
-        LoseFirstHellos(lost, c.lost);
+        const DatagramRuleFor rule(LoseFirstHellos(lost, c.lost));
         MatchAddress address;
-        address.Port = uint16_t(20000 + (getpid() + c.port) % 20000);
+        address.Port = FreePort();
         std::string error;
         auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
         auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
@@ -620,9 +667,9 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
     NetworkLink::SetLockstepWait(HelloWait + 1000);
     NetworkLink::SetHelloWait(HelloWait);
     std::atomic<int> lost{0};
-    LoseFirstHellos(lost, 6);
+    const DatagramRuleFor rule(LoseFirstHellos(lost, 6));
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1313) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto a = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
@@ -666,9 +713,9 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     constexpr int HelloWait = 1000;
     const HelloWaitFor wait(HelloWait);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1212) % 20000);
+    address.Port = FreePort();
     std::atomic<int> partingsLost{0};
-    FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+    const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         const bool parting = FromPort(socket, address.Port) && CarriesSaidNothing(bytes);
         fate.lost = CarriesHello(bytes) || (parting && partingsLost == 0);
@@ -704,8 +751,8 @@ TEST(MatchLinkTest, AWaitingSideLetGoIsToldSoInItsOwnWords) {
     constexpr int HelloWait = 1000;
     const HelloWaitFor wait(HelloWait);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 1818) % 20000);
-    FaultGame::SetDatagramRule([](int, std::string_view bytes) {
+    address.Port = FreePort();
+    const DatagramRuleFor rule([](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = bytes.find("\nG:a\nAda") != std::string_view::npos;
         return fate;
@@ -737,17 +784,17 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
         Fate fate;
         const char* name;
         Parting why;
-        int port;
     } cases[] = {
-        {Fate::OtherHeld, "the other side held still as the side leaves", {Parting::Why::HeardNothing, 15}, 1515},
-        {Fate::LastMessageLost, "the message before the parting lost", {Parting::Why::TooSlow}, 1616},
-        {Fate::PartingLostOnce, "the parting's first datagram lost", {Parting::Why::HeardNothing, 20}, 1717},
+        {Fate::OtherHeld, "the other side held still as the side leaves", {Parting::Why::HeardNothing, 15}},
+        {Fate::LastMessageLost, "the message before the parting lost", {Parting::Why::TooSlow}},
+        {Fate::PartingLostOnce, "the parting's first datagram lost", {Parting::Why::HeardNothing, 20}},
     };
     const std::string marker = "the last message before the parting";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NetworkLink::SetTimeout(3000);
-        MetPair pair = Meet(c.port);
+        const uint16_t leaving = FreePort();  // a waits at the address
+        MetPair pair = Meet(leaving);
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         NetworkLink *a = pair.a.get(), *b = pair.b.get();
         ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
@@ -759,9 +806,8 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
             PollBoth(*a, *b, ea, eb, [&] { return ea.size() > size_t(i) && eb.size() > size_t(i); });
         }
         eb.clear();
-        const uint16_t leaving = uint16_t(20000 + (getpid() + c.port) % 20000);  // a waits at the address
         std::atomic<int> lost{0};
-        FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+        const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
             FaultGame::DatagramFate fate;
             fate.lost = c.fate == Fate::LastMessageLost ? bytes.find(marker) != std::string_view::npos
                         : c.fate == Fate::PartingLostOnce ? FromPort(socket, leaving) && SaysParting(bytes) && lost == 0
@@ -810,7 +856,7 @@ TEST(MatchLinkTest, TheReasonALeavingSideGivesComesWithItsLeavingHoweverTheLinkT
 TEST(MatchLinkTest, UnreliableMessagesStillTravelWhenRoundTripsGrow) {
     NetworkLink::SetLockstep(true);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 303) % 20000);
+    address.Port = FreePort();
     std::string error;
     auto host = NetworkLink::Search(address, "G:a", "Ada", 2, error);
     auto other = NetworkLink::Search(address, "G:b", "Bea", 2, error);
@@ -914,7 +960,7 @@ TEST(MatchLinkTest, RaceMessagesThatOvertakeThePeersHelloComeAfterItsArrival) {
     for (const bool linkWaits : {true, false}) {
         SCOPED_TRACE(linkWaits ? "the link waits" : "the link connects");
         MatchAddress address;
-        address.Port = uint16_t(20000 + (getpid() + (linkWaits ? 505 : 606)) % 20000);
+        address.Port = FreePort();
         std::string error;
         std::unique_ptr<HandPeer> hand;
         std::unique_ptr<NetworkLink> link;
@@ -939,10 +985,12 @@ TEST(MatchLinkTest, RaceMessagesThatOvertakeThePeersHelloComeAfterItsArrival) {
         EXPECT_TRUE(events.empty());
         hand->Send(2, std::string(NetworkLink::HelloWord) + "\n2\nG:b\nBea");
         testing::internal::CaptureStderr();
-        for (int i = 0; i < 200 && events.size() < 4; ++i) {
-            for (auto& e : link->Poll()) events.push_back(std::move(e));
-            hand->Service();
-        }
+        StepUntil(
+            [&] {
+                for (auto& e : link->Poll()) events.push_back(std::move(e));
+                hand->Service();
+            },
+            [&] { return events.size() >= 4; });
         ASSERT_EQ(events.size(), 4u);
         EXPECT_EQ(events[0].Type, Kind::Connected);
         EXPECT_EQ(events[0].PlayerId, "G:b");
@@ -967,7 +1015,7 @@ TEST(MatchLinkTest, APeerSilentForTheTimeOutIsLostWithinItAndAShorterStallKeepsT
     constexpr int Timeout = 1500;
     NetworkLink::SetLockstep(false);
     NetworkLink::SetTimeout(Timeout);
-    auto [a, b] = Meet(707);
+    auto [a, b] = Meet();
     NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const auto pollFor = [](MatchLink& link, milliseconds span, std::vector<MatchEvent>& events) {
@@ -1015,14 +1063,13 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         NetworkLink::SetLockstep(inStep);
         NetworkLink::SetLockstepWait(Timeout + 3000);
         NetworkLink::SetTimeout(Timeout);
-        const int port = inStep ? 2121 : 2020;
-        MetPair pair = Meet(port);
+        const uint16_t other = FreePort();  // a, which waits at the address
+        MetPair pair = Meet(other);
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         NetworkLink *a = pair.a.get(), *b = pair.b.get();
         ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
-        const uint16_t other = uint16_t(20000 + (getpid() + port) % 20000);  // a, which waits at the address
         std::atomic<bool> overflowing{false};
-        FaultGame::SetDatagramRule([&](int socket, std::string_view) {
+        const DatagramRuleFor rule([&](int socket, std::string_view) {
             FaultGame::DatagramFate fate;
             fate.lost = overflowing && FromPort(socket, other);
             return fate;
@@ -1182,7 +1229,7 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         {Match, 1, left},
     };
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 2323) % 20000);
+    address.Port = FreePort();
     const auto meet = [&](Moment moment, std::unique_ptr<NetworkLink>& link, std::unique_ptr<HandPeer>& hand,
                           std::vector<MatchEvent>& events) {
         std::string error;
@@ -1191,19 +1238,24 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         if (!link || !hand->Connect(*link, events)) return false;
         hand->Send(2, std::string(NetworkLink::HelloWord) + "\n2\nG:b\nBea");
         if (moment == Match) hand->Send(0, std::string(36, '\0'));
-        for (int i = 0; i < 400 && events.size() < (moment == Match ? 2u : 1u); ++i) {
-            for (auto& e : link->Poll()) events.push_back(std::move(e));
-            hand->Service();
-        }
+        StepUntil(
+            [&] {
+                for (auto& e : link->Poll()) events.push_back(std::move(e));
+                hand->Service();
+            },
+            [&] { return events.size() >= (moment == Match ? 2u : 1u); });
         return events.size() == (moment == Match ? 2u : 1u);
     };
     const auto departure = [](NetworkLink& link, HandPeer& hand) {
-        for (int i = 0; i < 400; ++i) {
-            for (auto& e : link.Poll())
-                if (e.Type == Kind::Disconnected) return e;
-            hand.Service();
-        }
-        return MatchEvent{Kind::Data, {}, {}, {}, "(nothing)"};
+        std::optional<MatchEvent> gone;
+        StepUntil(
+            [&] {
+                for (auto& e : link.Poll())
+                    if (e.Type == Kind::Disconnected && !gone) gone = e;
+                hand.Service();
+            },
+            [&] { return gone.has_value(); });
+        return gone.value_or(MatchEvent{Kind::Data, {}, {}, {}, "(nothing)"});
     };
     const auto toldAtLast = [&](NetworkLink& link, HandPeer& hand) { return departure(link, hand).Reason; };
     for (const auto& c : cases)
@@ -1245,10 +1297,12 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
         ASSERT_TRUE(meet(Match, link, hand, events));
         hand->Send(2, text);
         hand->Send(0, std::string(36, '\1'));
-        for (int i = 0; i < 400 && events.size() < 3; ++i) {
-            for (auto& e : link->Poll()) events.push_back(std::move(e));
-            hand->Service();
-        }
+        StepUntil(
+            [&] {
+                for (auto& e : link->Poll()) events.push_back(std::move(e));
+                hand->Service();
+            },
+            [&] { return events.size() >= 3; });
         ASSERT_EQ(events.size(), 3u);
         EXPECT_EQ(events[2].Type, Kind::Data);
         EXPECT_TRUE(link->IsConnected());
@@ -1257,12 +1311,14 @@ TEST(MatchLinkTest, APartingsReasonIsShownOnlyWhereItCanBeTrue) {
 
 // Over a link that loses a fifth of its datagrams, each way, a game that leaves is heard leaving, for its reason, in at
 // least 99 of 100 leavings (not told that the connection timed out, seconds later), and soon: the other game is told
-// within a second of the leaving, and the leaving itself holds the leaving game's frames a moment at most. The games
-// run in step, as headless ones do, each polling in a thread of its own once a frame (a sixtieth of a second: ENet's
-// round trips, and the times it waits to send a lost message again, are a game's), so that each sends a frame count
-// reliably every poll and reliable messages are always on the way when one leaves; the leaving one also sends a
-// reliable message every poll, as a game's race does. ZELL_LEAVINGS sets how many (100 unset), ZELL_LOSS_PERCENT the
-// share of the datagrams lost (20 unset).
+// within a second of its frames from the leaving, and the leaving itself holds the leaving game's frames a moment at
+// most (it says its parting no more than a second's worth of times). Both are counted, not timed, so that a busy
+// machine, which runs fewer polls and sayings in the same time, never changes the verdict. The games run in step, as
+// headless ones do, each polling in a thread of its own once a frame (a sixtieth of a second: ENet's round trips, and
+// the times it waits to send a lost message again, are a game's), so that each sends a frame count reliably every poll
+// and reliable messages are always on the way when one leaves; the leaving one also sends a reliable message every
+// poll, as a game's race does. ZELL_LEAVINGS sets how many (100 unset), ZELL_LOSS_PERCENT the share of the datagrams
+// lost (20 unset).
 TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsDatagrams) {
     using std::chrono::milliseconds;
     using Clock = std::chrono::steady_clock;
@@ -1270,6 +1326,9 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
     const int leavings = wanted ? std::max(1, std::atoi(wanted)) : 100;
     constexpr int Timeout = 3000;
     constexpr auto Frame = std::chrono::microseconds(16'667);
+    constexpr int FramesASecond = 60;
+    // A parting is said again every 20 ms while its side leaves.
+    constexpr int SayingsASecond = 50;
     constexpr double PathMs = 10;  // each way
     const char* share = std::getenv("ZELL_LOSS_PERCENT");
     const uint64_t LossPercent = share ? uint64_t(std::clamp(std::atoi(share), 0, 100)) : 20;
@@ -1277,7 +1336,22 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
     std::atomic<uint64_t> datagrams{0};
     std::atomic<bool> lossy{false};
     std::atomic<int64_t> lost{0};
-    FaultGame::SetDatagramRule([&](int, std::string_view) {
+    // The partings said, lost ones too, by the port of the side that said them.
+    std::mutex sayingsMutex;
+    std::map<uint16_t, int> sayings;
+    const auto sayingsFrom = [&](uint16_t port) {
+        std::lock_guard lock(sayingsMutex);
+        return sayings[port];
+    };
+    const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
+        if (bytes.find('P') != std::string_view::npos && SaysParting(bytes)) {
+            sockaddr_in at{};
+            socklen_t size = sizeof at;
+            if (::getsockname(socket, reinterpret_cast<sockaddr*>(&at), &size) == 0) {
+                std::lock_guard lock(sayingsMutex);
+                ++sayings[ntohs(at.sin_port)];
+            }
+        }
         // A fifth, by a hash of the datagram's number: the same share whichever thread sends.
         uint64_t x = datagrams.fetch_add(1) + 0x9e3779b97f4a7c15ull;
         x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -1289,48 +1363,65 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
         return fate;
     });
     NetworkLink::SetLockstepWait(Timeout + 1000);
-    // One leaving: both games run a while, then the first leaves; what the other was told, when, and how long the
-    // leaving took, each after the leaving began (seconds).
+    // One leaving: both games run a while, then the first (which waits at the port given) leaves; what the other was
+    // told, after how many of its frames from the leaving, and how many times the leaving side said its parting. The
+    // wall clock's figures only go to the report.
     struct Told {
         std::string reason;
+        int64_t frames = -1;
+        int sayings = 0;
         double after = -1, leave = 0;
     };
-    const auto leaveOnce = [&](NetworkLink& a, NetworkLink& b, const Parting& why) {
+    const auto leaveOnce = [&](NetworkLink& a, NetworkLink& b, uint16_t port, const Parting& why) {
         Told told;
         std::optional<Clock::time_point> toldAt;
+        std::atomic<int64_t> polls{0}, pollsAtLeave{-1};
         std::thread other([&] {
+            // One poll a frame at most: a frame missed on a busy machine is not made up with polls in a row.
             const auto until = Clock::now() + milliseconds(Timeout + 2000);
-            for (auto frame = Clock::now(); b.IsConnected() && Clock::now() < until; std::this_thread::sleep_until(frame += Frame))
+            for (auto frame = Clock::now(); b.IsConnected() && Clock::now() < until;
+                 std::this_thread::sleep_until(frame = std::max(frame + Frame, Clock::now()))) {
                 for (auto& e : b.Poll())
                     if (e.Type == Kind::Disconnected) {
                         toldAt = Clock::now();
                         told.reason = e.Reason;
+                        told.frames = polls - pollsAtLeave;
                     }
+                ++polls;
+            }
         });
         const auto runUntil = Clock::now() + milliseconds(150);
         for (auto frame = Clock::now(); Clock::now() < runUntil && a.IsConnected(); std::this_thread::sleep_until(frame += Frame)) {
             a.Send(Message, sizeof Message, true);
             a.Poll();
         }
+        const int saidBefore = sayingsFrom(port);
+        pollsAtLeave = polls.load();
         const auto leftAt = Clock::now();
         a.Leave(why);
         told.leave = std::chrono::duration<double>(Clock::now() - leftAt).count();
+        told.sayings = sayingsFrom(port) - saidBefore;
         other.join();
         if (toldAt) told.after = std::chrono::duration<double>(*toldAt - leftAt).count();
         return told;
     };
-    // A few pairs at once, each at a port of its own (the next few pairs at others: a port just let go may still hear
-    // the last pair's datagrams); they meet over a clean link, out of step (a search in step waits a little at each poll).
+    // A few pairs at once, each at a port of its own; they meet over a clean link, out of step (a search in step waits a
+    // little at each poll).
     constexpr int AtOnce = 5;
-    int heard = 0;
+    int heard = 0, mostSayings = 0, sayingsSum = 0;
+    int64_t mostFrames = 0;
     double longestLeave = 0, longestTold = 0, leaveSum = 0;
     std::vector<std::string> failures;
     for (int from = 0; from < leavings; from += AtOnce) {
         const int count = std::min(AtOnce, leavings - from);
         std::vector<MetPair> pairs;
+        std::vector<uint16_t> ports;
         NetworkLink::SetTimeout(Timeout);
         NetworkLink::SetLockstep(false);
-        for (int k = 0; k < count; ++k) pairs.push_back(Meet(3000 + (from / AtOnce % 2) * AtOnce + k));
+        for (int k = 0; k < count; ++k) {
+            ports.push_back(FreePort());  // the first of the pair's, which waits there
+            pairs.push_back(Meet(ports.back()));
+        }
         NetworkLink::SetLockstep(true);
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         for (const auto& pair : pairs) ASSERT_TRUE(pair.a && pair.b && pair.a->IsConnected() && pair.b->IsConnected());
@@ -1338,32 +1429,36 @@ TEST(MatchLinkTest, APartingReachesTheOtherGameOverALinkThatLosesAFifthOfItsData
         std::vector<Told> told(static_cast<size_t>(count));
         std::vector<std::thread> games;
         for (int k = 0; k < count; ++k)
-            games.emplace_back([&, k] { told[size_t(k)] = leaveOnce(*pairs[size_t(k)].a, *pairs[size_t(k)].b, whys[(from + k) % 3]); });
+            games.emplace_back([&, k] {
+                told[size_t(k)] = leaveOnce(*pairs[size_t(k)].a, *pairs[size_t(k)].b, ports[size_t(k)], whys[(from + k) % 3]);
+            });
         for (auto& game : games) game.join();
         lossy = false;
         for (int k = 0; k < count; ++k) {
             const Told& t = told[size_t(k)];
             leaveSum += t.leave;
             longestLeave = std::max(longestLeave, t.leave);
-            if (t.reason == whys[(from + k) % 3].Told() && t.after >= 0 && t.after <= 1.0) {
+            sayingsSum += t.sayings;
+            mostSayings = std::max(mostSayings, t.sayings);
+            if (t.reason == whys[(from + k) % 3].Told() && t.frames >= 0 && t.frames <= FramesASecond) {
                 ++heard;
+                mostFrames = std::max(mostFrames, t.frames);
                 longestTold = std::max(longestTold, t.after);
             } else {
-                failures.push_back("leaving " + std::to_string(from + k + 1) + ": told \"" + t.reason + "\" " + std::to_string(t.after) +
-                                   " s after it");
+                failures.push_back("leaving " + std::to_string(from + k + 1) + ": told \"" + t.reason + "\" " + std::to_string(t.frames) +
+                                   " frames (" + std::to_string(t.after) + " s) after it");
             }
         }
     }
-    FaultGame::SetDatagramRule(nullptr);
-    NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
-    NetworkLink::SetLockstep(false);
     for (const auto& f : failures) std::printf("%s\n", f.c_str());
-    std::printf("%d of %d leavings heard, for their reason, over a link losing %lld of %llu datagrams; the other game told %.3f s "
-                "after the leaving at most; the leaving took %.3f s on average, %.3f s at most\n",
-                heard, leavings, (long long)lost.load(), (unsigned long long)datagrams.load(), longestTold, leaveSum / leavings,
-                longestLeave);
+    std::printf("%d of %d leavings heard, for their reason, over a link losing %lld of %llu datagrams; the other game told %lld "
+                "frames (%.3f s) after the leaving at most; the parting said %.1f times on average, %d at most; the leaving "
+                "took %.3f s on average, %.3f s at most\n",
+                heard, leavings, (long long)lost.load(), (unsigned long long)datagrams.load(), (long long)mostFrames, longestTold,
+                double(sayingsSum) / leavings, mostSayings, leaveSum / leavings, longestLeave);
     EXPECT_GE(heard * 100, 99 * leavings);
-    EXPECT_LE(longestLeave, 1.0);
+    EXPECT_GE(sayingsSum, leavings) << "every leaving says its parting";
+    EXPECT_LE(mostSayings, SayingsASecond);
 }
 
 // A reliable message that ENet cannot get through (every sending of it lost) while the two sides hear each other all
@@ -1375,11 +1470,11 @@ TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHea
     constexpr int Timeout = 1200;
     NetworkLink::SetLockstep(false);
     NetworkLink::SetTimeout(Timeout);
-    auto [a, b] = Meet(2424);
+    auto [a, b] = Meet();
     NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
     const std::string stuck = "a reliable message every sending of which is lost";
-    FaultGame::SetDatagramRule([&](int, std::string_view bytes) {
+    const DatagramRuleFor rule([&](int, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = bytes.find(stuck) != std::string_view::npos;
         return fate;
@@ -1400,17 +1495,29 @@ TEST(MatchLinkTest, AReliableMessageThatCannotGetThroughDoesNotEndALinkThatIsHea
 }
 
 // A search that leaves before the waiting side has heard its hello (every one lost) is let go by the waiting side at
-// once, which answers it: the leaving side waits no longer, and the waiting side holds no place for it until its hello
-// wait runs out.
+// once, which answers it within a few of its polls after the parting went out (where it took a whole hello wait, it
+// would poll hundreds of times); the leaving side then waits no longer (a saying or two more at most), and the waiting
+// side holds no place for it until its hello wait runs out. Counted in the waiting side's polls and the leaving side's
+// sayings, so a busy machine changes nothing.
 TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
     constexpr int HelloWait = 1000;
     const HelloWaitFor wait(HelloWait);
     NetworkLink::SetLockstep(false);
     MatchAddress address;
-    address.Port = uint16_t(20000 + (getpid() + 2525) % 20000);
-    FaultGame::SetDatagramRule([](int, std::string_view bytes) {
+    address.Port = FreePort();
+    // The waiting side's polls, as they stood when the leaving side first said its parting and when the waiting side
+    // answered it (ENet's disconnection, "left on purpose"); the sayings after that answer.
+    std::atomic<int64_t> polls{0}, saidAt{-1}, answeredAt{-1};
+    std::atomic<int> saidAfter{0};
+    const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         fate.lost = CarriesHello(bytes);
+        if (FromPort(socket, address.Port)) {
+            if (answeredAt < 0 && saidAt >= 0 && CarriesParting(bytes, 1)) answeredAt = polls.load();
+        } else if (SaysParting(bytes)) {
+            if (saidAt < 0) saidAt = polls.load();
+            saidAfter += answeredAt >= 0;
+        }
         return fate;
     });
     std::string error;
@@ -1420,19 +1527,27 @@ TEST(MatchLinkTest, ASearchThatLeavesBeforeItNamedItselfIsLetGoAtOnce) {
     std::vector<MatchEvent> ea, eb;
     PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(3000), [&] { return b->IsConnected(); });
     ASSERT_TRUE(b->IsConnected());  // the waiting side's hello came
-    const auto from = std::chrono::steady_clock::now();
+    std::atomic<bool> left{false};
     std::thread waiting([&] {
-        while (std::chrono::steady_clock::now() < from + std::chrono::milliseconds(200)) a->Poll();
+        // On until the other has left and this side has polled a few times since.
+        for (int64_t after = 0; after < 3; after += left) {
+            a->Poll();
+            ++polls;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
     b->Disconnect();
-    const double leave = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    left = true;
     waiting.join();
     testing::internal::CaptureStderr();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HelloWait * 3 / 2);
     while (std::chrono::steady_clock::now() < until)
         for (auto& e : a->Poll()) ea.push_back(std::move(e));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_LT(leave, 0.2);
+    ASSERT_GE(saidAt, 0) << "the leaving side said no parting";
+    ASSERT_GE(answeredAt, 0) << "the waiting side never answered it";
+    EXPECT_LE(answeredAt - saidAt, 5) << "polls of the waiting side before it answered";
+    EXPECT_LE(saidAfter, 2) << "partings said after the answer";
     EXPECT_EQ(log.find("did not say who it is"), std::string::npos) << log;
     EXPECT_TRUE(ea.empty());
     EXPECT_TRUE(a->IsWaiting());
