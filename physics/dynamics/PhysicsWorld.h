@@ -101,7 +101,11 @@ public:
     void SetAutoClearForces(bool flag) { engine_->SetAutoClearForces(flag); }
     bool IsLocked() const { return engine_->IsLocked(); }
 
-    const std::vector<Body*>& BodyList() const { return bodyList_; }
+    // In the order the bodies joined the world.
+    const std::vector<Body*>& BodyList() const {
+        if (bodiesLeft_) DropLeftBodies();
+        return bodyList_;
+    }
     const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
     ContactManager& GetContactManager() { return contactManager_; }
     int ContactCount() const { return engine_->GetContactCount(); }
@@ -211,6 +215,10 @@ private:
     // Makes the joint's engine joint, when its kind has one and the engine can take it.
     void RealiseEngineJoint(Joints::Joint* joint);
     static bool BodiesInWorld(const Joints::Joint* joint);
+    // A removed body stays in the body list, out of the world, until the list is next looked at or the removals
+    // are over; then every such body leaves it in one pass that keeps the others' order, so that removing k of n
+    // bodies passes over the list once, not k times.
+    void DropLeftBodies() const;
     // What still names a body, or null.
     const char* NamerOf(const Body* body) const;
     // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can. A joint
@@ -254,7 +262,8 @@ private:
     ContactManager contactManager_;
     std::vector<std::unique_ptr<Body>> ownedBodies_;
     std::vector<std::unique_ptr<Joints::Joint>> ownedJoints_;
-    std::vector<Body*> bodyList_;
+    mutable std::vector<Body*> bodyList_;
+    mutable bool bodiesLeft_ = false;
     std::vector<std::unique_ptr<Controllers::Controller>> ownedControllers_;
     std::vector<Controllers::Controller*> controllers_;
     std::vector<std::unique_ptr<ShatterableBody>> ownedShatterables_;
