@@ -1,4 +1,5 @@
-// Removing bodies from a world of N dynamic boxes that has stepped once: all of them by Clear, and every second one,
+// Removing bodies from a world of N dynamic boxes that has stepped once: all of them by Clear (also with every two
+// joined), and every second one,
 // in the order made, queued by RemoveBody and taken out by one step of dt 0; beside raw Box2D destroying the same
 // bodies. Every run removes 16,000 bodies in all: from 16,000 / N worlds of N, so that the figures of two sizes are
 // a body's cost at each. A body should cost the same however many the world holds. The worlds are made and dropped
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "physics/common/BodyBuilder.h"
+#include "physics/common/JointBuilder.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
 namespace BodyRemovalBench {
 
 using Corbel::Framework::Vector2;
 using GirderPhysics::Common::BodyBuilder;
+using GirderPhysics::Common::JointBuilder;
 using GirderPhysics::Dynamics::Body;
 using GirderPhysics::Dynamics::BodyType;
 using GirderPhysics::Dynamics::PhysicsWorld;
@@ -29,10 +32,16 @@ constexpr float Dt = 1.0f / 60.0f;
 // Rows of 200 boxes, 2 apart: none touches another.
 Vector2 BoxAt(int i) { return Vector2(2.0f * float(i % 200), 2.0f * float(i / 200)); }
 
-std::unique_ptr<PhysicsWorld> Boxes(int n) {
+// Joined: every two by a distance joint.
+std::unique_ptr<PhysicsWorld> Boxes(int n, bool joined) {
     auto world = std::make_unique<PhysicsWorld>(Vector2(0, 10));
-    for (int i = 0; i < n; ++i)
-        BodyBuilder::CreateRectangleAt(*world, 1, 1, 1, BoxAt(i))->SetBodyType(BodyType::Dynamic);
+    Body* previous = nullptr;
+    for (int i = 0; i < n; ++i) {
+        Body* box = BodyBuilder::CreateRectangleAt(*world, 1, 1, 1, BoxAt(i));
+        box->SetBodyType(BodyType::Dynamic);
+        if (joined && i % 2 == 1) JointBuilder::CreateDistanceJoint(*world, previous, box, Vector2(0, 0), Vector2(0, 0));
+        previous = box;
+    }
     world->Step(Dt);
     return world;
 }
@@ -45,13 +54,13 @@ void Report(benchmark::State& state, int n, int removedARun) {
 
 // Times the removal from each of the run's worlds; the worlds are made and dropped outside the timing.
 template <typename Remove>
-void Run(benchmark::State& state, Remove remove, int removedAWorld) {
+void Run(benchmark::State& state, Remove remove, int removedAWorld, bool joined = false) {
     const int n = int(state.range(0));
     const int rounds = BodiesARun / n;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::unique_ptr<PhysicsWorld>> worlds;
-        for (int r = 0; r < rounds; ++r) worlds.push_back(Boxes(n));
+        for (int r = 0; r < rounds; ++r) worlds.push_back(Boxes(n, joined));
         state.ResumeTiming();
         for (auto& world : worlds) remove(*world);
         state.PauseTiming();
@@ -65,6 +74,10 @@ void Run(benchmark::State& state, Remove remove, int removedAWorld) {
 
 void WorldClear(benchmark::State& state) {
     Run(state, [](PhysicsWorld& world) { world.Clear(); }, int(state.range(0)));
+}
+
+void JoinedWorldClear(benchmark::State& state) {
+    Run(state, [](PhysicsWorld& world) { world.Clear(); }, int(state.range(0)), true);
 }
 
 void RemoveEveryOtherBody(benchmark::State& state) {
@@ -112,6 +125,7 @@ void RawBox2DDestroyBodies(benchmark::State& state) {
 }
 
 BENCHMARK(WorldClear)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(JoinedWorldClear)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RemoveEveryOtherBody)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawBox2DDestroyBodies)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 

@@ -336,6 +336,12 @@ void PhysicsWorld::DropLeftBodies() const {
     bodiesLeft_ = false;
 }
 
+void PhysicsWorld::DropLeftJoints() const {
+    Common::CountWork(Common::Work::ListPlaces, static_cast<long long>(jointList_.size()));
+    std::erase_if(jointList_, [](const Joint* joint) { return !joint->inWorld_; });
+    jointsLeft_ = false;
+}
+
 bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
     return !refused_.empty() && refused_.count(contact) != 0;
 }
@@ -423,6 +429,7 @@ void PhysicsWorld::ApplyChanges() {
                 if (jointsToRemove_[k] && gear->DependsOn(jointsToRemove_[k])) jointsToRemove_.Add(gear);
     }
     std::vector<Joint*> unjoined = jointsToRemove_.Take();
+    bool layerJointsLeft = false;
     for (Joint* joint : unjoined) {
         if (!joint->inWorld_) continue;
         if (joint->bodyA_) EraseItem(joint->bodyA_->jointList_, joint);
@@ -433,12 +440,14 @@ void PhysicsWorld::ApplyChanges() {
         }
         joint->inWorld_ = false;
         joint->leftOut_ = false;
-        EraseItem(jointList_, joint);
-        EraseItem(layerJoints_, joint);
+        jointsLeft_ = true;
+        layerJointsLeft = layerJointsLeft || joint->SolvedByLayer();
         if (joint->bodyA_ && joint->bodyA_->InWorld()) joint->bodyA_->SetAwake(true);
         if (joint->bodyB_ && !joint->IsWorldAnchored() && joint->bodyB_->InWorld()) joint->bodyB_->SetAwake(true);
         raise(JointRemoved, joint);
     }
+    if (jointsLeft_) DropLeftJoints();
+    if (layerJointsLeft) std::erase_if(layerJoints_, [](const Joint* joint) { return !joint->inWorld_; });
 }
 
 void PhysicsWorld::Step(float dt) {

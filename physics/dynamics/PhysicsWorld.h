@@ -106,7 +106,11 @@ public:
         if (bodiesLeft_) DropLeftBodies();
         return bodyList_;
     }
-    const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
+    // In the order the joints joined the world.
+    const std::vector<Joints::Joint*>& JointList() const {
+        if (jointsLeft_) DropLeftJoints();
+        return jointList_;
+    }
     ContactManager& GetContactManager() { return contactManager_; }
     int ContactCount() const { return engine_->GetContactCount(); }
 
@@ -217,8 +221,9 @@ private:
     static bool BodiesInWorld(const Joints::Joint* joint);
     // A removed body stays in the body list, out of the world, until the list is next looked at or the removals
     // are over; then every such body leaves it in one pass that keeps the others' order, so that removing k of n
-    // bodies passes over the list once, not k times.
+    // bodies passes over the list once, not k times. The same for removed joints and the joint list.
     void DropLeftBodies() const;
+    void DropLeftJoints() const;
     // What still names a body, or null.
     const char* NamerOf(const Body* body) const;
     // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can. A joint
@@ -268,7 +273,8 @@ private:
     std::vector<Controllers::Controller*> controllers_;
     std::vector<std::unique_ptr<ShatterableBody>> ownedShatterables_;
     std::vector<ShatterableBody*> shatterables_;
-    std::vector<Joints::Joint*> jointList_;
+    mutable std::vector<Joints::Joint*> jointList_;
+    mutable bool jointsLeft_ = false;
     ChangeQueue<Body, &Body::addSlot_> bodiesToAdd_;
     ChangeQueue<Body, &Body::removeSlot_> bodiesToRemove_;
     ChangeQueue<Joints::Joint, &Joints::Joint::addSlot_> jointsToAdd_;

@@ -1,15 +1,16 @@
-// The world's body list as bodies leave it: the rest keep the order they joined in; a handler that runs while
-// bodies leave (a body's removal, a contact its removal ends) finds in the list every body but those whose removal
-// it has been told of; removals asked while the list is walked or the world steps wait for the next step; Clear
-// empties it. A body whose force waits keeps it while others leave, and one forced as it leaves can be discarded
-// with nothing left of it. Removing bodies passes over the list once for all of them, however many leave, handlers
-// or not (counted in the test build).
+// The world's body and joint lists as bodies and joints leave them: the rest keep the order they joined in; a
+// handler that runs while they leave (a body's or joint's removal, a contact a removal ends) finds in the lists
+// everything but what it has been told left; removals asked while the list is walked or the world steps wait for
+// the next step; Clear empties them. A body whose force waits keeps it while others leave, and one forced as it
+// leaves can be discarded with nothing left of it. Removing bodies and joints passes over each list once for all
+// of them, however many leave, handlers or not (counted in the test build).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "physics/common/BodyBuilder.h"
+#include "physics/common/JointBuilder.h"
 #include "physics/common/WorkCount.h"
 #include "physics/dynamics/PhysicsWorld.h"
 #include "tests/physics/PhysicsTestSupport.h"
@@ -17,6 +18,7 @@
 using namespace GirderPhysics;
 using namespace GirderPhysics::Dynamics;
 using GirderPhysics::Common::BodyBuilder;
+using GirderPhysics::Common::JointBuilder;
 using Corbel::Framework::Vector2;
 
 namespace BodyListTest {
@@ -25,8 +27,9 @@ namespace {
 using PhysicsTest::Dt;
 using PhysicsTest::DynamicCircle;
 
-std::vector<Body*> Without(std::vector<Body*> list, const std::vector<Body*>& gone) {
-    std::erase_if(list, [&](Body* b) { return std::find(gone.begin(), gone.end(), b) != gone.end(); });
+template <typename T>
+std::vector<T*> Without(std::vector<T*> list, const std::vector<T*>& gone) {
+    std::erase_if(list, [&](T* item) { return std::find(gone.begin(), gone.end(), item) != gone.end(); });
     return list;
 }
 
@@ -35,17 +38,27 @@ TEST(BodyList, HandlersFindEveryBodyButThoseTheyWereToldLeft) {
     // A row of circles, each overlapping the next, so that a removal ends touching contacts.
     std::vector<Body*> made;
     for (int i = 0; i < 8; ++i) made.push_back(DynamicCircle(world, Vector2(0.8f * float(i), 0)));
+    // Joined in pairs: a body's removal takes its joint.
+    std::vector<Joints::Joint*> joints;
+    for (size_t i = 0; i < made.size(); i += 2)
+        joints.push_back(JointBuilder::CreateDistanceJoint(world, made[i], made[i + 1], Vector2::Zero, Vector2::Zero));
     world.Step(Dt);
     ASSERT_GT(world.ContactCount(), 0);
 
     std::vector<Body*> told;
+    std::vector<Joints::Joint*> toldJoints;
     int looks = 0;
     auto look = [&] {
         ++looks;
         EXPECT_EQ(world.BodyList(), Without(made, told)) << "after " << told.size() << " removals";
+        EXPECT_EQ(world.JointList(), Without(joints, toldJoints)) << "after " << toldJoints.size() << " removals";
     };
     world.BodyRemoved.Add([&](Body* b) {
         told.push_back(b);
+        look();
+    });
+    world.JointRemoved.Add([&](Joints::Joint* j) {
+        toldJoints.push_back(j);
         look();
     });
     world.GetContactManager().ContactEnded = [&](Contacts::Contact*) { look(); };
@@ -54,11 +67,18 @@ TEST(BodyList, HandlersFindEveryBodyButThoseTheyWereToldLeft) {
     EXPECT_EQ(told, (std::vector<Body*>{made[5], made[1], made[3], made[7]}));
     EXPECT_GT(looks, int(told.size()));
     EXPECT_EQ(world.BodyList(), (std::vector<Body*>{made[0], made[2], made[4], made[6]}));
+    EXPECT_EQ(toldJoints, (std::vector<Joints::Joint*>{joints[2], joints[0], joints[1], joints[3]}));
+    EXPECT_TRUE(world.JointList().empty());
 
-    // One that joins again goes to the end.
+    // Ones that join again go to the end.
     world.AddBody(made[3]);
+    world.AddBody(made[1]);
     world.Step(0);
-    EXPECT_EQ(world.BodyList(), (std::vector<Body*>{made[0], made[2], made[4], made[6], made[3]}));
+    world.AddJoint(joints[1]);
+    world.AddJoint(joints[0]);
+    world.Step(0);
+    EXPECT_EQ(world.BodyList(), (std::vector<Body*>{made[0], made[2], made[4], made[6], made[3], made[1]}));
+    EXPECT_EQ(world.JointList(), (std::vector<Joints::Joint*>{joints[1], joints[0]}));
 }
 
 TEST(BodyList, RemovalsAskedWhileTheListIsWalkedOrTheWorldStepsWaitForTheNextStep) {
@@ -130,15 +150,21 @@ TEST(BodyList, RemovingBodiesPassesOverTheListOnceHoweverManyLeave) {
         int told = 0;
         world.BodyRemoved.Add([&told](Body*) { ++told; });
         for (int i = 0; i < n; ++i) DynamicCircle(world, Vector2(2.0f * float(i % 200), 2.0f * float(i / 200)));
-        world.Step(Dt);
+        world.Step(0);
+        // Every two odd ones joined: the joints stay while the even ones leave, and go with the rest.
         const std::vector<Body*> bodies = world.BodyList();
+        for (size_t i = 1; i + 2 < bodies.size(); i += 4)
+            JointBuilder::CreateDistanceJoint(world, bodies[i], bodies[i + 2], Vector2::Zero, Vector2::Zero);
+        world.Step(Dt);
         TakeWorkCount(Work::ListPlaces);
         for (size_t i = 0; i < bodies.size(); i += 2) world.RemoveBody(bodies[i]);
         world.Step(0);
         EXPECT_LE(TakeWorkCount(Work::ListPlaces), n) << n << " bodies, every second removed";
+        EXPECT_EQ(world.JointList().size(), size_t(n / 4));
         world.Clear();
         EXPECT_LE(TakeWorkCount(Work::ListPlaces), n) << n << " bodies, cleared";
         EXPECT_EQ(told, n);
+        EXPECT_TRUE(world.JointList().empty());
     }
 }
 #endif
