@@ -35,9 +35,10 @@ PAIRS = [
     # and saving the big world beside reading its file back (the save reads its document back too).
     ("WorldSave/16000", "WorldSave/1000"),
     ("WorldSave/16000", "WorldLoad/16000"),
-    # Removing 16,000 bodies from one world of 16,000 and from 8 of 2,000, by Clear and by RemoveBody: a body costs
-    # alike in both; and the clear beside raw Box2D destroying the same bodies.
+    # Removing 16,000 bodies from one world of 16,000 and from 8 of 2,000, by Clear (also with every two joined) and
+    # by RemoveBody: a body costs alike in both; and the clear beside raw Box2D destroying the same bodies.
     ("WorldClear/16000", "WorldClear/2000"),
+    ("JoinedWorldClear/16000", "JoinedWorldClear/2000"),
     ("RemoveEveryOtherBody/16000", "RemoveEveryOtherBody/2000"),
     ("WorldClear/16000", "RawBox2DDestroyBodies/16000"),
     # Twenty-four figures of eleven bodies held by every engine joint kind: the judges of each kind.
