@@ -31,6 +31,16 @@ PAIRS = [
     # A world of 1,000 and of 16,000 static boxes built and taken in by one step: a body costs alike in both.
     ("LayerWorldBuild/1000", "RawBox2DWorldBuild/1000"),
     ("LayerWorldBuild/16000", "RawBox2DWorldBuild/16000"),
+    # Saving 16,000 bodies of distinct boxes as one world of 16,000 and as 16 of 1,000: a body costs alike in both;
+    # and saving the big world beside reading its file back (the save reads its document back too).
+    ("WorldSave/16000", "WorldSave/1000"),
+    ("WorldSave/16000", "WorldLoad/16000"),
+    # Removing 16,000 bodies from one world of 16,000 and from 8 of 2,000, by Clear (also with every two joined) and
+    # by RemoveBody: a body costs alike in both; and the clear beside raw Box2D destroying the same bodies.
+    ("WorldClear/16000", "WorldClear/2000"),
+    ("JoinedWorldClear/16000", "JoinedWorldClear/2000"),
+    ("RemoveEveryOtherBody/16000", "RemoveEveryOtherBody/2000"),
+    ("WorldClear/16000", "RawBox2DDestroyBodies/16000"),
     # Twenty-four figures of eleven bodies held by every engine joint kind: the judges of each kind.
     ("LayerRagdollStep", "RawBox2DRagdollStep"),
     # 3,000 sleeping boxes and 20 falling ones: what the step's checks cost per sleeping body.

@@ -1,8 +1,12 @@
 #include "physics/common/WorldXmlWriter.h"
 
 #include <any>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/Exceptions.h"
@@ -11,6 +15,7 @@
 #include "physics/common/WorldJointFields.h"
 #include "physics/common/WorldXmlReader.h"
 #include "physics/common/WorldUserData.h"
+#include "physics/common/WorkCount.h"
 #include "physics/dynamics/PhysicsWorld.h"
 
 namespace GirderPhysics::Common {
@@ -170,12 +175,97 @@ void WriteShape(Writer& w, const Shape& shape) {
     w.Close(F::Shape);
 }
 
-template <typename T, typename Same>
-int IndexOf(const std::vector<const T*>& list, const T* item, Same same) {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (same(list[i], item)) return int(i);
-    return -1;
+// Hashes agree wherever SameShape and SameFixture do: a float by its bits, its two zeros alike.
+struct Hasher {
+    size_t value = 0;
+    void Add(size_t v) { value ^= v + 0x9e3779b97f4a7c15u + (value << 6) + (value >> 2); }
+    void Float(float v) { Add(v == 0 ? 0 : std::bit_cast<uint32_t>(v)); }
+    void Vec(const b2Vec2& v) {
+        Float(v.x);
+        Float(v.y);
+    }
+};
+
+size_t ShapeHash(const Shape& shape) {
+    Hasher h;
+    h.Add(size_t(shape.Type()));
+    switch (shape.Type()) {
+        case ShapeType::Circle: {
+            const auto& c = static_cast<const b2CircleShape&>(shape.Engine());
+            h.Float(c.m_radius);
+            h.Vec(c.m_p);
+            break;
+        }
+        case ShapeType::Edge: {
+            const auto& e = static_cast<const b2EdgeShape&>(shape.Engine());
+            for (const b2Vec2* v : {&e.m_vertex0, &e.m_vertex1, &e.m_vertex2, &e.m_vertex3}) h.Vec(*v);
+            h.Add(e.m_oneSided);
+            break;
+        }
+        case ShapeType::Polygon: {
+            const auto& p = static_cast<const b2PolygonShape&>(shape.Engine());
+            h.Add(size_t(p.m_count));
+            h.Float(p.m_radius);
+            h.Vec(p.m_centroid);
+            for (int i = 0; i < p.m_count; ++i) h.Vec(p.m_vertices[i]);
+            break;
+        }
+        case ShapeType::Loop:
+            break;
+    }
+    return h.value;
 }
+
+size_t FixtureHash(const Fixture* f) {
+    Hasher h;
+    h.Add(size_t(uint32_t(f->Categories())));
+    h.Add(size_t(uint32_t(f->CollisionMask())));
+    h.Add(size_t(uint16_t(f->GroupIndex())));
+    h.Float(f->Friction());
+    h.Float(f->Restitution());
+    h.Add(f->IsSensor());
+    h.Float(f->Density());
+    std::string type, text;
+    if (f->UserData.has_value() && WorldUserData::Describe(f->UserData, type, text))
+        h.Add(std::hash<std::string>{}(type + '\0' + text));
+    h.Add(ShapeHash(f->Shape()));
+    return h.value;
+}
+
+// The shapes or fixtures that differ, in the order first met, each found by its value with one look however many
+// there are. Two that are the same (Same) share one place.
+template <typename T, size_t (*Hash)(const T*), bool (*Same)(const T*, const T*)>
+class DistinctValues {
+public:
+    // The place of the one the item is the same as, or -1.
+    int IndexOf(const T* item) const {
+        const auto it = places_.find(item);
+        return it == places_.end() ? -1 : it->second;
+    }
+    // Adds the item unless it is the same as one already there.
+    void Add(const T* item) {
+        if (places_.try_emplace(item, int(list_.size())).second) list_.push_back(item);
+    }
+    const std::vector<const T*>& List() const { return list_; }
+
+private:
+    struct HashOf {
+        size_t operator()(const T* item) const { return Hash(item); }
+    };
+    struct SameAs {
+        bool operator()(const T* a, const T* b) const {
+            CountWork(Work::ValueComparisons, 1);
+            return Same(a, b);
+        }
+    };
+    std::vector<const T*> list_;
+    std::unordered_map<const T*, int, HashOf, SameAs> places_;
+};
+
+size_t ShapeHashOf(const Shape* shape) { return ShapeHash(*shape); }
+bool SameShapeAs(const Shape* a, const Shape* b) { return SameShape(*a, *b); }
+using DistinctShapes = DistinctValues<Shape, ShapeHashOf, SameShapeAs>;
+using DistinctFixtures = DistinctValues<Fixture, FixtureHash, SameFixture>;
 
 // What the reader would refuse, refused before anything is written.
 void RequireReadable(const WorldXmlReader::Counts& counts) {
@@ -222,21 +312,20 @@ std::string WorldXmlWriter::Document(const Dynamics::PhysicsWorld& world) {
     counts.joints = joints.size();
     RequireReadable(counts);
 
-    auto sameShape = [](const Shape* a, const Shape* b) { return SameShape(*a, *b); };
-    std::vector<const Shape*> shapes;
-    std::vector<const Fixture*> fixtures;
+    DistinctShapes shapes;
+    DistinctFixtures fixtures;
     for (const Body* body : bodies) {
         RequireWritable(body->UserData);
         for (const Fixture* f : body->FixtureList()) {
             if (f->ShapeType() == ShapeType::Loop)
                 throw Corbel::Framework::NotSupportedException("The world file cannot hold loop shapes.");
             RequireWritable(f->UserData);
-            if (IndexOf(shapes, &f->Shape(), sameShape) < 0) shapes.push_back(&f->Shape());
-            if (IndexOf(fixtures, f, SameFixture) < 0) fixtures.push_back(f);
+            shapes.Add(&f->Shape());
+            fixtures.Add(f);
         }
     }
-    counts.shapes = shapes.size();
-    counts.fixtureElements = fixtures.size();
+    counts.shapes = shapes.List().size();
+    counts.fixtureElements = fixtures.List().size();
     RequireReadable(counts);
     StartOverlaps overlaps;
     for (size_t i = 0; i < bodies.size(); ++i) {
@@ -260,13 +349,13 @@ std::string WorldXmlWriter::Document(const Dynamics::PhysicsWorld& world) {
     w.Vec(F::Gravity, world.Gravity());
 
     w.Open(F::Shapes);
-    for (const Shape* shape : shapes) WriteShape(w, *shape);
+    for (const Shape* shape : shapes.List()) WriteShape(w, *shape);
     w.Close(F::Shapes);
 
     w.Open(F::Fixtures);
-    for (const Fixture* f : fixtures) {
+    for (const Fixture* f : fixtures.List()) {
         w.Open(F::Fixture);
-        w.Value(F::Shape, F::IntText(IndexOf(shapes, &f->Shape(), sameShape)));
+        w.Value(F::Shape, F::IntText(shapes.IndexOf(&f->Shape())));
         w.Float(F::Density, f->Density());
         w.Open(F::FilterData);
         w.Value(F::CategoryBits, F::IntText(f->Categories()));
@@ -297,19 +386,21 @@ std::string WorldXmlWriter::Document(const Dynamics::PhysicsWorld& world) {
         w.Vec(F::Position, body->Position());
         w.UserData(body->UserData);
         w.Open(F::Fixtures);
-        for (const Fixture* f : body->FixtureList()) w.Value(F::FixtureReference, F::IntText(IndexOf(fixtures, f, SameFixture)));
+        for (const Fixture* f : body->FixtureList()) w.Value(F::FixtureReference, F::IntText(fixtures.IndexOf(f)));
         w.Close(F::Fixtures);
         w.Close(F::Body);
     }
     w.Close(F::Bodies);
 
     w.Open(F::Joints);
+    std::unordered_map<const Body*, int> bodyPlaces;
+    if (!joints.empty())
+        for (size_t i = 0; i < bodies.size(); ++i) bodyPlaces.try_emplace(bodies[i], int(i));
+    auto bodyIndex = [&](const Body* b) {
+        const auto it = bodyPlaces.find(b);
+        return it == bodyPlaces.end() ? -1 : it->second;
+    };
     for (Joint* joint : joints) {
-        auto bodyIndex = [&](const Body* b) {
-            for (size_t i = 0; i < bodies.size(); ++i)
-                if (bodies[i] == b) return int(i);
-            return -1;
-        };
         w.Open(F::Joint, F::TypeAttribute, JointTypeName(joint->GetJointType()));
         w.Value(F::BodyA, F::IntText(bodyIndex(joint->BodyA())));
         w.Value(F::BodyB, F::IntText(bodyIndex(joint->BodyB())));

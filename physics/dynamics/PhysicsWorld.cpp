@@ -10,6 +10,7 @@
 #include "framework/core/Exceptions.h"
 #include "physics/common/Domain.h"
 #include "physics/common/FiniteChecks.h"
+#include "physics/common/WorkCount.h"
 #include "physics/controllers/Controller.h"
 #include "physics/dynamics/ShatterableBody.h"
 #include "physics/dynamics/StepCheckSwitch.h"
@@ -265,7 +266,7 @@ void PhysicsWorld::Discard(Body* body) {
         throw Corbel::Framework::InvalidOperationException(std::string("The body cannot be discarded: ") + namer + ".");
     bodiesToAdd_.Erase(body);
     bodiesToRemove_.Erase(body);
-    EraseItem(forcedBodies_, body);
+    std::erase(forcedBodies_, body);
     // Looked for from the newest: a discarded body is most often the one just made (a builder's that failed).
     auto newest = std::find_if(ownedBodies_.rbegin(), ownedBodies_.rend(), [&](auto& b) { return b.get() == body; });
     if (newest == ownedBodies_.rend()) return;
@@ -316,6 +317,18 @@ void PhysicsWorld::RemoveJoint(Joint* joint) {
     if (!joint) return;
     if (joint->owner_ != this) throw Corbel::Framework::ArgumentException("The joint is not owned by this world.", "joint");
     jointsToRemove_.Add(joint);
+}
+
+void PhysicsWorld::DropLeftBodies() const {
+    Common::CountWork(Common::Work::ListPlaces, static_cast<long long>(bodyList_.size()));
+    std::erase_if(bodyList_, [](const Body* body) { return !body->InWorld(); });
+    bodiesLeft_ = false;
+}
+
+void PhysicsWorld::DropLeftJoints() const {
+    Common::CountWork(Common::Work::ListPlaces, static_cast<long long>(jointList_.size()));
+    std::erase_if(jointList_, [](const Joint* joint) { return !joint->inWorld_; });
+    jointsLeft_ = false;
 }
 
 bool PhysicsWorld::IsRefused(const b2Contact* contact) const {
@@ -379,15 +392,20 @@ void PhysicsWorld::ApplyChanges() {
     }
 
     std::vector<Body*> removed = bodiesToRemove_.Take();
+    bool forcedLeft = false;
     for (Body* body : removed) {
         if (!body->InWorld()) continue;
         for (Joint* joint : body->jointList_) jointsToRemove_.Add(joint);
+        forcedLeft = forcedLeft || body->forced_;
         // Destroying the engine body ends its contacts; a refused one leaves the refusal list there, unreported.
+        // Its forces go with it.
         body->Release(*engine_);
-        EraseItem(bodyList_, body);
-        EraseItem(forcedBodies_, body);
+        bodiesLeft_ = true;
         raise(BodyRemoved, body);
     }
+    if (bodiesLeft_) DropLeftBodies();
+    // A body is in the list of forced bodies while its forces wait, and only then.
+    if (forcedLeft) std::erase_if(forcedBodies_, [](const Body* body) { return !body->forced_; });
 
     // The engine's gear keeps pointers to the joints it couples and their bodies, so it goes with them. Only a gear
     // is built on other joints.
@@ -400,6 +418,7 @@ void PhysicsWorld::ApplyChanges() {
                 if (jointsToRemove_[k] && gear->DependsOn(jointsToRemove_[k])) jointsToRemove_.Add(gear);
     }
     std::vector<Joint*> unjoined = jointsToRemove_.Take();
+    bool layerJointsLeft = false;
     for (Joint* joint : unjoined) {
         if (!joint->inWorld_) continue;
         if (joint->bodyA_) EraseItem(joint->bodyA_->jointList_, joint);
@@ -410,12 +429,14 @@ void PhysicsWorld::ApplyChanges() {
         }
         joint->inWorld_ = false;
         joint->leftOut_ = false;
-        EraseItem(jointList_, joint);
-        EraseItem(layerJoints_, joint);
+        jointsLeft_ = true;
+        layerJointsLeft = layerJointsLeft || joint->SolvedByLayer();
         if (joint->bodyA_ && joint->bodyA_->InWorld()) joint->bodyA_->SetAwake(true);
         if (joint->bodyB_ && !joint->IsWorldAnchored() && joint->bodyB_->InWorld()) joint->bodyB_->SetAwake(true);
         raise(JointRemoved, joint);
     }
+    if (jointsLeft_) DropLeftJoints();
+    if (layerJointsLeft) std::erase_if(layerJoints_, [](const Joint* joint) { return !joint->inWorld_; });
 }
 
 void PhysicsWorld::Step(float dt) {

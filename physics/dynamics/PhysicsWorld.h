@@ -101,8 +101,16 @@ public:
     void SetAutoClearForces(bool flag) { engine_->SetAutoClearForces(flag); }
     bool IsLocked() const { return engine_->IsLocked(); }
 
-    const std::vector<Body*>& BodyList() const { return bodyList_; }
-    const std::vector<Joints::Joint*>& JointList() const { return jointList_; }
+    // In the order the bodies joined the world.
+    const std::vector<Body*>& BodyList() const {
+        if (bodiesLeft_) DropLeftBodies();
+        return bodyList_;
+    }
+    // In the order the joints joined the world.
+    const std::vector<Joints::Joint*>& JointList() const {
+        if (jointsLeft_) DropLeftJoints();
+        return jointList_;
+    }
     ContactManager& GetContactManager() { return contactManager_; }
     int ContactCount() const { return engine_->GetContactCount(); }
 
@@ -214,6 +222,11 @@ private:
     // Makes the joint's engine joint, when its kind has one and the engine can take it.
     void RealiseEngineJoint(Joints::Joint* joint);
     static bool BodiesInWorld(const Joints::Joint* joint);
+    // A removed body stays in the body list, out of the world, until the list is next looked at or the removals
+    // are over; then every such body leaves it in one pass that keeps the others' order, so that removing k of n
+    // bodies passes over the list once, not k times. The same for removed joints and the joint list.
+    void DropLeftBodies() const;
+    void DropLeftJoints() const;
     // What still names a body, or null.
     const char* NamerOf(const Body* body) const;
     // Leaves out of the coming step the engine joints the engine cannot step and brings back those it can. A joint
@@ -257,12 +270,14 @@ private:
     ContactManager contactManager_;
     std::vector<std::unique_ptr<Body>> ownedBodies_;
     std::vector<std::unique_ptr<Joints::Joint>> ownedJoints_;
-    std::vector<Body*> bodyList_;
+    mutable std::vector<Body*> bodyList_;
+    mutable bool bodiesLeft_ = false;
     std::vector<std::unique_ptr<Controllers::Controller>> ownedControllers_;
     std::vector<Controllers::Controller*> controllers_;
     std::vector<std::unique_ptr<ShatterableBody>> ownedShatterables_;
     std::vector<ShatterableBody*> shatterables_;
-    std::vector<Joints::Joint*> jointList_;
+    mutable std::vector<Joints::Joint*> jointList_;
+    mutable bool jointsLeft_ = false;
     // The engine joints the engine has not solved yet (NoteJointsToSolve), and the ones it solves in this step.
     std::vector<Joints::Joint*> unsolvedJoints_;
     std::vector<Joints::Joint*> solvingJoints_;
