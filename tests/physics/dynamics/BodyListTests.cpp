@@ -17,8 +17,8 @@
 
 using namespace GirderPhysics;
 using namespace GirderPhysics::Dynamics;
-using GirderPhysics::Common::BodyBuilder;
-using GirderPhysics::Common::JointBuilder;
+using Common::BodyBuilder;
+using Common::JointBuilder;
 using Corbel::Framework::Vector2;
 
 namespace BodyListTest {
