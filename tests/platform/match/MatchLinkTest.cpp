@@ -1112,21 +1112,21 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
 // there and raced on until its own time-out.
 TEST(MatchLinkTest, AGameHeldInsideAWaitOfItsLinkIsToldAtOnceThatTheOtherLetItGo) {
     using std::chrono::milliseconds;
-    constexpr int Timeout = 2000, Held = 2600, LostAfter = 200, Port = 2626;
+    constexpr int Timeout = 2000, Held = 2600, LostAfter = 200;
     NetworkLink::SetLockstep(true);
     NetworkLink::SetLockstepWait(Timeout + 3000);
     NetworkLink::SetTimeout(Timeout);
-    MetPair pair = Meet(Port);
+    const uint16_t aPort = FreePort();  // a waits at the address
+    MetPair pair = Meet(aPort);
     NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
     NetworkLink *a = pair.a.get(), *b = pair.b.get();
     ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
-    const uint16_t aPort = uint16_t(20000 + (getpid() + Port) % 20000);  // a waits at the address
     const std::regex frameCount("F[0-9]+ [0-9]+");
     std::atomic<bool> aStill{false}, muted{false}, armed{false}, holding{false}, held{false}, stop{false};
     std::mutex aInUse;
     // Armed, b's first datagram that is none of its frame counts (the network library's answer to a's message, sent
     // inside b's wait) holds b there; a runs on meanwhile.
-    FaultGame::SetDatagramRule([&](int socket, std::string_view bytes) {
+    const DatagramRuleFor rule([&](int socket, std::string_view bytes) {
         FaultGame::DatagramFate fate;
         const bool fromA = FromPort(socket, aPort);
         fate.lost = fromA && muted;
@@ -1174,7 +1174,6 @@ TEST(MatchLinkTest, AGameHeldInsideAWaitOfItsLinkIsToldAtOnceThatTheOtherLetItGo
     stop = true;
     ta.join();
     tb.join();
-    FaultGame::SetDatagramRule(nullptr);
     NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
     NetworkLink::SetLockstep(false);
     ASSERT_TRUE(holding) << "b was never held";
