@@ -1031,16 +1031,26 @@ TEST(MatchLinkTest, APeerSilentForTheTimeOutIsLostWithinItAndAShorterStallKeepsT
         EXPECT_TRUE(eb.empty());
         EXPECT_TRUE(a->IsConnected() && b->IsConnected());
     }
-    // b is gone for good (it never polls again): a is told once the time-out has passed, within a second more.
+    // b is gone for good (it never polls again): a is told once the time-out has passed, never before, and at its
+    // first poll after it. Its first poll here reads the last b sent, so the time-out has surely passed for a poll
+    // begun the time-out after that one ended: how many of those a takes before it is told is the link's doing, not
+    // how long this thread ran.
     std::vector<MatchEvent> ea;
     const auto silentFrom = Clock::now();
-    pollFor(*a, milliseconds(Timeout + 3000), ea);
+    for (auto& e : a->Poll()) ea.push_back(std::move(e));
+    const auto passed = Clock::now() + milliseconds(Timeout);
+    int pollsAfter = 0;
+    for (const auto until = passed + milliseconds(30000); ea.empty() && Clock::now() < until;) {
+        pollsAfter += Clock::now() >= passed;
+        for (auto& e : a->Poll()) ea.push_back(std::move(e));
+        std::this_thread::sleep_for(milliseconds(10));
+    }
     const auto told = Clock::now() - silentFrom;
     ASSERT_EQ(ea.size(), 1u);
     EXPECT_EQ(ea[0].Type, Kind::Disconnected);
     EXPECT_EQ(ea[0].Reason, "the connection timed out");
     EXPECT_GE(told, milliseconds(Timeout - 100));
-    EXPECT_LE(told, milliseconds(Timeout + 1000));
+    EXPECT_LE(pollsAfter, 1) << "polls taken after the time-out had passed before the link said so";
     // b, back after it, is told at its first poll, in its own words: the other let it go.
     const auto eb = b->Poll();
     ASSERT_EQ(eb.size(), 1u);
@@ -1065,16 +1075,18 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         NetworkLink *a = pair.a.get(), *b = pair.b.get();
         ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
-        std::atomic<bool> overflowing{false};
+        std::atomic<bool> overflowing{false}, back{false};
         const DatagramRuleFor rule([&](int socket, std::string_view) {
             FaultGame::DatagramFate fate;
-            fate.lost = overflowing && FromPort(socket, other);
+            fate.lost = FromPort(socket, other) ? bool(overflowing) : bool(back);
             return fate;
         });
+        // a polls until its own time-out lets b go, however late its thread runs: what b sends once back (its own
+        // parting) is lost, so a hears of b only by its time-out.
         std::vector<MatchEvent> ea;
-        std::atomic<bool> stop{false};
         std::thread ta([&] {
-            while (!stop && a->IsConnected())
+            for (const auto until = std::chrono::steady_clock::now() + milliseconds(30000);
+                 a->IsConnected() && std::chrono::steady_clock::now() < until;)
                 for (auto& e : a->Poll()) ea.push_back(std::move(e));
         });
         // Both run a while, b sending a reliable message each poll (as a game does), then b is held.
@@ -1086,8 +1098,8 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         std::this_thread::sleep_for(milliseconds(LostAfter));
         overflowing = true;
         std::this_thread::sleep_for(milliseconds(Held - LostAfter));
+        back = true;
         const auto first = b->Poll();
-        stop = true;
         ta.join();
         FaultGame::SetDatagramRule(nullptr);
         NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
