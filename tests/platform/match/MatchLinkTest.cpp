@@ -620,7 +620,9 @@ DatagramRule LoseFirstHellos(std::atomic<int>& lost, int count) {
 }
 
 // The connecting side's hello is lost its first times on a path with a half-second round trip, where ENet would send
-// it again only seconds apart (doubling): the pair still meets well within the hello wait. Meanwhile the connecting
+// it again only seconds apart (doubling): the pair still meets well within the hello wait, which the link itself
+// judges: its hello wait is set to three quarters of the case's, and a side not heard within it is let go, so the
+// pair meets only if the hello got through in time by the link's own clock. Meanwhile the connecting
 // side hears the waiting side's hello, again and again, as that side has not named it: a hello of the peer's is no sign
 // that it heard this side's, so this side goes on saying its own until the peer sends anything else (twelve losses
 // outlast every sending but the quarter-second ones).
@@ -630,7 +632,7 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
     } cases[] = {{4, 4000}, {12, NetworkLink::HelloWaitMs}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.lost) + " hellos lost");
-        const HelloWaitFor wait(c.helloWait);
+        const HelloWaitFor wait(c.helloWait * 3 / 4);
         std::atomic<int> lost{0};
         const DatagramRuleFor rule(LoseFirstHellos(lost, c.lost));
         MatchAddress address;
@@ -640,17 +642,14 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
         auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
         ASSERT_TRUE(a && b) << error;
         std::vector<MatchEvent> ea, eb;
-        const auto from = std::chrono::steady_clock::now();
-        PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(c.helloWait + 2000),
+        // The link's hello wait ends the polling one way or the other; the span only guards against a hang.
+        PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(c.helloWait + 30000),
                     [&] { return (a->IsConnected() && b->IsConnected()) || (!eb.empty() && eb.back().Type == Kind::Disconnected); });
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         FaultGame::SetDatagramRule(nullptr);  // the leaving below is not held
         EXPECT_EQ(lost, c.lost);
-        ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "" : eb.back().Reason);
+        ASSERT_TRUE(a->IsConnected() && b->IsConnected()) << (eb.empty() ? "neither met nor let go" : eb.back().Reason);
         EXPECT_EQ(ea.at(0).PlayerId, "G:b");
         EXPECT_EQ(eb.at(0).PlayerId, "G:a");
-        EXPECT_LT(took, c.helloWait * 0.75 / 1000);
-        std::printf("met %.3f s after the search, the hello lost %d times\n", took, c.lost);
         // Once met, the hello said again is no message from outside the match.
         testing::internal::CaptureStderr();
         a->Disconnect();
@@ -660,9 +659,10 @@ TEST(MatchLinkTest, AHelloLostSeveralTimesIsMadeUpWithinTheHelloWait) {
 
 // Headless games in step, each polled in a thread of its own: the connecting side hears the waiting side's hello
 // and runs ahead to wait for its frames, while its own hello is lost six times. The waiting side, which has not
-// named it and so tells no frames, still hears it within the hello wait: the hello is said again while it waits.
+// named it and so tells no frames, still hears it well within the hello wait: the hello is said again while it waits.
+// The link judges it: its hello wait is three quarters of the four seconds, and a side not heard within it is let go.
 TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
-    constexpr int HelloWait = 4000;
+    constexpr int HelloWait = 4000 * 3 / 4;
     NetworkLink::SetLockstep(true);
     NetworkLink::SetLockstepWait(HelloWait + 1000);
     NetworkLink::SetHelloWait(HelloWait);
@@ -675,8 +675,8 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
     auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
     ASSERT_TRUE(a && b) << error;
     std::atomic<bool> aNamed{false}, bEnded{false}, stop{false};
-    const auto from = std::chrono::steady_clock::now();
-    const auto until = from + std::chrono::milliseconds(HelloWait + 2000);
+    // The link's hello wait ends the polling one way or the other; this only guards against a hang.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(HelloWait + 30000);
     // Each side polls until both are done; the waiting side then leaves, which frees the other from its wait.
     std::thread waiting([&] {
         while (!stop && std::chrono::steady_clock::now() < until) {
@@ -692,7 +692,6 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
     });
     while (!aNamed && !bEnded && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     stop = true;
     waiting.join();
     connecting.join();
@@ -702,16 +701,17 @@ TEST(MatchLinkTest, AHelloLostWhileItsSideWaitsInStepIsSaidAgainAsItWaits) {
     NetworkLink::SetLockstep(false);
     EXPECT_EQ(lost, 6);
     EXPECT_TRUE(aNamed) << "the waiting side never heard the other's hello";
-    EXPECT_FALSE(bEnded);
-    EXPECT_LT(took, HelloWait * 0.75 / 1000);
-    std::printf("met %.3f s after the search, the hello lost six times\n", took);
+    EXPECT_FALSE(bEnded) << "the waiting side let the other go before its hello came";
 }
 
 // A connecting side whose every hello is lost is let go by the waiting side after the hello wait, and hears why
-// soon after though that parting's first datagram is lost too, not only once the link's time-out has passed.
+// soon after though that parting's first datagram is lost too, not only once the link's time-out has passed. The link
+// judges "soon": its time-out is set to three seconds, so a parting not heard within them of the last hello reads as
+// the connecting side's own time-out, whose words differ.
 TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     constexpr int HelloWait = 1000;
     const HelloWaitFor wait(HelloWait);
+    NetworkLink::SetTimeout(3000);
     MatchAddress address;
     address.Port = FreePort();
     std::atomic<int> partingsLost{0};
@@ -727,12 +727,11 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     auto b = NetworkLink::Search(address, "G:b", "Bea", 2, error);
     ASSERT_TRUE(a && b) << error;
     std::vector<MatchEvent> ea, eb;
-    const auto from = std::chrono::steady_clock::now();
     testing::internal::CaptureStderr();
-    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 5000),
+    // The link's hello wait and time-out end the polling one way or the other; the span only guards against a hang.
+    PollBothFor(*a, *b, ea, eb, std::chrono::milliseconds(HelloWait + 30000),
                 [&] { return !eb.empty() && eb.back().Type == Kind::Disconnected; });
     const std::string log = testing::internal::GetCapturedStderr();
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     EXPECT_NE(log.find("did not say who it is"), std::string::npos) << log;
     EXPECT_EQ(partingsLost, 1);
     EXPECT_TRUE(ea.empty());
@@ -741,8 +740,6 @@ TEST(MatchLinkTest, AConnectionLetGoHearsItThoughThePartingIsLostOnce) {
     EXPECT_EQ(eb[0].Type, Kind::Connected);  // the waiting side's hello came
     EXPECT_EQ(eb[1].Type, Kind::Disconnected);
     EXPECT_EQ(eb[1].Reason, "the waiting player did not hear this one say who it is in time");
-    EXPECT_LT(took, HelloWait / 1000.0 + 3);
-    std::printf("told %.3f s after the search\n", took);
 }
 
 // The other way round: every hello of the waiting side is lost, so the connecting side, which the waiting side has
@@ -1034,16 +1031,26 @@ TEST(MatchLinkTest, APeerSilentForTheTimeOutIsLostWithinItAndAShorterStallKeepsT
         EXPECT_TRUE(eb.empty());
         EXPECT_TRUE(a->IsConnected() && b->IsConnected());
     }
-    // b is gone for good (it never polls again): a is told once the time-out has passed, within a second more.
+    // b is gone for good (it never polls again): a is told once the time-out has passed, never before, and at its
+    // first poll after it. Its first poll here reads the last b sent, so the time-out has surely passed for a poll
+    // begun the time-out after that one ended: how many of those a takes before it is told is the link's doing, not
+    // how long this thread ran.
     std::vector<MatchEvent> ea;
     const auto silentFrom = Clock::now();
-    pollFor(*a, milliseconds(Timeout + 3000), ea);
+    for (auto& e : a->Poll()) ea.push_back(std::move(e));
+    const auto passed = Clock::now() + milliseconds(Timeout);
+    int pollsAfter = 0;
+    for (const auto until = passed + milliseconds(30000); ea.empty() && Clock::now() < until;) {
+        pollsAfter += Clock::now() >= passed;
+        for (auto& e : a->Poll()) ea.push_back(std::move(e));
+        std::this_thread::sleep_for(milliseconds(10));
+    }
     const auto told = Clock::now() - silentFrom;
     ASSERT_EQ(ea.size(), 1u);
     EXPECT_EQ(ea[0].Type, Kind::Disconnected);
     EXPECT_EQ(ea[0].Reason, "the connection timed out");
     EXPECT_GE(told, milliseconds(Timeout - 100));
-    EXPECT_LE(told, milliseconds(Timeout + 1000));
+    EXPECT_LE(pollsAfter, 1) << "polls taken after the time-out had passed before the link said so";
     // b, back after it, is told at its first poll, in its own words: the other let it go.
     const auto eb = b->Poll();
     ASSERT_EQ(eb.size(), 1u);
@@ -1068,16 +1075,18 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         NetworkLink::SetTimeout(NetworkLink::TimeoutMs);
         NetworkLink *a = pair.a.get(), *b = pair.b.get();
         ASSERT_TRUE(a && b && a->IsConnected() && b->IsConnected());
-        std::atomic<bool> overflowing{false};
+        std::atomic<bool> overflowing{false}, back{false};
         const DatagramRuleFor rule([&](int socket, std::string_view) {
             FaultGame::DatagramFate fate;
-            fate.lost = overflowing && FromPort(socket, other);
+            fate.lost = FromPort(socket, other) ? bool(overflowing) : bool(back);
             return fate;
         });
+        // a polls until its own time-out lets b go, however late its thread runs: what b sends once back (its own
+        // parting) is lost, so a hears of b only by its time-out.
         std::vector<MatchEvent> ea;
-        std::atomic<bool> stop{false};
         std::thread ta([&] {
-            while (!stop && a->IsConnected())
+            for (const auto until = std::chrono::steady_clock::now() + milliseconds(30000);
+                 a->IsConnected() && std::chrono::steady_clock::now() < until;)
                 for (auto& e : a->Poll()) ea.push_back(std::move(e));
         });
         // Both run a while, b sending a reliable message each poll (as a game does), then b is held.
@@ -1089,8 +1098,8 @@ TEST(MatchLinkTest, AGameHeldPastTheOthersTimeOutIsToldAtOnceThatTheOtherLetItGo
         std::this_thread::sleep_for(milliseconds(LostAfter));
         overflowing = true;
         std::this_thread::sleep_for(milliseconds(Held - LostAfter));
+        back = true;
         const auto first = b->Poll();
-        stop = true;
         ta.join();
         FaultGame::SetDatagramRule(nullptr);
         NetworkLink::SetLockstepWait(NetworkLink::LockstepWaitMs);
